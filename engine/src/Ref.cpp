@@ -1,0 +1,34 @@
+#include "Ref.h"
+
+namespace gameplay
+{
+
+Ref::Ref() : _refCount(1)
+{
+}
+
+Ref::Ref(const Ref&) : _refCount(1)
+{
+}
+
+Ref::~Ref()
+{
+}
+
+void Ref::addRef()
+{
+    ++_refCount;
+}
+
+void Ref::release()
+{
+    if (--_refCount == 0)
+        delete this;
+}
+
+unsigned int Ref::getRefCount() const
+{
+    return _refCount;
+}
+
+}
