@@ -7,6 +7,12 @@
 namespace gameplay
 {
 
+std::string Platform::showFileDialog(size_t, const char*, const char*, const char*, const char*)
+{
+    // No windowing system is attached yet, so there is no dialog to show.
+    return "";
+}
+
 void print(const char* format, ...)
 {
     va_list args;

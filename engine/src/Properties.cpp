@@ -1,0 +1,759 @@
+#include "Properties.h"
+#include "FileSystem.h"
+#include "Logger.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gameplay
+{
+
+namespace
+{
+
+// One line of a property file, with its NUL; longer lines are read in pieces.
+const int LINE_BUFFER_SIZE = 2048;
+
+bool isWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Skips leading white space and cuts trailing white space in place.
+char* trimBlank(char* text)
+{
+    if (!text)
+        return nullptr;
+    while (isWhiteSpace(*text))
+        ++text;
+    size_t length = strlen(text);
+    while (length > 0 && isWhiteSpace(text[length - 1]))
+        --length;
+    text[length] = '\0';
+    return text;
+}
+
+bool startsWith(const char* text, const char* prefix)
+{
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// True when the text, ignoring trailing white space, ends with suffix.
+bool endsWithIgnoringBlank(const char* text, const char* suffix)
+{
+    size_t length = strlen(text);
+    while (length > 0 && isWhiteSpace(text[length - 1]))
+        --length;
+    const size_t suffixLength = strlen(suffix);
+    return length >= suffixLength && strncmp(text + length - suffixLength, suffix, suffixLength) == 0;
+}
+
+bool onlyBlank(const char* text)
+{
+    for (; *text; ++text)
+    {
+        if (!isWhiteSpace(*text))
+            return false;
+    }
+    return true;
+}
+
+// "${name}" gives name; anything else is not a variable reference.
+bool parseVariableName(const char* text, std::string* name)
+{
+    const size_t length = text ? strlen(text) : 0;
+    if (length < 4 || text[0] != '$' || text[1] != '{' || text[length - 1] != '}')
+        return false;
+    name->assign(text + 2, length - 3);
+    return true;
+}
+
+// strtok_r: skips leading delimiters, cuts the token at the next one and
+// continues after it. Null when only delimiters are left.
+char* nextToken(char** cursor, const char* delimiters)
+{
+    char* start = *cursor + strspn(*cursor, delimiters);
+    if (*start == '\0')
+    {
+        *cursor = start;
+        return nullptr;
+    }
+    char* end = start + strcspn(start, delimiters);
+    if (*end != '\0')
+    {
+        *end = '\0';
+        ++end;
+    }
+    *cursor = end;
+    return start;
+}
+
+// The next byte, or EOF at the end of the stream or when the read fails.
+int readOneChar(Stream* stream)
+{
+    unsigned char c;
+    if (stream->read(&c, 1, 1) != 1)
+        return EOF;
+    return c;
+}
+
+}
+
+Properties::Properties()
+{
+}
+
+Properties::Properties(const Properties& copy)
+    : _namespace(copy._namespace),
+      _id(copy._id),
+      _parentId(copy._parentId),
+      _properties(copy._properties),
+      _parent(copy._parent)
+{
+    if (copy._directory)
+        _directory.reset(new std::string(*copy._directory));
+    _namespaces.reserve(copy._namespaces.size());
+    for (const Properties* child : copy._namespaces)
+    {
+        Properties* childCopy = new Properties(*child);
+        childCopy->_parent = this;
+        _namespaces.push_back(childCopy);
+    }
+}
+
+Properties::Properties(Stream* stream, const char* name, const char* id, const char* parentId, Properties* parent,
+                       int depth)
+    : _namespace(name ? name : ""), _id(id ? id : ""), _parentId(parentId ? parentId : ""), _parent(parent)
+{
+    readProperties(stream, depth);
+}
+
+Properties::~Properties()
+{
+    deleteChildren();
+}
+
+void Properties::deleteChildren()
+{
+    for (Properties* child : _namespaces)
+        delete child;
+    _namespaces.clear();
+    _namespaceCursor = 0;
+}
+
+Properties* Properties::create(const char* url)
+{
+    if (!url || url[0] == '\0')
+    {
+        GP_ERROR("Attempting to create a Properties object from an empty URL!");
+        return nullptr;
+    }
+
+    std::string fileString;
+    std::vector<std::string> namespacePath;
+    splitPropertiesUrl(url, &fileString, &namespacePath);
+
+    Stream* stream = FileSystem::open(fileString.c_str(), FileSystem::OPEN_READ);
+    if (!stream)
+    {
+        GP_WARN("Failed to open file '%s'.", fileString.c_str());
+        return nullptr;
+    }
+    Properties* root = new Properties();
+    root->readRoot(stream);
+    stream->close();
+    delete stream;
+
+    Properties* selected = getPropertiesFromNamespacePath(root, namespacePath);
+    if (!selected)
+    {
+        GP_WARN("Failed to load properties from url '%s'.", url);
+        delete root;
+        return nullptr;
+    }
+    if (selected != root)
+    {
+        // The caller gets only the namespace it asked for, free of the file around it.
+        Properties* detached = new Properties(*selected);
+        detached->_parent = nullptr;
+        delete root;
+        selected = detached;
+    }
+    selected->setDirectory(FileSystem::getDirectoryName(fileString.c_str()));
+    return selected;
+}
+
+Properties* Properties::createFromStream(Stream* stream)
+{
+    if (!stream)
+    {
+        GP_ERROR("Attempting to create a Properties object from a null stream!");
+        return nullptr;
+    }
+    Properties* root = new Properties();
+    root->readRoot(stream);
+    return root;
+}
+
+void Properties::readRoot(Stream* stream)
+{
+    skipByteOrderMark(stream);
+    readProperties(stream, 0);
+    applyInheritance();
+}
+
+void Properties::skipByteOrderMark(Stream* stream)
+{
+    // Editors on some systems start UTF-8 files with EF BB BF; it is not part of the first name.
+    unsigned char mark[3];
+    const size_t count = stream->read(mark, 1, sizeof(mark));
+    if (count == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
+        return;
+    if (count > 0 && !stream->seek(-static_cast<long>(count), SEEK_CUR))
+        GP_ERROR("Failed to seek back %u characters after testing for a byte-order mark.", static_cast<unsigned>(count));
+}
+
+void Properties::skipWhiteSpace(Stream* stream)
+{
+    int c;
+    do
+    {
+        c = readOneChar(stream);
+    } while (c != EOF && isWhiteSpace(static_cast<char>(c)));
+
+    if (c != EOF && !stream->seek(-1, SEEK_CUR))
+        GP_ERROR("Failed to seek backwards one character after skipping whitespace.");
+}
+
+void Properties::readProperties(Stream* stream, int depth)
+{
+    char line[LINE_BUFFER_SIZE];
+    bool inComment = false;
+
+    for (;;)
+    {
+        skipWhiteSpace(stream);
+        if (stream->eof())
+            return;
+
+        // Where the line starts, so a one-line namespace can step back to its '}'
+        // even when the line holds a NUL that hides part of it from strlen.
+        const long lineStart = stream->position();
+        if (!stream->readLine(line, LINE_BUFFER_SIZE))
+        {
+            GP_ERROR("Error reading line from file.");
+            return;
+        }
+
+        if (inComment)
+        {
+            if (startsWith(line, "*/") || endsWithIgnoringBlank(line, "*/"))
+                inComment = false;
+            continue;
+        }
+        // The rest of a "/*" line is not looked at, so "/* ... */" on one line leaves the comment open.
+        if (startsWith(line, "/*"))
+        {
+            inComment = true;
+            continue;
+        }
+        if (startsWith(line, "//"))
+            continue;
+
+        if (strchr(line, '='))
+        {
+            char* name = line;
+            while (*name == '=')
+                ++name;
+            // The line's own end does not count: "===" on a line of its own has no name either.
+            if (onlyBlank(name))
+            {
+                GP_ERROR("Error parsing properties file: attribute without name.");
+                return;
+            }
+            char* equals = strchr(name, '=');
+            if (!equals || equals[1] == '\0')
+            {
+                if (equals)
+                    *equals = '\0';
+                GP_ERROR("Error parsing properties file: attribute with name ('%s') but no value.", trimBlank(name));
+                return;
+            }
+            *equals = '\0';
+            name = trimBlank(name);
+            const char* value = trimBlank(equals + 1);
+
+            std::string variableName;
+            if (parseVariableName(name, &variableName))
+                setVariable(variableName.c_str(), value);
+            else
+                _properties.emplace_back(name, value);
+            continue;
+        }
+
+        // Looked at before tokenising, which cuts the line at its delimiters.
+        const bool hasBrace = strchr(line, '{') != nullptr;
+        const bool hasColon = strchr(line, ':') != nullptr;
+        const char* firstClose = strchr(line, '}');
+        const bool closesOnSameLine = firstClose && onlyBlank(firstClose + 1);
+        const long closeOffset = firstClose ? static_cast<long>(firstClose - line) : 0;
+
+        char* cursor = line;
+        char* token = nextToken(&cursor, " \t\n{");
+        if (!token)
+        {
+            GP_ERROR("Error parsing properties file: failed to determine a valid token for line '%s'.",
+                     trimBlank(line));
+            return;
+        }
+        token = trimBlank(token);
+        if (token[0] == '}')
+            return;
+
+        char* id = trimBlank(nextToken(&cursor, ":{"));
+        char* parentId = hasColon ? trimBlank(nextToken(&cursor, "{")) : nullptr;
+
+        if (hasBrace)
+        {
+            if (depth >= MAX_NESTING_DEPTH)
+            {
+                GP_ERROR("Error parsing properties file: namespace '%s' is nested deeper than %d levels.", token,
+                         MAX_NESTING_DEPTH);
+                return;
+            }
+            if (closesOnSameLine)
+            {
+                // Step back onto the '}' so the child's reader meets it first and the child stays empty.
+                if (lineStart < 0 || !stream->seek(lineStart + closeOffset, SEEK_SET))
+                {
+                    GP_ERROR("Failed to seek back to before a '}' character in properties file.");
+                    return;
+                }
+            }
+            _namespaces.push_back(new Properties(stream, token, id, parentId, this, depth + 1));
+            continue;
+        }
+
+        // A header may have its '{' on a later line; anything else is a bare "name value" property.
+        skipWhiteSpace(stream);
+        const int next = readOneChar(stream);
+        if (next == '{')
+        {
+            if (depth >= MAX_NESTING_DEPTH)
+            {
+                GP_ERROR("Error parsing properties file: namespace '%s' is nested deeper than %d levels.", token,
+                         MAX_NESTING_DEPTH);
+                return;
+            }
+            _namespaces.push_back(new Properties(stream, token, id, parentId, this, depth + 1));
+            continue;
+        }
+        _properties.emplace_back(token, id ? id : "");
+        if (next != EOF && !stream->seek(-1, SEEK_CUR))
+        {
+            GP_ERROR("Failed to seek backwards a single character after testing if the next line starts with '{'.");
+            return;
+        }
+    }
+}
+
+// Shared by every level of one inheritance pass over a file.
+struct Properties::Inheritance
+{
+    // Namespaces waiting for their base to be resolved, outermost first.
+    std::vector<Properties*> inProgress;
+    // Namespaces and properties inheritance may still copy. Bases copied into
+    // namespaces that are themselves copied again can grow a file
+    // exponentially; this keeps it to a multiple of what was read.
+    size_t copyBudget;
+};
+
+void Properties::applyInheritance()
+{
+    Inheritance state;
+    state.copyBudget = std::max<size_t>(1u << 16, 8 * size());
+    applyInheritance(state);
+}
+
+void Properties::applyInheritance(Inheritance& state)
+{
+    // Index loop: resolving a child never adds or removes children of this namespace.
+    for (size_t i = 0; i < _namespaces.size(); ++i)
+        applyInheritance(_namespaces[i], state);
+}
+
+void Properties::applyInheritance(Properties* derived, Inheritance& state)
+{
+    // A namespace another one inherited from is already complete when the loop reaches it.
+    if (derived->_inheritanceResolved)
+        return;
+
+    Properties* base = derived->_parentId.empty() ? nullptr : getNamespace(derived->_parentId.c_str(), false, true);
+    if (base)
+    {
+        std::vector<Properties*>& inProgress = state.inProgress;
+        inProgress.push_back(derived);
+
+        // Resolving base rebuilds base's sub-tree, so it must hold nothing still waiting on
+        // base: not derived itself nor anything on the chain that led here. That also covers
+        // a namespace inheriting from one that encloses it.
+        bool cycle = false;
+        for (const Properties* waiting : inProgress)
+        {
+            for (const Properties* p = waiting; p && !cycle; p = p->_parent)
+                cycle = p == base;
+        }
+
+        if (cycle)
+        {
+            GP_ERROR("Error applying inheritance: namespace '%s' inherits from '%s', which depends on it; "
+                     "it is left as read.",
+                     derived->_id.c_str(), derived->_parentId.c_str());
+        }
+        else if (inProgress.size() > static_cast<size_t>(MAX_NESTING_DEPTH))
+        {
+            GP_ERROR("Error applying inheritance: the chain of parents from namespace '%s' is longer than %d; "
+                     "it is left as read.",
+                     derived->_id.c_str(), MAX_NESTING_DEPTH);
+        }
+        else
+        {
+            applyInheritance(base, state);
+            const size_t cost = base->size() + derived->size();
+            if (derived->level() + base->height() > MAX_NESTING_DEPTH)
+            {
+                GP_ERROR("Error applying inheritance: namespace '%s' inheriting from '%s' would nest deeper "
+                         "than %d levels; it is left as read.",
+                         derived->_id.c_str(), derived->_parentId.c_str(), MAX_NESTING_DEPTH);
+            }
+            else if (cost > state.copyBudget)
+            {
+                GP_ERROR("Error applying inheritance: namespace '%s' inheriting from '%s' would copy %zu more "
+                         "entries, over the %zu left for this file; it is left as read.",
+                         derived->_id.c_str(), derived->_parentId.c_str(), cost, state.copyBudget);
+            }
+            else
+            {
+                state.copyBudget -= cost;
+                inherit(derived, base);
+            }
+        }
+        inProgress.pop_back();
+    }
+
+    derived->_inheritanceResolved = true;
+    derived->applyInheritance(state);
+}
+
+void Properties::inherit(Properties* derived, const Properties* base)
+{
+    const Properties overrides(*derived);
+
+    // Copy base before touching derived: base may live inside derived's sub-tree.
+    std::deque<Property> properties(base->_properties);
+    std::vector<Properties*> children;
+    children.reserve(base->_namespaces.size());
+    for (const Properties* child : base->_namespaces)
+    {
+        Properties* childCopy = new Properties(*child);
+        childCopy->_parent = derived;
+        children.push_back(childCopy);
+    }
+
+    derived->deleteChildren();
+    derived->_properties.swap(properties);
+    derived->_namespaces.swap(children);
+    derived->_propertyCursor = 0;
+    derived->_namespaceCursor = 0;
+    derived->mergeOverrides(overrides);
+}
+
+void Properties::mergeOverrides(const Properties& overrides)
+{
+    // The raw text is merged: a "${v}" value must resolve when read, here, where the
+    // derived namespace's own variables are; the overrides copy has none.
+    for (const Property& property : overrides._properties)
+    {
+        // Lookups find the first of repeated names, so that is the value that overrides.
+        const Property* first = overrides.findProperty(property.name.c_str());
+        setString(property.name.c_str(), first->value.c_str());
+    }
+    _propertyCursor = 0;
+
+    for (const Properties* overrideChild : overrides._namespaces)
+    {
+        bool merged = false;
+        for (size_t i = 0; i < _namespaces.size(); ++i)
+        {
+            Properties* child = _namespaces[i];
+            if (child->_namespace == overrideChild->_namespace && child->_id == overrideChild->_id)
+            {
+                child->mergeOverrides(*overrideChild);
+                merged = true;
+            }
+        }
+        if (!merged)
+        {
+            Properties* childCopy = new Properties(*overrideChild);
+            childCopy->_parent = this;
+            _namespaces.push_back(childCopy);
+        }
+    }
+}
+
+int Properties::level() const
+{
+    int level = 0;
+    for (const Properties* p = _parent; p; p = p->_parent)
+        ++level;
+    return level;
+}
+
+int Properties::height() const
+{
+    int height = 0;
+    for (const Properties* child : _namespaces)
+    {
+        const int childHeight = child->height() + 1;
+        if (childHeight > height)
+            height = childHeight;
+    }
+    return height;
+}
+
+size_t Properties::size() const
+{
+    size_t size = 1 + _properties.size();
+    for (const Properties* child : _namespaces)
+        size += child->size();
+    return size;
+}
+
+void Properties::setDirectory(const std::string& directory)
+{
+    _directory.reset(new std::string(directory));
+}
+
+const char* Properties::getNamespace() const
+{
+    return _namespace.c_str();
+}
+
+const char* Properties::getId() const
+{
+    return _id.c_str();
+}
+
+Properties* Properties::getNextNamespace()
+{
+    if (_namespaceCursor < _namespaces.size())
+        return _namespaces[_namespaceCursor++];
+    _namespaceCursor = 0;
+    return nullptr;
+}
+
+Properties* Properties::getNamespace(const char* id, bool searchNames, bool recurse) const
+{
+    if (!id)
+        return nullptr;
+    for (Properties* child : _namespaces)
+    {
+        const std::string& key = searchNames ? child->_namespace : child->_id;
+        if (key == id)
+            return child;
+        if (recurse)
+        {
+            if (Properties* found = child->getNamespace(id, searchNames, true))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+void Properties::rewind()
+{
+    _propertyCursor = 0;
+    _namespaceCursor = 0;
+}
+
+const char* Properties::getNextProperty()
+{
+    if (_propertyCursor < _properties.size())
+        return _properties[_propertyCursor++].name.c_str();
+    _propertyCursor = 0;
+    return nullptr;
+}
+
+const Properties::Property* Properties::findProperty(const char* name) const
+{
+    for (const Property& property : _properties)
+    {
+        if (property.name == name)
+            return &property;
+    }
+    return nullptr;
+}
+
+Properties::Property* Properties::findProperty(const char* name)
+{
+    return const_cast<Property*>(static_cast<const Properties*>(this)->findProperty(name));
+}
+
+const char* Properties::getString(const char* name, const char* defaultValue) const
+{
+    const Property* property = nullptr;
+    std::string variableName;
+    if (!name)
+    {
+        if (_propertyCursor == 0 || _propertyCursor > _properties.size())
+            return defaultValue;
+        property = &_properties[_propertyCursor - 1];
+    }
+    else if (parseVariableName(name, &variableName))
+    {
+        return getVariable(variableName.c_str(), defaultValue);
+    }
+    else
+    {
+        property = findProperty(name);
+        if (!property)
+            return defaultValue;
+    }
+
+    if (parseVariableName(property->value.c_str(), &variableName))
+        return getVariable(variableName.c_str(), defaultValue);
+    return property->value.c_str();
+}
+
+bool Properties::setString(const char* name, const char* value)
+{
+    if (!value)
+        value = "";
+    if (!name)
+    {
+        if (_propertyCursor == 0 || _propertyCursor > _properties.size())
+            return false;
+        _properties[_propertyCursor - 1].value = value;
+        return true;
+    }
+    if (Property* property = findProperty(name))
+        property->value = value;
+    else
+        _properties.emplace_back(name, value);
+    return true;
+}
+
+bool Properties::exists(const char* name) const
+{
+    return name && findProperty(name) != nullptr;
+}
+
+const char* Properties::getVariable(const char* name, const char* defaultValue) const
+{
+    if (!name)
+        return defaultValue;
+    for (const Properties* p = this; p; p = p->_parent)
+    {
+        if (!p->_variables)
+            continue;
+        for (const Property& variable : *p->_variables)
+        {
+            if (variable.name == name)
+                return variable.value.c_str();
+        }
+    }
+    return defaultValue;
+}
+
+void Properties::setVariable(const char* name, const char* value)
+{
+    if (!name)
+        return;
+    const size_t length = strlen(name);
+    if (length > MAX_VARIABLE_NAME)
+    {
+        GP_WARN("Variable name of %zu characters is longer than the limit of %zu; the definition is ignored.",
+                length, MAX_VARIABLE_NAME);
+        return;
+    }
+    if (!value)
+        value = "";
+
+    // The outermost namespace that already has the variable owns it.
+    Property* owner = nullptr;
+    for (Properties* p = this; p; p = p->_parent)
+    {
+        if (!p->_variables)
+            continue;
+        for (Property& variable : *p->_variables)
+        {
+            if (variable.name == name)
+            {
+                owner = &variable;
+                break;
+            }
+        }
+    }
+    if (owner)
+    {
+        owner->value = value;
+        return;
+    }
+    if (!_variables)
+        _variables.reset(new std::deque<Property>());
+    _variables->emplace_back(name, value);
+}
+
+void splitPropertiesUrl(const std::string& url, std::string* fileString, std::vector<std::string>* namespacePath)
+{
+    if (!fileString || !namespacePath)
+        return;
+    const size_t hash = url.rfind('#');
+    if (hash == std::string::npos)
+    {
+        *fileString = url;
+        return;
+    }
+    *fileString = url.substr(0, hash);
+    size_t start = hash + 1;
+    for (;;)
+    {
+        const size_t slash = url.find('/', start);
+        if (slash == std::string::npos)
+        {
+            namespacePath->push_back(url.substr(start));
+            return;
+        }
+        namespacePath->push_back(url.substr(start, slash - start));
+        start = slash + 1;
+    }
+}
+
+Properties* getPropertiesFromNamespacePath(Properties* properties, const std::vector<std::string>& namespacePath)
+{
+    if (!properties)
+        return nullptr;
+    Properties* current = properties;
+    for (const std::string& id : namespacePath)
+    {
+        Properties* match = nullptr;
+        for (size_t i = 0; i < current->_namespaces.size() && !match; ++i)
+        {
+            if (current->_namespaces[i]->_id == id)
+            {
+                match = current->_namespaces[i];
+                current->_namespaceCursor = i + 1;
+            }
+        }
+        if (!match)
+        {
+            current->_namespaceCursor = 0;
+            GP_WARN("Failed to load properties object from url.");
+            return nullptr;
+        }
+        current = match;
+    }
+    return current;
+}
+
+}

@@ -1,0 +1,204 @@
+#ifndef GAMEPLAY_PROPERTIES_H_
+#define GAMEPLAY_PROPERTIES_H_
+
+#include "Stream.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gameplay
+{
+
+/**
+ * One namespace of a property file: ordered name/value pairs, nested
+ * namespaces and variables. The object returned for a whole file is its
+ * unnamed root namespace.
+ *
+ * The text format is line based:
+ *
+ *     // a whole-line comment (there are block comments too)
+ *     ${tint} = 1,0,0            variable, read back by a value of exactly ${tint}
+ *     material car : base        namespace "material", id "car", inherits "base";
+ *     {                          the '{' may also end the header line
+ *         diffuse = ${tint}
+ *         pass p { }             a namespace that opens and closes on one line
+ *     }
+ *
+ * A namespace with a parent id starts as a copy of the namespace with that
+ * id (looked up in the enclosing namespace's sub-tree) and its own values
+ * override it. A url "file#a/b" selects namespace b inside a.
+ *
+ * Iteration with getNextProperty / getNextNamespace moves cursors kept in the
+ * object, so two loops over one namespace must not interleave.
+ */
+class Properties
+{
+    friend Properties* getPropertiesFromNamespacePath(Properties* properties,
+                                                      const std::vector<std::string>& namespacePath);
+
+public:
+    /** A name/value pair as written in the file. */
+    struct Property
+    {
+        std::string name;
+        std::string value;
+
+        Property(const std::string& name, const std::string& value) : name(name), value(value) {}
+    };
+
+    /**
+     * Loads a property file, or with "file#a/b" a namespace of it as a
+     * detached copy. Returns null and logs when the url is empty, the file
+     * cannot be opened or the namespace is not there. The caller deletes it.
+     */
+    static Properties* create(const char* url);
+
+    /**
+     * Reads the rest of a stream into a new root namespace and resolves
+     * inheritance. The stream stays open and belongs to the caller. Returns
+     * null only for a null stream; errors in the text are logged and reading
+     * stops where they are found.
+     */
+    static Properties* createFromStream(Stream* stream);
+
+    /** An empty root namespace. */
+    Properties();
+
+    /**
+     * Deep copy of names, id, parent id, properties, directory and children;
+     * no variables. The copy keeps the source's parent link.
+     */
+    Properties(const Properties& copy);
+
+    ~Properties();
+
+    /** The kind word of the namespace ("material", "pass"...); "" for the root. */
+    const char* getNamespace() const;
+
+    /** The namespace's id; "" when it has none. */
+    const char* getId() const;
+
+    /**
+     * The next child namespace in file order. After the last it returns null
+     * once and starts over on the following call.
+     */
+    Properties* getNextNamespace();
+
+    /**
+     * The first child whose id (or kind word, with searchNames) equals id;
+     * with recurse each child's sub-tree is searched before the next child.
+     * Null when none or when id is null.
+     */
+    Properties* getNamespace(const char* id, bool searchNames = false, bool recurse = true) const;
+
+    /** Moves both cursors back before the first entry. */
+    void rewind();
+
+    /** The name of the next property; null after the last, then starts over. */
+    const char* getNextProperty();
+
+    // --- Values ---------------------------------------------------------
+
+    /**
+     * The value of the first property called name, or of the property under
+     * the cursor when name is null. A value of exactly "${v}" reads as the
+     * variable v; a name "${v}" reads the variable itself. defaultValue when
+     * there is no such value. The text stays valid until it is changed or
+     * the namespace is destroyed.
+     */
+    const char* getString(const char* name = nullptr, const char* defaultValue = nullptr) const;
+
+    /**
+     * Sets the first property called name (or the one under the cursor when
+     * name is null), appending it when absent; a null value stores "".
+     * False only when name is null and the cursor is on no property.
+     */
+    bool setString(const char* name, const char* value);
+
+    /** True when a property of exactly that name is in this namespace. */
+    bool exists(const char* name) const;
+
+    // --- Variables ------------------------------------------------------
+
+    /** The variable from this namespace or the nearest enclosing one that has it; defaultValue when none. */
+    const char* getVariable(const char* name, const char* defaultValue = nullptr) const;
+
+    /**
+     * Changes the variable in the outermost namespace that already has it,
+     * or defines it here. A null value stores "". Names longer than
+     * MAX_VARIABLE_NAME characters are refused with a warning.
+     */
+    void setVariable(const char* name, const char* value);
+
+    /** The longest variable name accepted. */
+    static constexpr size_t MAX_VARIABLE_NAME = 255;
+
+    /**
+     * The deepest nesting of namespaces accepted (the root is level 0), and
+     * the longest chain of parents inheritance follows.
+     */
+    static constexpr int MAX_NESTING_DEPTH = 256;
+
+private:
+    Properties& operator=(const Properties&) = delete;
+
+    // A nested namespace: sets its fields and reads its content from the stream.
+    Properties(Stream* stream, const char* name, const char* id, const char* parentId, Properties* parent,
+               int depth);
+
+    void readProperties(Stream* stream, int depth);
+    static void skipWhiteSpace(Stream* stream);
+    static void skipByteOrderMark(Stream* stream);
+    void readRoot(Stream* stream);
+
+    struct Inheritance;
+    void applyInheritance();
+    void applyInheritance(Inheritance& state);
+    void applyInheritance(Properties* derived, Inheritance& state);
+    static void inherit(Properties* derived, const Properties* base);
+    void mergeOverrides(const Properties& overrides);
+
+    const Property* findProperty(const char* name) const;
+    Property* findProperty(const char* name);
+    int level() const;
+    int height() const;
+    size_t size() const;
+    void deleteChildren();
+    void setDirectory(const std::string& directory);
+
+    std::string _namespace;
+    std::string _id;
+    std::string _parentId;
+    // Deques, so appending never moves the text getString handed out.
+    std::deque<Property> _properties;
+    size_t _propertyCursor = 0;   // 0: before the first; n: on _properties[n - 1]
+    std::vector<Properties*> _namespaces;
+    size_t _namespaceCursor = 0;  // same convention over _namespaces
+    std::unique_ptr<std::deque<Property>> _variables;
+    std::unique_ptr<std::string> _directory;
+    Properties* _parent = nullptr;
+
+    // Inheritance bookkeeping while a file is read; never copied.
+    bool _inheritanceResolved = false;
+};
+
+/**
+ * Splits "file#a/b" into "file" and the ids {"a", "b"} (at the last '#';
+ * empty pieces are kept, so "f#" gives one empty id). Without '#' the path
+ * stays empty.
+ */
+void splitPropertiesUrl(const std::string& url, std::string* fileString, std::vector<std::string>* namespacePath);
+
+/**
+ * Walks namespacePath from properties, taking at each step the first child
+ * with that id; an empty path gives properties. Null, with a warning, when
+ * an id is not found. Leaves the cursors of the walked namespaces on the
+ * matched children.
+ */
+Properties* getPropertiesFromNamespacePath(Properties* properties, const std::vector<std::string>& namespacePath);
+
+}
+
+#endif

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for a while (default 60 s).
+#   scripts/fuzz.sh [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SECONDS_EACH="${1:-60}"
+bash scripts/install-deps.sh
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DGAMEPLAY_FUZZ=ON -DGAMEPLAY_BUILD_TESTS=OFF
+cmake --build build-fuzz -j"$(nproc)"
+
+for target in build-fuzz/tests/fuzz/*_fuzz; do
+    name="$(basename "$target" _fuzz)"
+    corpus="build-fuzz/corpus/$name"
+    mkdir -p "$corpus"
+    echo "fuzz: $name for ${SECONDS_EACH}s"
+    "$target" "$corpus" "tests/fuzz/corpus/$name" -max_total_time="$SECONDS_EACH" -max_len=4096 -timeout=10
+done

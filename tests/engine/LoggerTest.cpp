@@ -1,0 +1,148 @@
+#include "Logger.h"
+#include "Platform.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+using gameplay::Logger;
+
+namespace
+{
+
+std::vector<std::string> delivered;
+
+void record(Logger::Level, const char* message)
+{
+    delivered.push_back(message);
+}
+
+// Restores the default routing and flags whatever a test changed.
+class LoggerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { delivered.clear(); }
+    void TearDown() override
+    {
+        for (Logger::Level level : {Logger::LEVEL_INFO, Logger::LEVEL_WARN, Logger::LEVEL_ERROR})
+        {
+            Logger::set(level, static_cast<Logger::LogFunction>(nullptr));
+            Logger::setEnabled(level, true);
+        }
+    }
+};
+
+TEST_F(LoggerTest, DefaultOutputIsStandardErrorWithoutAddedNewline)
+{
+    testing::internal::CaptureStderr();
+    Logger::log(Logger::LEVEL_INFO, "x=%d", 5);
+    EXPECT_EQ("x=5", testing::internal::GetCapturedStderr());
+}
+
+TEST_F(LoggerTest, MessagesOfEveryLengthAreDeliveredWhole)
+{
+    Logger::set(Logger::LEVEL_INFO, &record);
+    // 1023 fits the stack buffer; longer ones are formatted again on the heap
+    // from the same arguments, so the argument must survive the first attempt.
+    for (size_t length : {size_t(0), size_t(1023), size_t(1024), size_t(5000), size_t(300000)})
+    {
+        SCOPED_TRACE(length);
+        delivered.clear();
+        const std::string body(length > 2 ? length - 2 : 0, 'a');
+        Logger::log(Logger::LEVEL_INFO, "<%s>", body.c_str());
+        ASSERT_EQ(1u, delivered.size());
+        EXPECT_EQ(length > 2 ? "<" + body + ">" : "<>", delivered[0]);
+    }
+}
+
+TEST_F(LoggerTest, FormatTheFormatterRejectsDeliversTheFormatText)
+{
+    Logger::set(Logger::LEVEL_INFO, &record);
+    // A wide character the C locale cannot encode makes the formatter fail every time.
+    Logger::log(Logger::LEVEL_INFO, "%ls", L"\u00e9\u00e9");
+    ASSERT_EQ(1u, delivered.size());
+    EXPECT_EQ("%ls", delivered[0]);
+}
+
+TEST_F(LoggerTest, DisabledLevelDropsOnlyItsOwnMessages)
+{
+    Logger::set(Logger::LEVEL_WARN, &record);
+    Logger::set(Logger::LEVEL_ERROR, &record);
+    Logger::setEnabled(Logger::LEVEL_WARN, false);
+    EXPECT_FALSE(Logger::isEnabled(Logger::LEVEL_WARN));
+    EXPECT_TRUE(Logger::isEnabled(Logger::LEVEL_ERROR));
+
+    Logger::log(Logger::LEVEL_WARN, "warn");
+    Logger::log(Logger::LEVEL_ERROR, "error");
+    EXPECT_EQ(std::vector<std::string>{"error"}, delivered);
+}
+
+TEST_F(LoggerTest, HostFunctionReplacesScriptFunction)
+{
+    Logger::set(Logger::LEVEL_ERROR, "onError");
+    Logger::set(Logger::LEVEL_ERROR, &record);
+    testing::internal::CaptureStderr();
+    Logger::log(Logger::LEVEL_ERROR, "boom");
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(std::vector<std::string>{"boom"}, delivered);
+
+    // And the other way round: the script name clears the host function.
+    Logger::set(Logger::LEVEL_ERROR, "onError");
+    delivered.clear();
+    testing::internal::CaptureStderr();
+    Logger::log(Logger::LEVEL_ERROR, "again");
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(LoggerTest, ScriptFunctionWithoutGameFallsBackToStandardError)
+{
+    Logger::set(Logger::LEVEL_WARN, "onWarn");
+    testing::internal::CaptureStderr();
+    Logger::log(Logger::LEVEL_WARN, "lost %s", "nothing");
+    EXPECT_EQ("lost nothing", testing::internal::GetCapturedStderr());
+}
+
+void reportingFunction()
+{
+    GP_ERROR("Bad value %d.", 7);
+}
+
+TEST_F(LoggerTest, ErrorReportArrivesAsThreeMessages)
+{
+    Logger::set(Logger::LEVEL_ERROR, &record);
+    reportingFunction();
+    EXPECT_EQ((std::vector<std::string>{"reportingFunction -- ", "Bad value 7.", "\n"}), delivered);
+}
+
+TEST_F(LoggerTest, LogCaptureJoinsReportsPerLevel)
+{
+    gameplay::test::LogCapture log;
+    reportingFunction();
+    GP_WARN("careful");
+    EXPECT_EQ(std::vector<std::string>{"reportingFunction -- Bad value 7."}, log.errors());
+    EXPECT_EQ(std::vector<std::string>{"TestBody -- careful"}, log.warnings());
+}
+
+TEST(PlatformTest, StrcmpNoCase)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"Hello", "hELLO", 0}, {"", "", 0}, {"abc", "ABD", -1}, {"b", "A", 1}, {"ab", "AB c", -1},
+    };
+    for (const Case& c : cases)
+    {
+        const int result = gameplay::strcmpnocase(c.a, c.b);
+        EXPECT_EQ(c.sign, (result > 0) - (result < 0)) << c.a << " vs " << c.b;
+    }
+}
+
+}

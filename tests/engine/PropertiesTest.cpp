@@ -1,0 +1,559 @@
+#include "Properties.h"
+#include "MemoryStream.h"
+
+#include "LogCapture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using gameplay::MemoryStream;
+using gameplay::Properties;
+using gameplay::Stream;
+using gameplay::test::LogCapture;
+using gameplay::test::TempDir;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+std::unique_ptr<Properties> parse(const std::string& text)
+{
+    std::unique_ptr<MemoryStream> stream(MemoryStream::create(text.data(), text.size()));
+    return std::unique_ptr<Properties>(Properties::createFromStream(stream.get()));
+}
+
+// The tree as one line through the public API: "name=value;..." then
+// "kind id{...}" per child; a value that reads as missing shows as <null>.
+std::string dump(Properties* properties)
+{
+    std::string out;
+    properties->rewind();
+    while (const char* name = properties->getNextProperty())
+    {
+        const char* value = properties->getString();
+        out += std::string(out.empty() ? "" : ";") + name + "=" + (value ? value : "<null>");
+    }
+    while (Properties* child = properties->getNextNamespace())
+    {
+        out += std::string(out.empty() ? "" : ";") + child->getNamespace();
+        if (child->getId()[0])
+            out += std::string(" ") + child->getId();
+        out += "{" + dump(child) + "}";
+    }
+    return out;
+}
+
+std::string nested(int levels, const std::string& content)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "n\n{\n";
+    text += content + "\n";
+    for (int i = 0; i < levels; ++i)
+        text += "}\n";
+    return text;
+}
+
+int depthOf(Properties* properties)
+{
+    int depth = 0;
+    properties->rewind();
+    while (Properties* child = properties->getNextNamespace())
+        depth = std::max(depth, depthOf(child) + 1);
+    return depth;
+}
+
+// A tree too large to spell out in a table row.
+const std::string UNCHECKED = "*";
+
+struct ParseCase
+{
+    const char* what;
+    std::string text;
+    std::string tree;
+    Strings errors;
+};
+
+const std::string LONG_VALUE_LINE = "x = " + std::string(2100, 'a');
+
+const ParseCase PARSE_CASES[] = {
+    {"blank lines and indentation vanish", "\n\n   a = 1\n\t b=2  \n", "a=1;b=2", {}},
+    {"last line of two words without newline", "key red", "key=red", {}},
+    {"bare property value stops at ':' or '{'", "key red : blue\nlone", "key=red;lone=", {}},
+    {"name and '=' then line break is an empty value", "a =\nb = 2", "a=;b=2", {}},
+    {"value keeps further '=', braces and //", "x = a = b { } // tail", "x=a = b { } // tail", {}},
+    {"leading '=' characters are skipped", "==x = 1", "x=1", {}},
+    {"name/value comes before namespaces", "a { x = 1 }", "a { x=1 }", {}},
+    {"whole-line comments", "// x = 1\ny = 2", "y=2", {}},
+    {"block comment closed by a line ending in */", "/*\nx = 1\nstill */\ny = 2", "y=2", {}},
+    {"block comment closed by a line starting with */", "/*\nx = 1\n*/ z = 3\ny = 2", "y=2", {}},
+    {"/* ... */ on one line keeps the comment open", "/* c */\nx = 1\n*/\ny = 2", "y=2", {}},
+    {"header with '{' on a later line", "material m\n\n{ diffuse = red\n}\nafter = 1",
+     "after=1;material m{diffuse=red}", {}},
+    {"header with '{' on the next line", "material m\n{\ndiffuse = red\n}", "material m{diffuse=red}", {}},
+    {"content after a header's '{' is lost", "material m { diffuse red\nspecular = 1\n}",
+     "material m{specular=1}", {}},
+    {"a header line with '=' is a property", "material m { diffuse = red\n}\nafter = 1",
+     "material m { diffuse=red", {}},
+    {"namespace opening and closing on one line", "a b { x y }\nc = 1", "c=1;a b{}", {}},
+    {"empty namespace followed by a property", "pass p { }\nb = 1", "b=1;pass p{}", {}},
+    {"header with parent id", "material car : base\n{\nx = 1\n}", "material car{x=1}", {}},
+    {"header ': base' gives the id base", "material : base {\n}", "material base{}", {}},
+    {"nested namespaces", "n a {\nm b {\nx = 1\n}\ny = 2\n}\nz = 3", "z=3;n a{y=2;m b{x=1}}", {}},
+    {"a top-level '}' ends the file", "a = 1\n}\nb = 2", "a=1", {}},
+    {"CR LF line ends", "a = 1\r\nmaterial m\r\n{\r\nb = 2\r\n}\r\n", "a=1;material m{b=2}", {}},
+    {"byte-order mark is skipped", "\xEF\xBB\xBF" "a = 1", "a=1", {}},
+    {"byte-order mark before a header", "\xEF\xBB\xBFmaterial m\n{\n}", "material m{}", {}},
+    {"a line longer than 2047 characters is read in pieces", LONG_VALUE_LINE,
+     "x=" + std::string(2043, 'a') + ";" + std::string(57, 'a') + "=", {}},
+    {"whole-value variable is substituted, embedded one is not",
+     "${tint} = 1,0,0\ncolor = ${tint}\nother = x${tint}", "color=1,0,0;other=x${tint}", {}},
+    {"undefined variable reads as missing", "c = ${nope}", "c=<null>", {}},
+    {"variables of enclosing namespaces are seen", "${v} = 1\nn a {\nx = ${v}\n}", "n a{x=1}", {}},
+    {"a NUL ends the line's text but not the line", std::string("a = 1\0junk\nb = 2", 16), "a=1;b=2", {}},
+
+    {"attribute without name", "x = 1\n===\ny = 2", "x=1",
+     {"readProperties -- Error parsing properties file: attribute without name."}},
+    {"name and '=' at the very end", "x =", "",
+     {"readProperties -- Error parsing properties file: attribute with name ('x') but no value."}},
+    {"'=' followed by a word", "=word\ny = 2", "",
+     {"readProperties -- Error parsing properties file: attribute with name ('word') but no value."}},
+    {"a lone '{'", "{\ny = 2", "",
+     {"readProperties -- Error parsing properties file: failed to determine a valid token for line '{'."}},
+    {"an error stops only its namespace", "n a {\n===\nx = 1\n}\ny = 2", "x=1;n a{}",
+     {"readProperties -- Error parsing properties file: attribute without name."}},
+    {"256 levels of nesting are read", nested(256, "x = 1"), UNCHECKED, {}},
+    {"a 257th level is refused", nested(257, "x = 1"), UNCHECKED,
+     {"readProperties -- Error parsing properties file: namespace 'n' is nested deeper than 256 levels."}},
+};
+
+}
+
+TEST(PropertiesTest, ParsesTheFormat)
+{
+    for (const ParseCase& c : PARSE_CASES)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        std::unique_ptr<Properties> properties = parse(c.text);
+        ASSERT_NE(nullptr, properties);
+        if (c.tree != UNCHECKED)
+        {
+            EXPECT_EQ(c.tree, dump(properties.get()));
+        }
+        EXPECT_EQ(c.errors, log.errors());
+        EXPECT_EQ(Strings{}, log.warnings());
+    }
+}
+
+TEST(PropertiesTest, NestingIsCappedAt256Levels)
+{
+    LogCapture log;
+    EXPECT_EQ(256, depthOf(parse(nested(256, "x = 1")).get()));
+    EXPECT_EQ(256, depthOf(parse(nested(300, "x = 1")).get()));
+}
+
+TEST(PropertiesTest, DuplicateNamesAreKeptAndLookupsFindTheFirst)
+{
+    std::unique_ptr<Properties> properties = parse("a = 1\na = 2\nn x {\n}\nn x {\n}");
+    EXPECT_EQ("a=1;a=2;n x{};n x{}", dump(properties.get()));
+    EXPECT_STREQ("1", properties->getString("a"));
+    EXPECT_EQ(properties->getNextNamespace(), properties->getNamespace("x"));
+}
+
+TEST(PropertiesTest, ReaderReportsStreamFailures)
+{
+    // Fails readLine, or the seek with a given number (counted from 1).
+    class FailingStream : public Stream
+    {
+    public:
+        FailingStream(const std::string& text, bool failReadLine, int failSeek)
+            : _inner(MemoryStream::create(text.data(), text.size())), _failReadLine(failReadLine), _failSeek(failSeek)
+        {
+        }
+        bool canRead() override { return true; }
+        bool canWrite() override { return false; }
+        bool canSeek() override { return true; }
+        void close() override { _inner->close(); }
+        size_t read(void* p, size_t s, size_t n) override { return _inner->read(p, s, n); }
+        char* readLine(char* s, int n) override { return _failReadLine ? nullptr : _inner->readLine(s, n); }
+        size_t write(const void*, size_t, size_t) override { return 0; }
+        bool eof() override { return _inner->eof(); }
+        size_t length() override { return _inner->length(); }
+        long position() override { return _inner->position(); }
+        bool seek(long offset, int origin) override
+        {
+            return ++_seeks != _failSeek && _inner->seek(offset, origin);
+        }
+        bool rewind() override { return _inner->rewind(); }
+
+    private:
+        std::unique_ptr<MemoryStream> _inner;
+        bool _failReadLine;
+        int _failSeek;
+        int _seeks = 0;
+    };
+
+    struct Case
+    {
+        const char* text;  // starts with a byte-order mark, so no seek is spent testing for one
+        bool failReadLine;
+        int failSeek;
+        std::string tree;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBFx = 1", true, 0, "", "readProperties -- Error reading line from file."},
+        {"\xEF\xBB\xBFkey red", false, 1, "ey=red",
+         "skipWhiteSpace -- Failed to seek backwards one character after skipping whitespace."},
+        {"\xEF\xBB\xBFkey\nx = 1", false, 3, "key=",
+         "readProperties -- Failed to seek backwards a single character after testing if the next line starts "
+         "with '{'."},
+        {"\xEF\xBB\xBF" "a b { }", false, 2, "",
+         "readProperties -- Failed to seek back to before a '}' character in properties file."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        LogCapture log;
+        FailingStream stream(c.text, c.failReadLine, c.failSeek);
+        std::unique_ptr<Properties> properties(Properties::createFromStream(&stream));
+        EXPECT_EQ(c.tree, dump(properties.get()));
+        EXPECT_EQ(Strings{c.error}, log.errors());
+    }
+}
+
+TEST(PropertiesTest, CreateFromNullStreamFails)
+{
+    LogCapture log;
+    EXPECT_EQ(nullptr, Properties::createFromStream(nullptr));
+    EXPECT_EQ(Strings{"createFromStream -- Attempting to create a Properties object from a null stream!"},
+              log.errors());
+}
+
+TEST(PropertiesTest, VariableDefinitionChangesTheOutermostAndLookupTakesTheNearest)
+{
+    std::unique_ptr<Properties> separate = parse("n a\n{\n${v} = inner\n}\n${v} = outer");
+    EXPECT_STREQ("outer", separate->getVariable("v"));
+    EXPECT_STREQ("inner", separate->getNamespace("a")->getVariable("v"));
+
+    std::unique_ptr<Properties> shared = parse("${v} = outer\nn a\n{\n${v} = changed\nx = ${v}\n}");
+    EXPECT_STREQ("changed", shared->getVariable("v"));
+    EXPECT_STREQ("changed", shared->getNamespace("a")->getString("x"));
+    EXPECT_STREQ("changed", shared->getNamespace("a")->getString("${v}"));
+    EXPECT_STREQ("fallback", shared->getVariable("missing", "fallback"));
+    EXPECT_STREQ("fallback", shared->getVariable(nullptr, "fallback"));
+
+    shared->setVariable("w", nullptr);
+    EXPECT_STREQ("", shared->getVariable("w"));
+}
+
+TEST(PropertiesTest, VariableNamesLongerThan255AreIgnored)
+{
+    for (size_t length : {255u, 256u})
+    {
+        LogCapture log;
+        const std::string name(length, 'v');
+        std::unique_ptr<Properties> properties = parse("${" + name + "} = 1\nx = ${" + name + "}");
+        const bool accepted = length <= 255;
+        EXPECT_EQ(accepted, properties->getVariable(name.c_str()) != nullptr) << length;
+        EXPECT_EQ(accepted, properties->getString("x") != nullptr) << length;
+        EXPECT_EQ(accepted ? Strings{}
+                           : Strings{"setVariable -- Variable name of 256 characters is longer than the limit of "
+                                     "255; the definition is ignored."},
+                  log.warnings());
+    }
+}
+
+struct InheritanceCase
+{
+    const char* what;
+    std::string text;
+    std::string tree;
+    Strings errors;
+};
+
+const std::string CYCLE_ERROR_B =
+    "applyInheritance -- Error applying inheritance: namespace 'b' inherits from 'a', which depends on it; it is "
+    "left as read.";
+
+std::string longChain(int length)
+{
+    std::string text;
+    for (int i = 0; i < length; ++i)
+        text += "n a" + std::to_string(i) + " : a" + std::to_string(i + 1) + " { }\n";
+    return text + "n a" + std::to_string(length) + "\n{\nend = 1\n}\n";
+}
+
+const InheritanceCase INHERITANCE_CASES[] = {
+    {"properties and children of the base, overridden and extended",
+     "n base\n{\na = 1\nb = 2\npass p\n{\nx = 1\n}\n}\n"
+     "n derived : base\n{\nb = 3\ne = 4\npass p\n{\ny = 2\n}\n}",
+     "n base{a=1;b=2;pass p{x=1}};n derived{a=1;b=3;e=4;pass p{x=1;y=2}}", {}},
+    {"the base may come later in the file", "n d : b\n{\nown = 1\n}\nn b\n{\nq = 1\n}",
+     "n d{q=1;own=1};n b{q=1}", {}},
+    {"chains resolve from the far end", "n c : b {\n}\nn b : a\n{\ny = 2\n}\nn a\n{\nx = 1\n}",
+     "n c{x=1;y=2};n b{x=1;y=2};n a{x=1}", {}},
+    {"a nested parent is looked up only inside the enclosing namespace",
+     "n top\n{\nm x : outer\n{\n}\n}\nn outer\n{\nq = 1\n}", "n top{m x{}};n outer{q=1}", {}},
+    {"a missing parent leaves the namespace as read", "n a : nowhere\n{\nx = 1\n}", "n a{x=1}", {}},
+    {"a derived value using its own variable resolves",
+     "n base\n{\ncolor = red\n}\nn derived : base\n{\n${c} = blue\ncolor = ${c}\n}",
+     "n base{color=red};n derived{color=blue}", {}},
+    {"an unresolved override stays unresolved", "n base\n{\ncolor = red\n}\nn d : base\n{\ncolor = ${c}\n}",
+     "n base{color=red};n d{color=<null>}", {}},
+    {"a namespace inheriting from itself", "n a : a\n{\nx = 1\n}", "n a{x=1}",
+     {"applyInheritance -- Error applying inheritance: namespace 'a' inherits from 'a', which depends on it; it "
+      "is left as read."}},
+    {"a cycle of two", "n a : b\n{\nx = 1\n}\nn b : a\n{\ny = 2\n}", "n a{y=2;x=1};n b{y=2}", {CYCLE_ERROR_B}},
+    {"inheriting from an enclosing namespace",
+     "n a : i { }\nn o : q\n{\nw = 1\nn i : o\n{\n}\n}\nn q\n{\nk = 1\n}",
+     "n a{};n o{k=1;w=1;n i{}};n q{k=1}",
+     {"applyInheritance -- Error applying inheritance: namespace 'i' inherits from 'o', which depends on it; it "
+      "is left as read."}},
+    {"inheritance that would nest too deep",
+     "n t : d { }\nn holder\n{\nn d : base\n{\n}\n}\nn base\n{\n" + nested(255, "") + "}", UNCHECKED,
+     {"applyInheritance -- Error applying inheritance: namespace 'd' inheriting from 'base' would nest deeper "
+      "than 256 levels; it is left as read."}},
+    {"a chain of parents longer than 256", longChain(300), UNCHECKED,
+     {"applyInheritance -- Error applying inheritance: the chain of parents from namespace 'a256' is longer than "
+      "256; it is left as read."}},
+};
+
+TEST(PropertiesTest, AppliesInheritance)
+{
+    for (const InheritanceCase& c : INHERITANCE_CASES)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        std::unique_ptr<Properties> properties = parse(c.text);
+        if (c.tree != UNCHECKED)
+        {
+            EXPECT_EQ(c.tree, dump(properties.get()));
+        }
+        EXPECT_EQ(c.errors, log.errors());
+    }
+}
+
+// Each level holds two copies of the one before, reached through top-level
+// namespaces that resolve them before their enclosing namespace does.
+std::string doublingLevels(int levels)
+{
+    std::string text = "n t1\n{\nx = 1\n}\n";
+    for (int i = 2; i <= levels; ++i)
+    {
+        const std::string level = std::to_string(i), previous = std::to_string(i - 1);
+        text += "n z" + level + " : a" + level + " { }\nn y" + level + " : b" + level + " { }\n";
+        text += "n t" + level + "\n{\nn a" + level + " : t" + previous + "\n{\n}\nn b" + level + " : t" + previous +
+                "\n{\n}\n}\n";
+    }
+    return text;
+}
+
+size_t countNamespaces(Properties* properties)
+{
+    size_t count = 1;
+    properties->rewind();
+    while (Properties* child = properties->getNextNamespace())
+        count += countNamespaces(child);
+    return count;
+}
+
+TEST(PropertiesTest, InheritanceCannotMultiplyTheFileWithoutBound)
+{
+    {
+        LogCapture log;
+        std::unique_ptr<Properties> properties = parse(doublingLevels(24));
+        // Unbounded, level 24 alone would hold 2^23 namespaces.
+        EXPECT_LT(countNamespaces(properties.get()), size_t(1) << 20);
+        const Strings errors = log.errors();
+        ASSERT_FALSE(errors.empty());
+        for (const std::string& error : errors)
+            EXPECT_NE(std::string::npos, error.find("entries, over the")) << error;
+    }
+    // A few levels stay well inside the budget.
+    LogCapture log;
+    parse(doublingLevels(8));
+    EXPECT_EQ(Strings{}, log.errors());
+}
+
+TEST(PropertiesTest, CopiedChildrenLinkToTheirNewParent)
+{
+    // A variable of derived must reach the children derived got from base.
+    std::unique_ptr<Properties> properties =
+        parse("n base\n{\npass p\n{\nx = ${v}\n}\n}\nn derived : base\n{\n${v} = 7\n}");
+    Properties* pass = properties->getNamespace("derived")->getNamespace("p");
+    ASSERT_NE(nullptr, pass);
+    EXPECT_STREQ("7", pass->getString("x"));
+    EXPECT_EQ(nullptr, properties->getNamespace("base")->getNamespace("p")->getString("x"));
+}
+
+TEST(PropertiesTest, SplitsUrls)
+{
+    struct Case
+    {
+        std::string url;
+        std::string file;
+        Strings path;
+    };
+    const Case cases[] = {
+        {"res/a.material", "res/a.material", {}},
+        {"f#a/b", "f", {"a", "b"}},
+        {"f#a//b", "f", {"a", "", "b"}},
+        {"f#", "f", {""}},
+        {"x#y#a", "x#y", {"a"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::string file;
+        Strings path;
+        gameplay::splitPropertiesUrl(c.url, &file, &path);
+        EXPECT_EQ(c.file, file) << c.url;
+        EXPECT_EQ(c.path, path) << c.url;
+    }
+}
+
+class PropertiesFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.write("res/f.txt",
+                  "${v} = 1\ntop = ${v}\n"
+                  "n a\n{\nx = ${v}\nk first { }\nk b\n{\ny = 2\n}\n}\n"
+                  "n\n{\nnoId = 1\n}\n");
+    }
+    TempDir dir;
+};
+
+TEST_F(PropertiesFileTest, CreateSelectsNamespacesByUrl)
+{
+    struct Case
+    {
+        const char* url;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {"res/f.txt", "top=1;n a{x=1;k first{};k b{y=2}};n{noId=1}"},
+        {"res/f.txt#a/b", "y=2"},
+        {"res/f.txt#", "noId=1"},
+        // Detached: no variables come along, so x reads as missing.
+        {"res/f.txt#a", "x=<null>;k first{};k b{y=2}"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        std::unique_ptr<Properties> properties(Properties::create(c.url));
+        ASSERT_NE(nullptr, properties) << c.url;
+        EXPECT_EQ(c.tree, dump(properties.get())) << c.url;
+        EXPECT_EQ("", log.text()) << c.url;
+    }
+
+    std::unique_ptr<Properties> a(Properties::create("res/f.txt#a"));
+    EXPECT_STREQ("n", a->getNamespace());
+    EXPECT_STREQ("a", a->getId());
+    EXPECT_EQ(nullptr, a->getVariable("v"));
+}
+
+TEST_F(PropertiesFileTest, CreateReportsFailures)
+{
+    struct Case
+    {
+        const char* url;
+        Strings errors;
+        Strings warnings;
+    };
+    const Case cases[] = {
+        {nullptr, {"create -- Attempting to create a Properties object from an empty URL!"}, {}},
+        {"", {"create -- Attempting to create a Properties object from an empty URL!"}, {}},
+        {"res/missing.txt", {}, {"create -- Failed to open file 'res/missing.txt'."}},
+        {"res/f.txt#a/nope",
+         {},
+         {"getPropertiesFromNamespacePath -- Failed to load properties object from url.",
+          "create -- Failed to load properties from url 'res/f.txt#a/nope'."}},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(nullptr, Properties::create(c.url));
+        EXPECT_EQ(c.errors, log.errors());
+        EXPECT_EQ(c.warnings, log.warnings());
+    }
+}
+
+TEST(PropertiesTest, CursorsWrapAround)
+{
+    std::unique_ptr<Properties> properties = parse("p = 1\nq = 2\nn a { }\nn b { }");
+    EXPECT_EQ(nullptr, properties->getString(nullptr));
+    EXPECT_STREQ("none", properties->getString(nullptr, "none"));
+    EXPECT_FALSE(properties->setString(nullptr, "x"));
+
+    EXPECT_STREQ("a", properties->getNextNamespace()->getId());
+    EXPECT_STREQ("b", properties->getNextNamespace()->getId());
+    EXPECT_EQ(nullptr, properties->getNextNamespace());
+    EXPECT_STREQ("a", properties->getNextNamespace()->getId());
+
+    EXPECT_STREQ("p", properties->getNextProperty());
+    EXPECT_TRUE(properties->setString(nullptr, "changed"));
+    EXPECT_STREQ("changed", properties->getString());
+    EXPECT_STREQ("q", properties->getNextProperty());
+    EXPECT_EQ(nullptr, properties->getNextProperty());
+    EXPECT_STREQ("none", properties->getString(nullptr, "none"));
+    EXPECT_STREQ("p", properties->getNextProperty());
+
+    properties->rewind();
+    EXPECT_STREQ("a", properties->getNextNamespace()->getId());
+    EXPECT_STREQ("p", properties->getNextProperty());
+}
+
+TEST(PropertiesTest, GetNamespaceSearchesDepthFirst)
+{
+    std::unique_ptr<Properties> properties = parse("k x\n{\nm t\n{\n}\n}\nm t\n{\nhere = 1\n}\nm u { }");
+    EXPECT_STREQ("", properties->getNamespace("t")->getString("here", ""));
+    EXPECT_STREQ("1", properties->getNamespace("t", false, false)->getString("here"));
+    EXPECT_STREQ("t", properties->getNamespace("m", true)->getId());
+    EXPECT_STREQ("x", properties->getNamespace("k", true, false)->getId());
+    EXPECT_EQ(nullptr, properties->getNamespace("m", false));
+    EXPECT_EQ(nullptr, properties->getNamespace(nullptr));
+}
+
+TEST(PropertiesTest, StringsSetExistAndStayValid)
+{
+    std::unique_ptr<Properties> properties = parse("a = 1");
+    const char* a = properties->getString("a");
+    // Appending many properties must not move the text already handed out.
+    for (int i = 0; i < 100; ++i)
+        properties->setString(("n" + std::to_string(i)).c_str(), "v");
+    EXPECT_STREQ("1", a);
+
+    EXPECT_TRUE(properties->setString("b", nullptr));
+    EXPECT_STREQ("", properties->getString("b"));
+    EXPECT_TRUE(properties->setString("a", "2"));
+    EXPECT_STREQ("2", properties->getString("a"));
+    EXPECT_TRUE(properties->setString("${v}", "plain"));
+    EXPECT_TRUE(properties->exists("${v}"));
+    EXPECT_EQ(nullptr, properties->getString("${v}"));
+    EXPECT_FALSE(properties->exists(nullptr));
+    EXPECT_FALSE(properties->exists("zz"));
+    EXPECT_STREQ("d", properties->getString("zz", "d"));
+}
+
+TEST(PropertiesTest, CopyIsDeepWithoutVariables)
+{
+    std::unique_ptr<Properties> source = parse("${v} = 1\nn a\n{\nx = 2\nm b\n{\ny = ${v}\n}\n}");
+    Properties* a = source->getNamespace("a");
+    a->getNextProperty();
+    Properties copy(*a);
+    EXPECT_EQ(nullptr, copy.getString());
+    EXPECT_EQ("x=2;m b{y=1}", dump(&copy));
+    copy.setString("x", "changed");
+    EXPECT_STREQ("2", a->getString("x"));
+
+    Properties root(*source);
+    EXPECT_EQ(nullptr, root.getVariable("v"));
+    EXPECT_EQ("n a{x=2;m b{y=<null>}}", dump(&root));
+}

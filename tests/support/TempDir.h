@@ -1,0 +1,43 @@
+#ifndef GAMEPLAY_TEST_TEMPDIR_H_
+#define GAMEPLAY_TEST_TEMPDIR_H_
+
+#include <string>
+
+namespace gameplay
+{
+namespace test
+{
+
+/**
+ * A fresh folder under the system's temporary directory, removed with all
+ * its content when the object goes. Also sets the engine's resource path to
+ * it for its lifetime (restoring the previous one), so relative paths in a
+ * test resolve inside it.
+ */
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+
+    /** The folder's path, ending with '/'. */
+    const std::string& path() const { return _path; }
+
+    /** Writes a file (creating parent folders) relative to the folder; returns its full path. */
+    std::string write(const std::string& relativePath, const std::string& content) const;
+
+    /** Creates a folder (and its parents) relative to the folder; returns its full path. */
+    std::string mkdir(const std::string& relativePath) const;
+
+private:
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string _path;
+    std::string _previousResourcePath;
+};
+
+}
+}
+
+#endif

@@ -1,1 +1,0 @@
-// Test support: see the headers beside this file.
