@@ -199,6 +199,51 @@ public:
     Vector4 operator*(const Vector4& v) const { Vector4 r; transformVector(v, &r); return r; }
 };
 
+// The transforms run per vertex and per particle: inline so loops over many
+// vectors are not dominated by calls.
+
+inline void Matrix::transformPoint(Vector3* point) const { transformVector(point->x, point->y, point->z, 1.0f, point); }
+
+inline void Matrix::transformPoint(const Vector3& point, Vector3* dst) const
+{
+    transformVector(point.x, point.y, point.z, 1.0f, dst);
+}
+
+inline void Matrix::transformVector(Vector3* vector) const
+{
+    transformVector(vector->x, vector->y, vector->z, 0.0f, vector);
+}
+
+inline void Matrix::transformVector(const Vector3& vector, Vector3* dst) const
+{
+    transformVector(vector.x, vector.y, vector.z, 0.0f, dst);
+}
+
+inline void Matrix::transformVector(float x, float y, float z, float w, Vector3* dst) const
+{
+    const float rx = m[0] * x + m[4] * y + m[8] * z + m[12] * w;
+    const float ry = m[1] * x + m[5] * y + m[9] * z + m[13] * w;
+    const float rz = m[2] * x + m[6] * y + m[10] * z + m[14] * w;
+    dst->x = rx;
+    dst->y = ry;
+    dst->z = rz;
+}
+
+inline void Matrix::transformVector(Vector4* vector) const { transformVector(*vector, vector); }
+
+inline void Matrix::transformVector(const Vector4& vector, Vector4* dst) const
+{
+    const float x = vector.x, y = vector.y, z = vector.z, w = vector.w;
+    const float rx = m[0] * x + m[4] * y + m[8] * z + m[12] * w;
+    const float ry = m[1] * x + m[5] * y + m[9] * z + m[13] * w;
+    const float rz = m[2] * x + m[6] * y + m[10] * z + m[14] * w;
+    const float rw = m[3] * x + m[7] * y + m[11] * z + m[15] * w;
+    dst->x = rx;
+    dst->y = ry;
+    dst->z = rz;
+    dst->w = rw;
+}
+
 }
 
 #endif
