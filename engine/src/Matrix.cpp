@@ -379,10 +379,38 @@ bool Matrix::decompose(Vector3* scale, Quaternion* rotation, Vector3* translatio
     yaxis.scale(1.0f / scaleY);
     zaxis.scale(1.0f / scaleZ);
 
-    // Pick the largest of w, x, y and z to divide by, for precision.
+    // Each branch divides by one component of the quaternion. The trace branch
+    // is used down to a trace of 1e-6, but a small trace carries the rounding
+    // of its three near-cancelling terms (a 10% error at 2e-6, for turns close
+    // to a half turn), so when a diagonal branch has the larger radicand it is
+    // used instead, with the sign that keeps w positive as the trace branch does.
+    const float trace = xaxis.x + yaxis.y + zaxis.z + 1.0f;
+    const float radicandX = 1.0f + xaxis.x - yaxis.y - zaxis.z;
+    const float radicandY = 1.0f + yaxis.y - xaxis.x - zaxis.z;
+    const float radicandZ = 1.0f + zaxis.z - xaxis.x - yaxis.y;
+
     float x, y, z, w;
-    float trace = xaxis.x + yaxis.y + zaxis.z + 1.0f;
+    bool positiveW = false;
+    int branch;
     if (trace > MathUtil::EPSILON)
+    {
+        positiveW = true;
+        branch = 0;
+        if (radicandX > trace && radicandX >= radicandY && radicandX >= radicandZ)
+            branch = 1;
+        else if (radicandY > trace && radicandY >= radicandZ)
+            branch = 2;
+        else if (radicandZ > trace)
+            branch = 3;
+    }
+    else if (xaxis.x > yaxis.y && xaxis.x > zaxis.z)
+        branch = 1;
+    else if (yaxis.y > zaxis.z)
+        branch = 2;
+    else
+        branch = 3;
+
+    if (branch == 0)
     {
         float s = 0.5f / sqrtf(trace);
         w = 0.25f / s;
@@ -390,17 +418,17 @@ bool Matrix::decompose(Vector3* scale, Quaternion* rotation, Vector3* translatio
         y = (zaxis.x - xaxis.z) * s;
         z = (xaxis.y - yaxis.x) * s;
     }
-    else if (xaxis.x > yaxis.y && xaxis.x > zaxis.z)
+    else if (branch == 1)
     {
-        float s = 0.5f / sqrtf(1.0f + xaxis.x - yaxis.y - zaxis.z);
+        float s = 0.5f / sqrtf(radicandX);
         w = (yaxis.z - zaxis.y) * s;
         x = 0.25f / s;
         y = (yaxis.x + xaxis.y) * s;
         z = (zaxis.x + xaxis.z) * s;
     }
-    else if (yaxis.y > zaxis.z)
+    else if (branch == 2)
     {
-        float s = 0.5f / sqrtf(1.0f + yaxis.y - xaxis.x - zaxis.z);
+        float s = 0.5f / sqrtf(radicandY);
         w = (zaxis.x - xaxis.z) * s;
         x = (yaxis.x + xaxis.y) * s;
         y = 0.25f / s;
@@ -408,11 +436,18 @@ bool Matrix::decompose(Vector3* scale, Quaternion* rotation, Vector3* translatio
     }
     else
     {
-        float s = 0.5f / sqrtf(1.0f + zaxis.z - xaxis.x - yaxis.y);
+        float s = 0.5f / sqrtf(radicandZ);
         w = (xaxis.y - yaxis.x) * s;
         x = (zaxis.x + xaxis.z) * s;
         y = (zaxis.y + yaxis.z) * s;
         z = 0.25f / s;
+    }
+    if (positiveW && w < 0)
+    {
+        x = -x;
+        y = -y;
+        z = -z;
+        w = -w;
     }
     rotation->set(x, y, z, w);
     return true;

@@ -131,13 +131,7 @@ float Quaternion::toAxisAngle(Vector3* axis) const
     normalize(&q);
     axis->set(q.x, q.y, q.z);
     axis->normalize();
-    // Rounding in the normalization can push |w| just past 1, where acos is NaN.
-    double w = q.w;
-    if (w > 1.0)
-        w = 1.0;
-    else if (w < -1.0)
-        w = -1.0;
-    return static_cast<float>(2.0 * std::acos(w));
+    return static_cast<float>(2.0 * std::acos(static_cast<double>(q.w)));
 }
 
 void Quaternion::lerp(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst)
