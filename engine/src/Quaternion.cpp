@@ -131,7 +131,11 @@ float Quaternion::toAxisAngle(Vector3* axis) const
     normalize(&q);
     axis->set(q.x, q.y, q.z);
     axis->normalize();
-    return static_cast<float>(2.0 * std::acos(static_cast<double>(q.w)));
+    // 2 acos(w) would lose half the digits near w = +-1 (a turn of 1e-4 comes
+    // out as 4e-4 or 0); atan2 of the sine and cosine of the half angle is the
+    // same value, accurate everywhere.
+    double sinHalf = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z);
+    return static_cast<float>(2.0 * std::atan2(sinHalf, static_cast<double>(q.w)));
 }
 
 void Quaternion::lerp(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst)
