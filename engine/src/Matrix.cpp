@@ -553,23 +553,6 @@ void Matrix::multiply(const Matrix& m, float scalar, Matrix* dst)
 
 void Matrix::multiply(const Matrix& m) { multiply(*this, m, this); }
 
-void Matrix::multiply(const Matrix& m1, const Matrix& m2, Matrix* dst)
-{
-    // Column j of the product is m1's columns weighted by column j of m2; the
-    // whole product is formed before dst is written, so dst may alias either.
-    float product[16];
-    for (int j = 0; j < 4; ++j)
-    {
-        const float b0 = m2.m[4 * j];
-        const float b1 = m2.m[4 * j + 1];
-        const float b2 = m2.m[4 * j + 2];
-        const float b3 = m2.m[4 * j + 3];
-        for (int i = 0; i < 4; ++i)
-            product[4 * j + i] = m1.m[i] * b0 + m1.m[4 + i] * b1 + m1.m[8 + i] * b2 + m1.m[12 + i] * b3;
-    }
-    std::memcpy(dst->m, product, sizeof(product));
-}
-
 void Matrix::negate() { negate(this); }
 
 void Matrix::negate(Matrix* dst) const

@@ -199,6 +199,24 @@ public:
     Vector4 operator*(const Vector4& v) const { Vector4 r; transformVector(v, &r); return r; }
 };
 
+inline void Matrix::multiply(const Matrix& m1, const Matrix& m2, Matrix* dst)
+{
+    // Column j of the product is m1's columns weighted by column j of m2. The
+    // whole product is formed before dst is written, so dst may alias either.
+    float product[16];
+    for (int j = 0; j < 4; ++j)
+    {
+        const float b0 = m2.m[4 * j];
+        const float b1 = m2.m[4 * j + 1];
+        const float b2 = m2.m[4 * j + 2];
+        const float b3 = m2.m[4 * j + 3];
+        for (int i = 0; i < 4; ++i)
+            product[4 * j + i] = m1.m[i] * b0 + m1.m[4 + i] * b1 + m1.m[8 + i] * b2 + m1.m[12 + i] * b3;
+    }
+    for (int i = 0; i < 16; ++i)
+        dst->m[i] = product[i];
+}
+
 // The transforms run per vertex and per particle: inline so loops over many
 // vectors are not dominated by calls.
 
