@@ -146,56 +146,56 @@ float ease(int type, float t)
     }
 
     case Curve::SINE_IN:
-        return -(cosf(t * HALF_PI) - 1.0f);
+        return -(std::cos(t * HALF_PI) - 1.0f);
     case Curve::SINE_OUT:
-        return sinf(t * HALF_PI);
+        return std::sin(t * HALF_PI);
     case Curve::SINE_IN_OUT:
-        return -0.5f * (cosf(t * PI) - 1.0f);
+        return -0.5f * (std::cos(t * PI) - 1.0f);
     case Curve::SINE_OUT_IN:
         if (t < 0.5f)
-            return 0.5f * sinf(t * PI);
-        return 1.0f - 0.5f * cosf((2.0f * t - 1.0f) * HALF_PI);
+            return 0.5f * std::sin(t * PI);
+        return 1.0f - 0.5f * std::cos((2.0f * t - 1.0f) * HALF_PI);
 
     case Curve::EXPONENTIAL_IN:
         if (t == 0.0f)
             return 0.0f;
-        return expf(10.0f * (t - 1.0f));
+        return std::exp(10.0f * (t - 1.0f));
     case Curve::EXPONENTIAL_OUT:
         if (t == 1.0f)
             return 1.0f;
-        return 1.0f - expf(-10.0f * t);
+        return 1.0f - std::exp(-10.0f * t);
     case Curve::EXPONENTIAL_IN_OUT:
         if (t == 0.0f || t == 1.0f)
             return t;
         if (t < 0.5f)
-            return 0.5f * expf(10.0f * (2.0f * t - 1.0f));
-        return 1.0f - 0.5f * expf(10.0f * (1.0f - 2.0f * t));
+            return 0.5f * std::exp(10.0f * (2.0f * t - 1.0f));
+        return 1.0f - 0.5f * std::exp(10.0f * (1.0f - 2.0f * t));
     case Curve::EXPONENTIAL_OUT_IN:
         if (t == 0.0f || t == 1.0f)
             return t;
         if (t < 0.5f)
-            return 0.5f - 0.5f * expf(-20.0f * t);
-        return 0.5f + 0.5f * expf(20.0f * (t - 1.0f));
+            return 0.5f - 0.5f * std::exp(-20.0f * t);
+        return 0.5f + 0.5f * std::exp(20.0f * (t - 1.0f));
 
     case Curve::CIRCULAR_IN:
-        return -(sqrtf(1.0f - t * t) - 1.0f);
+        return -(std::sqrt(1.0f - t * t) - 1.0f);
     case Curve::CIRCULAR_OUT:
     {
         const float v = t - 1.0f;
-        return sqrtf(1.0f - v * v);
+        return std::sqrt(1.0f - v * v);
     }
     case Curve::CIRCULAR_IN_OUT:
     {
         float u = t * 2.0f;
         if (u < 1.0f)
-            return 0.5f * (1.0f - sqrtf(1.0f - u * u));
+            return 0.5f * (1.0f - std::sqrt(1.0f - u * u));
         u -= 2.0f;
-        return 0.5f * (sqrtf(1.0f - u * u) + 1.0f);
+        return 0.5f * (std::sqrt(1.0f - u * u) + 1.0f);
     }
     case Curve::CIRCULAR_OUT_IN:
     {
         const float u = 2.0f * t - 1.0f;
-        const float r = sqrtf(1.0f - u * u);
+        const float r = std::sqrt(1.0f - u * u);
         if (u < 0.0f)
             return 0.5f * r;
         return 0.5f * (2.0f - r);
@@ -206,20 +206,20 @@ float ease(int type, float t)
         if (t == 0.0f || t == 1.0f)
             return t;
         const float v = t - 1.0f;
-        return expf(10.0f * v) * sinf((v - 0.075f) * -TWO_PI / 0.3f);
+        return std::exp(10.0f * v) * std::sin((v - 0.075f) * -TWO_PI / 0.3f);
     }
     case Curve::ELASTIC_OUT:
         if (t == 0.0f || t == 1.0f)
             return t;
-        return expf(-10.0f * t) * sinf((t - 0.075f) * TWO_PI / 0.3f) + 1.0f;
+        return std::exp(-10.0f * t) * std::sin((t - 0.075f) * TWO_PI / 0.3f) + 1.0f;
     case Curve::ELASTIC_IN_OUT:
     {
         if (t == 0.0f || t == 1.0f)
             return t;
         const float u = 2.0f * t - 1.0f;
         if (u < 0.0f)
-            return -0.5f * expf(10.0f * u) * sinf((u - 0.1125f) * TWO_PI / 0.45f);
-        return 0.5f * expf(-10.0f * u) * sinf((u - 0.1125f) * TWO_PI / 0.45f) + 1.0f;
+            return -0.5f * std::exp(10.0f * u) * std::sin((u - 0.1125f) * TWO_PI / 0.45f);
+        return 0.5f * std::exp(-10.0f * u) * std::sin((u - 0.1125f) * TWO_PI / 0.45f) + 1.0f;
     }
     case Curve::ELASTIC_OUT_IN:
     {
@@ -227,9 +227,9 @@ float ease(int type, float t)
             return t;
         const float u = 2.0f * t;
         if (u < 1.0f)
-            return 0.5f * expf(-10.0f * u) * sinf((u - 0.1125f) * TWO_PI / 0.45f) + 0.5f;
+            return 0.5f * std::exp(-10.0f * u) * std::sin((u - 0.1125f) * TWO_PI / 0.45f) + 0.5f;
         // The oscillation keeps u (not u - 2) in the second half; animations are tuned to this shape.
-        return 0.5f * expf(10.0f * (u - 2.0f)) * sinf((u - 0.1125f) * TWO_PI / 0.45f) + 0.5f;
+        return 0.5f * std::exp(10.0f * (u - 2.0f)) * std::sin((u - 0.1125f) * TWO_PI / 0.45f) + 0.5f;
     }
 
     case Curve::OVERSHOOT_IN:
@@ -358,11 +358,11 @@ void Curve::setPoint(unsigned int index, float time, float* value, Interpolation
     point.time = clamp(time, 0.0f, 1.0f);
     point.type = type;
     if (value)
-        memcpy(point.value, value, _componentSize);
+        std::memcpy(point.value, value, _componentSize);
     if (inValue)
-        memcpy(point.inValue, inValue, _componentSize);
+        std::memcpy(point.inValue, inValue, _componentSize);
     if (outValue)
-        memcpy(point.outValue, outValue, _componentSize);
+        std::memcpy(point.outValue, outValue, _componentSize);
 }
 
 void Curve::setTangent(unsigned int index, InterpolationType type, float* inValue, float* outValue)
@@ -374,9 +374,9 @@ void Curve::setTangent(unsigned int index, InterpolationType type, float* inValu
     Point& point = _points[index];
     point.type = type;
     if (inValue)
-        memcpy(point.inValue, inValue, _componentSize);
+        std::memcpy(point.inValue, inValue, _componentSize);
     if (outValue)
-        memcpy(point.outValue, outValue, _componentSize);
+        std::memcpy(point.outValue, outValue, _componentSize);
 }
 
 void Curve::evaluate(float time, float* dst) const
@@ -394,7 +394,7 @@ void Curve::evaluate(float time, float startTime, float endTime, float loopBlend
 
     if (_pointCount == 1)
     {
-        memcpy(dst, _points[0].value, _componentSize);
+        std::memcpy(dst, _points[0].value, _componentSize);
         return;
     }
 
@@ -420,12 +420,12 @@ void Curve::evaluate(float time, float startTime, float endTime, float loopBlend
 
     if (localTime == first->time)
     {
-        memcpy(dst, first->value, _componentSize);
+        std::memcpy(dst, first->value, _componentSize);
         return;
     }
     if (localTime == last->time)
     {
-        memcpy(dst, last->value, _componentSize);
+        std::memcpy(dst, last->value, _componentSize);
         return;
     }
 
@@ -484,7 +484,7 @@ int Curve::interpolationTypeFromName(const char* name)
         return -1;
     for (int i = 0; i < INTERPOLATION_TYPE_COUNT; ++i)
     {
-        if (strcmp(name, INTERPOLATION_NAMES[i]) == 0)
+        if (std::strcmp(name, INTERPOLATION_NAMES[i]) == 0)
             return i;
     }
     return -1;
@@ -517,7 +517,7 @@ void Curve::interpolate(int index, const Point* from, const Point* to, float t, 
     int type = from->type;
     if (type == STEP)
     {
-        memcpy(dst, from->value, _componentSize);
+        std::memcpy(dst, from->value, _componentSize);
         return;
     }
     if (type < 0 || type > BOUNCE_OUT_IN)
