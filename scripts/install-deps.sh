@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
     # toolchain
     build-essential cmake ccache pkg-config clang libclang-rt-14-dev
+    # OpenGL (compatibility profile through libGL; EGL surfaceless for headless GL tests)
+    libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
 )
