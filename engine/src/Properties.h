@@ -1,7 +1,12 @@
 #ifndef GAMEPLAY_PROPERTIES_H_
 #define GAMEPLAY_PROPERTIES_H_
 
+#include "Matrix.h"
+#include "Quaternion.h"
 #include "Stream.h"
+#include "Vector2.h"
+#include "Vector3.h"
+#include "Vector4.h"
 
 #include <deque>
 #include <memory>
@@ -39,6 +44,18 @@ class Properties
                                                       const std::vector<std::string>& namespacePath);
 
 public:
+    /** The shape of a value, as getType classifies it. */
+    enum Type
+    {
+        NONE,
+        STRING,
+        NUMBER,
+        VECTOR2,
+        VECTOR3,
+        VECTOR4,
+        MATRIX
+    };
+
     /** A name/value pair as written in the file. */
     struct Property
     {
@@ -120,6 +137,65 @@ public:
     /** True when a property of exactly that name is in this namespace. */
     bool exists(const char* name) const;
 
+    // --- Typed values ---------------------------------------------------
+    // Each reads the value getString gives (the property under the cursor
+    // when name is null). A missing value is never an error: the getter
+    // returns its default. Text that cannot be read as the type is logged.
+
+    /**
+     * NONE without a value; by comma count VECTOR2 (1), VECTOR3 (2),
+     * VECTOR4 (3) or MATRIX (15); NUMBER for an optional '-', a digit, then
+     * digits and at most one '.'; STRING otherwise.
+     */
+    Type getType(const char* name = nullptr) const;
+
+    /** True only for the exact text "true"; defaultValue without a value. */
+    bool getBool(const char* name = nullptr, bool defaultValue = false) const;
+
+    /** The leading integer ("3.7" gives 3, "7abc" 7), clamped to the int range; 0 without a value or on error. */
+    int getInt(const char* name = nullptr) const;
+
+    /** The leading float; 0 without a value or on error. */
+    float getFloat(const char* name = nullptr) const;
+
+    /** The leading long integer, clamped to the long range; 0 without a value or on error. */
+    long getLong(const char* name = nullptr) const;
+
+    /**
+     * Sixteen comma-separated numbers in storage (column) order, so the 13th
+     * to 15th are the translation. Without a value or on error out is the
+     * identity and the result false.
+     */
+    bool getMatrix(const char* name, Matrix* out) const;
+
+    /** "x,y" (further numbers ignored); out may be null. False and zeros without a readable value. */
+    bool getVector2(const char* name, Vector2* out) const;
+    bool getVector3(const char* name, Vector3* out) const;
+    bool getVector4(const char* name, Vector4* out) const;
+
+    /** "x,y,z,degrees": a rotation about the axis; out may be null. Identity and false otherwise. */
+    bool getQuaternionFromAxisAngle(const char* name, Quaternion* out) const;
+
+    /** "#RRGGBB" into a Vector3 or "#RRGGBBAA" into a Vector4, each byte over 255; out may be null. */
+    bool getColor(const char* name, Vector3* out) const;
+    bool getColor(const char* name, Vector4* out) const;
+
+    /**
+     * The value as a path to an existing file: as written (relative to the
+     * resource path), else relative to the directory of the file this
+     * namespace (or an enclosing one) was loaded from. False, leaving path
+     * unchanged, when neither exists.
+     */
+    bool getPath(const char* name, std::string* path) const;
+
+    /** Text parsers behind the getters; a null str gives false without a message, out may be null. */
+    static bool parseVector2(const char* str, Vector2* out);
+    static bool parseVector3(const char* str, Vector3* out);
+    static bool parseVector4(const char* str, Vector4* out);
+    static bool parseAxisAngle(const char* str, Quaternion* out);
+    static bool parseColor(const char* str, Vector3* out);
+    static bool parseColor(const char* str, Vector4* out);
+
     // --- Variables ------------------------------------------------------
 
     /** The variable from this namespace or the nearest enclosing one that has it; defaultValue when none. */
@@ -161,6 +237,7 @@ private:
     void mergeOverrides(const Properties& overrides);
 
     const Property* findProperty(const char* name) const;
+    const char* propertyName(const char* name) const;
     Property* findProperty(const char* name);
     int level() const;
     int height() const;
