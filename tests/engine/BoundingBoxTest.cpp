@@ -4,6 +4,8 @@
 #include "Plane.h"
 #include "Ray.h"
 
+#include "MathExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,16 +17,10 @@ using gameplay::Matrix;
 using gameplay::Plane;
 using gameplay::Ray;
 using gameplay::Vector3;
+using gameplay::test::expectVector;
 
 namespace
 {
-
-void expectVector(const Vector3& expected, const Vector3& actual, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
 
 TEST(BoundingBoxTest, EmptyMeansCoincidentCorners)
 {

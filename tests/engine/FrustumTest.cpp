@@ -3,6 +3,8 @@
 #include "Frustum.h"
 #include "Matrix.h"
 
+#include "MathExpect.h"
+
 #include <gtest/gtest.h>
 
 using gameplay::BoundingBox;
@@ -11,17 +13,11 @@ using gameplay::Frustum;
 using gameplay::Matrix;
 using gameplay::Plane;
 using gameplay::Vector3;
+using gameplay::test::expectVector;
 using gameplay::Vector4;
 
 namespace
 {
-
-void expectVector(const Vector3& expected, const Vector3& actual, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
 
 // A camera at (0, 0, 10) looking at the origin: 60 degrees, square, near 1, far 100.
 class CameraFrustum : public testing::Test
