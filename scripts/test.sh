@@ -14,6 +14,9 @@ if [ "${1:-}" = "--sanitize" ]; then
     CONFIGURE=(-DCMAKE_BUILD_TYPE=Debug -DGAMEPLAY_SANITIZE=address,undefined)
 fi
 
+# GL tests skip without a usable EGL context on a developer's machine; here they must run.
+export GAMEPLAY_REQUIRE_GL=1
+
 JOBS="$(nproc)"
 cmake -S . -B "$BUILD_DIR" "${CONFIGURE[@]}"
 cmake --build "$BUILD_DIR" -j"$JOBS"
