@@ -63,7 +63,7 @@ public:
     };
 
     /** The handle every virtual pad carries. */
-    static const unsigned int VIRTUAL_HANDLE = 0x7FFFFFFF;
+    static constexpr unsigned int VIRTUAL_HANDLE = 0x7FFFFFFF;
 
     /**
      * Creates a physical pad, appends it to the registry and tells the game's
@@ -162,9 +162,9 @@ public:
     virtual ~Gamepad();
 
 private:
-    static const unsigned int MAX_STICKS = 2;
-    static const unsigned int MAX_TRIGGERS = 2;
-    static const unsigned int BUTTON_SLOTS = 20;
+    static constexpr unsigned int MAX_STICKS = 2;
+    static constexpr unsigned int MAX_TRIGGERS = 2;
+    static constexpr unsigned int BUTTON_SLOTS = 20;
 
     Gamepad(unsigned int handle, unsigned int buttonCount, unsigned int joystickCount,
             unsigned int triggerCount, unsigned int vendorId, unsigned int productId,

@@ -20,10 +20,10 @@ public:
     };
 
     /** Swipe directions are bits, so a diagonal swipe may carry two. */
-    static const int SWIPE_DIRECTION_UP = 1 << 0;
-    static const int SWIPE_DIRECTION_DOWN = 1 << 1;
-    static const int SWIPE_DIRECTION_LEFT = 1 << 2;
-    static const int SWIPE_DIRECTION_RIGHT = 1 << 3;
+    static constexpr int SWIPE_DIRECTION_UP = 1 << 0;
+    static constexpr int SWIPE_DIRECTION_DOWN = 1 << 1;
+    static constexpr int SWIPE_DIRECTION_LEFT = 1 << 2;
+    static constexpr int SWIPE_DIRECTION_RIGHT = 1 << 3;
 
 private:
     Gesture() = delete;

@@ -231,10 +231,21 @@ void ScriptController::gamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad)
     runCallbacks(GAMEPAD_EVENT, "[Gamepad::GamepadEvent]<Gamepad>", evt, gamepad);
 }
 
-bool ScriptController::callFunction(const char* function, const char* signature, va_list* list)
+void ScriptController::executeFunction(const char* function, const char* signature, ...)
+{
+    va_list list;
+    va_start(list, signature);
+    executeFunction(function, signature, &list);
+    va_end(list);
+}
+
+void ScriptController::executeFunction(const char* function, const char* signature, va_list* list)
 {
     if (_hostFunction)
-        return _hostFunction(function, signature, list);
+    {
+        _hostFunction(function, signature, list);
+        return;
+    }
 
     // No script engine yet: the arguments are taken and nothing runs.
     const char* badEntry = nullptr;
@@ -243,20 +254,6 @@ bool ScriptController::callFunction(const char* function, const char* signature,
         GP_ERROR("Invalid argument type '%s' in signature '%s' of script function '%s'.", badEntry, signature,
                  function ? function : "");
     }
-    return false;
-}
-
-void ScriptController::executeFunction(const char* function, const char* signature, ...)
-{
-    va_list list;
-    va_start(list, signature);
-    callFunction(function, signature, &list);
-    va_end(list);
-}
-
-void ScriptController::executeFunction(const char* function, const char* signature, va_list* list)
-{
-    callFunction(function, signature, list);
 }
 
 template <>
@@ -264,7 +261,7 @@ bool ScriptController::executeFunction<bool>(const char* function, const char* s
 {
     va_list list;
     va_start(list, signature);
-    const bool result = callFunction(function, signature, &list);
+    const bool result = executeFunction<bool>(function, signature, &list);
     va_end(list);
     return result;
 }
@@ -272,7 +269,11 @@ bool ScriptController::executeFunction<bool>(const char* function, const char* s
 template <>
 bool ScriptController::executeFunction<bool>(const char* function, const char* signature, va_list* list)
 {
-    return callFunction(function, signature, list);
+    if (_hostFunction)
+        return _hostFunction(function, signature, list);
+    // Without a script engine no function can give true.
+    executeFunction(function, signature, list);
+    return false;
 }
 
 void ScriptController::setHostFunction(HostFunction function)

@@ -137,7 +137,6 @@ private:
     ScriptController(const ScriptController&) = delete;
     ScriptController& operator=(const ScriptController&) = delete;
 
-    bool callFunction(const char* function, const char* signature, va_list* list);
     void runCallbacks(CallbackEvent event, const char* signature, ...);
 
     std::vector<std::string> _callbacks[CALLBACK_COUNT];
