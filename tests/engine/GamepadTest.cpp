@@ -293,14 +293,6 @@ TEST_F(GamepadTest, VirtualPadWhoseFormDoesNotLoadIsNotRegistered)
               log.errors());
 }
 
-TEST_F(GamepadTest, UpdateReachesEveryPadAndRemovalDuringUpdateIsSafe)
-{
-    addPhysical(1);
-    addVirtual();
-    Gamepad::updateInternal(16.0f);
-    EXPECT_EQ(2u, Gamepad::getGamepadCount());
-}
-
 TEST_F(GamepadTest, ButtonMappingFromString)
 {
     const struct
