@@ -67,7 +67,16 @@ Game::Game()
 
 Game::~Game()
 {
-    // The rest is released by shutdown(); exit() skips it, and the process ends anyway.
+    // The controllers are released by shutdown(); exit() skips it, and the
+    // process ends anyway. The configuration and the script listeners are
+    // plain memory that a game which never ran (or never shut down) still owns.
+    if (_scriptListeners)
+    {
+        for (ScriptListener* listener : *_scriptListeners)
+            delete listener;
+        delete _scriptListeners;
+    }
+    delete _properties;
     delete _scriptController;
     delete _timeEvents;
     if (__gameInstance == this)

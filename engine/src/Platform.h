@@ -148,7 +148,7 @@ public:
 
     /** actuallyMouse skips the forms, which saw the event as a mouse event already. */
     static void touchEventInternal(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex,
-                                   bool actuallyMouse = false);
+                                   bool actuallyMouse);
 
     static void keyEventInternal(Keyboard::KeyEvent evt, int key);
 
@@ -174,7 +174,7 @@ public:
      */
     static void resizeEventInternal(unsigned int width, unsigned int height);
 
-    static void gamepadEventInternal(Gamepad::GamepadEvent evt, Gamepad* gamepad, unsigned int analogIndex = 0);
+    static void gamepadEventInternal(Gamepad::GamepadEvent evt, Gamepad* gamepad, unsigned int analogIndex);
 
     /** Registers a physical pad; only the game's gamepadEvent hears that it connected. */
     static void gamepadEventConnectedInternal(unsigned int handle, unsigned int buttonCount,

@@ -260,4 +260,38 @@ TEST_F(GameTest, DrawingCallsNeedNoContextWhenHeadless)
     EXPECT_EQ(game->getViewport(), Rectangle(1.9f, 2.5f, 10.7f, 20.2f));
 }
 
+TEST_F(GameTest, ForwardedPlatformServices)
+{
+    using gameplay::Gesture;
+    // Only pinch is supported, yet any gesture can be registered, by its bits.
+    EXPECT_TRUE(game->isGestureSupported(Gesture::GESTURE_PINCH));
+    EXPECT_FALSE(game->isGestureSupported(Gesture::GESTURE_SWIPE));
+    game->registerGesture(Gesture::GESTURE_SWIPE);
+    EXPECT_TRUE(game->isGestureRegistered(Gesture::GESTURE_SWIPE));
+    EXPECT_FALSE(game->isGestureRegistered(Gesture::GESTURE_PINCH));
+    game->unregisterGesture(Gesture::GESTURE_SWIPE);
+    EXPECT_FALSE(game->isGestureRegistered(Gesture::GESTURE_SWIPE));
+
+    float values[6] = {1, 1, 1, 1, 1, 1};
+    game->getSensorValues(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    game->getSensorValues(&values[0], nullptr, &values[2], nullptr, nullptr, &values[5]);
+    EXPECT_EQ(std::vector<float>(values, values + 6), (std::vector<float>{0, 1, 0, 1, 1, 0}));
+
+    EXPECT_FALSE(game->launchURL(""));
+    EXPECT_TRUE(game->canExit());
+    EXPECT_TRUE(game->isCursorVisible());
+    EXPECT_TRUE(Game::isVsync());
+
+    char program[] = "racer";
+    char* argv[] = {program, nullptr};
+    Platform::setArguments(1, argv);
+    int argc = 0;
+    char** gotArgv = nullptr;
+    game->getArguments(&argc, &gotArgv);
+    game->getArguments(nullptr, nullptr);
+    EXPECT_EQ(argc, 1);
+    EXPECT_EQ(gotArgv, argv);
+    Platform::setArguments(0, nullptr);
+}
+
 }
