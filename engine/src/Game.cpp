@@ -1,19 +1,84 @@
 #include "Game.h"
+
+#include "AIController.h"
+#include "AnimationController.h"
+#include "AudioController.h"
+#include "AudioListener.h"
+#include "ControlFactory.h"
+#include "FileSystem.h"
+#include "Form.h"
+#include "FrameBuffer.h"
+#include "Logger.h"
+#include "PhysicsController.h"
+#include "Platform.h"
+#include "Properties.h"
+#include "RenderState.h"
+#include "SceneLoader.h"
 #include "ScriptController.h"
+#include "Theme.h"
+#include "gl.h"
+
+#include <cstring>
 
 namespace gameplay
 {
 
 static Game* __gameInstance = nullptr;
 
-Game::Game() : _scriptController(nullptr)
+// The game clock's pause bookkeeping lives beside the class because
+// getGameTime() is static. A new game starts it afresh.
+static double __pausedTimeLast = 0.0;
+static double __pausedTimeTotal = 0.0;
+
+Game::TimeEvent::TimeEvent(double time, TimeListener* listener, void* cookie)
+    : time(time), listener(listener), cookie(cookie)
+{
+}
+
+bool Game::TimeEvent::operator<(const TimeEvent& other) const
+{
+    return time > other.time;
+}
+
+Game::ScriptListener::ScriptListener(const std::string& function) : _function(function)
+{
+}
+
+void Game::ScriptListener::timeEvent(long timeDiff, void*)
+{
+    ScriptController* scripts = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr;
+    if (scripts)
+        scripts->executeFunction(_function.c_str(), "l", timeDiff);
+}
+
+Game::Game()
+    : _initialized(false), _state(UNINITIALIZED), _pausedCount(0), _frameLastFPS(0.0), _frameCount(0),
+      _frameRate(0), _width(0), _height(0), _viewport(), _clearColor(), _clearDepth(1.0f), _clearStencil(0),
+      _properties(nullptr), _animationController(nullptr), _audioController(nullptr),
+      _physicsController(nullptr), _aiController(nullptr), _audioListener(nullptr),
+      _timeEvents(new std::priority_queue<TimeEvent, std::vector<TimeEvent>>()), _scriptController(nullptr),
+      _scriptListeners(nullptr), _previousFrameTime(0.0), _framesStarted(false), _previousUpdateOnceTime(0.0),
+      _updateOnceStarted(false)
 {
     __gameInstance = this;
+    __pausedTimeLast = 0.0;
+    __pausedTimeTotal = 0.0;
 }
 
 Game::~Game()
 {
+    // The controllers are released by shutdown(); exit() skips it, and the
+    // process ends anyway. The configuration and the script listeners are
+    // plain memory that a game which never ran (or never shut down) still owns.
+    if (_scriptListeners)
+    {
+        for (ScriptListener* listener : *_scriptListeners)
+            delete listener;
+        delete _scriptListeners;
+    }
+    delete _properties;
     delete _scriptController;
+    delete _timeEvents;
     if (__gameInstance == this)
         __gameInstance = nullptr;
 }
@@ -23,9 +88,616 @@ Game* Game::getInstance()
     return __gameInstance;
 }
 
+double Game::getAbsoluteTime()
+{
+    return Platform::getAbsoluteTime();
+}
+
+double Game::getGameTime()
+{
+    return Platform::getAbsoluteTime() - __pausedTimeTotal;
+}
+
+void Game::setVsync(bool enable)
+{
+    Platform::setVsync(enable);
+}
+
+bool Game::isVsync()
+{
+    return Platform::isVsync();
+}
+
+int Game::run()
+{
+    if (_state != UNINITIALIZED)
+        return -1;
+
+    loadConfig();
+
+    _width = Platform::getDisplayWidth();
+    _height = Platform::getDisplayHeight();
+
+    if (!startup())
+    {
+        shutdown();
+        return -2;
+    }
+    return 0;
+}
+
+bool Game::startup()
+{
+    if (_state != UNINITIALIZED)
+        return false;
+
+    setViewport(Rectangle(0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height)));
+    RenderState::createDefaultStateBlock();
+    FrameBuffer::createDefaultFrameBuffer();
+
+    // Each controller is stored before it initialises, so it can find its siblings through the game.
+    _animationController = new AnimationController();
+    _animationController->initialize();
+    _audioController = new AudioController();
+    _audioController->initialize();
+    _physicsController = new PhysicsController();
+    _physicsController->initialize();
+    _aiController = new AIController();
+    _aiController->initialize();
+    _scriptController = new ScriptController();
+    _scriptController->initialize();
+
+    // Virtual gamepads: every top-level "gamepads" or "gamepad" namespace with a form, in file order.
+    if (_properties)
+    {
+        _properties->rewind();
+        while (Properties* space = _properties->getNextNamespace())
+        {
+            if ((std::strcmp(space->getNamespace(), "gamepads") == 0 ||
+                 std::strcmp(space->getNamespace(), "gamepad") == 0) &&
+                space->exists("form"))
+            {
+                Gamepad::add(space->getString("form"));
+            }
+        }
+    }
+
+    // Script callbacks: event name = "file#function". A bad entry is reported and
+    // skipped, so one typo does not cost the game its other callbacks.
+    if (_properties)
+    {
+        if (Properties* scripts = _properties->getNamespace("scripts", true))
+        {
+            scripts->rewind();
+            while (const char* name = scripts->getNextProperty())
+            {
+                const std::string url = scripts->getString();
+                std::string file;
+                std::string function;
+                SceneLoader::splitUrl(url, &file, &function);
+                if (file.empty() || function.empty())
+                {
+                    GP_ERROR("Invalid %s script callback function '%s'.", name, url.c_str());
+                    continue;
+                }
+                _scriptController->loadScript(file.c_str(), false);
+                _scriptController->registerCallback(name, function.c_str());
+            }
+        }
+    }
+
+    _state = RUNNING;
+    return true;
+}
+
+void Game::shutdown()
+{
+    if (_state == UNINITIALIZED)
+        return;
+
+    Platform::signalShutdown();
+
+    finalize();
+    _scriptController->runFinalizeCallbacks();
+
+    if (_scriptListeners)
+    {
+        for (ScriptListener* listener : *_scriptListeners)
+            delete listener;
+        delete _scriptListeners;
+        _scriptListeners = nullptr;
+    }
+
+    _scriptController->finalize();
+
+    Gamepad::clear();
+
+    _animationController->finalize();
+    delete _animationController;
+    _animationController = nullptr;
+    _audioController->finalize();
+    delete _audioController;
+    _audioController = nullptr;
+    _physicsController->finalize();
+    delete _physicsController;
+    _physicsController = nullptr;
+    _aiController->finalize();
+    delete _aiController;
+    _aiController = nullptr;
+
+    ControlFactory::finalize();
+    Theme::finalizeDefault();
+
+    delete _audioListener;
+    _audioListener = nullptr;
+
+    FrameBuffer::releaseDefaultFrameBuffer();
+    RenderState::releaseDefaultStateBlock();
+
+    delete _properties;
+    _properties = nullptr;
+
+    _state = UNINITIALIZED;
+}
+
+void Game::frame()
+{
+    if (!_initialized)
+    {
+        initialize();
+        if (_scriptController)
+            _scriptController->runInitializeCallbacks();
+        _initialized = true;
+        // The size has not changed, so only the forms hear of it.
+        Platform::resizeEventInternal(_width, _height);
+    }
+
+    if (!_framesStarted)
+    {
+        _framesStarted = true;
+        _previousFrameTime = getGameTime();
+    }
+
+    const double frameTime = getGameTime();
+    fireTimeEvents(frameTime);
+
+    if (_state == PAUSED)
+    {
+        Gamepad::updateInternal(0.0f);
+        update(0.0f);
+        Form::updateAll(0.0f);
+        _scriptController->runUpdateCallbacks(0.0f);
+        render(0.0f);
+        _scriptController->runRenderCallbacks(0.0f);
+    }
+    else if (_state == RUNNING)
+    {
+        const float elapsedTime = static_cast<float>(frameTime - _previousFrameTime);
+        _previousFrameTime = frameTime;
+
+        _animationController->update(elapsedTime);
+        _physicsController->update(elapsedTime);
+        _aiController->update(elapsedTime);
+        Gamepad::updateInternal(elapsedTime);
+        update(elapsedTime);
+        Form::updateAll(elapsedTime);
+        _scriptController->runUpdateCallbacks(elapsedTime);
+        _audioController->update(elapsedTime);
+
+        render(elapsedTime);
+        _scriptController->runRenderCallbacks(elapsedTime);
+
+        // The first second reads a rate of 1: the last rate time starts at 0.
+        ++_frameCount;
+        if (getGameTime() - _frameLastFPS >= 1000.0)
+        {
+            _frameRate = _frameCount;
+            _frameCount = 0;
+            _frameLastFPS = getGameTime();
+        }
+    }
+}
+
+void Game::pause()
+{
+    if (_state == RUNNING)
+    {
+        _state = PAUSED;
+        __pausedTimeLast = Platform::getAbsoluteTime();
+        _animationController->pause();
+        _audioController->pause();
+        _physicsController->pause();
+        _aiController->pause();
+    }
+    ++_pausedCount;
+}
+
+void Game::resume()
+{
+    if (_state != PAUSED)
+        return;
+
+    --_pausedCount;
+    if (_pausedCount == 0)
+    {
+        _state = RUNNING;
+        __pausedTimeTotal += Platform::getAbsoluteTime() - __pausedTimeLast;
+        _animationController->resume();
+        _audioController->resume();
+        _physicsController->resume();
+        _aiController->resume();
+    }
+}
+
+void Game::exit()
+{
+    Platform::exitProcess(0);
+}
+
+Game::State Game::getState() const
+{
+    return _state;
+}
+
+bool Game::isInitialized() const
+{
+    return _initialized;
+}
+
+bool Game::canExit() const
+{
+    return Platform::canExit();
+}
+
+unsigned int Game::getWidth() const
+{
+    return _width;
+}
+
+unsigned int Game::getHeight() const
+{
+    return _height;
+}
+
+float Game::getAspectRatio() const
+{
+    return static_cast<float>(_width) / static_cast<float>(_height);
+}
+
+const Rectangle& Game::getViewport() const
+{
+    return _viewport;
+}
+
+void Game::setViewport(const Rectangle& viewport)
+{
+    _viewport = viewport;
+    // Called every frame by many games: no error read afterwards.
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
+               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+}
+
+void Game::clear(ClearFlags flags, const Vector4& clearColor, float clearDepth, int clearStencil)
+{
+    GLbitfield bits = 0;
+    if (flags & CLEAR_COLOR)
+    {
+        // Written as "not equal" so a NaN always counts as a change.
+        if (clearColor.x != _clearColor.x || clearColor.y != _clearColor.y || clearColor.z != _clearColor.z ||
+            clearColor.w != _clearColor.w)
+        {
+            glClearColor(clearColor.x, clearColor.y, clearColor.z, clearColor.w);
+            _clearColor = clearColor;
+        }
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+
+    if (flags & CLEAR_DEPTH)
+    {
+        if (clearDepth != _clearDepth)
+        {
+            glClearDepth(clearDepth);
+            _clearDepth = clearDepth;
+        }
+        // A material may have left depth writes off, which would mask the clear.
+        RenderState::StateBlock::enableDepthWrite();
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+
+    if (flags & CLEAR_STENCIL)
+    {
+        if (clearStencil != _clearStencil)
+        {
+            glClearStencil(clearStencil);
+            _clearStencil = clearStencil;
+        }
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+
+    glClear(bits);
+}
+
+void Game::clear(ClearFlags flags, float red, float green, float blue, float alpha, float clearDepth,
+                 int clearStencil)
+{
+    clear(flags, Vector4(red, green, blue, alpha), clearDepth, clearStencil);
+}
+
+unsigned int Game::getFrameRate() const
+{
+    return _frameRate;
+}
+
+Properties* Game::getConfig() const
+{
+    if (!_properties)
+        loadConfig();
+    return _properties;
+}
+
+void Game::loadConfig() const
+{
+    if (_properties)
+        return;
+
+    if (FileSystem::fileExists("game.config"))
+    {
+        // A file that does not load leaves the configuration null, so the next call tries again.
+        _properties = Properties::create("game.config");
+        if (_properties)
+        {
+            if (Properties* aliases = _properties->getNamespace("aliases", true))
+                FileSystem::loadResourceAliases(aliases);
+        }
+    }
+    else
+    {
+        _properties = new Properties();
+    }
+}
+
+AnimationController* Game::getAnimationController() const
+{
+    return _animationController;
+}
+
+AudioController* Game::getAudioController() const
+{
+    return _audioController;
+}
+
+PhysicsController* Game::getPhysicsController() const
+{
+    return _physicsController;
+}
+
+AIController* Game::getAIController() const
+{
+    return _aiController;
+}
+
 ScriptController* Game::getScriptController() const
 {
     return _scriptController;
+}
+
+AudioListener* Game::getAudioListener()
+{
+    if (!_audioListener)
+        _audioListener = new AudioListener();
+    return _audioListener;
+}
+
+void Game::schedule(float timeOffset, TimeListener* listener, void* cookie)
+{
+    _timeEvents->push(TimeEvent(getGameTime() + static_cast<double>(timeOffset), listener, cookie));
+}
+
+void Game::schedule(float timeOffset, const char* function)
+{
+    if (!_scriptController)
+    {
+        GP_ERROR("No script controller before start-up to call '%s'.", function ? function : "");
+        return;
+    }
+    if (!_scriptListeners)
+        _scriptListeners = new std::vector<ScriptListener*>();
+    ScriptListener* listener = new ScriptListener(_scriptController->loadUrl(function));
+    _scriptListeners->push_back(listener);
+    schedule(timeOffset, listener, nullptr);
+}
+
+void Game::fireTimeEvents(double frameTime)
+{
+    // A listener may schedule more; the top is looked at again each time, so a
+    // new event that is already due fires in this same pass.
+    while (!_timeEvents->empty())
+    {
+        const TimeEvent event = _timeEvents->top();
+        if (event.time > frameTime)
+            break;
+        _timeEvents->pop();
+        if (event.listener)
+            event.listener->timeEvent(static_cast<long>(frameTime - event.time), event.cookie);
+    }
+}
+
+void Game::renderOnce(const char* function)
+{
+    if (_scriptController)
+        _scriptController->executeFunction(function, nullptr);
+    Platform::swapBuffers();
+}
+
+void Game::updateOnce()
+{
+    if (!_updateOnceStarted)
+    {
+        _updateOnceStarted = true;
+        _previousUpdateOnceTime = getGameTime();
+    }
+    const double now = getGameTime();
+    const float elapsedTime = static_cast<float>(now - _previousUpdateOnceTime);
+    _previousUpdateOnceTime = now;
+
+    if (_state == UNINITIALIZED)
+        return;
+    _animationController->update(elapsedTime);
+    _physicsController->update(elapsedTime);
+    _aiController->update(elapsedTime);
+    _audioController->update(elapsedTime);
+    _scriptController->runUpdateCallbacks(elapsedTime);
+}
+
+void Game::getArguments(int* argc, char*** argv) const
+{
+    Platform::getArguments(argc, argv);
+}
+
+bool Game::isGestureSupported(Gesture::GestureEvent evt)
+{
+    return Platform::isGestureSupported(evt);
+}
+
+void Game::registerGesture(Gesture::GestureEvent evt)
+{
+    Platform::registerGesture(evt);
+}
+
+void Game::unregisterGesture(Gesture::GestureEvent evt)
+{
+    Platform::unregisterGesture(evt);
+}
+
+bool Game::isGestureRegistered(Gesture::GestureEvent evt)
+{
+    return Platform::isGestureRegistered(evt);
+}
+
+bool Game::hasMouse()
+{
+    return Platform::hasMouse();
+}
+
+bool Game::isMouseCaptured()
+{
+    return Platform::isMouseCaptured();
+}
+
+void Game::setMouseCaptured(bool captured)
+{
+    Platform::setMouseCaptured(captured);
+}
+
+bool Game::isCursorVisible()
+{
+    return Platform::isCursorVisible();
+}
+
+void Game::setCursorVisible(bool visible)
+{
+    Platform::setCursorVisible(visible);
+}
+
+bool Game::isMultiTouch() const
+{
+    return Platform::isMultiTouch();
+}
+
+void Game::setMultiTouch(bool enabled)
+{
+    Platform::setMultiTouch(enabled);
+}
+
+bool Game::isMultiSampling() const
+{
+    return Platform::isMultiSampling();
+}
+
+void Game::setMultiSampling(bool enabled)
+{
+    Platform::setMultiSampling(enabled);
+}
+
+bool Game::hasAccelerometer() const
+{
+    return Platform::hasAccelerometer();
+}
+
+void Game::getAccelerometerValues(float* pitch, float* roll)
+{
+    Platform::getAccelerometerValues(pitch, roll);
+}
+
+void Game::getSensorValues(float* accelX, float* accelY, float* accelZ, float* gyroX, float* gyroY,
+                           float* gyroZ)
+{
+    Platform::getSensorValues(accelX, accelY, accelZ, gyroX, gyroY, gyroZ);
+}
+
+void Game::displayKeyboard(bool display)
+{
+    Platform::displayKeyboard(display);
+}
+
+bool Game::launchURL(const char* url) const
+{
+    return Platform::launchURL(url);
+}
+
+unsigned int Game::getGamepadCount() const
+{
+    return Gamepad::getGamepadCount();
+}
+
+Gamepad* Game::getGamepad(unsigned int index, bool preferPhysical) const
+{
+    return Gamepad::getGamepad(index, preferPhysical);
+}
+
+void Game::keyEvent(Keyboard::KeyEvent, int)
+{
+}
+
+void Game::touchEvent(Touch::TouchEvent, int, int, unsigned int)
+{
+}
+
+bool Game::mouseEvent(Mouse::MouseEvent, int, int, int)
+{
+    return false;
+}
+
+void Game::resizeEvent(unsigned int, unsigned int)
+{
+}
+
+void Game::gestureSwipeEvent(int, int, int)
+{
+}
+
+void Game::gesturePinchEvent(int, int, float)
+{
+}
+
+void Game::gestureLongTapEvent(int, int, float)
+{
+}
+
+void Game::gestureTapEvent(int, int)
+{
+}
+
+void Game::gestureDragEvent(int, int)
+{
+}
+
+void Game::gestureDropEvent(int, int)
+{
+}
+
+void Game::gamepadEvent(Gamepad::GamepadEvent, Gamepad*)
+{
 }
 
 }

@@ -1,0 +1,10 @@
+#include "ControlFactory.h"
+
+namespace gameplay
+{
+
+void ControlFactory::finalize()
+{
+}
+
+}

@@ -1,0 +1,58 @@
+#ifndef GAMEPLAY_FORM_H_
+#define GAMEPLAY_FORM_H_
+
+#include "Container.h"
+#include "Gamepad.h"
+#include "Keyboard.h"
+#include "Mouse.h"
+#include "Touch.h"
+
+namespace gameplay
+{
+
+/**
+ * The top-level container of the user interface, and the statics through
+ * which the frame loop and the event dispatch reach every form.
+ *
+ * This is the first form of the class, not a mock: no form can be loaded
+ * yet, so no form exists to consume input. The dispatchers report every
+ * event as not consumed and the updates have nothing to do; the game, the
+ * platform and the gamepads already call them where they will matter.
+ */
+class Form : public Container
+{
+public:
+    /** Loads a form from a ".form" property file; one reference for the caller, or null. */
+    static Form* create(const char* url);
+
+    /** Updates every enabled and visible form; called once per frame, with 0 while paused. */
+    static void updateAll(float elapsedTime);
+
+    /** Offers a touch to the forms; true when one consumed it. */
+    static bool dispatchTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex);
+
+    /** Offers a mouse event to the forms; true when one consumed it. */
+    static bool dispatchMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta);
+
+    /** Offers a key to the focused control; KEY_ESCAPE is never consumed. True when consumed. */
+    static bool dispatchKeyEvent(Keyboard::KeyEvent evt, int key);
+
+    /** Lets the focused control react to a gamepad; true when consumed. */
+    static bool dispatchGamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, unsigned int analogIndex);
+
+    /** Marks the layout of every form dirty after the drawing surface changed size. */
+    static void dispatchResizeEvent(unsigned int width, unsigned int height);
+
+    /** Draws the form; returns the number of draw calls made. */
+    unsigned int draw();
+
+    const char* getType() const override;
+
+protected:
+    Form();
+    ~Form() override;
+};
+
+}
+
+#endif

@@ -1,0 +1,158 @@
+#include "ScriptTarget.h"
+#include "Game.h"
+#include "Logger.h"
+#include "SceneLoader.h"
+#include "ScriptController.h"
+
+#include <cstdarg>
+
+namespace gameplay
+{
+
+static ScriptController* scriptController()
+{
+    Game* game = Game::getInstance();
+    return game ? game->getScriptController() : nullptr;
+}
+
+// The name addScriptCallback stores for a url, found the way the script
+// controller's loadUrl finds it but without loading anything. Removal must
+// resolve a url exactly so, or a callback added as "a.onMove" could never be
+// removed.
+static std::string callbackFunctionName(const std::string& url)
+{
+    std::string file;
+    std::string id;
+    SceneLoader::splitUrl(url, &file, &id);
+    return id.empty() ? file : id;
+}
+
+ScriptTarget::Callback::Callback(const std::string& function) : function(function)
+{
+}
+
+ScriptTarget::ScriptTarget()
+{
+}
+
+ScriptTarget::~ScriptTarget()
+{
+    for (auto& entry : _callbacks)
+        delete entry.second;
+}
+
+void ScriptTarget::registerEvent(const std::string& eventName, const char* signature)
+{
+    _events[eventName] = signature ? signature : "";
+    std::vector<Callback>*& callbacks = _callbacks[eventName];
+    delete callbacks;
+    callbacks = nullptr;
+}
+
+void ScriptTarget::addScriptCallback(const std::string& eventName, const std::string& function)
+{
+    if (_events.find(eventName) == _events.end())
+    {
+        GP_ERROR("Attempting to add a script callback for unsupported event '%s'.", eventName.c_str());
+        return;
+    }
+
+    std::vector<Callback>*& callbacks = _callbacks[eventName];
+    if (!callbacks)
+        callbacks = new std::vector<Callback>();
+
+    // loadUrl loads the url's script file, which needs the script controller;
+    // without one the name is all that can be kept.
+    ScriptController* scripts = scriptController();
+    const std::string name = scripts ? scripts->loadUrl(function.c_str()) : callbackFunctionName(function);
+    callbacks->push_back(Callback(name));
+}
+
+void ScriptTarget::removeScriptCallback(const std::string& eventName, const std::string& function)
+{
+    if (_events.find(eventName) == _events.end())
+    {
+        GP_ERROR("Attempting to remove a script callback for unsupported event '%s'.", eventName.c_str());
+        return;
+    }
+
+    std::vector<Callback>* callbacks = getCallbacks(eventName.c_str());
+    if (!callbacks)
+        return;
+
+    const std::string name = callbackFunctionName(function);
+    if (name.empty())
+        return;
+    for (std::vector<Callback>::iterator it = callbacks->begin(); it != callbacks->end(); ++it)
+    {
+        if (it->function == name)
+        {
+            callbacks->erase(it);
+            return;
+        }
+    }
+}
+
+std::vector<ScriptTarget::Callback>* ScriptTarget::getCallbacks(const char* eventName)
+{
+    std::map<std::string, std::vector<Callback>*>::iterator it = _callbacks.find(eventName);
+    return it == _callbacks.end() ? nullptr : it->second;
+}
+
+// Both forms look the list up again before every call: a script may add or
+// remove callbacks, or the target may re-register the event, while it runs.
+// Every call gets its own copy of the arguments, since a call consumes them.
+
+template <>
+void ScriptTarget::invokeScriptEvent<void>(const char* eventName, ...)
+{
+    ScriptController* scripts = scriptController();
+    if (!scripts || !getCallbacks(eventName))
+        return;
+
+    va_list arguments;
+    va_start(arguments, eventName);
+    for (size_t i = 0;; ++i)
+    {
+        std::vector<Callback>* callbacks = getCallbacks(eventName);
+        if (!callbacks || i >= callbacks->size())
+            break;
+        const std::string function = (*callbacks)[i].function;
+        const std::string signature = _events[eventName];
+
+        va_list copy;
+        va_copy(copy, arguments);
+        scripts->executeFunction(function.c_str(), signature.c_str(), &copy);
+        va_end(copy);
+    }
+    va_end(arguments);
+}
+
+template <>
+bool ScriptTarget::invokeScriptEvent<bool>(const char* eventName, ...)
+{
+    ScriptController* scripts = scriptController();
+    if (!scripts || !getCallbacks(eventName))
+        return false;
+
+    bool handled = false;
+    va_list arguments;
+    va_start(arguments, eventName);
+    for (size_t i = 0; !handled; ++i)
+    {
+        std::vector<Callback>* callbacks = getCallbacks(eventName);
+        if (!callbacks || i >= callbacks->size())
+            break;
+        const std::string function = (*callbacks)[i].function;
+        const std::string signature = _events[eventName];
+
+        va_list copy;
+        va_copy(copy, arguments);
+        handled = scripts->executeFunction<bool>(function.c_str(), signature.c_str(), &copy);
+        va_end(copy);
+    }
+    va_end(arguments);
+    return handled;
+}
+
+}

@@ -1,0 +1,92 @@
+#ifndef GAMEPLAY_SCRIPTTARGET_H_
+#define GAMEPLAY_SCRIPTTARGET_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gameplay
+{
+
+/**
+ * Base of every engine object whose named events call script functions.
+ *
+ * A derived class declares its events with their argument signatures in its
+ * constructor (registerEvent) and fires them with invokeScriptEvent; scripts
+ * add and remove callbacks by event name. The signature is the script
+ * controller's: "<Class>" an engine object, "[Enum]" an enumeration value,
+ * letters for plain values ("f" a float, "s" a string, ...). The arguments
+ * given to invokeScriptEvent must match it in number, order and kind.
+ *
+ * Not locked: events fire and callbacks change under the game lock.
+ */
+class ScriptTarget
+{
+public:
+    /**
+     * Appends a callback to the event. function is a script url: "file#name"
+     * loads the file (once) and names the function; any other text is the
+     * function name as is (a table member such as "a.onMove" included). Logs
+     * an error and adds nothing when the event was never registered.
+     */
+    virtual void addScriptCallback(const std::string& eventName, const std::string& function);
+
+    /**
+     * Removes the first callback of the event whose function is the one
+     * addScriptCallback would store for the same text; later duplicates stay.
+     * Loads nothing. Logs an error when the event was never registered.
+     */
+    virtual void removeScriptCallback(const std::string& eventName, const std::string& function);
+
+    virtual ~ScriptTarget();
+
+protected:
+    /** One script function attached to an event. */
+    struct Callback
+    {
+        explicit Callback(const std::string& function);
+
+        std::string function;
+    };
+
+    ScriptTarget();
+
+    /**
+     * Declares an event with its argument signature (null means none). Doing
+     * it again replaces the signature and drops the event's callbacks.
+     */
+    void registerEvent(const std::string& eventName, const char* signature);
+
+    /**
+     * Calls every callback of the event, in order, each with the same
+     * arguments. A callback added while the event fires is called in the same
+     * pass. Unregistered events and events without callbacks do nothing.
+     *
+     * The bool form stops at the first function that returns true and returns
+     * true; false when none does.
+     */
+    template <typename T>
+    T invokeScriptEvent(const char* eventName, ...);
+
+private:
+    ScriptTarget(const ScriptTarget&) = delete;
+    ScriptTarget& operator=(const ScriptTarget&) = delete;
+
+    /** The event's callback list, or null when the event has none or is unknown. */
+    std::vector<Callback>* getCallbacks(const char* eventName);
+
+    // Event name -> argument signature ("" for none).
+    std::map<std::string, std::string> _events;
+    // Event name -> callbacks in insertion order; null until the first one is added.
+    std::map<std::string, std::vector<Callback>*> _callbacks;
+};
+
+template <>
+void ScriptTarget::invokeScriptEvent<void>(const char* eventName, ...);
+
+template <>
+bool ScriptTarget::invokeScriptEvent<bool>(const char* eventName, ...);
+
+}
+
+#endif

@@ -1,0 +1,18 @@
+#include "Theme.h"
+
+namespace gameplay
+{
+
+Theme::Theme()
+{
+}
+
+Theme::~Theme()
+{
+}
+
+void Theme::finalizeDefault()
+{
+}
+
+}

@@ -1,0 +1,101 @@
+#include "Game.h"
+
+#include "FileSystem.h"
+#include "Platform.h"
+#include "Properties.h"
+
+#include "LogCapture.h"
+#include "TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using gameplay::FileSystem;
+using gameplay::Game;
+using gameplay::Keyboard;
+using gameplay::Platform;
+using gameplay::Properties;
+using gameplay::test::GameFixture;
+using gameplay::test::LogCapture;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+class GameConfigTest : public GameFixture
+{
+};
+
+TEST_F(GameConfigTest, MissingFileIsAnEmptyConfiguration)
+{
+    Properties* config = game->getConfig();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->getNextProperty(), nullptr);
+    EXPECT_EQ(config->getNextNamespace(), nullptr);
+    EXPECT_EQ(game->getConfig(), config);
+}
+
+TEST_F(GameConfigTest, RunLoadsTheFileAndItsAliases)
+{
+    files.write("game.config", "window\n{\n    title = Racer\n}\n"
+                               "aliases\n{\n    configTestCar = res/cars/red.gpb\n}\n");
+    ASSERT_EQ(run(), 0);
+    ASSERT_NE(game->getConfig(), nullptr);
+    EXPECT_STREQ(game->getConfig()->getNamespace("window", true)->getString("title"), "Racer");
+    EXPECT_STREQ(FileSystem::resolvePath("@configTestCar"), "res/cars/red.gpb");
+}
+
+TEST_F(GameConfigTest, AFileThatDoesNotLoadIsTriedAgain)
+{
+    files.mkdir("game.config");  // exists, cannot be read
+    LogCapture log;
+    EXPECT_EQ(game->getConfig(), nullptr);
+    EXPECT_EQ(log.warnings(), (Strings{"create -- Failed to open file 'game.config'."}));
+
+    // Start-up treats it as empty.
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(game->getConfig(), nullptr);
+
+    std::filesystem::remove(files.path() + "game.config");
+    files.write("game.config", "aliases\n{\n    configTestRetry = a.png\n}\n");
+    ASSERT_NE(game->getConfig(), nullptr);
+    EXPECT_STREQ(FileSystem::resolvePath("@configTestRetry"), "a.png");
+}
+
+TEST_F(GameConfigTest, EveryGamepadNamespaceWithAFormMakesAVirtualPadInFileOrder)
+{
+    files.write("game.config", "gamepad one\n{\n    form = res/first.form\n}\n"
+                               "gamepad\n{\n    size = 3\n}\n"
+                               "window\n{\n    gamepad nested\n    {\n        form = res/nested.form\n    }\n}\n"
+                               "gamepads\n{\n    form = res/second.form\n}\n");
+    LogCapture log;
+    ASSERT_EQ(run(), 0);
+    // Forms cannot be loaded yet, so each pad made shows as its failed form load.
+    EXPECT_EQ(log.errors(), (Strings{"add -- Failed to load the form 'res/first.form' of a virtual gamepad.",
+                                     "add -- Failed to load the form 'res/second.form' of a virtual gamepad."}));
+}
+
+TEST_F(GameConfigTest, ScriptCallbacksAreRegisteredAndBadEntriesSkipped)
+{
+    files.write("game.config", "scripts\n{\n"
+                               "    initialize = game.lua#onInitialize\n"
+                               "    update = noFunction.lua\n"
+                               "    render = noFile\n"
+                               "    keyEvent = input.lua#onKey\n"
+                               "}\n");
+    LogCapture log;
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(log.errors(), (Strings{"startup -- Invalid update script callback function 'noFunction.lua'.",
+                                     "startup -- Invalid render script callback function 'noFile'."}));
+
+    // The entries after a bad one still count; the bad ones register nothing.
+    frame();
+    Platform::keyEventInternal(Keyboard::KEY_PRESS, Keyboard::KEY_SPACE);
+    EXPECT_EQ(game->take(), (Strings{"initialize", "script onInitialize()", "update 0", "render 0",
+                                     "keyEvent 0 32", "script onKey(0, 32)"}));
+}
+
+}

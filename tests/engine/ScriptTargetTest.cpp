@@ -1,0 +1,207 @@
+#include "ScriptTarget.h"
+
+#include "Game.h"
+#include "Platform.h"
+#include "ScriptController.h"
+
+#include "LogCapture.h"
+#include "ScriptCallRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using gameplay::Game;
+using gameplay::Platform;
+using gameplay::ScriptController;
+using gameplay::ScriptTarget;
+using gameplay::test::LogCapture;
+using gameplay::test::ScriptCallRecorder;
+
+namespace
+{
+
+// Script targets reach the scripts through the game's script controller.
+class ScriptGame : public Game
+{
+protected:
+    void initialize() override {}
+    void finalize() override {}
+    void update(float) override {}
+    void render(float) override {}
+};
+
+// A target with one event of each form, fired on request.
+class Target : public ScriptTarget
+{
+public:
+    Target()
+    {
+        registerEvent("moved", "<Target>si");
+        registerEvent("message", "s");
+        registerEvent("ping", nullptr);
+    }
+
+    void moved(const char* text, int number) { invokeScriptEvent<void>("moved", this, text, number); }
+    bool message(const char* text) { return invokeScriptEvent<bool>("message", text); }
+    bool message(int number) { return invokeScriptEvent<bool>("message", number); }
+    void ping() { invokeScriptEvent<void>("ping"); }
+    void fire(const char* event) { invokeScriptEvent<void>(event); }
+    void reRegister(const char* event, const char* signature) { registerEvent(event, signature); }
+};
+
+class ScriptTargetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        game.reset(new ScriptGame());
+        ASSERT_EQ(0, game->run());
+        calls.reset(new ScriptCallRecorder(game->getScriptController()));
+    }
+
+    void TearDown() override
+    {
+        calls.reset();
+        Platform::shutdownInternal();
+        game.reset();
+    }
+
+    std::vector<std::string> pings()
+    {
+        calls->clear();
+        target.ping();
+        return calls->texts();
+    }
+
+    std::unique_ptr<ScriptGame> game;
+    std::unique_ptr<ScriptCallRecorder> calls;
+    Target target;
+};
+
+TEST_F(ScriptTargetTest, UnregisteredEventIsReportedAndChangesNothing)
+{
+    LogCapture log;
+    target.addScriptCallback("jumped", "onJump");
+    target.removeScriptCallback("jumped", "onJump");
+    target.fire("jumped");
+    EXPECT_TRUE(calls->calls().empty());
+    EXPECT_EQ((std::vector<std::string>{
+                  "addScriptCallback -- Attempting to add a script callback for unsupported event 'jumped'.",
+                  "removeScriptCallback -- Attempting to remove a script callback for unsupported event 'jumped'.",
+              }),
+              log.errors());
+}
+
+// Removal must find what addition stored, whatever form the function was given in.
+TEST_F(ScriptTargetTest, AddAndRemove)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> added;
+        const char* removed;
+        std::vector<std::string> fired;
+    } cases[] = {
+        {"duplicates are called twice", {"onMove", "onMove"}, nullptr, {"onMove()", "onMove()"}},
+        {"removal takes the first duplicate only", {"a", "b", "a"}, "a", {"b()", "a()"}},
+        {"file url stores the function name", {"scripts/a.lua#onMove"}, nullptr, {"onMove()"}},
+        {"file url removes by the same url", {"scripts/a.lua#onMove"}, "scripts/a.lua#onMove", {}},
+        {"file url removes by its function name", {"scripts/a.lua#onMove"}, "onMove", {}},
+        {"table member is kept whole", {"a.onMove"}, nullptr, {"a.onMove()"}},
+        {"table member removes by the same text", {"a.onMove", "b"}, "a.onMove", {"b()"}},
+        {"unknown function removes nothing", {"a"}, "b", {"a()"}},
+        {"empty text removes nothing", {"a"}, "", {"a()"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Target t;
+        for (const char* function : c.added)
+            t.addScriptCallback("ping", function);
+        if (c.removed)
+            t.removeScriptCallback("ping", c.removed);
+        calls->clear();
+        t.ping();
+        EXPECT_EQ(c.fired, calls->texts());
+    }
+}
+
+TEST_F(ScriptTargetTest, RemovingFromAnEventWithoutCallbacksDoesNothing)
+{
+    LogCapture log;
+    target.removeScriptCallback("ping", "onPing");
+    EXPECT_TRUE(pings().empty());
+    EXPECT_TRUE(log.messages().empty());
+}
+
+// Every call consumes its argument list, so each callback needs its own copy.
+TEST_F(ScriptTargetTest, EveryCallbackReceivesTheSameArguments)
+{
+    for (const char* function : {"a", "b", "c"})
+        target.addScriptCallback("moved", function);
+    target.moved("text", 42);
+    const std::string self = ScriptCallRecorder::pointerText(&target);
+    EXPECT_EQ((std::vector<std::string>{
+                  "a(" + self + ",text,42)",
+                  "b(" + self + ",text,42)",
+                  "c(" + self + ",text,42)",
+              }),
+              calls->texts());
+    for (const ScriptCallRecorder::Call& call : calls->calls())
+        EXPECT_EQ("<Target>si", call.signature);
+}
+
+TEST_F(ScriptTargetTest, ResultFormStopsAtTheFirstTrue)
+{
+    EXPECT_FALSE(target.message("hi")); // no callbacks
+
+    for (const char* function : {"a", "b", "c"})
+        target.addScriptCallback("message", function);
+    EXPECT_FALSE(target.message("hi"));
+    EXPECT_EQ(3u, calls->calls().size());
+
+    calls->clear();
+    calls->setResult("b", true);
+    EXPECT_TRUE(target.message("hi"));
+    EXPECT_EQ((std::vector<std::string>{"a(hi)", "b(hi)"}), calls->texts());
+}
+
+TEST_F(ScriptTargetTest, CallbackAddedWhileFiringRunsInTheSamePass)
+{
+    target.addScriptCallback("ping", "first");
+    calls->onCall([this](const std::string& function) {
+        // Enough additions to move the list in memory while it is walked.
+        if (function == "first")
+        {
+            for (int i = 0; i < 64; ++i)
+                target.addScriptCallback("ping", "later");
+        }
+    });
+    target.ping();
+    ASSERT_EQ(65u, calls->calls().size());
+    EXPECT_EQ("later", calls->calls().back().function);
+}
+
+TEST_F(ScriptTargetTest, RegisteringAgainReplacesSignatureAndDropsCallbacks)
+{
+    target.addScriptCallback("message", "old");
+    target.reRegister("message", "i");
+    target.addScriptCallback("message", "new");
+    target.message(7);
+    ASSERT_EQ(1u, calls->calls().size());
+    EXPECT_EQ("new", calls->calls()[0].function);
+    EXPECT_EQ("i", calls->calls()[0].signature);
+}
+
+// A callback may re-register its own event: the dropped list must not be walked on.
+TEST_F(ScriptTargetTest, ReRegisteringWhileFiringEndsThePass)
+{
+    target.addScriptCallback("ping", "a");
+    target.addScriptCallback("ping", "b");
+    calls->onCall([this](const std::string&) { target.reRegister("ping", nullptr); });
+    target.ping();
+    EXPECT_EQ((std::vector<std::string>{"a()"}), calls->texts());
+}
+
+}

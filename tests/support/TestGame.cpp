@@ -1,0 +1,292 @@
+#include "TestGame.h"
+
+#include "Gamepad.h"
+#include "Platform.h"
+#include "ScriptController.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace gameplay
+{
+namespace test
+{
+
+static std::string number(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+static std::string line(const char* name, std::initializer_list<double> args)
+{
+    std::string text = name;
+    for (double arg : args)
+        text += " " + number(arg);
+    return text;
+}
+
+// The game whose script calls are being recorded; the host function has no user data.
+static TestGame* __recordingGame = nullptr;
+
+// Renders the arguments of a script call as the signature gives them, consuming the list.
+static std::string scriptArguments(const char* signature, va_list* list)
+{
+    std::string text;
+    for (const char* s = signature; s && *s; ++s)
+    {
+        if (!text.empty())
+            text += ", ";
+        switch (*s)
+        {
+        case '<':
+        case '[':
+        {
+            const char close = *s == '<' ? '>' : ']';
+            const char* end = std::strchr(s, close);
+            const std::string type(s + 1, end ? end : s + std::strlen(s));
+            if (close == ']')
+                text += number(va_arg(*list, int));
+            else if (type == "Gamepad")
+            {
+                Gamepad* pad = static_cast<Gamepad*>(va_arg(*list, void*));
+                text += pad ? number(pad->getHandle()) : "null";
+            }
+            else
+                text += va_arg(*list, void*) ? type : "null";
+            if (!end)
+                return text;
+            s = end;
+            break;
+        }
+        case 'b':
+        case 'c':
+        case 'h':
+        case 'i':
+            text += number(va_arg(*list, int));
+            break;
+        case 'l':
+            text += number(static_cast<double>(va_arg(*list, long)));
+            break;
+        case 'd':
+        case 'f':
+            text += number(va_arg(*list, double));
+            break;
+        case 'p':
+            text += va_arg(*list, void*) ? "ptr" : "null";
+            break;
+        case 's':
+        {
+            const char* str = va_arg(*list, const char*);
+            text += str ? std::string("\"") + str + "\"" : "null";
+            break;
+        }
+        case 'u':
+            text += number(va_arg(*list, unsigned int));
+            if (s[1] == 'i')
+                ++s;
+            break;
+        default:
+            text += "?";
+            break;
+        }
+    }
+    return text;
+}
+
+static bool recordScriptCall(const char* function, const char* signature, va_list* list)
+{
+    const std::string name = function ? function : "";
+    const std::string args = scriptArguments(signature, list);
+    if (!__recordingGame)
+        return false;
+    __recordingGame->record("script " + name + "(" + args + ")");
+    return __recordingGame->claimingScripts.count(name) != 0;
+}
+
+TestGame::TestGame()
+{
+}
+
+TestGame::~TestGame()
+{
+    if (__recordingGame == this)
+        __recordingGame = nullptr;
+}
+
+std::vector<std::string> TestGame::take()
+{
+    std::vector<std::string> taken;
+    taken.swap(calls);
+    return taken;
+}
+
+void TestGame::record(const std::string& text)
+{
+    calls.push_back(text);
+}
+
+void TestGame::recordScripts()
+{
+    __recordingGame = this;
+    if (ScriptController* scripts = getScriptController())
+        scripts->setHostFunction(&recordScriptCall);
+}
+
+void TestGame::keyEvent(Keyboard::KeyEvent evt, int key)
+{
+    record(line("keyEvent", {static_cast<double>(evt), static_cast<double>(key)}));
+}
+
+void TestGame::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
+{
+    record(line("touchEvent", {static_cast<double>(evt), static_cast<double>(x), static_cast<double>(y),
+                               static_cast<double>(contactIndex)}));
+}
+
+bool TestGame::mouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
+{
+    record(line("mouseEvent", {static_cast<double>(evt), static_cast<double>(x), static_cast<double>(y),
+                               static_cast<double>(wheelDelta)}));
+    return consumeMouse;
+}
+
+void TestGame::resizeEvent(unsigned int width, unsigned int height)
+{
+    record(line("resizeEvent", {static_cast<double>(width), static_cast<double>(height)}));
+}
+
+void TestGame::gestureSwipeEvent(int x, int y, int direction)
+{
+    record(line("gestureSwipeEvent", {static_cast<double>(x), static_cast<double>(y), static_cast<double>(direction)}));
+}
+
+void TestGame::gesturePinchEvent(int x, int y, float scale)
+{
+    record(line("gesturePinchEvent", {static_cast<double>(x), static_cast<double>(y), scale}));
+}
+
+void TestGame::gestureLongTapEvent(int x, int y, float duration)
+{
+    record(line("gestureLongTapEvent", {static_cast<double>(x), static_cast<double>(y), duration}));
+}
+
+void TestGame::gestureTapEvent(int x, int y)
+{
+    record(line("gestureTapEvent", {static_cast<double>(x), static_cast<double>(y)}));
+}
+
+void TestGame::gestureDragEvent(int x, int y)
+{
+    record(line("gestureDragEvent", {static_cast<double>(x), static_cast<double>(y)}));
+}
+
+void TestGame::gestureDropEvent(int x, int y)
+{
+    record(line("gestureDropEvent", {static_cast<double>(x), static_cast<double>(y)}));
+}
+
+void TestGame::gamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad)
+{
+    record("gamepadEvent " + number(evt) + " " + (gamepad ? number(gamepad->getHandle()) : "null"));
+}
+
+void TestGame::initialize()
+{
+    record("initialize");
+}
+
+void TestGame::finalize()
+{
+    record("finalize");
+}
+
+void TestGame::update(float elapsedTime)
+{
+    record(line("update", {elapsedTime}));
+    if (onUpdate)
+        onUpdate(elapsedTime);
+}
+
+void TestGame::render(float elapsedTime)
+{
+    record(line("render", {elapsedTime}));
+}
+
+static double __testNow = TestClock::START;
+
+static double readTestClock()
+{
+    return __testNow;
+}
+
+TestClock::TestClock()
+{
+    __testNow = START;
+    Platform::setClockForTesting(&readTestClock);
+}
+
+TestClock::~TestClock()
+{
+    Platform::setClockForTesting(nullptr);
+}
+
+double TestClock::now() const
+{
+    return __testNow;
+}
+
+void TestClock::set(double ms)
+{
+    __testNow = ms;
+}
+
+void TestClock::advance(double ms)
+{
+    __testNow += ms;
+}
+
+std::vector<int> GameFixture::exitStatuses;
+
+void GameFixture::recordExit(int status)
+{
+    GameFixture::exitStatuses.push_back(status);
+}
+
+GameFixture::GameFixture()
+{
+    exitStatuses.clear();
+    Platform::setExitFunctionForTesting(&recordExit);
+    Platform::setDisplaySize(800, 600);
+    game.reset(new TestGame());
+}
+
+GameFixture::~GameFixture()
+{
+    if (game->getState() != Game::UNINITIALIZED)
+        Platform::shutdownInternal();
+    // Pads a test connected without starting the game.
+    Gamepad::clear();
+    game.reset();
+    Platform::setDisplaySize(1280, 720);
+    Platform::setExitFunctionForTesting(nullptr);
+}
+
+int GameFixture::run()
+{
+    const int result = game->run();
+    if (game->getScriptController())
+        game->recordScripts();
+    return result;
+}
+
+void GameFixture::frame(double ms)
+{
+    clock.advance(ms);
+    game->frame();
+}
+
+}
+}
