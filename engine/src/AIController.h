@@ -18,22 +18,22 @@ public:
     /** Not paused, no agents, no queued messages. */
     AIController();
 
-    ~AIController();
+    virtual ~AIController();
 
     /** Does nothing: the controller needs no set-up. */
-    void initialize();
+    virtual void initialize();
 
     /** Releases every agent and frees every queued message. */
-    void finalize();
+    virtual void finalize();
 
     /** Stops update() from doing anything until resume(). */
-    void pause();
+    virtual void pause();
 
     /** Lets update() run again. */
-    void resume();
+    virtual void resume();
 
     /** Unless paused, delivers the due messages and updates the enabled agents. */
-    void update(float elapsedTime);
+    virtual void update(float elapsedTime);
 
 private:
     AIController(const AIController&) = delete;

@@ -35,19 +35,19 @@ public:
     AnimationController();
 
     /** Frees the list; the clips' references are given back by finalize(), not here. */
-    ~AnimationController();
+    virtual ~AnimationController();
 
     /** Becomes idle. */
-    void initialize();
+    virtual void initialize();
 
     /** Releases every running clip and becomes stopped. */
-    void finalize();
+    virtual void finalize();
 
     /** Becomes paused; the clips keep their places. */
-    void pause();
+    virtual void pause();
 
     /** Becomes running when clips are scheduled, else idle. */
-    void resume();
+    virtual void resume();
 
     State getState() const;
 
@@ -55,7 +55,7 @@ public:
     void stopAllAnimations();
 
     /** Steps every running clip by elapsedTime milliseconds; nothing unless running. */
-    void update(float elapsedTime);
+    virtual void update(float elapsedTime);
 
 private:
     AnimationController(const AnimationController&) = delete;

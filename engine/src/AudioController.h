@@ -23,19 +23,19 @@ public:
     virtual ~AudioController();
 
     /** Opens the default audio device and makes a context current. */
-    void initialize();
+    virtual void initialize();
 
     /** Releases the context and closes the device. */
-    void finalize();
+    virtual void finalize();
 
     /** Pauses every playing source; they stay in the playing set. */
-    void pause();
+    virtual void pause();
 
     /** Makes the context current again and resumes the paused sources. */
-    void resume();
+    virtual void resume();
 
     /** Copies the audio listener's state to the audio library. */
-    void update(float elapsedTime);
+    virtual void update(float elapsedTime);
 
 private:
     AudioController(const AudioController&) = delete;

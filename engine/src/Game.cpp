@@ -126,6 +126,26 @@ int Game::run()
     return 0;
 }
 
+AnimationController* Game::createAnimationController()
+{
+    return new AnimationController();
+}
+
+AudioController* Game::createAudioController()
+{
+    return new AudioController();
+}
+
+PhysicsController* Game::createPhysicsController()
+{
+    return new PhysicsController();
+}
+
+AIController* Game::createAIController()
+{
+    return new AIController();
+}
+
 bool Game::startup()
 {
     if (_state != UNINITIALIZED)
@@ -136,13 +156,13 @@ bool Game::startup()
     FrameBuffer::createDefaultFrameBuffer();
 
     // Each controller is stored before it initialises, so it can find its siblings through the game.
-    _animationController = new AnimationController();
+    _animationController = createAnimationController();
     _animationController->initialize();
-    _audioController = new AudioController();
+    _audioController = createAudioController();
     _audioController->initialize();
-    _physicsController = new PhysicsController();
+    _physicsController = createPhysicsController();
     _physicsController->initialize();
-    _aiController = new AIController();
+    _aiController = createAIController();
     _aiController->initialize();
     _scriptController = new ScriptController();
     _scriptController->initialize();

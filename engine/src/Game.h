@@ -204,6 +204,16 @@ public:
 protected:
     Game();
 
+    /**
+     * Make the controllers start-up installs, one at a time in the engine's
+     * order; the game owns what they return. A game may supply its own, as
+     * the test game does to record the order in which the engine drives them.
+     */
+    virtual AnimationController* createAnimationController();
+    virtual AudioController* createAudioController();
+    virtual PhysicsController* createPhysicsController();
+    virtual AIController* createAIController();
+
     /** Called by the first frame, before the scripts' "initialize" callbacks. */
     virtual void initialize() = 0;
 

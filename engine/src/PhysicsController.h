@@ -24,19 +24,19 @@ public:
     virtual ~PhysicsController();
 
     /** Creates the physics world; called once right after construction. */
-    void initialize();
+    virtual void initialize();
 
     /** Destroys the physics world in the reverse order of its creation. */
-    void finalize();
+    virtual void finalize();
 
     /** Does nothing: the simulation only moves through update(). */
-    void pause();
+    virtual void pause();
 
     /** Does nothing: see pause(). */
-    void resume();
+    virtual void resume();
 
     /** Steps the simulation by elapsedTime milliseconds. */
-    void update(float elapsedTime);
+    virtual void update(float elapsedTime);
 
     /** The gravity the world is created with. */
     const Vector3& getGravity() const;

@@ -111,6 +111,38 @@ TEST_F(GameTest, PausedFramesPassZeroAndResumeContinuesWithoutThePausedSpan)
     EXPECT_EQ(game->take(), (Strings{"update 52", "script on_update(52)", "render 52", "script on_render(52)"}));
 }
 
+TEST_F(GameTest, ControllersAreDrivenInTheEngineOrder)
+{
+    game->recordControllers = true;
+    runWithFrameScripts();
+    EXPECT_EQ(game->take(),
+              (Strings{"animation initialize", "audio initialize", "physics initialize", "ai initialize"}));
+
+    frame();
+    game->take();
+    frame(16);
+    EXPECT_EQ(game->take(), (Strings{"animation update 16", "physics update 16", "ai update 16", "update 16",
+                                     "script on_update(16)", "audio update 16", "render 16",
+                                     "script on_render(16)"}));
+
+    // A paused frame leaves the controllers alone.
+    game->pause();
+    frame(16);
+    EXPECT_EQ(game->take(), (Strings{"animation pause", "audio pause", "physics pause", "ai pause", "update 0",
+                                     "script on_update(0)", "render 0", "script on_render(0)"}));
+    game->resume();
+    EXPECT_EQ(game->take(), (Strings{"animation resume", "audio resume", "physics resume", "ai resume"}));
+
+    // updateOnce: the controllers and scripts only, audio after AI.
+    game->updateOnce();
+    EXPECT_EQ(game->take(), (Strings{"animation update 0", "physics update 0", "ai update 0", "audio update 0",
+                                     "script on_update(0)"}));
+
+    Platform::shutdownInternal();
+    EXPECT_EQ(game->take(), (Strings{"finalize", "script on_finalize()", "animation finalize", "audio finalize",
+                                     "physics finalize", "ai finalize"}));
+}
+
 TEST_F(GameTest, GameTimeRunsDuringAPauseAndFallsBackAtResume)
 {
     ASSERT_EQ(run(), 0);

@@ -1,6 +1,10 @@
 #include "TestGame.h"
 
+#include "AIController.h"
+#include "AnimationController.h"
+#include "AudioController.h"
 #include "Gamepad.h"
+#include "PhysicsController.h"
 #include "Platform.h"
 #include "ScriptController.h"
 
@@ -104,6 +108,65 @@ static bool recordScriptCall(const char* function, const char* signature, va_lis
         return false;
     __recordingGame->record("script " + name + "(" + args + ")");
     return __recordingGame->claimingScripts.count(name) != 0;
+}
+
+namespace
+{
+
+// A controller that records its life cycle into a game's calls as "<name> <call>".
+template <typename Controller>
+class RecordingController : public Controller
+{
+public:
+    RecordingController(TestGame* game, const char* name) : _game(game), _name(name) {}
+
+    void initialize() override { record("initialize"); Controller::initialize(); }
+    void finalize() override { record("finalize"); Controller::finalize(); }
+    void pause() override { record("pause"); Controller::pause(); }
+    void resume() override { record("resume"); Controller::resume(); }
+    void update(float elapsedTime) override
+    {
+        char text[32];
+        snprintf(text, sizeof(text), "update %g", elapsedTime);
+        record(text);
+        Controller::update(elapsedTime);
+    }
+
+private:
+    void record(const std::string& call) { _game->record(_name + " " + call); }
+
+    TestGame* _game;
+    std::string _name;
+};
+
+}
+
+AnimationController* TestGame::createAnimationController()
+{
+    if (!recordControllers)
+        return Game::createAnimationController();
+    return new RecordingController<AnimationController>(this, "animation");
+}
+
+AudioController* TestGame::createAudioController()
+{
+    if (!recordControllers)
+        return Game::createAudioController();
+    return new RecordingController<AudioController>(this, "audio");
+}
+
+PhysicsController* TestGame::createPhysicsController()
+{
+    if (!recordControllers)
+        return Game::createPhysicsController();
+    return new RecordingController<PhysicsController>(this, "physics");
+}
+
+AIController* TestGame::createAIController()
+{
+    if (!recordControllers)
+        return Game::createAIController();
+    return new RecordingController<AIController>(this, "ai");
 }
 
 TestGame::TestGame()

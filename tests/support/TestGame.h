@@ -30,6 +30,10 @@ namespace test
  *     "script onKey(0, 97)" (the arguments as the signature gives them).
  *
  * Numbers print with %g, enumerations as their values.
+ *
+ * With recordControllers set before run(), start-up installs controllers
+ * that record their life cycle too: "animation initialize", "audio pause",
+ * "physics update 16", "ai finalize" (animation, audio, physics, ai).
  */
 class TestGame : public Game
 {
@@ -45,6 +49,9 @@ public:
 
     /** Appends a line; for listeners a test makes itself, so their calls fall in order with the hooks. */
     void record(const std::string& line);
+
+    /** Record the controllers' life cycle calls; set it before run(). */
+    bool recordControllers = false;
 
     /** What mouseEvent answers. */
     bool consumeMouse = false;
@@ -74,6 +81,11 @@ public:
     void gamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad) override;
 
 protected:
+    AnimationController* createAnimationController() override;
+    AudioController* createAudioController() override;
+    PhysicsController* createPhysicsController() override;
+    AIController* createAIController() override;
+
     void initialize() override;
     void finalize() override;
     void update(float elapsedTime) override;
