@@ -103,16 +103,11 @@ std::vector<ScriptTarget::Callback>* ScriptTarget::getCallbacks(const char* even
 // remove callbacks, or the target may re-register the event, while it runs.
 // Every call gets its own copy of the arguments, since a call consumes them.
 
-template <>
-void ScriptTarget::invokeScriptEvent<void>(const char* eventName, ...)
+bool ScriptTarget::invokeCallbacks(const char* eventName, va_list* arguments, bool untilHandled)
 {
     ScriptController* scripts = scriptController();
-    if (!scripts || !getCallbacks(eventName))
-        return;
-
-    va_list arguments;
-    va_start(arguments, eventName);
-    for (size_t i = 0;; ++i)
+    bool handled = false;
+    for (size_t i = 0; scripts && !(untilHandled && handled); ++i)
     {
         std::vector<Callback>* callbacks = getCallbacks(eventName);
         if (!callbacks || i >= callbacks->size())
@@ -121,36 +116,31 @@ void ScriptTarget::invokeScriptEvent<void>(const char* eventName, ...)
         const std::string signature = _events[eventName];
 
         va_list copy;
-        va_copy(copy, arguments);
-        scripts->executeFunction(function.c_str(), signature.c_str(), &copy);
+        va_copy(copy, *arguments);
+        if (untilHandled)
+            handled = scripts->executeFunction<bool>(function.c_str(), signature.c_str(), &copy);
+        else
+            scripts->executeFunction(function.c_str(), signature.c_str(), &copy);
         va_end(copy);
     }
+    return handled;
+}
+
+template <>
+void ScriptTarget::invokeScriptEvent<void>(const char* eventName, ...)
+{
+    va_list arguments;
+    va_start(arguments, eventName);
+    invokeCallbacks(eventName, &arguments, false);
     va_end(arguments);
 }
 
 template <>
 bool ScriptTarget::invokeScriptEvent<bool>(const char* eventName, ...)
 {
-    ScriptController* scripts = scriptController();
-    if (!scripts || !getCallbacks(eventName))
-        return false;
-
-    bool handled = false;
     va_list arguments;
     va_start(arguments, eventName);
-    for (size_t i = 0; !handled; ++i)
-    {
-        std::vector<Callback>* callbacks = getCallbacks(eventName);
-        if (!callbacks || i >= callbacks->size())
-            break;
-        const std::string function = (*callbacks)[i].function;
-        const std::string signature = _events[eventName];
-
-        va_list copy;
-        va_copy(copy, arguments);
-        handled = scripts->executeFunction<bool>(function.c_str(), signature.c_str(), &copy);
-        va_end(copy);
-    }
+    const bool handled = invokeCallbacks(eventName, &arguments, true);
     va_end(arguments);
     return handled;
 }

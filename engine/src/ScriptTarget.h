@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_SCRIPTTARGET_H_
 #define GAMEPLAY_SCRIPTTARGET_H_
 
+#include <cstdarg>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +75,10 @@ private:
 
     /** The event's callback list, or null when the event has none or is unknown. */
     std::vector<Callback>* getCallbacks(const char* eventName);
+
+    // Calls the event's callbacks in order, each with its own copy of the
+    // arguments; with untilHandled, stops at the first that returns true.
+    bool invokeCallbacks(const char* eventName, va_list* arguments, bool untilHandled);
 
     // Event name -> argument signature ("" for none).
     std::map<std::string, std::string> _events;

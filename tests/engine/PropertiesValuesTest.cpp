@@ -2,6 +2,7 @@
 #include "MemoryStream.h"
 
 #include "LogCapture.h"
+#include "PropertiesText.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,7 @@ namespace
 
 std::unique_ptr<Properties> parse(const std::string& text)
 {
-    std::unique_ptr<MemoryStream> stream(MemoryStream::create(text.data(), text.size()));
-    return std::unique_ptr<Properties>(Properties::createFromStream(stream.get()));
+    return gameplay::test::parseProperties(text);
 }
 
 // One property "v = <value>" in a fresh namespace.
