@@ -163,9 +163,11 @@ std::string SdlEventTranslator::characters(std::int32_t sdlKeycode, std::uint16_
 
 void SdlEventTranslator::expectWarp(int x, int y)
 {
-    _warpPending = true;
-    _warpX = x;
-    _warpY = y;
+    // The system may never report some warps (a warp to where the pointer is); forget the oldest.
+    const size_t MAX_PENDING_WARPS = 4;
+    if (_pendingWarps.size() == MAX_PENDING_WARPS)
+        _pendingWarps.pop_front();
+    _pendingWarps.emplace_back(x, y);
 }
 
 bool SdlEventTranslator::translate(const SDL_Event& in, int windowHeight, Event* out)
@@ -220,10 +222,14 @@ bool SdlEventTranslator::translate(const SDL_Event& in, int windowHeight, Event*
     }
     case SDL_MOUSEMOTION:
     {
-        if (_warpPending && in.motion.x == _warpX && in.motion.y == _warpY)
+        for (auto warp = _pendingWarps.begin(); warp != _pendingWarps.end(); ++warp)
         {
-            _warpPending = false;
-            return false;
+            if (warp->first == in.motion.x && warp->second == in.motion.y)
+            {
+                // Motions arrive in order, so earlier warps will not show up any more.
+                _pendingWarps.erase(_pendingWarps.begin(), warp + 1);
+                return false;
+            }
         }
         const std::uint32_t state = in.motion.state;
         if (state & SDL_BUTTON_LMASK)

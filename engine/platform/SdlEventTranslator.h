@@ -4,7 +4,9 @@
 #include "Event.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <utility>
 
 union SDL_Event;
 
@@ -40,6 +42,7 @@ public:
     /**
      * Announces a pointer warp to (x, y) in window points, top-left origin, so
      * the motion event it causes is dropped rather than reported as a move.
+     * Several warps may be pending; only the last few are remembered.
      */
     void expectWarp(int x, int y);
 
@@ -51,9 +54,8 @@ public:
 
 private:
     std::uint32_t _modifierFlags = 0;
-    bool _warpPending = false;
-    int _warpX = 0;
-    int _warpY = 0;
+    // Warps whose motion has not arrived yet, oldest first.
+    std::deque<std::pair<int, int>> _pendingWarps;
 };
 
 }

@@ -77,7 +77,10 @@ bool SdlWindow::setSwapInterval(int interval)
     }
     if (SDL_GL_SetSwapInterval(interval) != 0)
     {
-        GP_WARN("Swap interval %d refused: %s", interval, SDL_GetError());
+        // Virtual displays have no swap control at all; saying so once is enough.
+        if (!_swapIntervalRefused)
+            GP_WARN("Swap interval %d refused: %s", interval, SDL_GetError());
+        _swapIntervalRefused = true;
         return false;
     }
     return true;

@@ -47,6 +47,7 @@ private:
     void* _context;
     ContextOwner _owner;
     std::recursive_mutex _contextLock;
+    bool _swapIntervalRefused = false;
 };
 
 }
