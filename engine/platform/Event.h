@@ -73,7 +73,7 @@ struct Event
     /** Mouse and wheel events: pointer position in the window, bottom-left origin. */
     float locationX = 0.0f;
     float locationY = 0.0f;
-    /** Moves and drags: pointer motion in points, y positive downwards. Wheel: lines scrolled, y positive away from the user. */
+    /** Moves and drags: pointer motion in points, y positive downwards. Wheel: lines scrolled, x positive to the right, y positive away from the user. */
     float deltaX = 0.0f;
     float deltaY = 0.0f;
 
