@@ -8,6 +8,8 @@ PACKAGES=(
     build-essential cmake ccache pkg-config clang libclang-rt-14-dev
     # OpenGL (compatibility profile through libGL; EGL surfaceless for headless GL tests)
     libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+    # window and input (SDL2 backend; the window tests run under Xvfb and type with xdotool)
+    libsdl2-dev xvfb xauth xdotool
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
 )

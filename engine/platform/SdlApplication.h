@@ -1,0 +1,62 @@
+#ifndef GAMEPLAY_PLATFORM_SDLAPPLICATION_H_
+#define GAMEPLAY_PLATFORM_SDLAPPLICATION_H_
+
+#include "Application.h"
+#include "SdlEventTranslator.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace gameplay
+{
+namespace platform
+{
+
+class SdlWindow;
+
+/**
+ * The application over SDL2 (video only: gamepads are read elsewhere).
+ * Events are reported for the most recently created window. The file panel
+ * needs the zenity program; without it showFilePanel returns "".
+ */
+class SdlApplication : public Application
+{
+public:
+    /** Starts SDL's video subsystem. Returns null and logs when it cannot, or when an application already exists. */
+    static std::unique_ptr<SdlApplication> create();
+
+    ~SdlApplication() override;
+
+    Frame getMainScreenFrame() const override;
+    double getDisplayRefreshRate() const override;
+    std::unique_ptr<Window> createWindow(const WindowSettings& settings) override;
+    std::unique_ptr<DisplayLink> createDisplayLink(DisplayLink::Callback callback) override;
+    void run(EventHandler& handler) override;
+    void terminate() override;
+    void setCursorVisible(bool visible) override;
+    void warpCursor(float x, float y) override;
+    bool openURL(const char* url) override;
+    std::string showFilePanel(const FilePanelRequest& request) override;
+    std::string getResourceDirectory() const override;
+
+    /** Called by a window as it goes. */
+    void windowDestroyed(SdlWindow* window);
+
+private:
+    SdlApplication(std::uint32_t wakeEventType);
+    SdlApplication(const SdlApplication&) = delete;
+    SdlApplication& operator=(const SdlApplication&) = delete;
+
+    int windowHeight() const;
+
+    std::uint32_t _wakeEventType;
+    std::atomic<bool> _terminating{false};
+    SdlWindow* _window = nullptr;
+    SdlEventTranslator _translator;
+};
+
+}
+}
+
+#endif
