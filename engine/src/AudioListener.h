@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_AUDIOLISTENER_H_
 #define GAMEPLAY_AUDIOLISTENER_H_
 
+#include "Camera.h"
 #include "Vector3.h"
 
 namespace gameplay
@@ -10,16 +11,18 @@ namespace gameplay
  * The single point from which the game hears its sounds.
  *
  * The game makes it on the first Game::getAudioListener() call and deletes it
- * at shutdown. This is the first form of the class, not a mock: it has the
- * listener's starting state; following a camera comes with the camera.
+ * at shutdown. It follows the camera it is bound to (scenes bind it to their
+ * active camera). This is the first form of the class, not a mock: the
+ * listener's state reaches no audio library yet.
  */
-class AudioListener
+class AudioListener : public Camera::Listener
 {
 public:
     /** Gain 1, zero position, velocity and orientation, no camera. */
     AudioListener();
 
-    ~AudioListener();
+    /** Releases the camera it follows. */
+    ~AudioListener() override;
 
     /** The game's listener, made on first use by the game; null without a game. */
     static AudioListener* getInstance();
@@ -33,6 +36,14 @@ public:
     /** The forward vector (first) and the up vector (second). */
     const Vector3* getOrientation() const;
 
+    /** The camera the listener follows, or null. */
+    Camera* getCamera() const;
+
+    /** Retains camera and listens to it; the old one is left and released. Null unbinds. */
+    void setCamera(Camera* camera);
+
+    void cameraChanged(Camera* camera) override;
+
 private:
     AudioListener(const AudioListener&) = delete;
     AudioListener& operator=(const AudioListener&) = delete;
@@ -41,6 +52,7 @@ private:
     Vector3 _position;
     Vector3 _velocity;
     Vector3 _orientation[2];
+    Camera* _camera;
 };
 
 }

@@ -1,0 +1,374 @@
+#include "AnimationTarget.h"
+
+#include "Logger.h"
+#include "Properties.h"
+#include "Quaternion.h"
+#include "Transform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace gameplay
+{
+
+AnimationTarget::AnimationTarget() : _targetType(SCALAR), _animationChannels(nullptr)
+{
+}
+
+// Channels come with the animation system; until then none can be attached,
+// so there is nothing to hand back to an animation here.
+AnimationTarget::~AnimationTarget()
+{
+    delete _animationChannels;
+}
+
+int AnimationTarget::getTargetType() const
+{
+    return _targetType;
+}
+
+void AnimationTarget::setTargetType(int type)
+{
+    _targetType = type;
+}
+
+int AnimationTarget::getPropertyIdByName(int targetType, const char* propertyIdStr)
+{
+    if (!propertyIdStr)
+        return -1;
+    if (targetType == TRANSFORM)
+    {
+        // The combined scale forms are left out: files have never named them.
+        static const struct
+        {
+            const char* name;
+            int id;
+        } names[] = {
+            {"ANIMATE_SCALE", Transform::ANIMATE_SCALE},
+            {"ANIMATE_SCALE_X", Transform::ANIMATE_SCALE_X},
+            {"ANIMATE_SCALE_Y", Transform::ANIMATE_SCALE_Y},
+            {"ANIMATE_SCALE_Z", Transform::ANIMATE_SCALE_Z},
+            {"ANIMATE_ROTATE", Transform::ANIMATE_ROTATE},
+            {"ANIMATE_TRANSLATE", Transform::ANIMATE_TRANSLATE},
+            {"ANIMATE_TRANSLATE_X", Transform::ANIMATE_TRANSLATE_X},
+            {"ANIMATE_TRANSLATE_Y", Transform::ANIMATE_TRANSLATE_Y},
+            {"ANIMATE_TRANSLATE_Z", Transform::ANIMATE_TRANSLATE_Z},
+            {"ANIMATE_ROTATE_TRANSLATE", Transform::ANIMATE_ROTATE_TRANSLATE},
+            {"ANIMATE_SCALE_ROTATE_TRANSLATE", Transform::ANIMATE_SCALE_ROTATE_TRANSLATE},
+        };
+        for (const auto& entry : names)
+        {
+            if (std::strcmp(propertyIdStr, entry.name) == 0)
+                return entry.id;
+        }
+        return -1;
+    }
+    return std::strcmp(propertyIdStr, "ANIMATE_UNIFORM") == 0 ? 1 : -1;
+}
+
+Animation* AnimationTarget::createAnimation(const char* id, int propertyId, unsigned int keyCount,
+                                            unsigned long* keyTimes, float* keyValues, Curve::InterpolationType type)
+{
+    return createAnimation(id, propertyId, keyCount, keyTimes, keyValues, nullptr, nullptr, type);
+}
+
+Animation* AnimationTarget::createAnimation(const char* id, int propertyId, unsigned int keyCount,
+                                            unsigned long* keyTimes, float* keyValues, float* keyInValue,
+                                            float* keyOutValue, Curve::InterpolationType type)
+{
+    (void)propertyId;
+    (void)keyCount;
+    (void)keyTimes;
+    (void)keyValues;
+    (void)keyInValue;
+    (void)keyOutValue;
+    (void)type;
+    // The seam for the animation system: from here on a channel is made.
+    GP_ERROR("Animations are not available yet; animation '%s' was not created.", id ? id : "");
+    return nullptr;
+}
+
+Animation* AnimationTarget::createAnimation(const char* id, const char* url)
+{
+    std::unique_ptr<Properties> properties(Properties::create(url));
+    if (!properties)
+        return nullptr;
+    Properties* animation = properties.get();
+    if (animation->getNamespace()[0] == '\0')
+        animation = animation->getNextNamespace();
+    if (!animation)
+    {
+        GP_ERROR("No animation namespace in '%s'.", url ? url : "");
+        return nullptr;
+    }
+    return createAnimation(id, animation);
+}
+
+// Fields are cut at single spaces, so two spaces make an empty field between
+// them. Reading wraps around to the first field after the last.
+static std::vector<std::string> splitFields(const char* text)
+{
+    std::vector<std::string> fields;
+    const char* start = text;
+    for (const char* p = text;; ++p)
+    {
+        if (*p == ' ' || *p == '\0')
+        {
+            fields.push_back(std::string(start, p));
+            if (*p == '\0')
+                break;
+            start = p + 1;
+        }
+    }
+    return fields;
+}
+
+void AnimationTarget::parseKeyTimes(const char* text, unsigned int count, unsigned long* times)
+{
+    const std::vector<std::string> fields = splitFields(text ? text : "");
+    for (unsigned int i = 0; i < count; ++i)
+        times[i] = std::strtoul(fields[i % fields.size()].c_str(), nullptr, 0);
+}
+
+void AnimationTarget::parseKeyValues(const char* text, unsigned int count, float* values)
+{
+    const std::vector<std::string> fields = splitFields(text ? text : "");
+    for (unsigned int i = 0; i < count; ++i)
+        values[i] = std::strtof(fields[i % fields.size()].c_str(), nullptr);
+}
+
+Animation* AnimationTarget::createAnimation(const char* id, Properties* animationProperties)
+{
+    if (!animationProperties || std::strcmp(animationProperties->getNamespace(), "animation") != 0)
+    {
+        GP_ERROR("Invalid animation namespace '%s'.", animationProperties ? animationProperties->getNamespace() : "");
+        return nullptr;
+    }
+    const char* propertyIdStr = animationProperties->getString("property");
+    if (!propertyIdStr)
+    {
+        GP_ERROR("Attribute 'property' must be specified for an animation.");
+        return nullptr;
+    }
+    const int propertyId = getPropertyIdByName(getTargetType(), propertyIdStr);
+    if (propertyId == -1)
+    {
+        GP_ERROR("Property ID is invalid.");
+        return nullptr;
+    }
+    // Read as an int, a count below 1 would become a huge unsigned one.
+    const int keyCount = animationProperties->getInt("keyCount");
+    if (keyCount < 1)
+    {
+        GP_ERROR("Attribute 'keyCount' must be specified for an animation.");
+        return nullptr;
+    }
+    const char* keyTimesStr = animationProperties->getString("keyTimes");
+    if (!keyTimesStr)
+    {
+        GP_ERROR("Attribute 'keyTimes' must be specified for an animation.");
+        return nullptr;
+    }
+    const char* keyValuesStr = animationProperties->getString("keyValues");
+    if (!keyValuesStr)
+    {
+        GP_ERROR("Attribute 'keyValues' must be specified for an animation.");
+        return nullptr;
+    }
+    const char* curveStr = animationProperties->getString("curve");
+    if (!curveStr)
+    {
+        GP_ERROR("Attribute 'curve' must be specified for an animation.");
+        return nullptr;
+    }
+
+    const unsigned int count = static_cast<unsigned int>(keyCount);
+    std::vector<unsigned long> keyTimes(count);
+    parseKeyTimes(keyTimesStr, count, keyTimes.data());
+
+    const unsigned int components = getAnimationPropertyComponentCount(propertyId);
+    const size_t valueCount = static_cast<size_t>(count) * components;
+    std::vector<float> keyValues(valueCount);
+    parseKeyValues(keyValuesStr, static_cast<unsigned int>(valueCount), keyValues.data());
+
+    // Tangents only when both are given; one alone is ignored.
+    const char* keyInStr = animationProperties->getString("keyIn");
+    const char* keyOutStr = animationProperties->getString("keyOut");
+    std::vector<float> keyIn;
+    std::vector<float> keyOut;
+    if (keyInStr && keyOutStr)
+    {
+        keyIn.resize(valueCount);
+        keyOut.resize(valueCount);
+        parseKeyValues(keyInStr, static_cast<unsigned int>(valueCount), keyIn.data());
+        parseKeyValues(keyOutStr, static_cast<unsigned int>(valueCount), keyOut.data());
+    }
+
+    // An unknown name gives -1, which curves interpolate linearly.
+    const Curve::InterpolationType type =
+        static_cast<Curve::InterpolationType>(Curve::interpolationTypeFromName(curveStr));
+
+    Animation* animation = keyIn.empty()
+                               ? createAnimation(id, propertyId, count, keyTimes.data(), keyValues.data(), type)
+                               : createAnimation(id, propertyId, count, keyTimes.data(), keyValues.data(),
+                                                 keyIn.data(), keyOut.data(), type);
+    // The repeat count and the clips of the namespace are applied to the
+    // animation once animations exist.
+    return animation;
+}
+
+Animation* AnimationTarget::createAnimationFromTo(const char* id, int propertyId, float* from, float* to,
+                                                  Curve::InterpolationType type, unsigned long duration)
+{
+    const unsigned int n = getAnimationPropertyComponentCount(propertyId);
+    if (!from || !to || n == static_cast<unsigned int>(-1))
+    {
+        GP_ERROR("Property %d has no components to animate, or a value is missing.", propertyId);
+        return nullptr;
+    }
+    std::vector<float> keyValues(2 * static_cast<size_t>(n));
+    std::copy(from, from + n, keyValues.begin());
+    std::copy(to, to + n, keyValues.begin() + n);
+    unsigned long keyTimes[2] = {0, duration};
+    return createAnimation(id, propertyId, 2, keyTimes, keyValues.data(), type);
+}
+
+Animation* AnimationTarget::createAnimationFromBy(const char* id, int propertyId, float* from, float* by,
+                                                  Curve::InterpolationType type, unsigned long duration)
+{
+    const unsigned int n = getAnimationPropertyComponentCount(propertyId);
+    if (!from || !by || n == static_cast<unsigned int>(-1))
+    {
+        GP_ERROR("Property %d has no components to animate, or a value is missing.", propertyId);
+        return nullptr;
+    }
+    convertByValues(propertyId, n, from, by);
+    return createAnimationFromTo(id, propertyId, from, by, type, duration);
+}
+
+// A rotation by q ends at q x from: the offset is applied on the left.
+static void rotateBy(const float* from, float* by)
+{
+    Quaternion q;
+    Quaternion::multiply(Quaternion(by), Quaternion(from), &q);
+    by[0] = q.x;
+    by[1] = q.y;
+    by[2] = q.z;
+    by[3] = q.w;
+}
+
+static void multiplyBy(const float* from, float* by, unsigned int count)
+{
+    for (unsigned int i = 0; i < count; ++i)
+        by[i] *= from[i];
+}
+
+static void addBy(const float* from, float* by, unsigned int count)
+{
+    for (unsigned int i = 0; i < count; ++i)
+        by[i] += from[i];
+}
+
+void AnimationTarget::convertByValues(int propertyId, unsigned int componentCount, float* from, float* by)
+{
+    if (_targetType == SCALAR)
+    {
+        addBy(from, by, componentCount);
+        return;
+    }
+    if (_targetType != TRANSFORM)
+        return;
+    switch (propertyId)
+    {
+    case Transform::ANIMATE_SCALE_UNIT:
+    case Transform::ANIMATE_SCALE:
+    case Transform::ANIMATE_SCALE_X:
+    case Transform::ANIMATE_SCALE_Y:
+    case Transform::ANIMATE_SCALE_Z:
+        multiplyBy(from, by, componentCount);
+        break;
+    case Transform::ANIMATE_ROTATE:
+        rotateBy(from, by);
+        break;
+    case Transform::ANIMATE_TRANSLATE:
+    case Transform::ANIMATE_TRANSLATE_X:
+    case Transform::ANIMATE_TRANSLATE_Y:
+    case Transform::ANIMATE_TRANSLATE_Z:
+        addBy(from, by, componentCount);
+        break;
+    case Transform::ANIMATE_ROTATE_TRANSLATE:
+        rotateBy(from, by);
+        addBy(from + 4, by + 4, 3);
+        break;
+    case Transform::ANIMATE_SCALE_ROTATE_TRANSLATE:
+        multiplyBy(from, by, 3);
+        rotateBy(from + 3, by + 3);
+        addBy(from + 7, by + 7, 3);
+        break;
+    case Transform::ANIMATE_SCALE_TRANSLATE:
+        multiplyBy(from, by, 3);
+        addBy(from + 3, by + 3, 3);
+        break;
+    case Transform::ANIMATE_SCALE_ROTATE:
+        multiplyBy(from, by, 3);
+        rotateBy(from + 3, by + 3);
+        break;
+    default:
+        break;
+    }
+}
+
+void AnimationTarget::destroyAnimation(const char* id)
+{
+    // Channels are removed through their animation, which comes with the
+    // animation system; none can be attached before it.
+    (void)id;
+}
+
+Animation* AnimationTarget::getAnimation(const char* id) const
+{
+    (void)id;
+    return nullptr;
+}
+
+void AnimationTarget::attachChannel(Channel* channel)
+{
+    if (!_animationChannels)
+        _animationChannels = new std::vector<Channel*>();
+    _animationChannels->push_back(channel);
+}
+
+void AnimationTarget::detachChannel(Channel* channel)
+{
+    if (!_animationChannels)
+        return;
+    std::vector<Channel*>::iterator it = std::find(_animationChannels->begin(), _animationChannels->end(), channel);
+    if (it == _animationChannels->end())
+        return;
+    _animationChannels->erase(it);
+    if (_animationChannels->empty())
+    {
+        delete _animationChannels;
+        _animationChannels = nullptr;
+    }
+}
+
+AnimationTarget::Channel* AnimationTarget::findChannel(const char* id) const
+{
+    // Matching a channel by its animation's id needs the animation system.
+    (void)id;
+    return nullptr;
+}
+
+void AnimationTarget::cloneInto(AnimationTarget* target, NodeCloneContext& context) const
+{
+    // Without channels there is nothing to copy; animations are cloned with
+    // their channels once the animation system is in.
+    (void)target;
+    (void)context;
+}
+
+}

@@ -1,0 +1,83 @@
+#include "AnimationValue.h"
+
+#include "Logger.h"
+
+#include <cstring>
+
+namespace gameplay
+{
+
+AnimationValue::AnimationValue(unsigned int componentCount)
+    : _componentCount(componentCount), _componentSize(componentCount * sizeof(float)),
+      _value(new float[componentCount]())
+{
+}
+
+AnimationValue::AnimationValue(const AnimationValue& copy)
+    : _componentCount(copy._componentCount), _componentSize(copy._componentSize),
+      _value(new float[copy._componentCount])
+{
+    std::memcpy(_value, copy._value, _componentSize);
+}
+
+AnimationValue& AnimationValue::operator=(const AnimationValue& v)
+{
+    if (this == &v)
+        return *this;
+    if (_componentCount != v._componentCount || _componentSize != v._componentSize)
+    {
+        delete[] _value;
+        _componentCount = v._componentCount;
+        _componentSize = v._componentSize;
+        _value = new float[_componentCount];
+    }
+    std::memcpy(_value, v._value, _componentSize);
+    return *this;
+}
+
+AnimationValue::~AnimationValue()
+{
+    delete[] _value;
+}
+
+unsigned int AnimationValue::getComponentCount() const
+{
+    return _componentCount;
+}
+
+// Summed in 64 bits: index + count must not wrap around to a small number.
+bool AnimationValue::inRange(const char* operation, unsigned int index, unsigned int count) const
+{
+    if (static_cast<unsigned long long>(index) + count <= _componentCount)
+        return true;
+    Logger::log(Logger::LEVEL_ERROR, "%s -- ", operation);
+    Logger::log(Logger::LEVEL_ERROR, "%u components from index %u asked for; the value has %u.", count, index,
+                _componentCount);
+    Logger::log(Logger::LEVEL_ERROR, "\n");
+    return false;
+}
+
+float AnimationValue::getFloat(unsigned int index) const
+{
+    return inRange("getFloat", index, 1) ? _value[index] : 0.0f;
+}
+
+void AnimationValue::setFloat(unsigned int index, float value)
+{
+    if (inRange("setFloat", index, 1))
+        _value[index] = value;
+}
+
+void AnimationValue::getFloats(unsigned int index, float* values, unsigned int count) const
+{
+    if (values && inRange("getFloats", index, count))
+        std::memcpy(values, _value + index, count * sizeof(float));
+}
+
+void AnimationValue::setFloats(unsigned int index, float* values, unsigned int count)
+{
+    if (values && inRange("setFloats", index, count))
+        std::memcpy(_value + index, values, count * sizeof(float));
+}
+
+}

@@ -1,0 +1,51 @@
+#ifndef GAMEPLAY_ANIMATIONVALUE_H_
+#define GAMEPLAY_ANIMATIONVALUE_H_
+
+namespace gameplay
+{
+
+/**
+ * The float components of one animated property, passed between an animation
+ * channel and its target.
+ *
+ * Reads and writes outside the components are refused with an error: a
+ * read gives 0 (or leaves the caller's floats alone), a write changes nothing.
+ */
+class AnimationValue
+{
+public:
+    /** An array of componentCount floats; the contents start at 0. */
+    explicit AnimationValue(unsigned int componentCount);
+
+    AnimationValue(const AnimationValue& copy);
+
+    /** Copies count and floats; the array is reused when the counts match. */
+    AnimationValue& operator=(const AnimationValue& v);
+
+    ~AnimationValue();
+
+    unsigned int getComponentCount() const;
+
+    /** Component index, or 0 when index is out of range. */
+    float getFloat(unsigned int index) const;
+
+    /** Nothing when index is out of range. */
+    void setFloat(unsigned int index, float value);
+
+    /** Copies count components from index on into values; nothing unless all of them exist. */
+    void getFloats(unsigned int index, float* values, unsigned int count) const;
+
+    /** Copies count floats into the components from index on; nothing unless all of them exist. */
+    void setFloats(unsigned int index, float* values, unsigned int count);
+
+private:
+    bool inRange(const char* operation, unsigned int index, unsigned int count) const;
+
+    unsigned int _componentCount;
+    unsigned int _componentSize;
+    float* _value;
+};
+
+}
+
+#endif

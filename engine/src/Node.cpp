@@ -1,0 +1,643 @@
+#include "Node.h"
+
+#include "Camera.h"
+#include "Light.h"
+#include "Logger.h"
+#include "NodeCloneContext.h"
+#include "Scene.h"
+
+#include <cstring>
+
+namespace gameplay
+{
+
+Node::Node(const char* id)
+    : _scene(nullptr), _id(id ? id : ""), _firstChild(nullptr), _nextSibling(nullptr), _prevSibling(nullptr),
+      _parent(nullptr), _childCount(0), _active(true), _tags(nullptr), _camera(nullptr), _light(nullptr),
+      _model(nullptr), _terrain(nullptr), _form(nullptr), _audioSource(nullptr), _particleEmitter(nullptr),
+      _collisionObject(nullptr), _agent(nullptr), _dirtyBits(NODE_DIRTY_WORLD | NODE_DIRTY_BOUNDS),
+      _notifyHierarchyChanged(true), _userObject(nullptr)
+{
+}
+
+Node::~Node()
+{
+    removeAllChildren();
+
+    // Models, terrain, forms, audio sources, particle emitters, collision
+    // objects and agents are let go here too once they can be attached.
+    if (_camera)
+    {
+        _camera->setNode(nullptr);
+        _camera->release();
+        _camera = nullptr;
+    }
+    if (_light)
+    {
+        _light->setNode(nullptr);
+        _light->release();
+        _light = nullptr;
+    }
+
+    delete _tags;
+
+    if (_userObject)
+    {
+        if (_userObject->cleanup)
+            _userObject->cleanup(_userObject->object);
+        delete _userObject;
+    }
+}
+
+Node* Node::create(const char* id)
+{
+    return new Node(id);
+}
+
+const char* Node::getId() const
+{
+    return _id.c_str();
+}
+
+void Node::setId(const char* id)
+{
+    if (id)
+        _id = id;
+}
+
+Node::Type Node::getType() const
+{
+    return NODE;
+}
+
+bool Node::isAncestorOf(const Node* node) const
+{
+    for (const Node* n = node; n; n = n->_parent)
+    {
+        if (n == this)
+            return true;
+    }
+    return false;
+}
+
+void Node::addChild(Node* child)
+{
+    if (!child || child->_parent == this)
+        return;
+    // A node below itself would make every walk of the tree endless.
+    if (child->isAncestorOf(this))
+    {
+        GP_ERROR("Node '%s' cannot become a child of '%s', which is itself or one of its descendants.",
+                 child->getId(), getId());
+        return;
+    }
+
+    child->addRef();
+    if (child->_parent)
+        child->_parent->removeChild(child);
+    else if (child->_scene)
+        child->_scene->removeNode(child);
+
+    if (_firstChild)
+    {
+        Node* last = _firstChild;
+        while (last->_nextSibling)
+            last = last->_nextSibling;
+        last->_nextSibling = child;
+        child->_prevSibling = last;
+    }
+    else
+    {
+        _firstChild = child;
+    }
+    child->_parent = this;
+    ++_childCount;
+
+    markBoundsDirty();
+    if (_notifyHierarchyChanged)
+        transformChanged();
+}
+
+void Node::removeChild(Node* child)
+{
+    if (!child || child->_parent != this)
+        return;
+    child->remove();
+    child->release();
+}
+
+void Node::remove()
+{
+    if (_prevSibling)
+        _prevSibling->_nextSibling = _nextSibling;
+    if (_nextSibling)
+        _nextSibling->_prevSibling = _prevSibling;
+    Node* parent = _parent;
+    if (parent)
+    {
+        if (parent->_firstChild == this)
+            parent->_firstChild = _nextSibling;
+        --parent->_childCount;
+    }
+    _nextSibling = nullptr;
+    _prevSibling = nullptr;
+    _parent = nullptr;
+    if (parent && parent->_notifyHierarchyChanged)
+        parent->transformChanged();
+}
+
+void Node::removeAllChildren()
+{
+    _notifyHierarchyChanged = false;
+    while (_firstChild)
+        removeChild(_firstChild);
+    _notifyHierarchyChanged = true;
+    transformChanged();
+}
+
+Node* Node::getFirstChild() const { return _firstChild; }
+Node* Node::getNextSibling() const { return _nextSibling; }
+Node* Node::getPreviousSibling() const { return _prevSibling; }
+Node* Node::getParent() const { return _parent; }
+unsigned int Node::getChildCount() const { return _childCount; }
+
+Node* Node::getRootNode() const
+{
+    Node* n = const_cast<Node*>(this);
+    while (n->_parent)
+        n = n->_parent;
+    return n;
+}
+
+Scene* Node::getScene() const
+{
+    if (_scene)
+        return _scene;
+    return _parent ? _parent->getScene() : nullptr;
+}
+
+static bool idMatches(const std::string& nodeId, const char* id, bool exactMatch)
+{
+    return exactMatch ? nodeId == id : nodeId.compare(0, std::strlen(id), id) == 0;
+}
+
+// A model's skin adds the node above its root joint to the search once
+// models exist; until then only children are searched.
+Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
+{
+    if (!id)
+        return nullptr;
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        if (idMatches(child->_id, id, exactMatch))
+            return child;
+    }
+    if (!recursive)
+        return nullptr;
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        if (Node* match = child->findNode(id, true, exactMatch))
+            return match;
+    }
+    return nullptr;
+}
+
+unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch) const
+{
+    if (!id)
+        return 0;
+    unsigned int count = 0;
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        if (idMatches(child->_id, id, exactMatch))
+        {
+            nodes.push_back(child);
+            ++count;
+        }
+    }
+    if (recursive)
+    {
+        for (Node* child = _firstChild; child; child = child->_nextSibling)
+            count += child->findNodes(id, nodes, true, exactMatch);
+    }
+    return count;
+}
+
+bool Node::hasTag(const char* name) const
+{
+    return _tags && name && _tags->find(name) != _tags->end();
+}
+
+const char* Node::getTag(const char* name) const
+{
+    if (!_tags || !name)
+        return nullptr;
+    std::map<std::string, std::string>::const_iterator it = _tags->find(name);
+    return it == _tags->end() ? nullptr : it->second.c_str();
+}
+
+void Node::setTag(const char* name, const char* value)
+{
+    if (!name)
+        return;
+    if (value)
+    {
+        if (!_tags)
+            _tags = new std::map<std::string, std::string>();
+        (*_tags)[name] = value;
+    }
+    else if (_tags)
+    {
+        _tags->erase(name);
+        if (_tags->empty())
+        {
+            delete _tags;
+            _tags = nullptr;
+        }
+    }
+}
+
+void* Node::getUserObject() const
+{
+    return _userObject ? _userObject->object : nullptr;
+}
+
+void Node::setUserObject(void* object, void (*cleanup)(void*))
+{
+    if (_userObject && _userObject->cleanup && _userObject->object != object)
+        _userObject->cleanup(_userObject->object);
+    if (object)
+    {
+        if (!_userObject)
+            _userObject = new UserObject();
+        _userObject->object = object;
+        _userObject->cleanup = cleanup;
+    }
+    else
+    {
+        delete _userObject;
+        _userObject = nullptr;
+    }
+}
+
+// A collision object is enabled and disabled with its node once physics is in.
+void Node::setActive(bool active)
+{
+    _active = active;
+}
+
+bool Node::isActive() const
+{
+    return _active;
+}
+
+bool Node::isActiveInHierarchy() const
+{
+    for (const Node* n = this; n; n = n->_parent)
+    {
+        if (!n->_active)
+            return false;
+    }
+    return true;
+}
+
+void Node::update(float elapsedTime)
+{
+    (void)elapsedTime;
+}
+
+// A node answers for its collision object, which comes with physics; until
+// then no node is static.
+bool Node::isStatic() const
+{
+    return false;
+}
+
+void Node::transformChanged()
+{
+    _dirtyBits |= NODE_DIRTY_WORLD | NODE_DIRTY_BOUNDS;
+
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        if (!Transform::isTransformChangedSuspended())
+        {
+            child->transformChanged();
+        }
+        else if (!(child->_matrixDirtyBits & DIRTY_NOTIFY))
+        {
+            // Told now and queued, so the rest of the batch does not tell it again.
+            child->transformChanged();
+            child->addToPendingList();
+        }
+    }
+
+    Transform::transformChanged();
+}
+
+// A node with a dynamic collision object is placed in world space by
+// physics; that exception applies once collision objects exist.
+const Matrix& Node::getWorldMatrix() const
+{
+    if (!(_dirtyBits & NODE_DIRTY_WORLD))
+        return _world;
+    _dirtyBits &= ~NODE_DIRTY_WORLD;
+    if (isStatic())
+        return _world;
+
+    if (_parent)
+        Matrix::multiply(_parent->getWorldMatrix(), getMatrix(), &_world);
+    else
+        _world = getMatrix();
+
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+        child->getWorldMatrix();
+    return _world;
+}
+
+static Camera* activeCamera(const Node* node)
+{
+    Scene* scene = node->getScene();
+    return scene ? scene->getActiveCamera() : nullptr;
+}
+
+const Matrix& Node::getViewMatrix() const
+{
+    Camera* camera = activeCamera(this);
+    return camera ? camera->getViewMatrix() : Matrix::identity();
+}
+
+const Matrix& Node::getInverseViewMatrix() const
+{
+    Camera* camera = activeCamera(this);
+    return camera ? camera->getInverseViewMatrix() : Matrix::identity();
+}
+
+const Matrix& Node::getProjectionMatrix() const
+{
+    Camera* camera = activeCamera(this);
+    return camera ? camera->getProjectionMatrix() : Matrix::identity();
+}
+
+const Matrix& Node::getViewProjectionMatrix() const
+{
+    Camera* camera = activeCamera(this);
+    return camera ? camera->getViewProjectionMatrix() : Matrix::identity();
+}
+
+const Matrix& Node::getInverseViewProjectionMatrix() const
+{
+    Camera* camera = activeCamera(this);
+    return camera ? camera->getInverseViewProjectionMatrix() : Matrix::identity();
+}
+
+// Shared storage: the per-draw bindings read these and must not allocate.
+const Matrix& Node::getWorldViewMatrix() const
+{
+    static Matrix worldView;
+    Matrix::multiply(getViewMatrix(), getWorldMatrix(), &worldView);
+    return worldView;
+}
+
+const Matrix& Node::getWorldViewProjectionMatrix() const
+{
+    static Matrix worldViewProjection;
+    Matrix::multiply(getViewProjectionMatrix(), getWorldMatrix(), &worldViewProjection);
+    return worldViewProjection;
+}
+
+const Matrix& Node::getInverseTransposeWorldMatrix() const
+{
+    static Matrix invTransWorld;
+    invTransWorld = getWorldMatrix();
+    invTransWorld.invert();
+    invTransWorld.transpose();
+    return invTransWorld;
+}
+
+const Matrix& Node::getInverseTransposeWorldViewMatrix() const
+{
+    static Matrix invTransWorldView;
+    Matrix::multiply(getViewMatrix(), getWorldMatrix(), &invTransWorldView);
+    invTransWorldView.invert();
+    invTransWorldView.transpose();
+    return invTransWorldView;
+}
+
+Vector3 Node::getTranslationWorld() const
+{
+    Vector3 translation;
+    getWorldMatrix().getTranslation(&translation);
+    return translation;
+}
+
+Vector3 Node::getTranslationView() const
+{
+    Vector3 translation;
+    getViewMatrix().transformPoint(getTranslationWorld(), &translation);
+    return translation;
+}
+
+Vector3 Node::getForwardVectorWorld() const
+{
+    Vector3 vector;
+    getWorldMatrix().getForwardVector(&vector);
+    return vector;
+}
+
+Vector3 Node::getForwardVectorView() const
+{
+    Vector3 vector;
+    getViewMatrix().transformVector(getForwardVectorWorld(), &vector);
+    return vector;
+}
+
+Vector3 Node::getRightVectorWorld() const
+{
+    Vector3 vector;
+    getWorldMatrix().getRightVector(&vector);
+    return vector;
+}
+
+Vector3 Node::getUpVectorWorld() const
+{
+    Vector3 vector;
+    getWorldMatrix().getUpVector(&vector);
+    return vector;
+}
+
+Vector3 Node::getActiveCameraTranslationWorld() const
+{
+    Camera* camera = activeCamera(this);
+    Node* node = camera ? camera->getNode() : nullptr;
+    return node ? node->getTranslationWorld() : Vector3::zero();
+}
+
+Vector3 Node::getActiveCameraTranslationView() const
+{
+    Camera* camera = activeCamera(this);
+    Node* node = camera ? camera->getNode() : nullptr;
+    return node ? node->getTranslationView() : Vector3::zero();
+}
+
+Camera* Node::getCamera() const
+{
+    return _camera;
+}
+
+void Node::setCamera(Camera* camera)
+{
+    if (_camera == camera)
+        return;
+    if (_camera)
+    {
+        _camera->setNode(nullptr);
+        _camera->release();
+        _camera = nullptr;
+    }
+    _camera = camera;
+    if (_camera)
+    {
+        _camera->addRef();
+        _camera->setNode(this);
+    }
+}
+
+Light* Node::getLight() const
+{
+    return _light;
+}
+
+void Node::setLight(Light* light)
+{
+    if (_light == light)
+        return;
+    if (_light)
+    {
+        _light->setNode(nullptr);
+        _light->release();
+        _light = nullptr;
+    }
+    _light = light;
+    if (_light)
+    {
+        _light->addRef();
+        _light->setNode(this);
+    }
+    markBoundsDirty();
+}
+
+Model* Node::getModel() const { return _model; }
+Terrain* Node::getTerrain() const { return _terrain; }
+Form* Node::getForm() const { return _form; }
+AudioSource* Node::getAudioSource() const { return _audioSource; }
+ParticleEmitter* Node::getParticleEmitter() const { return _particleEmitter; }
+PhysicsCollisionObject* Node::getCollisionObject() const { return _collisionObject; }
+AIAgent* Node::getAgent() const { return _agent; }
+
+void Node::markBoundsDirty()
+{
+    for (Node* n = this; n; n = n->_parent)
+        n->_dirtyBits |= NODE_DIRTY_BOUNDS;
+}
+
+// Terrain and model bounds join the sphere once those can be attached.
+const BoundingSphere& Node::getBoundingSphere() const
+{
+    if (!(_dirtyBits & NODE_DIRTY_BOUNDS))
+        return _bounds;
+    _dirtyBits &= ~NODE_DIRTY_BOUNDS;
+
+    const Matrix& world = getWorldMatrix();
+    bool empty = true;
+    if (_light && _light->getLightType() == Light::POINT)
+    {
+        _bounds.set(Vector3::zero(), _light->getRange());
+        empty = false;
+    }
+    if (empty)
+    {
+        Vector3 translation;
+        world.getTranslation(&translation);
+        _bounds.set(translation, 0.0f);
+    }
+    else
+    {
+        _bounds.transform(world);
+    }
+
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        const BoundingSphere& sphere = child->getBoundingSphere();
+        if (sphere.radius == 0.0f)
+            continue;
+        if (empty)
+        {
+            _bounds.set(sphere);
+            empty = false;
+        }
+        else
+        {
+            _bounds.merge(sphere);
+        }
+    }
+    return _bounds;
+}
+
+Node* Node::clone() const
+{
+    NodeCloneContext context;
+    return cloneSubtree(context);
+}
+
+Node* Node::cloneSubtree(NodeCloneContext& context) const
+{
+    Node* copy = cloneWithoutChildren(context);
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        Node* childCopy = child->cloneSubtree(context);
+        copy->addChild(childCopy);
+        childCopy->release();
+    }
+    return copy;
+}
+
+Node* Node::cloneWithoutChildren(NodeCloneContext& context) const
+{
+    Node* copy = Node::create(getId());
+    // Registered first, so attachments cloned next find their node's copy.
+    context.registerClonedNode(this, copy);
+    cloneInto(copy, context);
+    return copy;
+}
+
+// Audio sources, models and particle emitters are cloned here too once they
+// exist; terrain, forms, collision objects, agents and the user object are
+// never copied.
+void Node::cloneInto(Node* node, NodeCloneContext& context) const
+{
+    Transform::cloneInto(node, context);
+
+    if (_camera)
+    {
+        Camera* camera = _camera->clone(context);
+        node->setCamera(camera);
+        camera->release();
+    }
+    if (_light)
+    {
+        Light* light = _light->clone(context);
+        if (light)
+        {
+            node->setLight(light);
+            light->release();
+        }
+    }
+
+    node->_world = _world;
+    node->_bounds = _bounds;
+
+    if (_tags)
+        node->_tags = new std::map<std::string, std::string>(*_tags);
+}
+
+}

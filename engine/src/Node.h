@@ -1,0 +1,246 @@
+#ifndef GAMEPLAY_NODE_H_
+#define GAMEPLAY_NODE_H_
+
+#include "BoundingSphere.h"
+#include "Ref.h"
+#include "Transform.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gameplay
+{
+
+class AIAgent;
+class AudioSource;
+class Camera;
+class Form;
+class Light;
+class Model;
+class NodeCloneContext;
+class ParticleEmitter;
+class PhysicsCollisionObject;
+class Scene;
+class Terrain;
+
+/**
+ * An element of the scene graph: a transform with an id, children in
+ * insertion order, tags, an active flag, a cached world matrix and the
+ * objects it carries.
+ *
+ * A parent retains its children and a scene its top-level nodes; attached
+ * objects are retained and keep a link back to the node without a reference.
+ * A node cannot become a child of itself or of one of its descendants.
+ *
+ * Cameras and lights attach today. Models, terrain, forms, audio sources,
+ * particle emitters, collision objects and AI agents come with their own
+ * systems: their getters exist and give null until then.
+ */
+class Node : public Transform, public Ref
+{
+    friend class Scene;
+
+public:
+    enum Type
+    {
+        NODE = 1,
+        JOINT = 2
+    };
+
+    /** A free node with one reference; id "" when null. */
+    static Node* create(const char* id = nullptr);
+
+    const char* getId() const;
+
+    /** A null id is ignored. */
+    void setId(const char* id);
+
+    virtual Node::Type getType() const;
+
+    /**
+     * Appends child at the end of this node's children, taking it from its
+     * parent or scene first. Nothing when it is a child already; logs an
+     * error and changes nothing when child is this node or an ancestor.
+     */
+    virtual void addChild(Node* child);
+
+    /** Nothing when child is not a child of this node. */
+    virtual void removeChild(Node* child);
+
+    /** Removes every child with a single notification of this node. */
+    virtual void removeAllChildren();
+
+    Node* getFirstChild() const;
+    Node* getNextSibling() const;
+    Node* getPreviousSibling() const;
+    Node* getParent() const;
+    unsigned int getChildCount() const;
+
+    /** The topmost ancestor, or this node when it has no parent. */
+    Node* getRootNode() const;
+
+    /** The scene of this node or of its nearest ancestor that has one. */
+    virtual Scene* getScene() const;
+
+    /**
+     * The first descendant whose id equals id (or begins with it when
+     * exactMatch is false): the children first, then, when recursive, each
+     * child's subtree in order. The node itself is never compared.
+     */
+    Node* findNode(const char* id, bool recursive = true, bool exactMatch = true) const;
+
+    /** Appends every match of the same walk to nodes; returns how many were appended. */
+    unsigned int findNodes(const char* id, std::vector<Node*>& nodes, bool recursive = true,
+                           bool exactMatch = true) const;
+
+    bool hasTag(const char* name) const;
+
+    /** The tag's value; null when absent. */
+    const char* getTag(const char* name) const;
+
+    /** Sets or replaces a tag; a null value removes it. */
+    void setTag(const char* name, const char* value = "");
+
+    void* getUserObject() const;
+
+    /**
+     * Stores one opaque object; cleanup is called on it when it is replaced
+     * by a different object or the node goes.
+     */
+    void setUserObject(void* object, void (*cleanup)(void*) = nullptr);
+
+    void setActive(bool active);
+    bool isActive() const;
+
+    /** True when this node and every ancestor are active. */
+    bool isActiveInHierarchy() const;
+
+    /** Does nothing; scenes call it on their active top-level nodes. */
+    virtual void update(float elapsedTime);
+
+    /** Static when its collision object is; a static node keeps its matrices. */
+    bool isStatic() const override;
+
+    /** The world matrix, recomputed when dirty (refreshing the dirty descendants too). */
+    virtual const Matrix& getWorldMatrix() const;
+
+    // The scene's active camera's matrices; the identity without one.
+    const Matrix& getViewMatrix() const;
+    const Matrix& getInverseViewMatrix() const;
+    const Matrix& getProjectionMatrix() const;
+    const Matrix& getViewProjectionMatrix() const;
+    const Matrix& getInverseViewProjectionMatrix() const;
+
+    // Products kept in storage shared by all nodes: each call overwrites the
+    // previous result of the same operation.
+    const Matrix& getWorldViewMatrix() const;
+    const Matrix& getWorldViewProjectionMatrix() const;
+    const Matrix& getInverseTransposeWorldMatrix() const;
+    const Matrix& getInverseTransposeWorldViewMatrix() const;
+
+    Vector3 getTranslationWorld() const;
+    Vector3 getTranslationView() const;
+    Vector3 getForwardVectorWorld() const;
+    Vector3 getForwardVectorView() const;
+    Vector3 getRightVectorWorld() const;
+    Vector3 getUpVectorWorld() const;
+
+    /** Where the scene's active camera is; (0, 0, 0) without one. */
+    Vector3 getActiveCameraTranslationWorld() const;
+    Vector3 getActiveCameraTranslationView() const;
+
+    Camera* getCamera() const;
+
+    /** Retains the camera and links it to this node; the old one is unlinked and released. */
+    void setCamera(Camera* camera);
+
+    Light* getLight() const;
+
+    /** As setCamera; the bounds become dirty either way. */
+    void setLight(Light* light);
+
+    // Attachments whose systems come later; null until then.
+    Model* getModel() const;
+    Terrain* getTerrain() const;
+    Form* getForm() const;
+    AudioSource* getAudioSource() const;
+    ParticleEmitter* getParticleEmitter() const;
+    PhysicsCollisionObject* getCollisionObject() const;
+    AIAgent* getAgent() const;
+
+    /** The world-space sphere around what the node and its subtree carry. */
+    const BoundingSphere& getBoundingSphere() const;
+
+    /** Dirties the bounds of this node and every ancestor. */
+    void markBoundsDirty();
+
+    /** A deep copy of the node and its subtree, with one reference for the caller. */
+    Node* clone() const;
+
+protected:
+    explicit Node(const char* id);
+
+    ~Node() override;
+
+    /** Dirties the world and bounds, tells the children, then the listeners. */
+    void transformChanged() override;
+
+    Node* cloneSubtree(NodeCloneContext& context) const;
+
+    virtual Node* cloneWithoutChildren(NodeCloneContext& context) const;
+
+    void cloneInto(Node* node, NodeCloneContext& context) const;
+
+    enum CacheFlags
+    {
+        NODE_DIRTY_WORLD = 1,
+        NODE_DIRTY_BOUNDS = 2
+    };
+
+    Scene* _scene;
+    std::string _id;
+    Node* _firstChild;
+    Node* _nextSibling;
+    Node* _prevSibling;
+    Node* _parent;
+    unsigned int _childCount;
+    bool _active;
+    std::map<std::string, std::string>* _tags;
+    Camera* _camera;
+    Light* _light;
+    Model* _model;
+    Terrain* _terrain;
+    Form* _form;
+    AudioSource* _audioSource;
+    ParticleEmitter* _particleEmitter;
+    PhysicsCollisionObject* _collisionObject;
+    AIAgent* _agent;
+    mutable Matrix _world;
+    mutable int _dirtyBits;
+    bool _notifyHierarchyChanged;
+    mutable BoundingSphere _bounds;
+
+private:
+    struct UserObject
+    {
+        void* object;
+        void (*cleanup)(void*);
+    };
+
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // Takes the node out of its sibling list (shared by the scene's removal).
+    void remove();
+
+    bool isAncestorOf(const Node* node) const;
+
+    void findNodesInto(const char* id, std::vector<Node*>& nodes, bool exactMatch, unsigned int* count) const;
+
+    UserObject* _userObject;
+};
+
+}
+
+#endif

@@ -1,0 +1,176 @@
+#ifndef GAMEPLAY_SCENE_H_
+#define GAMEPLAY_SCENE_H_
+
+#include "Node.h"
+#include "Ref.h"
+#include "Vector3.h"
+
+#include <string>
+#include <vector>
+
+namespace gameplay
+{
+
+class Camera;
+
+/**
+ * A named tree of nodes with an active camera and an ambient colour.
+ *
+ * Every live scene is in one program-wide list, so it can be found by id.
+ * The scene retains its top-level nodes and its active camera; the audio
+ * listener follows the active camera unless told not to.
+ */
+class Scene : public Ref
+{
+public:
+    /** A new empty scene with one reference; id "" when null. */
+    static Scene* create(const char* id = nullptr);
+
+    /**
+     * A scene from a file: a ".gpb" path (any letter case) is a scene
+     * bundle, any other a text scene file. Neither reader is in the engine
+     * yet: each logs and returns null.
+     */
+    static Scene* load(const char* filePath);
+
+    /** The oldest live scene with that id (the oldest of all for null); no reference is added. */
+    static Scene* getScene(const char* id = nullptr);
+
+    const char* getId() const;
+
+    /** A null id sets "". */
+    void setId(const char* id);
+
+    /** A new node held by the scene alone. */
+    Node* addNode(const char* id = nullptr);
+
+    /**
+     * Appends node at the top level, taking it from its parent or its other
+     * scene first; nothing when it is a top-level node here already. The
+     * first node added with a camera makes that camera active.
+     */
+    void addNode(Node* node);
+
+    /** Nothing when node is not a top-level node of this scene. */
+    void removeNode(Node* node);
+
+    /** Removes the top-level nodes from the last to the first. */
+    void removeAllNodes();
+
+    unsigned int getNodeCount() const;
+
+    Node* getFirstNode() const;
+
+    /** The first top-level match, else (when recursive) the first inside each tree in order. */
+    Node* findNode(const char* id, bool recursive = true, bool exactMatch = true) const;
+
+    unsigned int findNodes(const char* id, std::vector<Node*>& nodes, bool recursive = true,
+                           bool exactMatch = true) const;
+
+    Camera* getActiveCamera() const;
+
+    /** Retains the camera and, unless unbound, moves the audio listener onto it. */
+    void setActiveCamera(Camera* camera);
+
+    /** Whether the audio listener follows the active camera. */
+    void bindAudioListenerToCamera(bool bind);
+
+    const Vector3& getAmbientColor() const;
+    void setAmbientColor(float red, float green, float blue);
+
+    /**
+     * Calls instance->visitMethod on every node, parents before children;
+     * a node for which it returns false has its subtree skipped. Each node
+     * is retained during its call, so a visitor may detach it.
+     */
+    template <class T>
+    void visit(T* instance, bool (T::*visitMethod)(Node*));
+
+    /** The same walk with a global script function as the visitor. */
+    void visit(const char* visitMethod);
+
+    /** Calls update on each active top-level node. */
+    void update(float elapsedTime);
+
+    /** Starts the visible-node iteration over. */
+    void reset();
+
+    /**
+     * The next visible node, parents before children; null at the end. A
+     * node is visible when it is active and carries a form, a particle
+     * emitter, terrain, a light or a camera, or its bounds meet the active
+     * camera's frustum (without an active camera every active node counts).
+     * An invisible node is skipped with its subtree.
+     */
+    Node* getNext();
+
+private:
+    explicit Scene(const char* id);
+    ~Scene() override;
+
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    template <class T>
+    void visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*));
+
+    template <class F>
+    void visitSiblings(Node* first, Node* parent, F visitOne);
+
+    void visitNode(Node* node, const char* visitScriptMethod);
+
+    bool isNodeVisible(Node* node) const;
+
+    Node* findNextVisibleSibling(Node* node) const;
+
+    std::string _id;
+    Camera* _activeCamera;
+    Node* _firstNode;
+    Node* _lastNode;
+    unsigned int _nodeCount;
+    Vector3 _ambientColor;
+    bool _bindAudioListenerToCamera;
+    Node* _nextItr;
+    bool _nextReset;
+};
+
+template <class T>
+void Scene::visit(T* instance, bool (T::*visitMethod)(Node*))
+{
+    visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, instance, visitMethod); });
+}
+
+// Skins of models join the walk once models exist.
+template <class T>
+void Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*))
+{
+    if (!(instance->*visitMethod)(node))
+        return;
+    visitSiblings(node->getFirstChild(), node, [&](Node* child) { visitNode(child, instance, visitMethod); });
+}
+
+// Each node and the sibling after it are held while the node is visited: a
+// visitor may take either out of the tree. The walk goes on from the node
+// when it is still in place, else from that sibling when it still is.
+template <class F>
+void Scene::visitSiblings(Node* first, Node* parent, F visitOne)
+{
+    auto inPlace = [&](Node* n) { return n->_parent == parent && (parent || n->_scene == this); };
+    for (Node* node = first; node;)
+    {
+        Node* after = node->getNextSibling();
+        node->addRef();
+        if (after)
+            after->addRef();
+        visitOne(node);
+        Node* next = inPlace(node) ? node->getNextSibling() : (after && inPlace(after) ? after : nullptr);
+        if (after)
+            after->release();
+        node->release();
+        node = next;
+    }
+}
+
+}
+
+#endif

@@ -1,0 +1,253 @@
+#include "AnimationTarget.h"
+
+#include "AnimationValue.h"
+#include "Transform.h"
+
+#include "LogCapture.h"
+#include "PropertiesText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using gameplay::AnimationTarget;
+using gameplay::AnimationValue;
+using gameplay::Curve;
+using gameplay::Quaternion;
+using gameplay::Transform;
+using gameplay::test::LogCapture;
+using gameplay::test::parseProperties;
+
+namespace
+{
+
+const char* NOT_YET = "createAnimation -- Animations are not available yet; animation 'anim' was not created.";
+
+// A plain target with one property of three components.
+class ScalarTarget : public AnimationTarget
+{
+public:
+    using AnimationTarget::parseKeyTimes;
+    using AnimationTarget::parseKeyValues;
+
+    unsigned int getAnimationPropertyComponentCount(int propertyId) const override
+    {
+        return propertyId == 1 ? 3 : static_cast<unsigned int>(-1);
+    }
+    void getAnimationPropertyValue(int, AnimationValue*) override {}
+    void setAnimationPropertyValue(int, AnimationValue*, float) override {}
+};
+
+TEST(AnimationTargetTest, PropertyIdsByName)
+{
+    struct Row
+    {
+        const char* name;
+        int transformId;
+        int scalarId;
+    };
+    const Row rows[] = {
+        {"ANIMATE_SCALE", 1, -1},
+        {"ANIMATE_SCALE_X", 2, -1},
+        {"ANIMATE_SCALE_Y", 3, -1},
+        {"ANIMATE_SCALE_Z", 4, -1},
+        {"ANIMATE_ROTATE", 8, -1},
+        {"ANIMATE_TRANSLATE", 9, -1},
+        {"ANIMATE_TRANSLATE_X", 10, -1},
+        {"ANIMATE_TRANSLATE_Y", 11, -1},
+        {"ANIMATE_TRANSLATE_Z", 12, -1},
+        {"ANIMATE_ROTATE_TRANSLATE", 16, -1},
+        {"ANIMATE_SCALE_ROTATE_TRANSLATE", 17, -1},
+        {"ANIMATE_SCALE_UNIT", -1, -1},
+        {"ANIMATE_SCALE_TRANSLATE", -1, -1},
+        {"ANIMATE_SCALE_ROTATE", -1, -1},
+        {"animate_scale", -1, -1},
+        {"ANIMATE_UNIFORM", -1, 1},
+        {"", -1, -1},
+    };
+    Transform transform;
+    ScalarTarget scalar;
+    EXPECT_EQ(transform.getTargetType(), AnimationTarget::TRANSFORM);
+    EXPECT_EQ(scalar.getTargetType(), AnimationTarget::SCALAR);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(transform.getPropertyIdByName(transform.getTargetType(), row.name), row.transformId);
+        EXPECT_EQ(scalar.getPropertyIdByName(scalar.getTargetType(), row.name), row.scalarId);
+    }
+}
+
+TEST(AnimationTargetTest, FromByTurnsByIntoTheEndValues)
+{
+    struct Row
+    {
+        const char* what;
+        int propertyId;
+        std::vector<float> from;
+        std::vector<float> by;
+        std::vector<float> to;
+    };
+    // A quarter turn about z after a quarter turn about x, by on the left.
+    const float h = std::sqrt(0.5f);
+    const Quaternion turn = Quaternion(0.0f, 0.0f, h, h) * Quaternion(h, 0.0f, 0.0f, h);
+    const std::vector<Row> rows = {
+        {"scale", Transform::ANIMATE_SCALE, {1, 2, 3}, {2, 2, 2}, {2, 4, 6}},
+        {"uniform scale", Transform::ANIMATE_SCALE_UNIT, {3}, {0.5f}, {1.5f}},
+        {"scale y", Transform::ANIMATE_SCALE_Y, {3}, {2}, {6}},
+        {"translate", Transform::ANIMATE_TRANSLATE, {1, 2, 3}, {2, 2, 2}, {3, 4, 5}},
+        {"translate z", Transform::ANIMATE_TRANSLATE_Z, {1}, {-4}, {-3}},
+        {"rotate", Transform::ANIMATE_ROTATE, {h, 0, 0, h}, {0, 0, h, h}, {turn.x, turn.y, turn.z, turn.w}},
+        {"rotate translate",
+         Transform::ANIMATE_ROTATE_TRANSLATE,
+         {h, 0, 0, h, 1, 2, 3},
+         {0, 0, h, h, 1, 1, 1},
+         {turn.x, turn.y, turn.z, turn.w, 2, 3, 4}},
+        {"scale rotate translate",
+         Transform::ANIMATE_SCALE_ROTATE_TRANSLATE,
+         {1, 2, 3, h, 0, 0, h, 1, 2, 3},
+         {2, 2, 2, 0, 0, h, h, 1, 1, 1},
+         {2, 4, 6, turn.x, turn.y, turn.z, turn.w, 2, 3, 4}},
+        {"scale translate", Transform::ANIMATE_SCALE_TRANSLATE, {1, 2, 3, 1, 2, 3}, {2, 2, 2, 1, 1, 1}, {2, 4, 6, 2, 3, 4}},
+        {"scale rotate",
+         Transform::ANIMATE_SCALE_ROTATE,
+         {1, 2, 3, h, 0, 0, h},
+         {3, 3, 3, 0, 0, h, h},
+         {3, 6, 9, turn.x, turn.y, turn.z, turn.w}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Transform transform;
+        std::vector<float> from = row.from;
+        std::vector<float> by = row.by;
+        LogCapture log;
+        EXPECT_EQ(transform.createAnimationFromBy("anim", row.propertyId, from.data(), by.data(), Curve::LINEAR, 1000),
+                  nullptr);
+        EXPECT_EQ(log.errors(), std::vector<std::string>{NOT_YET});
+        ASSERT_EQ(by.size(), row.to.size());
+        for (size_t i = 0; i < by.size(); ++i)
+            EXPECT_NEAR(by[i], row.to[i], 1e-6f) << "component " << i;
+        EXPECT_EQ(from, row.from);
+    }
+
+    // Any other target sums.
+    ScalarTarget scalar;
+    float from[3] = {1, 2, 3};
+    float by[3] = {2, 2, 2};
+    LogCapture log;
+    scalar.createAnimationFromBy("anim", 1, from, by, Curve::LINEAR, 1000);
+    EXPECT_EQ(std::vector<float>(by, by + 3), (std::vector<float>{3, 4, 5}));
+}
+
+TEST(AnimationTargetTest, FromToOfAnUnknownPropertyIsRefused)
+{
+    Transform transform;
+    float values[4] = {0, 0, 0, 0};
+    LogCapture log;
+    EXPECT_EQ(transform.createAnimationFromTo("anim", 5, values, values, Curve::LINEAR, 100), nullptr);
+    EXPECT_EQ(log.errors(), std::vector<std::string>{
+                                "createAnimationFromTo -- Property 5 has no components to animate, or a value is missing."});
+}
+
+TEST(AnimationTargetTest, AnimationNamespaceChecksInOrder)
+{
+    struct Row
+    {
+        const char* text;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"anim\n{\n}\n", "createAnimation -- Invalid animation namespace 'anim'."},
+        {"animation\n{\n    keyCount = 2\n}\n", "createAnimation -- Attribute 'property' must be specified for an animation."},
+        {"animation\n{\n    property = ANIMATE_SCALE_UNIT\n}\n", "createAnimation -- Property ID is invalid."},
+        {"animation\n{\n    property = ANIMATE_TRANSLATE\n}\n",
+         "createAnimation -- Attribute 'keyCount' must be specified for an animation."},
+        {"animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = 0\n}\n",
+         "createAnimation -- Attribute 'keyCount' must be specified for an animation."},
+        {"animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = -3\n    keyTimes = 0\n    keyValues = 0\n    curve = LINEAR\n}\n",
+         "createAnimation -- Attribute 'keyCount' must be specified for an animation."},
+        {"animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = 2\n}\n",
+         "createAnimation -- Attribute 'keyTimes' must be specified for an animation."},
+        {"animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = 2\n    keyTimes = 0 100\n}\n",
+         "createAnimation -- Attribute 'keyValues' must be specified for an animation."},
+        {"animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = 2\n    keyTimes = 0 100\n    keyValues = 0 0 0 1 1 1\n}\n",
+         "createAnimation -- Attribute 'curve' must be specified for an animation."},
+        {"animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = 2\n    keyTimes = 0 100\n    keyValues = 0 0 0 1 1 1\n    curve = LINEAR\n}\n",
+         NOT_YET},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        auto properties = parseProperties(row.text);
+        Transform transform;
+        LogCapture log;
+        EXPECT_EQ(transform.createAnimation("anim", properties->getNextNamespace()), nullptr);
+        EXPECT_EQ(log.errors(), std::vector<std::string>{row.error});
+    }
+}
+
+TEST(AnimationTargetTest, KeyFieldsAreCutAtSpacesAndWrapAround)
+{
+    unsigned long times[4];
+    ScalarTarget::parseKeyTimes("0x10 010 7", 4, times);
+    EXPECT_EQ(std::vector<unsigned long>(times, times + 4), (std::vector<unsigned long>{16, 8, 7, 16}));
+    ScalarTarget::parseKeyTimes("5  9", 3, times);
+    EXPECT_EQ(std::vector<unsigned long>(times, times + 3), (std::vector<unsigned long>{5, 0, 9}));
+
+    float values[5];
+    ScalarTarget::parseKeyValues("1 2", 3, values);
+    EXPECT_EQ(std::vector<float>(values, values + 3), (std::vector<float>{1, 2, 1}));
+    ScalarTarget::parseKeyValues("-1.5 2e2 x  .25", 5, values);
+    EXPECT_EQ(std::vector<float>(values, values + 5), (std::vector<float>{-1.5f, 200.0f, 0.0f, 0.0f, 0.25f}));
+}
+
+TEST(AnimationTargetTest, TargetsHaveNoAnimationsYet)
+{
+    Transform transform;
+    EXPECT_EQ(transform.getAnimation(), nullptr);
+    EXPECT_EQ(transform.getAnimation("walk"), nullptr);
+    transform.destroyAnimation();
+}
+
+TEST(AnimationTargetTest, ValueIndicesOutsideTheComponentsAreIgnored)
+{
+    AnimationValue value(3);
+    float in[3] = {1, 2, 3};
+    value.setFloats(0, in, 3);
+
+    LogCapture log;
+    value.setFloat(3, 9.0f);
+    float two[2] = {7, 8};
+    value.setFloats(2, two, 2);
+    value.setFloats(0xFFFFFFFFu, two, 2);
+    EXPECT_EQ(value.getFloat(3), 0.0f);
+    float out[2] = {-1, -1};
+    value.getFloats(2, out, 2);
+    EXPECT_EQ(out[0], -1.0f);
+    EXPECT_EQ(log.errors().size(), 5u);
+
+    float all[3];
+    value.getFloats(0, all, 3);
+    EXPECT_EQ(std::vector<float>(all, all + 3), (std::vector<float>{1, 2, 3}));
+}
+
+TEST(AnimationTargetTest, ValuesCopyTheirComponents)
+{
+    AnimationValue a(2);
+    a.setFloat(0, 1.0f);
+    a.setFloat(1, 2.0f);
+    AnimationValue b(a);
+    a.setFloat(0, 5.0f);
+    EXPECT_EQ(b.getFloat(0), 1.0f);
+
+    AnimationValue c(4);
+    c = a;
+    EXPECT_EQ(c.getComponentCount(), 2u);
+    EXPECT_EQ(c.getFloat(0), 5.0f);
+    c = c;
+    EXPECT_EQ(c.getFloat(1), 2.0f);
+}
+
+}
