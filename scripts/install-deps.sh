@@ -8,6 +8,8 @@ PACKAGES=(
     build-essential cmake ccache pkg-config clang libclang-rt-14-dev
     # OpenGL (compatibility profile through libGL; EGL surfaceless for headless GL tests)
     libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+    # images
+    libpng-dev zlib1g-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
 )
