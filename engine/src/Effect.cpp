@@ -521,6 +521,37 @@ void Effect::setValue(Uniform* uniform, const Vector4* values, unsigned int coun
     GL_ASSERT(glUniform4fv(uniform->_location, static_cast<GLsizei>(count), reinterpret_cast<const GLfloat*>(values)));
 }
 
+void Effect::setValue(Uniform* uniform, Texture::Sampler* sampler)
+{
+    GL_ASSERT(glActiveTexture(GL_TEXTURE0 + uniform->_index));
+    if (sampler)
+        sampler->bind();
+    else
+        GL_ASSERT(glBindTexture(GL_TEXTURE_2D, 0));
+    GL_ASSERT(glUniform1i(uniform->_location, static_cast<GLint>(uniform->_index)));
+}
+
+void Effect::setValue(Uniform* uniform, Texture::Sampler* const* samplers, unsigned int count)
+{
+    if (count > MAX_SAMPLER_ARRAY)
+    {
+        GP_ERROR("Sampler array of %u entries for '%s' is longer than %u; only the first %u are bound.", count,
+                 uniform->_name.c_str(), MAX_SAMPLER_ARRAY, MAX_SAMPLER_ARRAY);
+        count = MAX_SAMPLER_ARRAY;
+    }
+    GLint units[MAX_SAMPLER_ARRAY];
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        units[i] = static_cast<GLint>(uniform->_index + i);
+        GL_ASSERT(glActiveTexture(GL_TEXTURE0 + uniform->_index + i));
+        if (samplers[i])
+            samplers[i]->bind();
+        else
+            GL_ASSERT(glBindTexture(GL_TEXTURE_2D, 0));
+    }
+    GL_ASSERT(glUniform1iv(uniform->_location, static_cast<GLsizei>(count), units));
+}
+
 void Effect::bind()
 {
     GL_ASSERT(glUseProgram(_program));

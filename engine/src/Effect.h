@@ -3,6 +3,7 @@
 
 #include "Matrix.h"
 #include "Ref.h"
+#include "Texture.h"
 #include "Uniform.h"
 #include "Vector2.h"
 #include "Vector3.h"
@@ -80,6 +81,16 @@ public:
     void setValue(Uniform* uniform, const Vector3* values, unsigned int count = 1);
     void setValue(Uniform* uniform, const Vector4& value);
     void setValue(Uniform* uniform, const Vector4* values, unsigned int count = 1);
+
+    /** Binds the sampler on the uniform's texture unit and points the uniform at that unit. */
+    void setValue(Uniform* uniform, Texture::Sampler* sampler);
+
+    /**
+     * Binds samplers[i] on unit index + i. A null entry binds no texture on
+     * its unit; more than MAX_SAMPLER_ARRAY samplers log and bind the first
+     * MAX_SAMPLER_ARRAY.
+     */
+    void setValue(Uniform* uniform, Texture::Sampler* const* samplers, unsigned int count);
 
     /** Puts the program in use; this effect becomes the current one. */
     void bind();
