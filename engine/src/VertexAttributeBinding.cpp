@@ -155,7 +155,7 @@ VertexAttributeBinding* VertexAttributeBinding::create(Mesh* mesh, const VertexF
         {
             const void* pointer = vertexPointer ? static_cast<const void*>(static_cast<const char*>(vertexPointer) + offset)
                                                 : reinterpret_cast<const void*>(offset);
-            binding->setVertexAttribPointer(static_cast<GLuint>(location), static_cast<GLint>(element.size), GL_FLOAT,
+            binding->setAttributePointer(static_cast<GLuint>(location), static_cast<GLint>(element.size), GL_FLOAT,
                                             GL_FALSE, static_cast<GLsizei>(vertexFormat.getVertexSize()), pointer);
         }
         offset += element.size * sizeof(float);
@@ -166,7 +166,7 @@ VertexAttributeBinding* VertexAttributeBinding::create(Mesh* mesh, const VertexF
     return binding;
 }
 
-void VertexAttributeBinding::setVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
+void VertexAttributeBinding::setAttributePointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
                                                     GLsizei stride, const void* pointer)
 {
     if (_handle)
