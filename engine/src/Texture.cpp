@@ -1,0 +1,294 @@
+#include "Texture.h"
+#include "FileSystem.h"
+#include "Image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace gameplay
+{
+
+// Cached textures in the order they were loaded; no references held.
+static std::vector<Texture*> _textureCache;
+
+Texture::Texture()
+    : _handle(0), _format(UNKNOWN), _width(0), _height(0), _mipmapped(false), _cached(false),
+      _compressed(false), _wrapS(REPEAT), _wrapT(REPEAT), _minFilter(NEAREST_MIPMAP_LINEAR), _magFilter(LINEAR)
+{
+}
+
+Texture::~Texture()
+{
+    if (_handle)
+        GL_ASSERT(glDeleteTextures(1, &_handle));
+    if (_cached)
+    {
+        auto found = std::find(_textureCache.begin(), _textureCache.end(), this);
+        if (found != _textureCache.end())
+            _textureCache.erase(found);
+    }
+}
+
+Texture* Texture::create(const char* path, bool generateMipmaps)
+{
+    if (!path)
+    {
+        GP_ERROR("No texture path given.");
+        return nullptr;
+    }
+
+    for (Texture* texture : _textureCache)
+    {
+        if (texture->_path == path)
+        {
+            if (generateMipmaps)
+                texture->generateMipmaps();
+            texture->addRef();
+            return texture;
+        }
+    }
+
+    Texture* texture = nullptr;
+    const char* resolved = FileSystem::resolvePath(path);
+    const char* dot = std::strrchr(resolved, '.');
+    if (dot && std::strlen(dot) == 4)
+    {
+        const char* extension = dot + 1;
+        if (strcasecmp(extension, "png") == 0)
+        {
+            if (Image* image = Image::create(path))
+            {
+                texture = create(image, generateMipmaps);
+                image->release();
+            }
+        }
+        else if (strcasecmp(extension, "pvr") == 0)
+        {
+            texture = createCompressedPVRTC(path);
+        }
+        else if (strcasecmp(extension, "dds") == 0)
+        {
+            texture = createCompressedDDS(path);
+        }
+    }
+
+    if (!texture)
+    {
+        GP_ERROR("Failed to load texture from file '%s'.", path);
+        return nullptr;
+    }
+    texture->_path = path;
+    texture->_cached = true;
+    _textureCache.push_back(texture);
+    return texture;
+}
+
+Texture* Texture::create(Image* image, bool generateMipmaps)
+{
+    if (!image)
+    {
+        GP_ERROR("No image given.");
+        return nullptr;
+    }
+    switch (image->getFormat())
+    {
+    case Image::RGB:
+        return create(RGB, image->getWidth(), image->getHeight(), image->getPixels(), generateMipmaps);
+    case Image::RGBA:
+        return create(RGBA, image->getWidth(), image->getHeight(), image->getPixels(), generateMipmaps);
+    }
+    GP_ERROR("Unsupported image format (%d).", static_cast<int>(image->getFormat()));
+    return nullptr;
+}
+
+Texture* Texture::create(Format format, unsigned int width, unsigned int height, const unsigned char* data,
+                         bool generateMipmaps)
+{
+    if (format != RGB && format != RGBA && format != ALPHA)
+    {
+        GP_ERROR("Unsupported texture format (%d).", static_cast<int>(format));
+        return nullptr;
+    }
+    GLint maxSize = 0;
+    GL_ASSERT(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize));
+    if (width > static_cast<unsigned int>(maxSize) || height > static_cast<unsigned int>(maxSize))
+    {
+        GP_ERROR("Texture size %ux%u exceeds the largest GL allows (%d).", width, height, maxSize);
+        return nullptr;
+    }
+
+    GLuint handle = 0;
+    GL_ASSERT(glGenTextures(1, &handle));
+    GL_ASSERT(glBindTexture(GL_TEXTURE_2D, handle));
+    // Rows are packed without padding; later uploads rely on it too.
+    GL_ASSERT(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+    GL_ASSERT(glTexImage2D(GL_TEXTURE_2D, 0, format, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                           format, GL_UNSIGNED_BYTE, data));
+    if (GL_LAST_ERROR() != GL_NO_ERROR)
+    {
+        GP_ERROR("Failed to make a %ux%u texture of format 0x%x.", width, height, static_cast<unsigned int>(format));
+        GL_ASSERT(glBindTexture(GL_TEXTURE_2D, 0));
+        GL_ASSERT(glDeleteTextures(1, &handle));
+        return nullptr;
+    }
+    const Filter minFilter = generateMipmaps ? NEAREST_MIPMAP_LINEAR : LINEAR;
+    GL_ASSERT(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter));
+
+    Texture* texture = new Texture();
+    texture->_handle = handle;
+    texture->_format = format;
+    texture->_width = width;
+    texture->_height = height;
+    texture->_minFilter = minFilter;
+    if (generateMipmaps)
+        texture->generateMipmaps();
+    GL_ASSERT(glBindTexture(GL_TEXTURE_2D, 0));
+    return texture;
+}
+
+Texture* Texture::create(GLuint handle, int width, int height, Format format)
+{
+    if (width < 0 || height < 0)
+    {
+        GP_ERROR("Negative texture size %dx%d.", width, height);
+        return nullptr;
+    }
+    Texture* texture = new Texture();
+    texture->_handle = handle;
+    texture->_format = format;
+    texture->_width = static_cast<unsigned int>(width);
+    texture->_height = static_cast<unsigned int>(height);
+    return texture;
+}
+
+Texture* Texture::createCompressedPVRTC(const char* path)
+{
+    GP_ERROR("PVR textures are not supported yet ('%s').", path);
+    return nullptr;
+}
+
+Texture* Texture::createCompressedDDS(const char* path)
+{
+    GP_ERROR("DDS textures are not supported yet ('%s').", path);
+    return nullptr;
+}
+
+void Texture::generateMipmaps()
+{
+    if (_mipmapped)
+        return;
+    GL_ASSERT(glBindTexture(GL_TEXTURE_2D, _handle));
+    GL_ASSERT(glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST));
+    GL_ASSERT(glGenerateMipmap(GL_TEXTURE_2D));
+    _mipmapped = true;
+}
+
+const char* Texture::getPath() const
+{
+    return _path.c_str();
+}
+
+Texture::Format Texture::getFormat() const
+{
+    return _format;
+}
+
+unsigned int Texture::getWidth() const
+{
+    return _width;
+}
+
+unsigned int Texture::getHeight() const
+{
+    return _height;
+}
+
+GLuint Texture::getHandle() const
+{
+    return _handle;
+}
+
+bool Texture::isMipmapped() const
+{
+    return _mipmapped;
+}
+
+bool Texture::isCompressed() const
+{
+    return _compressed;
+}
+
+Texture::Sampler::Sampler(Texture* texture)
+    : _texture(texture), _wrapS(REPEAT), _wrapT(REPEAT), _minFilter(texture->_minFilter),
+      _magFilter(texture->_magFilter)
+{
+}
+
+Texture::Sampler::~Sampler()
+{
+    _texture->release();
+}
+
+Texture::Sampler* Texture::Sampler::create(Texture* texture)
+{
+    if (!texture)
+    {
+        GP_ERROR("No texture given.");
+        return nullptr;
+    }
+    texture->addRef();
+    return new Sampler(texture);
+}
+
+Texture::Sampler* Texture::Sampler::create(const char* path, bool generateMipmaps)
+{
+    Texture* texture = Texture::create(path, generateMipmaps);
+    // The sampler keeps the reference create returned.
+    return texture ? new Sampler(texture) : nullptr;
+}
+
+void Texture::Sampler::setWrapMode(Wrap wrapS, Wrap wrapT)
+{
+    _wrapS = wrapS;
+    _wrapT = wrapT;
+}
+
+void Texture::Sampler::setFilterMode(Filter minificationFilter, Filter magnificationFilter)
+{
+    _minFilter = minificationFilter;
+    _magFilter = magnificationFilter;
+}
+
+Texture* Texture::Sampler::getTexture() const
+{
+    return _texture;
+}
+
+void Texture::Sampler::bind()
+{
+    GL_ASSERT(glBindTexture(GL_TEXTURE_2D, _texture->_handle));
+    if (_texture->_minFilter != _minFilter)
+    {
+        _texture->_minFilter = _minFilter;
+        GL_ASSERT(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _minFilter));
+    }
+    if (_texture->_magFilter != _magFilter)
+    {
+        _texture->_magFilter = _magFilter;
+        GL_ASSERT(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _magFilter));
+    }
+    if (_texture->_wrapS != _wrapS)
+    {
+        _texture->_wrapS = _wrapS;
+        GL_ASSERT(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, _wrapS));
+    }
+    if (_texture->_wrapT != _wrapT)
+    {
+        _texture->_wrapT = _wrapT;
+        GL_ASSERT(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, _wrapT));
+    }
+}
+
+}
