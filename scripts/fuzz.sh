@@ -14,6 +14,10 @@ for target in build-fuzz/tests/fuzz/*_fuzz; do
     name="$(basename "$target" _fuzz)"
     corpus="build-fuzz/corpus/$name"
     mkdir -p "$corpus"
+    options=(-max_total_time="$SECONDS_EACH" -max_len=65536 -timeout=10)
+    if [ -f "tests/fuzz/$name.dict" ]; then
+        options+=(-dict="tests/fuzz/$name.dict")
+    fi
     echo "fuzz: $name for ${SECONDS_EACH}s"
-    "$target" "$corpus" "tests/fuzz/corpus/$name" -max_total_time="$SECONDS_EACH" -max_len=4096 -timeout=10
+    "$target" "$corpus" "tests/fuzz/corpus/$name" "${options[@]}"
 done
