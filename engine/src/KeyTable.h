@@ -29,7 +29,10 @@ public:
      */
     static Keyboard::Key modifierKey(std::uint16_t keyCode, std::uint32_t* flag);
 
-    /** The character a key press types: the key's value for 8, 9, 27 and 32 to 126, 10 for Return and keypad Enter, else 0 (none). */
+    /**
+     * The character a press of key types: the key's value for 8, 9, 27 and
+     * 32 to 126, 10 for Return and keypad Enter, and 0 (none) for the rest.
+     */
     static int character(int key);
 
 private:

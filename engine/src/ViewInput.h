@@ -35,7 +35,10 @@ class Window;
 class ViewInput
 {
 public:
-    /** Either may be null: without a window positions flip against 0 and no warp happens; without an application no warp happens. */
+    /**
+     * Either may be null: without a window positions flip against a height
+     * of 0; without either, captured moves do not warp the cursor.
+     */
     ViewInput(platform::Application* application, platform::Window* window);
 
     void setApplication(platform::Application* application) { _application = application; }
