@@ -1,6 +1,6 @@
 #include "KeyTable.h"
 
-#include "../platform/Event.h"
+#include "Event.h"
 
 #include <array>
 

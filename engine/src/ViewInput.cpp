@@ -3,9 +3,9 @@
 #include "KeyTable.h"
 #include "Platform.h"
 
-#include "../platform/Application.h"
-#include "../platform/Event.h"
-#include "../platform/Window.h"
+#include "Application.h"
+#include "Event.h"
+#include "Window.h"
 
 namespace gameplay
 {
