@@ -37,6 +37,7 @@ static bool __cursorVisible = true;
 static int __argc = 0;
 static char** __argv = nullptr;
 static platform::Application* __application = nullptr;
+static Platform* __platform = nullptr;
 static View* __view = nullptr;
 
 // Input state (capture, gestures, held keys) lives as long as the process,
@@ -47,7 +48,7 @@ static ViewInput& viewInput()
     return *input;
 }
 
-Platform::Platform(Game* game) : _game(game)
+Platform::Platform(Game* game, platform::Application& application) : _game(game), _application(application)
 {
 }
 
@@ -55,19 +56,18 @@ Platform* Platform::create(Game* game, platform::Application& application)
 {
     __application = &application;
     viewInput().setApplication(&application);
-    return new Platform(game);
+    __platform = new Platform(game, application);
+    return __platform;
 }
 
 Platform::~Platform()
 {
-    if (__view)
-    {
-        delete __view;
-        __view = nullptr;
-    }
+    // A newer platform may have taken over already.
+    if (__platform != this)
+        return;
     viewInput().setApplication(nullptr);
-    viewInput().setWindow(nullptr);
     __application = nullptr;
+    __platform = nullptr;
 }
 
 std::string Platform::findResourceRoot(const std::string& start)
@@ -114,7 +114,7 @@ static std::string decodeURLPath(const std::string& text)
 
 int Platform::enterMessagePump()
 {
-    platform::Application& application = *__application;
+    platform::Application& application = _application;
     const TestHooks hooks = TestHooks::fromEnvironment();
 
     const std::string resources =

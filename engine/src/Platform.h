@@ -236,11 +236,12 @@ public:
     static void gamepadEventDisconnectedInternal(unsigned int handle);
 
 private:
-    explicit Platform(Game* game);
+    Platform(Game* game, platform::Application& application);
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
     Game* _game;
+    platform::Application& _application;
 };
 
 /** Formats printf-style and writes the result to standard error; the logger's default output. */
