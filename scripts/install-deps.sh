@@ -9,8 +9,8 @@ PACKAGES=(
     # OpenGL (compatibility profile through libGL; EGL surfaceless for headless GL tests)
     libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     # window and input (SDL2 backend; the window tests run under Xvfb and type with xdotool)
-    libsdl2-dev xvfb xauth xdotool
-    # images
+    libsdl2-dev libx11-dev xvfb xauth xdotool
+    # images (PNG textures, screenshots of the test hooks)
     libpng-dev zlib1g-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev

@@ -1,31 +1,156 @@
 #include "Platform.h"
 
+#include "Application.h"
+#include "FileSystem.h"
 #include "Form.h"
 #include "Game.h"
+#include "Logger.h"
 #include "ScriptController.h"
+#include "TestHooks.h"
+#include "View.h"
+#include "ViewInput.h"
+#include "WindowConfig.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace gameplay
 {
 
-// The first form keeps the platform state here; the window layer will own
-// most of it (size, cursor, gestures) once it exists.
+// Process-wide platform state. None of it has a destructor that could run
+// under a thread still using it when exit() is called.
 static Platform::ClockFunction __clock = nullptr;
 static Platform::ExitFunction __exitFunction = nullptr;
+static Platform::SleepFunction __sleepFunction = nullptr;
 static unsigned int __displayWidth = 1280;
 static unsigned int __displayHeight = 720;
 static bool __vsync = true;
+static bool __fullScreen = false;
 static bool __multiSampling = false;
-static bool __mouseCaptured = false;
 static bool __cursorVisible = true;
-static int __gestureEvents = 0;
 static int __argc = 0;
 static char** __argv = nullptr;
+static platform::Application* __application = nullptr;
+static Platform* __platform = nullptr;
+static View* __view = nullptr;
+
+// Input state (capture, gestures, held keys) lives as long as the process,
+// so the flags work before the view exists and in headless runs.
+static ViewInput& viewInput()
+{
+    static ViewInput* input = new ViewInput(nullptr, nullptr);
+    return *input;
+}
+
+Platform::Platform(Game* game, platform::Application& application) : _game(game), _application(application)
+{
+}
+
+Platform* Platform::create(Game* game, platform::Application& application)
+{
+    __application = &application;
+    viewInput().setApplication(&application);
+    __platform = new Platform(game, application);
+    return __platform;
+}
+
+Platform::~Platform()
+{
+    // A newer platform may have taken over already.
+    if (__platform != this)
+        return;
+    viewInput().setApplication(nullptr);
+    __application = nullptr;
+    __platform = nullptr;
+}
+
+std::string Platform::findResourceRoot(const std::string& start)
+{
+    std::string dir = start;
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    for (std::string candidate = dir;;)
+    {
+        struct stat info;
+        const std::string res = candidate + "res";
+        if (stat(res.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return candidate;
+        if (candidate.size() <= 1)
+            break;
+        // Up one folder: drop the trailing '/' and the last name.
+        const size_t slash = candidate.find_last_of('/', candidate.size() - 2);
+        if (slash == std::string::npos)
+            break;
+        candidate.erase(slash + 1);
+    }
+    return dir;
+}
+
+// "%20" and the like back to the bytes they stand for.
+static std::string decodeURLPath(const std::string& text)
+{
+    std::string path;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+        {
+            path += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+        {
+            path += text[i];
+        }
+    }
+    return path;
+}
+
+int Platform::enterMessagePump()
+{
+    platform::Application& application = _application;
+    const TestHooks hooks = TestHooks::fromEnvironment();
+
+    const std::string resources =
+        hooks.resourcePath.empty() ? findResourceRoot(application.getResourceDirectory()) : hooks.resourcePath;
+    FileSystem::setResourcePath(resources.c_str());
+    hooks.installClock();
+
+    const platform::Frame screen = application.getMainScreenFrame();
+    const WindowConfig config = WindowConfig::read(_game ? _game->getConfig() : nullptr, screen.width, screen.height);
+    __fullScreen = config.fullScreen;
+    setDisplaySize(static_cast<unsigned int>(config.width), static_cast<unsigned int>(config.height));
+
+    View* view = View::create(application, config, viewInput(), _game);
+    if (!view)
+    {
+        GP_ERROR("Failed to create view: exiting.");
+        return 1;
+    }
+    __view = view;
+    // The system may give another size than asked (full screen, high density): draw for what there is.
+    int width = 0;
+    int height = 0;
+    view->getDrawableSize(&width, &height);
+    if (width > 0 && height > 0)
+        setDisplaySize(static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    view->setTestHooks(hooks);
+
+    view->prepareOpenGL();
+    application.run(*view);
+
+    // An orderly end (signalShutdown): the frame thread is joined before the window goes.
+    view->stopFrameThread();
+    __view = nullptr;
+    delete view;
+    return 0;
+}
 
 double Platform::getAbsoluteTime()
 {
@@ -42,6 +167,19 @@ void Platform::setAbsoluteTime(double)
 void Platform::setClockForTesting(ClockFunction clock)
 {
     __clock = clock;
+}
+
+void Platform::sleep(long ms)
+{
+    if (__sleepFunction)
+        __sleepFunction(ms);
+    else if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void Platform::setSleepFunctionForTesting(SleepFunction function)
+{
+    __sleepFunction = function;
 }
 
 unsigned int Platform::getDisplayWidth()
@@ -68,10 +206,14 @@ bool Platform::isVsync()
 void Platform::setVsync(bool enable)
 {
     __vsync = enable;
+    if (__view)
+        __view->setSwapInterval(enable ? 1 : 0);
 }
 
 void Platform::swapBuffers()
 {
+    if (__view)
+        __view->flush();
 }
 
 bool Platform::isMultiSampling()
@@ -123,12 +265,29 @@ bool Platform::hasMouse()
 
 bool Platform::isMouseCaptured()
 {
-    return __mouseCaptured;
+    return viewInput().isMouseCaptured();
 }
 
 void Platform::setMouseCaptured(bool captured)
 {
-    __mouseCaptured = captured;
+    ViewInput& input = viewInput();
+    if (captured == input.isMouseCaptured())
+        return;
+    // Capturing also drops the next move: the warp below would report one.
+    input.setMouseCaptured(captured);
+    if (!__application)
+        return;
+    __application->setCursorVisible(!captured);
+    // The window's frame and the warp share the screen's space, so the centre lands inside the window.
+    float x = 0.0f;
+    float y = 0.0f;
+    if (__view)
+    {
+        const platform::Frame frame = __view->getFrame();
+        x = frame.x + frame.width / 2;
+        y = frame.y + frame.height / 2;
+    }
+    __application->warpCursor(x, y);
 }
 
 bool Platform::isCursorVisible()
@@ -138,6 +297,10 @@ bool Platform::isCursorVisible()
 
 void Platform::setCursorVisible(bool visible)
 {
+    if (visible == __cursorVisible)
+        return;
+    if (__application)
+        __application->setCursorVisible(visible);
     __cursorVisible = visible;
 }
 
@@ -152,17 +315,17 @@ bool Platform::isGestureSupported(Gesture::GestureEvent evt)
 
 void Platform::registerGesture(Gesture::GestureEvent evt)
 {
-    __gestureEvents |= evt;
+    viewInput().registerGesture(evt);
 }
 
 void Platform::unregisterGesture(Gesture::GestureEvent evt)
 {
-    __gestureEvents &= ~evt;
+    viewInput().unregisterGesture(evt);
 }
 
 bool Platform::isGestureRegistered(Gesture::GestureEvent evt)
 {
-    return (__gestureEvents & evt) == evt;
+    return viewInput().isGestureRegistered(evt);
 }
 
 void Platform::setArguments(int argc, char** argv)
@@ -179,9 +342,11 @@ void Platform::getArguments(int* argc, char*** argv)
         *argv = __argv;
 }
 
-bool Platform::launchURL(const char*)
+bool Platform::launchURL(const char* url)
 {
-    return false;
+    if (!url || !*url || !__application)
+        return false;
+    return __application->openURL(url);
 }
 
 bool Platform::canExit()
@@ -191,7 +356,10 @@ bool Platform::canExit()
 
 void Platform::signalShutdown()
 {
-    // No frame clock runs and no application loop waits without a view.
+    if (__view)
+        __view->haltDisplayRenderer();
+    if (__application)
+        __application->terminate();
 }
 
 void Platform::shutdownInternal()
@@ -213,10 +381,35 @@ void Platform::setExitFunctionForTesting(ExitFunction function)
     __exitFunction = function;
 }
 
-std::string Platform::showFileDialog(size_t, const char*, const char*, const char*, const char*)
+std::string Platform::showFileDialog(size_t mode, const char* title, const char*, const char* filterExtensions,
+                                     const char* initialDirectory)
 {
-    // No windowing system is attached yet, so there is no dialog to show.
-    return "";
+    if (!__application)
+        return "";
+    std::string resources = FileSystem::getResourcePath();
+    while (resources.size() > 1 && resources.back() == '/')
+        resources.pop_back();
+
+    platform::FilePanelRequest request;
+    request.mode = mode == 0 ? platform::FilePanelRequest::OPEN : platform::FilePanelRequest::SAVE;
+    request.title = title ? title : "";
+    request.allowedExtension = filterExtensions ? filterExtensions : "";
+    if (!initialDirectory)
+        request.directory = resources;
+    else if (initialDirectory[0] == '\0' || initialDirectory[0] == '/')
+        request.directory = initialDirectory;
+    else
+        request.directory = resources + "/" + initialDirectory;
+
+    const std::string answer = __application->showFilePanel(request);
+    // Some panels answer with a file URL; callers want a path.
+    for (const char* prefix : {"file://localhost/", "file:///"})
+    {
+        const size_t length = std::char_traits<char>::length(prefix) - 1;
+        if (answer.compare(0, length + 1, prefix) == 0)
+            return decodeURLPath(answer.substr(length));
+    }
+    return answer;
 }
 
 // --- Event dispatch ---------------------------------------------------------

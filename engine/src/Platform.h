@@ -13,14 +13,21 @@
 namespace gameplay
 {
 
+namespace platform
+{
+class Application;
+}
+
+class Game;
+
 /**
  * Services the engine asks of the operating system, and the dispatch of
  * input events to the forms, the game and the scripts.
  *
- * This is the first form of the class: the clock, the surface size and the
- * flags are kept here so the game runs headless; the window, the OpenGL
- * view, the real cursor and input devices come with the platform layer,
- * which will also be the one to set the display size and the arguments.
+ * A Platform object runs a game in a window: main makes one over the
+ * windowing system's application and enters its message pump. Everything
+ * else is static and works without one too, so a game runs headless in
+ * tests: the flags are kept, and the cursor, dialogs and URLs do nothing.
  */
 class Platform
 {
@@ -31,6 +38,33 @@ public:
     /** Ends the process with a status. */
     typedef void (*ExitFunction)(int status);
 
+    /** Suspends the calling thread for ms milliseconds. */
+    typedef void (*SleepFunction)(long ms);
+
+    // --- Window and message pump ------------------------------------------
+
+    /**
+     * Makes the platform that runs game in a window of application, which
+     * must outlive it. One platform exists at a time.
+     */
+    static Platform* create(Game* game, platform::Application& application);
+
+    ~Platform();
+
+    /**
+     * Finds the resources, opens the window the game's "window" settings ask
+     * for, starts the game and runs the event loop. Returns 0 when the loop
+     * ends (after signalShutdown), or 1 after logging when no window can be
+     * made. Closing the window or Game::exit end the process from inside.
+     */
+    int enterMessagePump();
+
+    /**
+     * The folder holding the game's resources: the nearest of start and its
+     * parents that has a "res" folder, else start itself; ends with "/".
+     */
+    static std::string findResourceRoot(const std::string& start);
+
     // --- Clock ------------------------------------------------------------
 
     /** Milliseconds of a monotonic clock (or of the clock a test installed); the origin is arbitrary. */
@@ -38,6 +72,12 @@ public:
 
     /** Does nothing: the clock is the system's. */
     static void setAbsoluteTime(double time);
+
+    /** Suspends the calling thread for ms milliseconds; nothing for 0 or less. Any thread, no lock. */
+    static void sleep(long ms);
+
+    /** Makes sleep call function instead of sleeping; null restores the real sleep. */
+    static void setSleepFunctionForTesting(SleepFunction function);
 
     /** Makes getAbsoluteTime read clock instead of the system clock; null restores the system clock. */
     static void setClockForTesting(ClockFunction clock);
@@ -53,10 +93,10 @@ public:
 
     static bool isVsync();
 
-    /** Stores the flag; the view's swap interval follows it once there is a view. */
+    /** Stores the flag and sets the view's swap interval to match; the view's context must be current here. */
     static void setVsync(bool enable);
 
-    /** Presents what was drawn; does nothing while there is no view. */
+    /** Presents what was drawn; does nothing while there is no view. For the frame thread, inside a frame. */
     static void swapBuffers();
 
     static bool isMultiSampling();
@@ -84,11 +124,17 @@ public:
 
     static bool isMouseCaptured();
 
-    /** Stores the flag; hiding and warping the cursor come with the window. */
+    /**
+     * Capturing hides the cursor and makes moves report deltas; releasing
+     * shows it. Either way the cursor jumps to the window's centre (the
+     * screen's origin without a window). Nothing when already so.
+     */
     static void setMouseCaptured(bool captured);
 
     /** True at start. */
     static bool isCursorVisible();
+
+    /** Shows or hides the cursor; nothing when already so. */
     static void setCursorVisible(bool visible);
 
     /** Does nothing: there is no on-screen keyboard. */
@@ -112,13 +158,13 @@ public:
     /** Writes the kept argument count and vector to each output that is not null. */
     static void getArguments(int* argc, char*** argv);
 
-    /** Returns false: opening a URL comes with the platform layer. */
+    /** Opens url with the desktop's default application; false for a null or empty url, without a platform, or when opening fails. */
     static bool launchURL(const char* url);
 
     /** Always true. */
     static bool canExit();
 
-    /** Asks the frame clock to stop and the application to end; nothing to stop without a view. */
+    /** Stops the frame clock and asks the event loop to end, without waiting; any thread. */
     static void signalShutdown();
 
     /** Runs the game's orderly shutdown. */
@@ -134,8 +180,12 @@ public:
     static void setExitFunctionForTesting(ExitFunction function);
 
     /**
-     * Asks the user for a file (mode 0 opens, any other value saves).
-     * Returns the chosen path, or "" when cancelled or when no dialog can be shown.
+     * Asks the user for a file (mode 0 opens one, any other value saves),
+     * offering files with the extension filterExtensions ("png"; null or ""
+     * for any). The dialog starts in initialDirectory: the resource folder
+     * when null, the dialog's choice when "", as given when absolute, else
+     * inside the resource folder. filterDescription is not shown. Returns
+     * the chosen path, or "" when cancelled or when no dialog can be shown.
      */
     static std::string showFileDialog(size_t mode, const char* title, const char* filterDescription,
                                       const char* filterExtensions, const char* initialDirectory);
@@ -186,7 +236,12 @@ public:
     static void gamepadEventDisconnectedInternal(unsigned int handle);
 
 private:
-    Platform() = delete;
+    Platform(Game* game, platform::Application& application);
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    Game* _game;
+    platform::Application& _application;
 };
 
 /** Formats printf-style and writes the result to standard error; the logger's default output. */
