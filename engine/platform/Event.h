@@ -79,7 +79,7 @@ struct Event
 
     /** MAGNIFY: change of scale since the last pinch event. */
     float magnification = 0.0f;
-    /** MAGNIFY: centre of the touches, 0 to 1 across the touch surface. */
+    /** MAGNIFY: centre of the touches, 0 to 1 across the touch surface, y from the bottom. */
     float touchX = 0.0f;
     float touchY = 0.0f;
 

@@ -275,7 +275,8 @@ bool SdlEventTranslator::translate(const SDL_Event& in, int windowHeight, Event*
         event.type = Event::MAGNIFY;
         event.magnification = in.mgesture.dDist;
         event.touchX = in.mgesture.x;
-        event.touchY = in.mgesture.y;
+        // SDL measures from the top; the event, like a trackpad, from the bottom.
+        event.touchY = 1.0f - in.mgesture.y;
         event.modifierFlags = _modifierFlags;
         break;
     case SDL_WINDOWEVENT:

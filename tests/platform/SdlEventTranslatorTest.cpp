@@ -341,7 +341,7 @@ TEST_F(SdlEventTranslatorTest, TwoFingerGestureIsAMagnify)
     EXPECT_EQ(Event::MAGNIFY, pinch.type);
     EXPECT_FLOAT_EQ(0.05f, pinch.magnification);
     EXPECT_FLOAT_EQ(0.25f, pinch.touchX);
-    EXPECT_FLOAT_EQ(0.75f, pinch.touchY);
+    EXPECT_FLOAT_EQ(0.25f, pinch.touchY);
 
     e.mgesture.numFingers = 3;
     EXPECT_TRUE(dropped(e));
