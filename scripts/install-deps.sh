@@ -10,6 +10,8 @@ PACKAGES=(
     libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     # window and input (SDL2 backend; the window tests run under Xvfb and type with xdotool)
     libsdl2-dev xvfb xauth xdotool
+    # maps (the TMX reader: XML and compressed layer data)
+    libtinyxml-dev zlib1g-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
 )
