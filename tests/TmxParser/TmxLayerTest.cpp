@@ -4,6 +4,7 @@
 #include "TmxUtil.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <string>
 #include <vector>
@@ -212,6 +213,26 @@ TEST(TmxLayerData, ShortLongAndBrokenDataNeverReadPastWhatWasDecoded)
             EXPECT_EQ(parsed.layer->getCells()[i].gid, row.cells[i].gid) << "cell " << i;
             EXPECT_EQ(parsed.layer->getCells()[i].tilesetIndex, row.cells[i].tilesetIndex) << "cell " << i;
         }
+    }
+}
+
+TEST(TmxLayerData, Base64TextIsTrimmedEvenWhenTinyXmlKeepsTheBlanks)
+{
+    // Condensing is a process-wide TinyXML switch that another user may turn off.
+    struct KeepBlanks
+    {
+        KeepBlanks() { TiXmlBase::SetCondenseWhiteSpace(false); }
+        ~KeepBlanks() { TiXmlBase::SetCondenseWhiteSpace(true); }
+    } keepBlanks;
+    const std::string bytes = gidBytes({1, 2, 3, 4});
+    for (const std::string& attributes : {std::string(" encoding=\"base64\""),
+                                          std::string(" encoding=\"base64\" compression=\"zlib\"")})
+    {
+        const std::string data = attributes.find("zlib") == std::string::npos ? bytes : tmxtest::zlibBytes(bytes);
+        ParsedLayer parsed(tiledMap(tileset(1) + layer(attributes, base64Text(data))));
+        ASSERT_NE(parsed.layer, nullptr);
+        EXPECT_EQ(parsed.layer->getCells()[0].gid, 1u) << attributes;
+        EXPECT_EQ(parsed.layer->getCells()[3].gid, 4u) << attributes;
     }
 }
 
