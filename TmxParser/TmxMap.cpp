@@ -2,6 +2,7 @@
 
 #include "TmxXml.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +48,8 @@ void TmxMap::parseFile(const std::string& fileName)
     // A directory opens too, and reports a size near LONG_MAX: read in pieces
     // rather than allocating what the size claims, then demand the whole file.
     std::string text;
+    // Reserving only address space: pages are touched as the bytes arrive.
+    text.reserve(static_cast<size_t>(std::min<long>(size, long(1) << 26)) + 1);
     const size_t piece = 1 << 16;
     size_t got = 0;
     for (;;)
