@@ -61,7 +61,7 @@ std::string generateMap()
     for (int y = 0; y < 256; ++y)
     {
         for (int x = 0; x < 256; ++x)
-            text += std::to_string(random() % 4 == 0 ? gid() : 0u) + (x == 255 && y == 255 ? "\n" : ",");
+            text += std::to_string(random() % 4 == 0 ? 1 + random() % 256 : 0u) + (x == 255 && y == 255 ? "\n" : ",");
         if (y != 255)
             text += "\n";
     }

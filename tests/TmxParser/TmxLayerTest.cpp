@@ -270,6 +270,15 @@ TEST(TmxLayerData, ALayerWithoutDataKeepsItsStartCells)
     EXPECT_EQ(parsed.layer->getName(), "");
     EXPECT_EQ(parsed.layer->getCells().size(), 6u);
     EXPECT_EQ(parsed.layer->getCells()[5].tilesetIndex, 0);
+
+    // Without any tileset a cell no data reached still says tileset 0; a decoded gid says -1.
+    ParsedLayer bare(tiledMap(layer(" encoding=\"csv\"", "0,1")));
+    ASSERT_NE(bare.layer, nullptr);
+    EXPECT_EQ(bare.map.getNumTilesets(), 0);
+    EXPECT_EQ(bare.layer->getCells()[0].tilesetIndex, -1);
+    EXPECT_EQ(bare.layer->getCells()[1].tilesetIndex, -1);
+    EXPECT_EQ(bare.layer->getCells()[1].id, 1u);
+    EXPECT_EQ(bare.layer->getCells()[2].tilesetIndex, 0);
 }
 
 }
