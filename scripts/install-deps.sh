@@ -12,6 +12,8 @@ PACKAGES=(
     libsdl2-dev libx11-dev xvfb xauth xdotool
     # images (PNG textures, screenshots of the test hooks)
     libpng-dev zlib1g-dev
+    # maps (the TMX reader: XML and compressed layer data)
+    libtinyxml-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
 )

@@ -1,0 +1,220 @@
+#include "TmxLayer.h"
+
+#include "TmxMap.h"
+#include "TmxTileset.h"
+#include "TmxUtil.h"
+#include "TmxXml.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace Tmx
+{
+
+namespace
+{
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Reads a gid the way "%u" would: leading blanks, an optional sign, then digits;
+// no digits read as 0, and values past 32 bits saturate.
+unsigned readGid(const char* p, const char* end)
+{
+    while (p < end && isSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+    {
+        negative = *p == '-';
+        ++p;
+    }
+    uint64_t value = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+    {
+        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*p - '0'), UINT32_MAX);
+        ++p;
+    }
+    const unsigned gid = static_cast<unsigned>(value);
+    return negative ? 0u - gid : gid;
+}
+
+}
+
+TmxLayer::TmxLayer(TmxMap* map) : _map(map)
+{
+}
+
+bool TmxLayer::parse(const TiXmlElement* layerElement)
+{
+    _name = attributeText(layerElement, "name");
+    readInt(layerElement, "width", _width);
+    readInt(layerElement, "height", _height);
+    if (const char* opacity = layerElement->Attribute("opacity"))
+        _opacity = static_cast<float>(std::atof(opacity));
+    if (const char* visible = layerElement->Attribute("visible"))
+        _visible = std::atoi(visible) != 0;
+    _properties.parse(layerElement->FirstChildElement("properties"));
+
+    if (_width < 0 || _height < 0)
+    {
+        _map->setError(TMX_ERROR_XML, "Layer '" + _name + "' has a size of " + std::to_string(_width) + " x " +
+                                          std::to_string(_height) + " tiles; a size cannot be negative.");
+        return false;
+    }
+    // 64 bits: two large ints multiply past 32 bits long before the budget says no.
+    const int64_t count = static_cast<int64_t>(_width) * _height;
+    if (!_map->reserveCells(count))
+    {
+        _map->setError(TMX_ERROR_XML, "Layer '" + _name + "' has " + std::to_string(_width) + " x " +
+                                          std::to_string(_height) + " cells; a map holds at most " +
+                                          std::to_string(TmxMap::MAX_CELLS) + " cells.");
+        return false;
+    }
+    _cells.assign(static_cast<size_t>(count), TmxCell());
+    _hasCells = true;
+
+    const TiXmlElement* dataElement = layerElement->FirstChildElement("data");
+    if (!dataElement)
+        return true;
+
+    const std::string encoding = attributeText(dataElement, "encoding");
+    if (encoding == "base64")
+        _encoding = TMX_DATA_BASE64;
+    else if (encoding == "csv")
+        _encoding = TMX_DATA_CSV;
+
+    // An unknown compression would otherwise be read as raw gids and give garbage.
+    const std::string compression = attributeText(dataElement, "compression");
+    if (compression == "zlib")
+        _compression = TMX_ZLIB;
+    else if (compression == "gzip")
+        _compression = TMX_GZIP;
+    else if (!compression.empty())
+    {
+        _map->setError(TMX_ERROR_XML, "Layer '" + _name + "' uses the compression '" + compression +
+                                          "'; known are 'zlib' and 'gzip'.");
+        return false;
+    }
+
+    switch (_encoding)
+    {
+    case TMX_DATA_CSV:
+        parseCsv(elementText(dataElement));
+        break;
+    case TMX_DATA_BASE64:
+        parseBase64(elementText(dataElement));
+        break;
+    case TMX_DATA_XML:
+        parseXml(dataElement);
+        break;
+    }
+    return true;
+}
+
+void TmxLayer::parseXml(const TiXmlElement* dataElement)
+{
+    size_t index = 0;
+    for (const TiXmlElement* tile = dataElement->FirstChildElement("tile"); tile && index < _cells.size();
+         tile = tile->NextSiblingElement("tile"))
+    {
+        const char* gid = tile->Attribute("gid");
+        setCell(index++, gid ? readGid(gid, gid + std::strlen(gid)) : 0u);
+    }
+}
+
+void TmxLayer::parseCsv(const char* text)
+{
+    size_t index = 0;
+    const char* p = text;
+    while (*p && index < _cells.size())
+    {
+        const char* pieceEnd = std::strchr(p, ',');
+        if (!pieceEnd)
+            pieceEnd = p + std::strlen(p);
+        const char* first = p;
+        while (first < pieceEnd && isSpace(*first))
+            ++first;
+        // Empty and blank pieces (",," or a line break after the last comma) hold no gid.
+        if (first < pieceEnd)
+            setCell(index++, readGid(first, pieceEnd));
+        p = *pieceEnd ? pieceEnd + 1 : pieceEnd;
+    }
+}
+
+void TmxLayer::parseBase64(const char* text)
+{
+    if (_cells.empty())
+        return;
+    // Tiled puts a line break and indentation around the text; decoding stops at the first blank.
+    const char* first = text;
+    while (isSpace(*first))
+        ++first;
+    const char* last = first + std::strlen(first);
+    while (last > first && isSpace(last[-1]))
+        --last;
+    const std::string bytes = base64Decode(first, static_cast<size_t>(last - first));
+
+    const size_t expected = _cells.size() * 4;
+    switch (_compression)
+    {
+    case TMX_GZIP:
+        if (std::optional<std::string> inflated = decompressGzip(bytes.data(), bytes.size(), expected))
+            fillFromBytes(reinterpret_cast<const unsigned char*>(inflated->data()), inflated->size());
+        break;
+    case TMX_ZLIB:
+    {
+        std::string inflated(expected, '\0');
+        uLongf inflatedLength = static_cast<uLongf>(expected);
+        const int result = uncompress(reinterpret_cast<Bytef*>(&inflated[0]), &inflatedLength,
+                                      reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()));
+        // A full buffer means the stream holds more gids than cells; those are ignored.
+        if (result == Z_OK || (result == Z_BUF_ERROR && inflatedLength == expected))
+            fillFromBytes(reinterpret_cast<const unsigned char*>(inflated.data()), inflatedLength);
+        break;
+    }
+    case TMX_UNCOMPRESSED:
+        fillFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        break;
+    }
+}
+
+const TmxCell* TmxLayer::getCell(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= _width || y >= _height)
+        return nullptr;
+    return &_cells[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];
+}
+
+void TmxLayer::fillFromBytes(const unsigned char* bytes, size_t length)
+{
+    const size_t count = std::min(_cells.size(), length / 4);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const unsigned char* b = bytes + 4 * i;
+        setCell(i, static_cast<unsigned>(b[0]) | static_cast<unsigned>(b[1]) << 8 |
+                       static_cast<unsigned>(b[2]) << 16 | static_cast<unsigned>(b[3]) << 24);
+    }
+}
+
+void TmxLayer::setCell(size_t index, unsigned gid)
+{
+    TmxCell& cell = _cells[index];
+    const unsigned masked = gid & TmxMap::GID_MASK;
+    cell.tilesetIndex = _map->findTilesetIndex(static_cast<int>(gid));
+    cell.id = cell.tilesetIndex < 0
+                  ? masked
+                  : masked - static_cast<unsigned>(_map->getTileset(cell.tilesetIndex)->getFirstGid());
+    cell.gid = gid;
+    cell.flippedHorizontally = (gid & 0x80000000u) != 0;
+    cell.flippedVertically = (gid & 0x40000000u) != 0;
+    cell.flippedDiagonally = (gid & 0x20000000u) != 0;
+}
+
+}

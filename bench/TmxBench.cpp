@@ -1,0 +1,134 @@
+// Reading a race-level-sized TMX map against the floor of TinyXML's bare parse of the same text.
+#include "TmxMap.h"
+#include "TmxUtil.h"
+
+#include <benchmark/benchmark.h>
+#include <tinyxml.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <unistd.h>
+
+namespace
+{
+
+std::string zlibCompress(const std::string& bytes)
+{
+    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(length, '\0');
+    compress(reinterpret_cast<Bytef*>(&out[0]), &length, reinterpret_cast<const Bytef*>(bytes.data()),
+             static_cast<uLong>(bytes.size()));
+    out.resize(length);
+    return out;
+}
+
+// About 450 KB: a 256 x 256 base64+zlib layer, a 256 x 256 CSV layer, 600
+// objects with properties and a 400-point polyline, laid out as Tiled writes them.
+std::string generateMap()
+{
+    std::mt19937 random(7);
+    auto gid = [&random] {
+        const uint32_t flips[] = {0u, 0u, 0u, 0x80000000u, 0x40000000u};
+        return (1 + random() % 256) | flips[random() % 5];
+    };
+
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<map version=\"1.10\" tiledversion=\"1.10.2\" orientation=\"orthogonal\" renderorder=\"right-down\" "
+                       "width=\"256\" height=\"256\" tilewidth=\"32\" tileheight=\"32\" infinite=\"0\" nextlayerid=\"4\" "
+                       "nextobjectid=\"602\">\n"
+                       " <tileset firstgid=\"1\" name=\"road\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"256\" columns=\"16\">\n"
+                       "  <image source=\"road.png\" width=\"512\" height=\"512\"/>\n"
+                       " </tileset>\n";
+
+    std::string bytes;
+    for (int i = 0; i < 256 * 256; ++i)
+    {
+        const uint32_t value = gid();
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>(value >> shift & 0xff));
+    }
+    const std::string packed = zlibCompress(bytes);
+    text += " <layer id=\"1\" name=\"Ground\" width=\"256\" height=\"256\">\n  <data encoding=\"base64\" compression=\"zlib\">\n   " +
+            Tmx::base64Encode(packed.data(), packed.size()) + "\n  </data>\n </layer>\n";
+
+    text += " <layer id=\"2\" name=\"Decor\" width=\"256\" height=\"256\">\n  <data encoding=\"csv\">\n";
+    for (int y = 0; y < 256; ++y)
+    {
+        for (int x = 0; x < 256; ++x)
+            text += std::to_string(random() % 4 == 0 ? 1 + random() % 256 : 0u) + (x == 255 && y == 255 ? "\n" : ",");
+        if (y != 255)
+            text += "\n";
+    }
+    text += "</data>\n </layer>\n";
+
+    text += " <objectgroup id=\"3\" name=\"Objects\">\n";
+    for (int i = 0; i < 600; ++i)
+    {
+        const std::string n = std::to_string(i + 1);
+        text += "  <object id=\"" + n + "\" name=\"Tree" + n + "\" type=\"R=" + std::to_string(random() % 360) +
+                "\" x=\"" + std::to_string(random() % 8192) + "\" y=\"" + std::to_string(random() % 8192) +
+                "\" width=\"32\" height=\"32\">\n   <properties>\n"
+                "    <property name=\"kind\" value=\"oak\"/>\n"
+                "    <property name=\"height\" type=\"int\" value=\"" + std::to_string(random() % 10) + "\"/>\n"
+                "   </properties>\n  </object>\n";
+    }
+    text += "  <object id=\"601\" name=\"Track\" x=\"4096\" y=\"4096\">\n   <polyline points=\"";
+    for (int i = 0; i < 400; ++i)
+        text += (i ? " " : "") + std::to_string(static_cast<int>(random() % 4000) - 2000) + "." +
+                std::to_string(random() % 100) + "," + std::to_string(static_cast<int>(random() % 4000) - 2000);
+    text += "\"/>\n  </object>\n </objectgroup>\n</map>\n";
+    return text;
+}
+
+struct MapFile
+{
+    std::string text = generateMap();
+    std::string path = (std::filesystem::temp_directory_path() / ("tmx-bench-" + std::to_string(getpid()) + ".tmx")).string();
+
+    MapFile() { std::ofstream(path, std::ios::binary) << text; }
+    ~MapFile() { std::remove(path.c_str()); }
+};
+
+const MapFile& mapFile()
+{
+    static const MapFile file;
+    return file;
+}
+
+void BM_TmxParseFile(benchmark::State& state)
+{
+    const MapFile& file = mapFile();
+    for (auto _ : state)
+    {
+        Tmx::TmxMap map;
+        map.parseFile(file.path);
+        if (map.getErrorCode() != 0 || map.getNumLayers() != 2)
+            state.SkipWithError(map.getErrorText().c_str());
+        benchmark::DoNotOptimize(map.getLayer(0));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.text.size()));
+}
+
+// The floor: TinyXML alone turning the same text into its element tree.
+void BM_TinyXmlParseFloor(benchmark::State& state)
+{
+    const MapFile& file = mapFile();
+    for (auto _ : state)
+    {
+        TiXmlDocument document;
+        document.Parse(file.text.c_str());
+        benchmark::DoNotOptimize(document.FirstChild());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.text.size()));
+}
+
+}
+
+BENCHMARK(BM_TmxParseFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TinyXmlParseFloor)->Unit(benchmark::kMillisecond);
