@@ -30,9 +30,13 @@ WindowSettings windowSettings(const Frame& screen)
     return settings;
 }
 
-/** Runs a program with arguments and returns its exit status (-1 when it could not run). */
+/**
+ * Runs a program with arguments and returns its exit status (-1 when it could
+ * not run). It gets 10 seconds: xdotool's --sync waits have no end of their own.
+ */
 int runProgram(std::vector<std::string> args)
 {
+    args.insert(args.begin(), {"timeout", "10"});
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(&arg[0]);

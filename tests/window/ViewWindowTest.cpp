@@ -162,10 +162,21 @@ private:
     size_t _seen = 0;
 };
 
+// Puts a command inside single quotes for sh -c.
+std::string escapeQuotes(const std::string& command)
+{
+    std::string quoted;
+    for (char c : command)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted;
+}
+
+// Each command gets 10 seconds: xdotool's --sync waits have no end of their own.
 std::string run(const std::string& command)
 {
     std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
+    const std::string bounded = "timeout 10 sh -c '" + escapeQuotes(command) + "'";
+    FILE* pipe = popen(bounded.c_str(), "r");
     if (!pipe)
         return output;
     char buffer[256];
