@@ -12,6 +12,8 @@ PACKAGES=(
     libsdl2-dev xvfb xauth xdotool
     # images
     libpng-dev zlib1g-dev
+    # font generation (tools/fontgen makes res/Font.gpb from DejaVu Sans)
+    libfreetype-dev fonts-dejavu-core
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
 )
