@@ -218,6 +218,16 @@ Font* Font::findClosestSize(int size)
     return best;
 }
 
+void Font::addSizeVariant(Font* variant)
+{
+    if (!variant || variant == this)
+    {
+        GP_WARN("A size variant must be another font.");
+        return;
+    }
+    _sizes.push_back(variant);
+}
+
 void Font::prepareBatch()
 {
     if (_batch->isStarted())

@@ -147,6 +147,13 @@ public:
     /** The variant a size draws with (this font for 0 or its own size). */
     Font* findClosestSize(int size);
 
+    /**
+     * Appends a size variant and takes over the caller's reference to it; the
+     * bundle reader calls it for every size after the first. Null or this
+     * font itself is refused with a warning.
+     */
+    void addSizeVariant(Font* variant);
+
 private:
     Font();
     ~Font() override;
