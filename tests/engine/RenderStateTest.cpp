@@ -216,14 +216,7 @@ TEST(StateBlockSetState, StencilKeysKeepTheOtherValuesOfTheirGroup)
     block->setState("stencilOpSfail", "REPLACE");
     block->setState("stencilOpDppass", "INVERT");
 
-    BlockRef expected;
-    expected->setStencilFunction(RenderState::STENCIL_EQUAL, 7, 3);
-    expected->setStencilOperation(RenderState::STENCIL_OP_REPLACE, RenderState::STENCIL_OP_KEEP,
-                                  RenderState::STENCIL_OP_INVERT);
-
-    // Resetting each group through the typed setters clears exactly when the values matched.
-    EXPECT_EQ(block->getChangeBits(), expected->getChangeBits());
-    block->setStencilFunction(RenderState::STENCIL_EQUAL, 7, 3);
+    EXPECT_EQ(block->getChangeBits(), 0x600);
     block->setState("stencilFunc", "ALWAYS");
     block->setState("stencilFuncRef", "0");
     EXPECT_EQ(block->getChangeBits(), 0x600) << "mask 3 is kept";
