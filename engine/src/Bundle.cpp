@@ -488,7 +488,7 @@ Font* Bundle::loadFont(const char* id)
         if (!first)
             first = font;
         else
-            first->_sizes.push_back(font);
+            first->addSizeVariant(font);
     }
     return first;
 }
