@@ -1,6 +1,8 @@
 #include "RenderState.h"
 
 #include "LogCapture.h"
+#include "MaterialParameter.h"
+#include "Node.h"
 
 #include <gtest/gtest.h>
 
@@ -223,4 +225,62 @@ TEST(StateBlockSetState, StencilKeysKeepTheOtherValuesOfTheirGroup)
     block->setState("stencilFuncMask", "4294967295");
     block->setState("stencilOpSfail", "KEEP");
     EXPECT_EQ(block->getChangeBits(), 0x400) << "depth-pass INVERT is kept";
+}
+
+namespace
+{
+
+// A bare level of the chain, as materials, techniques and passes are.
+class Level : public RenderState
+{
+public:
+    Level() = default;
+    ~Level() override = default;
+};
+
+// Claims one name and sets a float, so its win is visible.
+class FloatResolver : public RenderState::AutoBindingResolver
+{
+public:
+    explicit FloatResolver(const char* name) : _name(name) {}
+
+    bool resolveBinding(const char* autoBinding, gameplay::Node*, gameplay::MaterialParameter* parameter) override
+    {
+        if (_name != autoBinding)
+            return false;
+        parameter->setValue(5.0f);
+        return true;
+    }
+
+private:
+    std::string _name;
+};
+
+}
+
+// Resolvers are asked before the built-in names, and only while they exist.
+TEST(AutoBinding, ResolversComeFirstAndUnregisterWhenDestroyed)
+{
+    using gameplay::MaterialParameter;
+    gameplay::Node* first = gameplay::Node::create("first");
+    gameplay::Node* second = gameplay::Node::create("second");
+    Level* level = new Level();
+    level->setParameterAutoBinding("u_world", RenderState::WORLD_MATRIX);
+    {
+        FloatResolver resolver("WORLD_MATRIX");
+        level->setNodeBinding(first);
+        EXPECT_EQ(level->getParameter("u_world")->getType(), MaterialParameter::FLOAT);
+    }
+    level->setNodeBinding(second);
+    EXPECT_EQ(level->getParameter("u_world")->getType(), MaterialParameter::METHOD);
+
+    // Removing the binding keeps the value, and another node no longer rebuilds it.
+    level->setParameterAutoBinding("u_world", RenderState::NONE);
+    level->getParameter("u_world")->setValue(1.0f);
+    level->setNodeBinding(first);
+    EXPECT_EQ(level->getParameter("u_world")->getType(), MaterialParameter::FLOAT);
+
+    level->release();
+    first->release();
+    second->release();
 }
