@@ -14,6 +14,8 @@ PACKAGES=(
     libpng-dev zlib1g-dev
     # maps (the TMX reader: XML and compressed layer data)
     libtinyxml-dev
+    # font generation (tools/fontgen makes res/Font.gpb from DejaVu Sans)
+    libfreetype-dev fonts-dejavu-core
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
 )

@@ -129,6 +129,13 @@ void writeErrorFile(const char* path, const std::string& source)
 
 Effect::Effect() : _program(0)
 {
+    static unsigned int nextSerial = 0;
+    _serial = ++nextSerial;
+}
+
+unsigned int Effect::getSerial() const
+{
+    return _serial;
 }
 
 Effect::~Effect()

@@ -98,6 +98,13 @@ public:
     /** The effect bound last (no reference added); null before any bind or once it is destroyed. */
     static Effect* getCurrentEffect();
 
+    /**
+     * A number no other effect of this process has had, even one made later
+     * at the same address. Whoever caches a Uniform compares it before
+     * touching the uniform, which may have died with its effect.
+     */
+    unsigned int getSerial() const;
+
 private:
     Effect();
     ~Effect() override;
@@ -113,6 +120,7 @@ private:
     static bool replaceIncludes(const char* filePath, const char* source, std::string& out, int depth = 0);
 
     GLuint _program;
+    unsigned int _serial;
     std::string _id;
     std::map<std::string, GLint> _vertexAttributes;
     mutable std::map<std::string, Uniform*> _uniforms;

@@ -251,6 +251,11 @@ unsigned int Mesh::getPartCount() const
 
 MeshPart* Mesh::getPart(unsigned int index)
 {
+    if (index >= _partCount)
+    {
+        GP_ERROR("Part index %u out of range; the mesh has %u parts.", index, _partCount);
+        return nullptr;
+    }
     return _parts[index];
 }
 

@@ -93,7 +93,7 @@ public:
 
     unsigned int getPartCount() const;
 
-    /** The index must be below the part count. */
+    /** Null, after logging, when index is not below the part count. */
     MeshPart* getPart(unsigned int index);
 
     /** Zero until set; the factories leave them zero. */

@@ -1,5 +1,15 @@
 #include "RenderState.h"
 
+#include "MaterialParameter.h"
+#include "Node.h"
+#include "Pass.h"
+#include "Scene.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
 namespace gameplay
 {
 
@@ -22,9 +32,348 @@ enum
 
 RenderState::StateBlock* RenderState::_defaultState = nullptr;
 
-RenderState::RenderState() = default;
+// Resolvers in registration order; static objects register before main, so
+// the list is built on first use.
+static std::vector<RenderState::AutoBindingResolver*>& resolvers()
+{
+    static std::vector<RenderState::AutoBindingResolver*> list;
+    return list;
+}
 
-RenderState::~RenderState() = default;
+RenderState::AutoBindingResolver::AutoBindingResolver()
+{
+    resolvers().push_back(this);
+}
+
+RenderState::AutoBindingResolver::~AutoBindingResolver()
+{
+    std::vector<AutoBindingResolver*>& list = resolvers();
+    auto found = std::find(list.begin(), list.end(), this);
+    if (found != list.end())
+        list.erase(found);
+}
+
+RenderState::RenderState() : _parent(nullptr), _nodeBinding(nullptr), _state(nullptr)
+{
+}
+
+RenderState::~RenderState()
+{
+    if (_state)
+        _state->release();
+    for (MaterialParameter* parameter : _parameters)
+        parameter->release();
+}
+
+MaterialParameter* RenderState::getParameter(const char* name)
+{
+    if (!name)
+    {
+        GP_ERROR("A parameter needs a name.");
+        return nullptr;
+    }
+    for (MaterialParameter* parameter : _parameters)
+    {
+        if (parameter->_name == name)
+            return parameter;
+    }
+    MaterialParameter* parameter = MaterialParameter::create(name);
+    _parameters.push_back(parameter);
+    return parameter;
+}
+
+unsigned int RenderState::getParameterCount() const
+{
+    return static_cast<unsigned int>(_parameters.size());
+}
+
+MaterialParameter* RenderState::getParameterByIndex(unsigned int index) const
+{
+    if (index >= _parameters.size())
+    {
+        GP_ERROR("Parameter index %u out of range; there are %u parameters.", index, getParameterCount());
+        return nullptr;
+    }
+    return _parameters[index];
+}
+
+void RenderState::addParameter(MaterialParameter* parameter)
+{
+    if (!parameter)
+        return;
+    parameter->addRef();
+    _parameters.push_back(parameter);
+}
+
+void RenderState::removeParameter(const char* name)
+{
+    if (!name)
+        return;
+    for (auto it = _parameters.begin(); it != _parameters.end(); ++it)
+    {
+        if ((*it)->_name == name)
+        {
+            MaterialParameter* parameter = *it;
+            _parameters.erase(it);
+            parameter->release();
+            return;
+        }
+    }
+}
+
+// Indexed by AutoBinding; NONE has no name.
+static const char* const AUTO_BINDING_NAMES[] = {nullptr,
+                                                 "WORLD_MATRIX",
+                                                 "VIEW_MATRIX",
+                                                 "PROJECTION_MATRIX",
+                                                 "WORLD_VIEW_MATRIX",
+                                                 "VIEW_PROJECTION_MATRIX",
+                                                 "WORLD_VIEW_PROJECTION_MATRIX",
+                                                 "INVERSE_TRANSPOSE_WORLD_MATRIX",
+                                                 "INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX",
+                                                 "CAMERA_WORLD_POSITION",
+                                                 "CAMERA_VIEW_POSITION",
+                                                 "MATRIX_PALETTE",
+                                                 "SCENE_AMBIENT_COLOR"};
+
+void RenderState::setParameterAutoBinding(const char* uniformName, AutoBinding autoBinding)
+{
+    if (autoBinding == NONE)
+        setParameterAutoBinding(uniformName, static_cast<const char*>(nullptr));
+    else if (static_cast<unsigned int>(autoBinding) <= SCENE_AMBIENT_COLOR)
+        setParameterAutoBinding(uniformName, AUTO_BINDING_NAMES[autoBinding]);
+    else
+        setParameterAutoBinding(uniformName, ""); // reported as unsupported when applied
+}
+
+void RenderState::setParameterAutoBinding(const char* uniformName, const char* autoBinding)
+{
+    if (!uniformName)
+    {
+        GP_ERROR("An auto-binding needs a uniform name.");
+        return;
+    }
+    if (!autoBinding)
+    {
+        _autoBindings.erase(uniformName);
+        return;
+    }
+    _autoBindings[uniformName] = autoBinding;
+    if (_nodeBinding)
+        applyAutoBinding(uniformName, autoBinding);
+}
+
+void RenderState::setNodeBinding(Node* node)
+{
+    if (_nodeBinding == node)
+        return;
+    _nodeBinding = node;
+    if (_nodeBinding)
+    {
+        for (const auto& entry : _autoBindings)
+            applyAutoBinding(entry.first.c_str(), entry.second.c_str());
+    }
+}
+
+Node* RenderState::getNodeBinding() const
+{
+    return _nodeBinding;
+}
+
+void RenderState::applyAutoBinding(const char* uniformName, const char* autoBinding)
+{
+    MaterialParameter* param = getParameter(uniformName);
+
+    bool resolved = false;
+    for (AutoBindingResolver* resolver : resolvers())
+    {
+        if (resolver->resolveBinding(autoBinding, _nodeBinding, param))
+        {
+            resolved = true;
+            break;
+        }
+    }
+
+    if (!resolved)
+    {
+        const std::string name = autoBinding;
+        resolved = true;
+        if (name == "WORLD_MATRIX")
+            param->bindValue(this, &RenderState::autoBindingGetWorldMatrix);
+        else if (name == "VIEW_MATRIX")
+            param->bindValue(this, &RenderState::autoBindingGetViewMatrix);
+        else if (name == "PROJECTION_MATRIX")
+            param->bindValue(this, &RenderState::autoBindingGetProjectionMatrix);
+        else if (name == "WORLD_VIEW_MATRIX")
+            param->bindValue(this, &RenderState::autoBindingGetWorldViewMatrix);
+        else if (name == "VIEW_PROJECTION_MATRIX")
+            param->bindValue(this, &RenderState::autoBindingGetViewProjectionMatrix);
+        else if (name == "WORLD_VIEW_PROJECTION_MATRIX")
+            param->bindValue(this, &RenderState::autoBindingGetWorldViewProjectionMatrix);
+        else if (name == "INVERSE_TRANSPOSE_WORLD_MATRIX")
+            param->bindValue(this, &RenderState::autoBindingGetInverseTransposeWorldMatrix);
+        else if (name == "INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX")
+            param->bindValue(this, &RenderState::autoBindingGetInverseTransposeWorldViewMatrix);
+        else if (name == "CAMERA_WORLD_POSITION")
+            param->bindValue(this, &RenderState::autoBindingGetCameraWorldPosition);
+        else if (name == "CAMERA_VIEW_POSITION")
+            param->bindValue(this, &RenderState::autoBindingGetCameraViewPosition);
+        else if (name == "MATRIX_PALETTE")
+            param->bindValue(this, &RenderState::autoBindingGetMatrixPalette,
+                             &RenderState::autoBindingGetMatrixPaletteSize);
+        else if (name == "SCENE_AMBIENT_COLOR")
+            param->bindValue(this, &RenderState::autoBindingGetAmbientColor);
+        else
+            resolved = false;
+    }
+
+    if (!resolved)
+    {
+        GP_WARN("Unsupported auto binding type (%s).", autoBinding);
+        return;
+    }
+    if (param->_type == MaterialParameter::METHOD && param->_value.method)
+        param->_value.method->_autoBinding = true;
+}
+
+const Matrix& RenderState::autoBindingGetWorldMatrix() const
+{
+    return _nodeBinding ? _nodeBinding->getWorldMatrix() : Matrix::identity();
+}
+
+const Matrix& RenderState::autoBindingGetViewMatrix() const
+{
+    return _nodeBinding ? _nodeBinding->getViewMatrix() : Matrix::identity();
+}
+
+const Matrix& RenderState::autoBindingGetProjectionMatrix() const
+{
+    return _nodeBinding ? _nodeBinding->getProjectionMatrix() : Matrix::identity();
+}
+
+const Matrix& RenderState::autoBindingGetWorldViewMatrix() const
+{
+    return _nodeBinding ? _nodeBinding->getWorldViewMatrix() : Matrix::identity();
+}
+
+const Matrix& RenderState::autoBindingGetViewProjectionMatrix() const
+{
+    return _nodeBinding ? _nodeBinding->getViewProjectionMatrix() : Matrix::identity();
+}
+
+const Matrix& RenderState::autoBindingGetWorldViewProjectionMatrix() const
+{
+    return _nodeBinding ? _nodeBinding->getWorldViewProjectionMatrix() : Matrix::identity();
+}
+
+const Matrix& RenderState::autoBindingGetInverseTransposeWorldMatrix() const
+{
+    return _nodeBinding ? _nodeBinding->getInverseTransposeWorldMatrix() : Matrix::identity();
+}
+
+const Matrix& RenderState::autoBindingGetInverseTransposeWorldViewMatrix() const
+{
+    return _nodeBinding ? _nodeBinding->getInverseTransposeWorldViewMatrix() : Matrix::identity();
+}
+
+Vector3 RenderState::autoBindingGetCameraWorldPosition() const
+{
+    return _nodeBinding ? _nodeBinding->getActiveCameraTranslationWorld() : Vector3::zero();
+}
+
+Vector3 RenderState::autoBindingGetCameraViewPosition() const
+{
+    return _nodeBinding ? _nodeBinding->getActiveCameraTranslationView() : Vector3::zero();
+}
+
+// Skinned models come with the model system; until then no node has a palette.
+const Vector4* RenderState::autoBindingGetMatrixPalette() const
+{
+    return nullptr;
+}
+
+unsigned int RenderState::autoBindingGetMatrixPaletteSize() const
+{
+    return 0;
+}
+
+const Vector3& RenderState::autoBindingGetAmbientColor() const
+{
+    Scene* scene = _nodeBinding ? _nodeBinding->getScene() : nullptr;
+    return scene ? scene->getAmbientColor() : Vector3::zero();
+}
+
+void RenderState::setStateBlock(StateBlock* state)
+{
+    if (_state == state)
+        return;
+    if (state)
+        state->addRef();
+    if (_state)
+        _state->release();
+    _state = state;
+}
+
+RenderState::StateBlock* RenderState::getStateBlock() const
+{
+    if (!_state)
+        _state = StateBlock::create();
+    return _state;
+}
+
+void RenderState::bindForPass(Pass* pass)
+{
+    if (!_defaultState)
+        createDefaultStateBlock();
+
+    long overrideBits = _state ? _state->_bits : 0;
+    for (RenderState* rs = _parent; rs; rs = rs->_parent)
+    {
+        if (rs->_state)
+            overrideBits |= rs->_state->_bits;
+    }
+    StateBlock::restoreDefaults(overrideBits);
+
+    Effect* effect = pass->getEffect();
+
+    // Topmost level first: walk up to the level below the one applied last.
+    RenderState* applied = nullptr;
+    while (applied != this)
+    {
+        RenderState* rs = this;
+        while (rs->_parent && rs->_parent != applied)
+            rs = rs->_parent;
+
+        for (MaterialParameter* parameter : rs->_parameters)
+            parameter->bind(effect);
+        if (rs->_state)
+            rs->_state->applyWithoutRestore();
+        applied = rs;
+    }
+}
+
+void RenderState::cloneInto(RenderState* target, NodeCloneContext& context) const
+{
+    (void)context; // parameters clone their animation channels with a context of their own
+
+    for (const auto& entry : _autoBindings)
+        target->setParameterAutoBinding(entry.first.c_str(), entry.second.c_str());
+
+    for (MaterialParameter* parameter : _parameters)
+    {
+        // The target rebuilds these from its own auto-bindings when it gets a node.
+        if (parameter->_type == MaterialParameter::METHOD && parameter->_value.method &&
+            parameter->_value.method->_autoBinding)
+            continue;
+
+        MaterialParameter* copy = MaterialParameter::create(parameter->_name.c_str());
+        parameter->cloneInto(copy);
+        target->_parameters.push_back(copy);
+    }
+
+    if (_state)
+        _state->cloneInto(target->getStateBlock());
+}
 
 void RenderState::createDefaultStateBlock()
 {
@@ -60,11 +409,9 @@ RenderState::StateBlock* RenderState::StateBlock::create()
 
 void RenderState::StateBlock::bind()
 {
+    // Without a game nobody made the mirror; a fresh context is at the GL defaults it starts with.
     if (!_defaultState)
-    {
-        GP_ERROR("No default state block: the game has not started.");
-        return;
-    }
+        createDefaultStateBlock();
     restoreDefaults(_bits);
     applyWithoutRestore();
 }
@@ -349,6 +696,238 @@ void RenderState::StateBlock::setStencilOperation(StencilOperation stencilFail, 
     _stencilOpDppass = depthPass;
     setBit(_bits, RS_STENCIL_OP,
            stencilFail != STENCIL_OP_KEEP || depthFail != STENCIL_OP_KEEP || depthPass != STENCIL_OP_KEEP);
+}
+
+void RenderState::StateBlock::cloneInto(StateBlock* target) const
+{
+    target->_cullFaceEnabled = _cullFaceEnabled;
+    target->_depthTestEnabled = _depthTestEnabled;
+    target->_depthWriteEnabled = _depthWriteEnabled;
+    target->_depthFunction = _depthFunction;
+    target->_blendEnabled = _blendEnabled;
+    target->_blendSrc = _blendSrc;
+    target->_blendDst = _blendDst;
+    target->_cullFaceSide = _cullFaceSide;
+    target->_frontFace = _frontFace;
+    target->_stencilTestEnabled = _stencilTestEnabled;
+    target->_stencilWrite = _stencilWrite;
+    target->_stencilFunction = _stencilFunction;
+    target->_stencilFunctionRef = _stencilFunctionRef;
+    target->_stencilFunctionMask = _stencilFunctionMask;
+    target->_stencilOpSfail = _stencilOpSfail;
+    target->_stencilOpDpfail = _stencilOpDpfail;
+    target->_stencilOpDppass = _stencilOpDppass;
+    target->_bits = _bits;
+}
+
+long RenderState::StateBlock::getChangeBits() const
+{
+    return _bits;
+}
+
+// Value parsing for setState. Each step reports under its own name and
+// returns the fallback its message names.
+
+static bool parseBoolean(const char* value)
+{
+    return std::strlen(value) == 4 && std::tolower(static_cast<unsigned char>(value[0])) == 't' &&
+           std::tolower(static_cast<unsigned char>(value[1])) == 'r' &&
+           std::tolower(static_cast<unsigned char>(value[2])) == 'u' &&
+           std::tolower(static_cast<unsigned char>(value[3])) == 'e';
+}
+
+static std::string upper(const char* value)
+{
+    std::string text = value;
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+template <class Enum>
+struct Word
+{
+    const char* text;
+    Enum value;
+};
+
+template <class Enum, size_t N>
+static bool findWord(const Word<Enum> (&words)[N], const char* value, Enum* found)
+{
+    const std::string text = upper(value);
+    for (const Word<Enum>& word : words)
+    {
+        if (text == word.text)
+        {
+            *found = word.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+static RenderState::Blend parseBlend(const char* value)
+{
+    static const Word<RenderState::Blend> words[] = {
+        {"ZERO", RenderState::BLEND_ZERO},
+        {"ONE", RenderState::BLEND_ONE},
+        {"SRC_COLOR", RenderState::BLEND_SRC_COLOR},
+        {"ONE_MINUS_SRC_COLOR", RenderState::BLEND_ONE_MINUS_SRC_COLOR},
+        {"DST_COLOR", RenderState::BLEND_DST_COLOR},
+        {"ONE_MINUS_DST_COLOR", RenderState::BLEND_ONE_MINUS_DST_COLOR},
+        {"SRC_ALPHA", RenderState::BLEND_SRC_ALPHA},
+        {"ONE_MINUS_SRC_ALPHA", RenderState::BLEND_ONE_MINUS_SRC_ALPHA},
+        {"DST_ALPHA", RenderState::BLEND_DST_ALPHA},
+        {"ONE_MINUS_DST_ALPHA", RenderState::BLEND_ONE_MINUS_DST_ALPHA},
+        {"CONSTANT_ALPHA", RenderState::BLEND_CONSTANT_ALPHA},
+        {"ONE_MINUS_CONSTANT_ALPHA", RenderState::BLEND_ONE_MINUS_CONSTANT_ALPHA},
+        {"SRC_ALPHA_SATURATE", RenderState::BLEND_SRC_ALPHA_SATURATE},
+    };
+    RenderState::Blend blend;
+    if (findWord(words, value, &blend))
+        return blend;
+    GP_ERROR("Unsupported blend value (%s). (Will default to BLEND_ONE if errors are treated as warnings)", value);
+    return RenderState::BLEND_ONE;
+}
+
+static RenderState::CullFaceSide parseCullFaceSide(const char* value)
+{
+    static const Word<RenderState::CullFaceSide> words[] = {
+        {"BACK", RenderState::CULL_FACE_SIDE_BACK},
+        {"FRONT", RenderState::CULL_FACE_SIDE_FRONT},
+        {"FRONT_AND_BACK", RenderState::CULL_FACE_SIDE_FRONT_AND_BACK},
+    };
+    RenderState::CullFaceSide side;
+    if (findWord(words, value, &side))
+        return side;
+    GP_ERROR("Unsupported cull face side value (%s). Will default to BACK if errors are treated as warnings.", value);
+    return RenderState::CULL_FACE_SIDE_BACK;
+}
+
+static RenderState::FrontFace parseFrontFace(const char* value)
+{
+    static const Word<RenderState::FrontFace> words[] = {
+        {"CW", RenderState::FRONT_FACE_CW},
+        {"CCW", RenderState::FRONT_FACE_CCW},
+    };
+    RenderState::FrontFace face;
+    if (findWord(words, value, &face))
+        return face;
+    GP_ERROR("Unsupported front face side value (%s). Will default to CCW if errors are treated as warnings.", value);
+    return RenderState::FRONT_FACE_CCW;
+}
+
+// Depth and stencil functions share the same words and GL constants.
+static const Word<GLenum> FUNCTION_WORDS[] = {
+    {"NEVER", GL_NEVER}, {"LESS", GL_LESS},         {"EQUAL", GL_EQUAL},   {"LEQUAL", GL_LEQUAL},
+    {"GREATER", GL_GREATER}, {"NOTEQUAL", GL_NOTEQUAL}, {"GEQUAL", GL_GEQUAL}, {"ALWAYS", GL_ALWAYS},
+};
+
+static RenderState::DepthFunction parseDepthFunc(const char* value)
+{
+    GLenum func;
+    if (findWord(FUNCTION_WORDS, value, &func))
+        return static_cast<RenderState::DepthFunction>(func);
+    GP_ERROR("Unsupported depth function value (%s). Will default to DEPTH_LESS if errors are treated as warnings)",
+             value);
+    return RenderState::DEPTH_LESS;
+}
+
+static RenderState::StencilFunction parseStencilFunc(const char* value)
+{
+    GLenum func;
+    if (findWord(FUNCTION_WORDS, value, &func))
+        return static_cast<RenderState::StencilFunction>(func);
+    GP_ERROR("Unsupported stencil function value (%s). Will default to STENCIL_ALWAYS if errors are treated as "
+             "warnings)",
+             value);
+    return RenderState::STENCIL_ALWAYS;
+}
+
+static RenderState::StencilOperation parseStencilOp(const char* value)
+{
+    static const Word<RenderState::StencilOperation> words[] = {
+        {"KEEP", RenderState::STENCIL_OP_KEEP},       {"ZERO", RenderState::STENCIL_OP_ZERO},
+        {"REPLACE", RenderState::STENCIL_OP_REPLACE}, {"INCR", RenderState::STENCIL_OP_INCR},
+        {"DECR", RenderState::STENCIL_OP_DECR},       {"INVERT", RenderState::STENCIL_OP_INVERT},
+        {"INCR_WRAP", RenderState::STENCIL_OP_INCR_WRAP}, {"DECR_WRAP", RenderState::STENCIL_OP_DECR_WRAP},
+    };
+    RenderState::StencilOperation op;
+    if (findWord(words, value, &op))
+        return op;
+    GP_ERROR("Unsupported stencil operation value (%s). Will default to STENCIL_OP_KEEP if errors are treated as "
+             "warnings)",
+             value);
+    return RenderState::STENCIL_OP_KEEP;
+}
+
+static unsigned int parseUInt(const char* value)
+{
+    unsigned int result = 0;
+    if (std::sscanf(value, "%u", &result) != 1)
+    {
+        GP_ERROR("Error attempting to parse unsigned int '%s'. (Will default to 0 if errors are treated as warnings)",
+                 value);
+        return 0;
+    }
+    return result;
+}
+
+static int parseInt(const char* value)
+{
+    int result = 0;
+    if (std::sscanf(value, "%d", &result) != 1)
+    {
+        GP_ERROR("Error attempting to parse int '%s'. (Will default to 0 if errors are treated as warnings)", value);
+        return 0;
+    }
+    return result;
+}
+
+void RenderState::StateBlock::setState(const char* name, const char* value)
+{
+    if (!name || !value)
+    {
+        GP_ERROR("A render state needs a name and a value.");
+        return;
+    }
+    const std::string key = name;
+    if (key == "blend")
+        setBlend(parseBoolean(value));
+    else if (key == "blendSrc" || key == "srcBlend")
+        setBlendSrc(parseBlend(value));
+    else if (key == "blendDst" || key == "dstBlend")
+        setBlendDst(parseBlend(value));
+    else if (key == "cullFace")
+        setCullFace(parseBoolean(value));
+    else if (key == "cullFaceSide")
+        setCullFaceSide(parseCullFaceSide(value));
+    else if (key == "frontFace")
+        setFrontFace(parseFrontFace(value));
+    else if (key == "depthTest")
+        setDepthTest(parseBoolean(value));
+    else if (key == "depthWrite")
+        setDepthWrite(parseBoolean(value));
+    else if (key == "depthFunc")
+        setDepthFunction(parseDepthFunc(value));
+    else if (key == "stencilTest")
+        setStencilTest(parseBoolean(value));
+    else if (key == "stencilWrite")
+        setStencilWrite(parseUInt(value));
+    else if (key == "stencilFunc")
+        setStencilFunction(parseStencilFunc(value), _stencilFunctionRef, _stencilFunctionMask);
+    else if (key == "stencilFuncRef")
+        setStencilFunction(_stencilFunction, parseInt(value), _stencilFunctionMask);
+    else if (key == "stencilFuncMask")
+        setStencilFunction(_stencilFunction, _stencilFunctionRef, parseUInt(value));
+    else if (key == "stencilOpSfail")
+        setStencilOperation(parseStencilOp(value), _stencilOpDpfail, _stencilOpDppass);
+    else if (key == "stencilOpDpfail")
+        setStencilOperation(_stencilOpSfail, parseStencilOp(value), _stencilOpDppass);
+    else if (key == "stencilOpDppass")
+        setStencilOperation(_stencilOpSfail, _stencilOpDpfail, parseStencilOp(value));
+    else
+        GP_ERROR("Unsupported render state string '%s'.", name);
 }
 
 }

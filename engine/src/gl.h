@@ -28,6 +28,13 @@ namespace gameplay
 /** The GL error read after the last GL_ASSERT call; GL_NO_ERROR when it succeeded. */
 inline GLenum glLastError = GL_NO_ERROR;
 
+/**
+ * GL calls made through GL_ASSERT since the program started. One increment
+ * per call is cheap enough to keep in every build, and lets tests prove that
+ * code issues no redundant GL calls.
+ */
+inline unsigned long glCallCount = 0;
+
 }
 
 /**
@@ -39,6 +46,7 @@ inline GLenum glLastError = GL_NO_ERROR;
     do                                                                                \
     {                                                                                 \
         gl_code;                                                                      \
+        ++gameplay::glCallCount;                                                      \
         gameplay::glLastError = glGetError();                                         \
         if (gameplay::glLastError != GL_NO_ERROR)                                     \
             GP_ERROR("OpenGL error 0x%04x after '%s'.",                               \

@@ -156,6 +156,9 @@ TEST_F(MeshTest, PartsAndTheirIndexRanges)
     ASSERT_EQ(mesh->getPartCount(), 2u);
     EXPECT_EQ(mesh->getPart(0), first);
     EXPECT_EQ(mesh->getPart(1), second);
+    log.clear();
+    EXPECT_EQ(mesh->getPart(2), nullptr);
+    EXPECT_EQ(log.errors(), Strings{"getPart -- Part index 2 out of range; the mesh has 2 parts."});
     EXPECT_EQ(second->getMeshIndex(), 1u);
     EXPECT_EQ(second->getIndexFormat(), Mesh::INDEX32);
     EXPECT_TRUE(second->isDynamic());

@@ -152,16 +152,19 @@ TEST_F(RenderStateTest, SettersBackToTheDefaultsLeaveTheGroupAlone)
     block->release();
 }
 
+// Calls are counted through GL_ASSERT.
 TEST_F(RenderStateTest, BindingTheSameBlockAgainIssuesNoGLCall)
 {
     StateBlock* block = StateBlock::create();
-    block->setBlend(true);
+    for (const StateGroup& group : stateGroups())
+        group.set(block);
+    unsigned long before = gameplay::glCallCount;
     block->bind();
-    glDisable(GL_BLEND); // behind the mirror's back
+    EXPECT_EQ(gameplay::glCallCount - before, stateGroups().size());
 
+    before = gameplay::glCallCount;
     block->bind();
-
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(gameplay::glCallCount, before);
     block->release();
 }
 
@@ -190,17 +193,24 @@ TEST_F(RenderStateTest, EnableDepthWriteTrustsTheMirrorWhenWritesAreOn)
     EXPECT_EQ(depthMask(), GL_FALSE);
 }
 
-TEST_F(RenderStateTest, WithoutTheDefaultBlockEnableDepthWriteDoesNothingAndBindLogs)
+TEST_F(RenderStateTest, WithoutTheDefaultBlockEnableDepthWriteDoesNothingAndBindMakesIt)
 {
     RenderState::releaseDefaultStateBlock();
     glDepthMask(GL_FALSE);
     LogCapture log;
     StateBlock* block = StateBlock::create();
+    block->setBlend(true);
 
     StateBlock::enableDepthWrite();
-    block->bind();
-
     EXPECT_EQ(depthMask(), GL_FALSE);
-    EXPECT_EQ(log.errors(), std::vector<std::string>{"bind -- No default state block: the game has not started."});
+
+    block->bind();
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(log.errors(), std::vector<std::string>{});
+
+    // The block bound just now made the mirror, which now knows blending is on.
+    const unsigned long before = gameplay::glCallCount;
+    block->bind();
+    EXPECT_EQ(gameplay::glCallCount, before);
     block->release();
 }

@@ -1,0 +1,470 @@
+#include "Font.h"
+
+#include "Bundle.h"
+#include "Effect.h"
+#include "Game.h"
+#include "Logger.h"
+#include "Material.h"
+#include "MaterialParameter.h"
+#include "Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace gameplay
+{
+
+namespace
+{
+
+const char* const FONT_VSH = "res/shaders/font.vert";
+const char* const FONT_FSH = "res/shaders/font.frag";
+
+// Sprites a font's batch holds before it first grows.
+const unsigned int FONT_BATCH_CAPACITY = 128;
+
+// Fonts made by create(path, id), in creation order; no references held.
+std::vector<Font*> fontCache;
+
+struct JustifyName
+{
+    const char* name;
+    Font::Justify value;
+};
+
+const JustifyName JUSTIFY_NAMES[] = {
+    {"ALIGN_LEFT", Font::ALIGN_LEFT},
+    {"ALIGN_HCENTER", Font::ALIGN_HCENTER},
+    {"ALIGN_RIGHT", Font::ALIGN_RIGHT},
+    {"ALIGN_TOP", Font::ALIGN_TOP},
+    {"ALIGN_VCENTER", Font::ALIGN_VCENTER},
+    {"ALIGN_BOTTOM", Font::ALIGN_BOTTOM},
+    {"ALIGN_TOP_LEFT", Font::ALIGN_TOP_LEFT},
+    {"ALIGN_VCENTER_LEFT", Font::ALIGN_VCENTER_LEFT},
+    {"ALIGN_BOTTOM_LEFT", Font::ALIGN_BOTTOM_LEFT},
+    {"ALIGN_TOP_HCENTER", Font::ALIGN_TOP_HCENTER},
+    {"ALIGN_VCENTER_HCENTER", Font::ALIGN_VCENTER_HCENTER},
+    {"ALIGN_BOTTOM_HCENTER", Font::ALIGN_BOTTOM_HCENTER},
+    {"ALIGN_TOP_RIGHT", Font::ALIGN_TOP_RIGHT},
+    {"ALIGN_VCENTER_RIGHT", Font::ALIGN_VCENTER_RIGHT},
+    {"ALIGN_BOTTOM_RIGHT", Font::ALIGN_BOTTOM_RIGHT},
+};
+
+bool isLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+bool isDelimiter(char c)
+{
+    return c == ' ' || c == '\t' || isLineBreak(c);
+}
+
+}
+
+static_assert(sizeof(Font::Glyph) == 24, "a glyph is kept exactly as a bundle stores it");
+
+Font::Font()
+    : _format(BITMAP), _style(PLAIN), _size(0), _spacing(0.125f), _glyphs(nullptr), _glyphCount(0),
+      _texture(nullptr), _batch(nullptr), _cutoffParam(nullptr)
+{
+}
+
+Font::~Font()
+{
+    fontCache.erase(std::remove(fontCache.begin(), fontCache.end(), this), fontCache.end());
+    delete _batch;
+    delete[] _glyphs;
+    if (_texture)
+        _texture->release();
+    for (Font* variant : _sizes)
+        variant->release();
+}
+
+Font* Font::create(const char* path, const char* id)
+{
+    if (!path)
+    {
+        GP_WARN("Failed to load font bundle '%s'.", "");
+        return nullptr;
+    }
+
+    for (Font* font : fontCache)
+    {
+        if (font->_path == path && (!id || font->_id == id))
+        {
+            font->addRef();
+            return font;
+        }
+    }
+
+    Bundle* bundle = Bundle::create(path);
+    if (!bundle)
+    {
+        GP_WARN("Failed to load font bundle '%s'.", path);
+        return nullptr;
+    }
+
+    std::string fontId;
+    if (id)
+    {
+        fontId = id;
+    }
+    else
+    {
+        const char* first = bundle->getObjectId(0);
+        if (!first)
+        {
+            GP_WARN("Failed to load font without explicit id; the first object in the font bundle has a null id.");
+            bundle->release();
+            return nullptr;
+        }
+        fontId = first;
+    }
+
+    Font* font = bundle->loadFont(fontId.c_str());
+    if (font)
+        fontCache.push_back(font);
+    bundle->release();
+    return font;
+}
+
+Font* Font::create(const char* family, Style style, unsigned int size, const Glyph* glyphs, int glyphCount,
+                   Texture* texture, Format format)
+{
+    // Every metric divides by the size.
+    if (size == 0)
+    {
+        GP_WARN("Font size must be greater than 0.");
+        return nullptr;
+    }
+    if (!texture || glyphCount < 0 || (glyphCount > 0 && !glyphs))
+    {
+        GP_WARN("Font needs a texture and a glyph table (%d glyphs).", glyphCount);
+        return nullptr;
+    }
+
+    Effect* effect =
+        Effect::createFromFile(FONT_VSH, FONT_FSH, format == DISTANCE_FIELD ? "DISTANCE_FIELD" : nullptr);
+    if (!effect)
+    {
+        GP_WARN("Failed to create effect for font.");
+        return nullptr;
+    }
+
+    // The batch's pass holds the effect; the font keeps no reference of its own.
+    SpriteBatch* batch = SpriteBatch::create(texture, effect, FONT_BATCH_CAPACITY);
+    effect->release();
+    if (!batch)
+    {
+        GP_WARN("Failed to create batch for font.");
+        return nullptr;
+    }
+
+    Texture::Sampler* sampler = batch->getSampler();
+    sampler->setFilterMode(Texture::LINEAR_MIPMAP_LINEAR, Texture::LINEAR);
+    sampler->setWrapMode(Texture::CLAMP, Texture::CLAMP);
+
+    texture->addRef();
+    Font* font = new Font();
+    font->_format = format;
+    font->_family = family ? family : "";
+    font->_style = style;
+    font->_size = size;
+    font->_texture = texture;
+    font->_batch = batch;
+    font->_glyphCount = glyphCount;
+    if (glyphCount > 0)
+    {
+        font->_glyphs = new Glyph[static_cast<size_t>(glyphCount)];
+        std::memcpy(font->_glyphs, glyphs, sizeof(Glyph) * static_cast<size_t>(glyphCount));
+    }
+    return font;
+}
+
+void Font::start()
+{
+}
+
+void Font::finish()
+{
+    if (_batch->isStarted())
+        _batch->finish();
+    for (Font* variant : _sizes)
+    {
+        if (variant->_batch->isStarted())
+            variant->_batch->finish();
+    }
+}
+
+Font* Font::findClosestSize(int size)
+{
+    if (size == static_cast<int>(_size) || size == 0)
+        return this;
+
+    Font* best = this;
+    int bestDistance = std::abs(size - static_cast<int>(_size));
+    for (Font* variant : _sizes)
+    {
+        const int distance = std::abs(size - static_cast<int>(variant->_size));
+        if (distance < bestDistance || (distance == bestDistance && variant->_size > best->_size))
+        {
+            best = variant;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void Font::addSizeVariant(Font* variant)
+{
+    if (!variant || variant == this)
+    {
+        GP_WARN("A size variant must be another font.");
+        return;
+    }
+    _sizes.push_back(variant);
+}
+
+void Font::prepareBatch()
+{
+    if (_batch->isStarted())
+        return;
+    Game* game = Game::getInstance();
+    if (game)
+    {
+        const Rectangle& viewport = game->getViewport();
+        if (!viewport.isEmpty())
+        {
+            Matrix projection;
+            Matrix::createOrthographicOffCenter(viewport.x, viewport.width, viewport.height, viewport.y, 0, 1,
+                                                &projection);
+            _batch->setProjectionMatrix(projection);
+        }
+    }
+    _batch->start();
+}
+
+const Font::Glyph* Font::glyphOf(char c) const
+{
+    // Characters are signed: bytes 128 and above fall below 32 and have no glyph.
+    const int index = static_cast<int>(static_cast<signed char>(c)) - 32;
+    if (index < 0 || index >= _glyphCount)
+        return nullptr;
+    return &_glyphs[index];
+}
+
+void Font::setCutoff()
+{
+    if (_format != DISTANCE_FIELD)
+        return;
+    if (!_cutoffParam)
+        _cutoffParam = _batch->getMaterial()->getParameter("u_cutoff");
+    if (_cutoffParam)
+        _cutoffParam->setValue(Vector2(1.0f, 1.0f));
+}
+
+unsigned int Font::measureToken(const char* text, unsigned int length, unsigned int size) const
+{
+    const float scale = static_cast<float>(size) / static_cast<float>(_size);
+    const int spacing = static_cast<int>(static_cast<float>(size) * _spacing);
+    unsigned int width = 0;
+    for (unsigned int i = 0; i < length; ++i)
+    {
+        const char c = text[i];
+        if (c == '\t')
+            width += 4 * (size / 2);
+        else if (c == ' ')
+            width += size / 2;
+        else if (const Glyph* g = glyphOf(c))
+            width += static_cast<unsigned int>(std::floor(static_cast<float>(g->width) * scale + spacing));
+    }
+    return width;
+}
+
+void Font::drawText(const char* text, int x, int y, const Vector4& color, unsigned int size, bool rightToLeft)
+{
+    if (!text)
+        return;
+    if (size == 0)
+        size = _size;
+    Font* font = findClosestSize(static_cast<int>(size));
+    if (font != this)
+    {
+        font->drawText(text, x, y, color, size, rightToLeft);
+        return;
+    }
+
+    prepareBatch();
+    const float scale = static_cast<float>(size) / static_cast<float>(_size);
+    const int spacing = static_cast<int>(static_cast<float>(size) * _spacing);
+    const int half = static_cast<int>(size / 2);
+    int penX = x;
+    int penY = y;
+
+    auto put = [&](char c) {
+        switch (c)
+        {
+        case '\t':
+            penX += 4 * half;
+            return;
+        case ' ':
+            penX += half;
+            return;
+        case '\n':
+        case '\r':
+            penY += static_cast<int>(size);
+            penX = x;
+            return;
+        default:
+            break;
+        }
+        const Glyph* g = glyphOf(c);
+        if (!g)
+            return;
+        const float width = static_cast<float>(g->width) * scale;
+        setCutoff();
+        _batch->draw(static_cast<float>(penX), static_cast<float>(penY), width, static_cast<float>(size), g->uvs[0],
+                     g->uvs[1], g->uvs[2], g->uvs[3], color);
+        penX = static_cast<int>(penX + std::floor(width + spacing));
+    };
+
+    if (!rightToLeft)
+    {
+        for (const char* p = text; *p; ++p)
+            put(*p);
+        return;
+    }
+
+    // Right to left, line by line: the delimiters before a line act forwards,
+    // then the line's characters are walked from its end.
+    const char* cursor = text;
+    while (*cursor)
+    {
+        while (*cursor && isDelimiter(*cursor))
+            put(*cursor++);
+        const char* lineStart = cursor;
+        while (*cursor && !isLineBreak(*cursor))
+            ++cursor;
+        for (const char* p = cursor; p != lineStart;)
+            put(*--p);
+    }
+}
+
+void Font::drawText(const char* text, int x, int y, float red, float green, float blue, float alpha,
+                    unsigned int size, bool rightToLeft)
+{
+    drawText(text, x, y, Vector4(red, green, blue, alpha), size, rightToLeft);
+}
+
+void Font::measureText(const char* text, unsigned int size, unsigned int* width, unsigned int* height)
+{
+    if (size == 0)
+        size = _size;
+    Font* font = findClosestSize(static_cast<int>(size));
+
+    unsigned int w = 0;
+    unsigned int h = 0;
+    if (text && *text)
+    {
+        h = size;
+        const char* line = text;
+        for (;;)
+        {
+            const char* end = std::strchr(line, '\n');
+            const unsigned int length =
+                static_cast<unsigned int>(end ? end - line : static_cast<std::ptrdiff_t>(std::strlen(line)));
+            w = std::max(w, font->measureToken(line, length, size));
+            if (!end)
+                break;
+            h += size;
+            line = end + 1;
+        }
+    }
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+}
+
+unsigned int Font::getSize(unsigned int index) const
+{
+    if (index == 0)
+        return _size;
+    if (index - 1 >= _sizes.size())
+    {
+        GP_WARN("Size index %u is not below the size count %u.", index, getSizeCount());
+        return 0;
+    }
+    return _sizes[index - 1]->_size;
+}
+
+unsigned int Font::getSizeCount() const
+{
+    return static_cast<unsigned int>(_sizes.size()) + 1;
+}
+
+Font::Format Font::getFormat() const
+{
+    return _format;
+}
+
+float Font::getCharacterSpacing() const
+{
+    return _spacing;
+}
+
+void Font::setCharacterSpacing(float spacing)
+{
+    _spacing = spacing;
+}
+
+bool Font::isCharacterSupported(int character) const
+{
+    const int index = character - 32;
+    return index >= 0 && index < _glyphCount;
+}
+
+SpriteBatch* Font::getSpriteBatch(unsigned int size) const
+{
+    if (size == 0)
+        return _batch;
+    return const_cast<Font*>(this)->findClosestSize(static_cast<int>(size))->_batch;
+}
+
+Font::Justify Font::getJustify(const char* justify)
+{
+    if (!justify)
+        return ALIGN_TOP_LEFT;
+    for (const JustifyName& entry : JUSTIFY_NAMES)
+    {
+        if (std::strcmp(entry.name, justify) == 0)
+            return entry.value;
+    }
+    GP_WARN("Invalid alignment string: '%s'. Defaulting to ALIGN_TOP_LEFT.", justify);
+    return ALIGN_TOP_LEFT;
+}
+
+const char* Font::getPath() const
+{
+    return _path.c_str();
+}
+
+const char* Font::getId() const
+{
+    return _id.c_str();
+}
+
+const char* Font::getFamily() const
+{
+    return _family.c_str();
+}
+
+Font::Style Font::getStyle() const
+{
+    return _style;
+}
+
+}

@@ -1,0 +1,94 @@
+#ifndef GAMEPLAY_MATERIAL_H_
+#define GAMEPLAY_MATERIAL_H_
+
+#include "RenderState.h"
+
+#include <string>
+#include <vector>
+
+namespace gameplay
+{
+
+class Effect;
+class NodeCloneContext;
+class Pass;
+class Properties;
+class Technique;
+
+/**
+ * How geometry is shaded: one or more techniques (alternative ways of
+ * drawing, one of them current), each of one or more passes.
+ *
+ * To draw with a material, take the current technique and, for each of its
+ * passes in order, call Pass::bind, issue the draw call, then Pass::unbind.
+ * Parameters and state blocks may sit on the material, a technique or a
+ * pass; binding a pass applies them in that order.
+ */
+class Material : public RenderState
+{
+    friend class Technique;
+
+public:
+    /** Extra defines for one pass of a material being loaded; appended after the file's own. */
+    typedef std::string (*PassCallback)(Pass* pass, void* cookie);
+
+    /**
+     * A material from a ".material" file ("path#id" picks one namespace).
+     * Material files are not read yet: logs so and returns null.
+     */
+    static Material* create(const char* url);
+    static Material* create(const char* url, PassCallback callback, void* cookie);
+
+    /** A material from a read "material" namespace. Not read yet: logs so and returns null. */
+    static Material* create(Properties* materialProperties);
+    static Material* create(Properties* materialProperties, PassCallback callback, void* cookie);
+
+    /**
+     * One technique with one pass drawing with effect (retained), both with
+     * empty ids; one reference for the caller. Null, after logging, for a null effect.
+     */
+    static Material* create(Effect* effect);
+
+    /**
+     * One technique with one pass of the shader files (effects are shared
+     * through the effect cache). Null, after logging, when the effect cannot be made.
+     */
+    static Material* create(const char* vshPath, const char* fshPath, const char* defines = nullptr);
+
+    unsigned int getTechniqueCount() const;
+
+    /** Null, after logging, when index is not below the count. */
+    Technique* getTechniqueByIndex(unsigned int index) const;
+
+    /** The first technique of that id; null when none. */
+    Technique* getTechnique(const char* id) const;
+
+    /** The current technique; null only when there is none. */
+    Technique* getTechnique() const;
+
+    /** Makes the technique of that id current; when none has it, the current one stays. */
+    void setTechnique(const char* id);
+
+    /** Binds this material, then every technique (and so every pass) to the node. */
+    void setNodeBinding(Node* node) override;
+
+    /**
+     * A copy with one reference for the caller: own techniques, passes and
+     * parameters, shared effects, no vertex attribute bindings, no node.
+     */
+    Material* clone(NodeCloneContext& context) const;
+
+private:
+    Material();
+    ~Material() override;
+
+    Material(const Material&) = delete;
+    Material& operator=(const Material&) = delete;
+
+    Technique* _currentTechnique;
+    std::vector<Technique*> _techniques;
+};
+
+}
+
+#endif

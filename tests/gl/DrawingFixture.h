@@ -1,0 +1,58 @@
+#ifndef GAMEPLAY_TEST_DRAWINGFIXTURE_H_
+#define GAMEPLAY_TEST_DRAWINGFIXTURE_H_
+
+#include "FileSystem.h"
+#include "Game.h"
+#include "Image.h"
+#include "Rectangle.h"
+
+#include "GLContext.h"
+#include "PngWriter.h"
+#include "TestGame.h"
+
+#include <string>
+
+namespace gameplay
+{
+namespace test
+{
+
+/**
+ * A running game over a fresh GL context whose viewport is the context's
+ * frame buffer, with the build's resource folder (engine shaders, generated
+ * fonts) as the resource path.
+ */
+class DrawingFixture : public GameFixture
+{
+protected:
+    explicit DrawingFixture(unsigned int width = 64, unsigned int height = 64) : gl(width, height) {}
+
+    void SetUp() override
+    {
+        GP_REQUIRE_GL(gl);
+        FileSystem::setResourcePath(GAMEPLAY_TEST_RESOURCE_DIR);
+        ASSERT_EQ(run(), 0);
+        game->setViewport(Rectangle(0.0f, 0.0f, static_cast<float>(gl.width()), static_cast<float>(gl.height())));
+    }
+
+    /** The pixel at (x, y) counted from the top left, as sprites are placed. */
+    GLContext::Pixel at(unsigned int x, unsigned int y) const { return gl.pixel(x, gl.height() - 1 - y); }
+
+    /** Writes the frame buffer as "<name>.png" into the working (build) folder. */
+    std::string savePicture(const std::string& name) const
+    {
+        std::vector<unsigned char> pixels = gl.readPixels();
+        Image* image = Image::create(gl.width(), gl.height(), Image::RGBA, pixels.data());
+        std::string line = savePng(name, image);
+        if (image)
+            image->release();
+        return line;
+    }
+
+    GLContext gl;
+};
+
+}
+}
+
+#endif
