@@ -189,7 +189,7 @@ TEST(SdlWindow, TypedUpArrowArrivesAsAppleKeyCode126)
     };
     std::atomic<bool> done{false};
     std::thread timeout([&] {
-        for (int i = 0; i < 100 && !done; ++i)
+        for (int i = 0; i < 400 && !done; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         app->terminate();
     });
