@@ -10,6 +10,8 @@ PACKAGES=(
     libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     # window and input (SDL2 backend; the window tests run under Xvfb and type with xdotool)
     libsdl2-dev xvfb xauth xdotool
+    # audio (OpenAL Soft; Ogg Vorbis through vorbisfile, vorbisenc for the tests' fixtures)
+    libopenal-dev libogg-dev libvorbis-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
 )
