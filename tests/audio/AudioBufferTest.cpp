@@ -194,8 +194,8 @@ TEST_F(AudioBufferTest, OggFilesThatCannotBeDecodedFailWithTheirMessage)
         std::string error;
     } cases[] = {
         {"not Vorbis", "OggS" + std::string(60, 'x'), "loadOgg -- Failed to open ogg file."},
-        {"6 channels", toneOgg(1000, 6),
-         "loadOgg -- Failed to read ogg file; 6 channels are not supported, only 1 or 2."},
+        {"3 channels", toneOgg(1000, 3),
+         "loadOgg -- Failed to read ogg file; 3 channels are not supported, only 1 or 2."},
         // 2^40 frames overflow a 32-bit block size; they are refused before anything is allocated.
         {"2^40 frames claimed", toneOgg(1000, 2, 44100, int64_t(1) << 40),
          "loadOgg -- Filed to read ogg file; unable to read any data."},
