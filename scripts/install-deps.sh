@@ -16,6 +16,8 @@ PACKAGES=(
     libtinyxml-dev
     # font generation (tools/fontgen makes res/Font.gpb from DejaVu Sans)
     libfreetype-dev fonts-dejavu-core
+    # audio (OpenAL Soft; Ogg Vorbis through vorbisfile, vorbisenc for the tests' fixtures)
+    libopenal-dev libogg-dev libvorbis-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
 )

@@ -1,6 +1,7 @@
 #include "AudioListener.h"
 
 #include "Game.h"
+#include "Node.h"
 
 namespace gameplay
 {
@@ -26,14 +27,61 @@ float AudioListener::getGain() const
     return _gain;
 }
 
+void AudioListener::setGain(float gain)
+{
+    _gain = gain;
+}
+
 const Vector3& AudioListener::getPosition() const
 {
     return _position;
 }
 
+void AudioListener::setPosition(const Vector3& position)
+{
+    _position = position;
+}
+
+void AudioListener::setPosition(float x, float y, float z)
+{
+    _position.set(x, y, z);
+}
+
 const Vector3& AudioListener::getVelocity() const
 {
     return _velocity;
+}
+
+void AudioListener::setVelocity(const Vector3& velocity)
+{
+    _velocity = velocity;
+}
+
+void AudioListener::setVelocity(float x, float y, float z)
+{
+    _velocity.set(x, y, z);
+}
+
+const Vector3& AudioListener::getOrientationForward() const
+{
+    return _orientation[0];
+}
+
+const Vector3& AudioListener::getOrientationUp() const
+{
+    return _orientation[1];
+}
+
+void AudioListener::setOrientation(const Vector3& forward, const Vector3& up)
+{
+    _orientation[0] = forward;
+    _orientation[1] = up;
+}
+
+void AudioListener::setOrientation(float forwardX, float forwardY, float forwardZ, float upX, float upY, float upZ)
+{
+    _orientation[0].set(forwardX, forwardY, forwardZ);
+    _orientation[1].set(upX, upY, upZ);
 }
 
 const Vector3* AudioListener::getOrientation() const
@@ -63,11 +111,25 @@ void AudioListener::setCamera(Camera* camera)
     }
 }
 
-// Following the camera's position and orientation comes with the audio
-// system, which is what reads them.
 void AudioListener::cameraChanged(Camera* camera)
 {
-    (void)camera;
+    if (_camera != camera)
+        setCamera(camera);
+    if (!_camera)
+        return;
+
+    if (Node* node = _camera->getNode())
+    {
+        Vector3 up;
+        node->getWorldMatrix().getUpVector(&up);
+        _position = node->getTranslationWorld();
+        setOrientation(node->getForwardVectorWorld(), up);
+    }
+    else
+    {
+        _position.set(0.0f, 0.0f, 0.0f);
+        setOrientation(0.0f, 1.0f, 0.0f, 0.0f, 0.0f, -1.0f);
+    }
 }
 
 }

@@ -1,5 +1,6 @@
 #include "Node.h"
 
+#include "AudioSource.h"
 #include "Camera.h"
 #include "Light.h"
 #include "Logger.h"
@@ -24,8 +25,14 @@ Node::~Node()
 {
     removeAllChildren();
 
-    // Models, terrain, forms, audio sources, particle emitters, collision
-    // objects and agents are let go here too once they can be attached.
+    // Models, terrain, forms, particle emitters, collision objects and
+    // agents are let go here too once they can be attached.
+    if (_audioSource)
+    {
+        _audioSource->setNode(nullptr);
+        _audioSource->release();
+        _audioSource = nullptr;
+    }
     if (_camera)
     {
         _camera->setNode(nullptr);
@@ -529,7 +536,29 @@ void Node::setLight(Light* light)
 Model* Node::getModel() const { return _model; }
 Terrain* Node::getTerrain() const { return _terrain; }
 Form* Node::getForm() const { return _form; }
-AudioSource* Node::getAudioSource() const { return _audioSource; }
+AudioSource* Node::getAudioSource() const
+{
+    return _audioSource;
+}
+
+void Node::setAudioSource(AudioSource* audio)
+{
+    if (_audioSource == audio)
+        return;
+    if (_audioSource)
+    {
+        _audioSource->setNode(nullptr);
+        _audioSource->release();
+        _audioSource = nullptr;
+    }
+    _audioSource = audio;
+    if (_audioSource)
+    {
+        _audioSource->addRef();
+        _audioSource->setNode(this);
+    }
+}
+
 ParticleEmitter* Node::getParticleEmitter() const { return _particleEmitter; }
 PhysicsCollisionObject* Node::getCollisionObject() const { return _collisionObject; }
 AIAgent* Node::getAgent() const { return _agent; }
@@ -610,8 +639,7 @@ Node* Node::cloneWithoutChildren(NodeCloneContext& context) const
     return copy;
 }
 
-// Audio sources, models and particle emitters are cloned here too once they
-// exist; terrain, forms, collision objects, agents and the user object are
+// Models and particle emitters are cloned here too once they exist; terrain, forms, collision objects, agents and the user object are
 // never copied.
 void Node::cloneInto(Node* node, NodeCloneContext& context) const
 {
@@ -630,6 +658,15 @@ void Node::cloneInto(Node* node, NodeCloneContext& context) const
         {
             node->setLight(light);
             light->release();
+        }
+    }
+    if (_audioSource)
+    {
+        AudioSource* audio = _audioSource->clone(context);
+        if (audio)
+        {
+            node->setAudioSource(audio);
+            audio->release();
         }
     }
 

@@ -33,7 +33,7 @@ class Terrain;
  * objects are retained and keep a link back to the node without a reference.
  * A node cannot become a child of itself or of one of its descendants.
  *
- * Cameras and lights attach today. Models, terrain, forms, audio sources,
+ * Cameras, lights and audio sources attach today. Models, terrain, forms,
  * particle emitters, collision objects and AI agents come with their own
  * systems: their getters exist and give null until then.
  */
@@ -160,11 +160,15 @@ public:
     /** As setCamera; the bounds become dirty either way. */
     void setLight(Light* light);
 
+    AudioSource* getAudioSource() const;
+
+    /** As setCamera: the source follows this node's world position from now on. */
+    void setAudioSource(AudioSource* audio);
+
     // Attachments whose systems come later; null until then.
     Model* getModel() const;
     Terrain* getTerrain() const;
     Form* getForm() const;
-    AudioSource* getAudioSource() const;
     ParticleEmitter* getParticleEmitter() const;
     PhysicsCollisionObject* getCollisionObject() const;
     AIAgent* getAgent() const;
