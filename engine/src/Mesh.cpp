@@ -41,6 +41,28 @@ Mesh* Mesh::createMesh(const VertexFormat& vertexFormat, unsigned int vertexCoun
     return mesh;
 }
 
+namespace
+{
+
+// A four-vertex strip of position, normal and texture coordinates.
+Mesh* createLitQuad(const float* vertices)
+{
+    const VertexFormat::Element elements[] = {VertexFormat::Element(VertexFormat::POSITION, 3),
+                                              VertexFormat::Element(VertexFormat::NORMAL, 3),
+                                              VertexFormat::Element(VertexFormat::TEXCOORD0, 2)};
+    Mesh* mesh = Mesh::createMesh(VertexFormat(elements, 3), 4, false);
+    if (!mesh)
+    {
+        GP_ERROR("Failed to create mesh.");
+        return nullptr;
+    }
+    mesh->setPrimitiveType(Mesh::TRIANGLE_STRIP);
+    mesh->setVertexData(vertices, 0, 4);
+    return mesh;
+}
+
+}
+
 Mesh* Mesh::createQuad(float x, float y, float width, float height, float s1, float t1, float s2, float t2)
 {
     const float x2 = x + width;
@@ -51,18 +73,7 @@ Mesh* Mesh::createQuad(float x, float y, float width, float height, float s1, fl
         x2, y2, 0, 0, 0, 1, s2, t2,
         x2, y,  0, 0, 0, 1, s2, t1,
     };
-    const VertexFormat::Element elements[] = {VertexFormat::Element(VertexFormat::POSITION, 3),
-                                              VertexFormat::Element(VertexFormat::NORMAL, 3),
-                                              VertexFormat::Element(VertexFormat::TEXCOORD0, 2)};
-    Mesh* mesh = createMesh(VertexFormat(elements, 3), 4, false);
-    if (!mesh)
-    {
-        GP_ERROR("Failed to create mesh.");
-        return nullptr;
-    }
-    mesh->_primitiveType = TRIANGLE_STRIP;
-    mesh->setVertexData(vertices, 0, 4);
-    return mesh;
+    return createLitQuad(vertices);
 }
 
 Mesh* Mesh::createQuad(const Vector3& p1, const Vector3& p2, const Vector3& p3, const Vector3& p4)
@@ -79,18 +90,7 @@ Mesh* Mesh::createQuad(const Vector3& p1, const Vector3& p2, const Vector3& p3, 
         p3.x, p3.y, p3.z, n.x, n.y, n.z, 1, 1,
         p4.x, p4.y, p4.z, n.x, n.y, n.z, 1, 0,
     };
-    const VertexFormat::Element elements[] = {VertexFormat::Element(VertexFormat::POSITION, 3),
-                                              VertexFormat::Element(VertexFormat::NORMAL, 3),
-                                              VertexFormat::Element(VertexFormat::TEXCOORD0, 2)};
-    Mesh* mesh = createMesh(VertexFormat(elements, 3), 4, false);
-    if (!mesh)
-    {
-        GP_ERROR("Failed to create mesh.");
-        return nullptr;
-    }
-    mesh->_primitiveType = TRIANGLE_STRIP;
-    mesh->setVertexData(vertices, 0, 4);
-    return mesh;
+    return createLitQuad(vertices);
 }
 
 Mesh* Mesh::createQuadFullscreen()
