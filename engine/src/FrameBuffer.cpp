@@ -11,7 +11,7 @@
 namespace gameplay
 {
 
-static const char* const DEFAULT_FRAMEBUFFER_ID = "org.gameplay3d.framebuffer.default";
+static const char* const DEFAULT_FRAMEBUFFER_ID = "local.gameplay.framebuffer.default";
 
 static FrameBuffer* _defaultFrameBuffer = nullptr;
 static FrameBuffer* _currentFrameBuffer = nullptr;
