@@ -181,24 +181,32 @@ TEST(SdlWindow, TypedUpArrowArrivesAsAppleKeyCode126)
     SDL_PumpEvents();
     SDL_Delay(200);
 
-    std::thread typist([] { runProgram({"xdotool", "search", "--sync", "--name", TITLE, "windowfocus", "--sync", "key", "Up"}); });
     Collector collector;
+    std::atomic<bool> done{false};
     collector.onEvent = [&](const Event& event) {
         if (event.type == Event::KEY_UP)
+        {
+            done = true;
             app->terminate();
+        }
     };
-    std::atomic<bool> done{false};
-    std::thread timeout([&] {
-        for (int i = 0; i < 400 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // On a loaded machine the window may take a while to map and take the
+    // focus, so the key is typed again every second until one arrives.
+    std::thread typist([&] {
+        runProgram({"xdotool", "search", "--sync", "--name", TITLE, "windowfocus"});
+        for (int attempt = 0; attempt < 15 && !done; ++attempt)
+        {
+            runProgram({"xdotool", "search", "--name", TITLE, "windowfocus", "key", "Up"});
+            for (int i = 0; i < 20 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         app->terminate();
     });
     app->run(collector);
     done = true;
     typist.join();
-    timeout.join();
 
-    ASSERT_EQ(2u, collector.keys.size()) << "no key arrived from xdotool";
+    ASSERT_GE(collector.keys.size(), 2u) << "no key arrived from xdotool";
     EXPECT_EQ(Event::KEY_DOWN, collector.keys[0].type);
     EXPECT_EQ(126, collector.keys[0].keyCode);
     EXPECT_EQ("\xef\x9c\x80", collector.keys[0].characters);
