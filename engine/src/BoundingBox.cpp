@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gameplay
 {
@@ -101,61 +102,44 @@ float BoundingBox::intersects(const Plane& plane) const
     return d > 0.0f ? Plane::INTERSECTS_FRONT : Plane::INTERSECTS_BACK;
 }
 
+namespace
+{
+
+// Narrows [tmin, tmax] to where the ray is between one pair of faces; false
+// when nothing is left ahead of the origin. A zero direction component gives
+// infinite bounds.
+bool clipSlab(float boxMin, float boxMax, float origin, float direction, float* tmin, float* tmax)
+{
+    const float div = 1.0f / direction;
+    float entry, exit;
+    if (div >= 0.0f)
+    {
+        entry = (boxMin - origin) * div;
+        exit = (boxMax - origin) * div;
+    }
+    else
+    {
+        entry = (boxMax - origin) * div;
+        exit = (boxMin - origin) * div;
+    }
+    *tmin = std::max(entry, *tmin);
+    *tmax = std::min(exit, *tmax);
+    return !(*tmin > *tmax || *tmax < 0.0f);
+}
+
+}
+
 float BoundingBox::intersects(const Ray& ray) const
 {
     const Vector3& origin = ray.getOrigin();
     const Vector3& direction = ray.getDirection();
 
-    // Slabs: a zero direction component gives infinite bounds.
-    float div = 1.0f / direction.x;
-    float tmin, tmax;
-    if (div >= 0.0f)
-    {
-        tmin = (min.x - origin.x) * div;
-        tmax = (max.x - origin.x) * div;
-    }
-    else
-    {
-        tmin = (max.x - origin.x) * div;
-        tmax = (min.x - origin.x) * div;
-    }
-    if (tmin > tmax || tmax < 0.0f)
+    float tmin = -std::numeric_limits<float>::infinity();
+    float tmax = std::numeric_limits<float>::infinity();
+    if (!clipSlab(min.x, max.x, origin.x, direction.x, &tmin, &tmax) ||
+        !clipSlab(min.y, max.y, origin.y, direction.y, &tmin, &tmax) ||
+        !clipSlab(min.z, max.z, origin.z, direction.z, &tmin, &tmax))
         return Ray::INTERSECTS_NONE;
-
-    div = 1.0f / direction.y;
-    float tymin, tymax;
-    if (div >= 0.0f)
-    {
-        tymin = (min.y - origin.y) * div;
-        tymax = (max.y - origin.y) * div;
-    }
-    else
-    {
-        tymin = (max.y - origin.y) * div;
-        tymax = (min.y - origin.y) * div;
-    }
-    tmin = std::max(tymin, tmin);
-    tmax = std::min(tymax, tmax);
-    if (tmin > tmax || tmax < 0.0f)
-        return Ray::INTERSECTS_NONE;
-
-    div = 1.0f / direction.z;
-    float tzmin, tzmax;
-    if (div >= 0.0f)
-    {
-        tzmin = (min.z - origin.z) * div;
-        tzmax = (max.z - origin.z) * div;
-    }
-    else
-    {
-        tzmin = (max.z - origin.z) * div;
-        tzmax = (min.z - origin.z) * div;
-    }
-    tmin = std::max(tzmin, tmin);
-    tmax = std::min(tzmax, tmax);
-    if (tmin > tmax || tmax < 0.0f)
-        return Ray::INTERSECTS_NONE;
-
     return tmin;
 }
 
