@@ -12,6 +12,22 @@ namespace gameplay
 namespace
 {
 
+// The cubic Hermite weights of the two values (h00, h01) and the two tangents (h10, h11) at t.
+struct HermiteBasis
+{
+    float h00, h01, h10, h11;
+
+    explicit HermiteBasis(float t)
+    {
+        const float t2 = t * t;
+        const float t3 = t2 * t;
+        h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
+        h01 = -2.0f * t3 + 3.0f * t2;
+        h10 = t3 - 2.0f * t2 + t;
+        h11 = t3 - t2;
+    }
+};
+
 const char* const INTERPOLATION_NAMES[] = {
     "BEZIER", "BSPLINE", "FLAT", "HERMITE", "LINEAR", "SMOOTH", "STEP",
     "QUADRATIC_IN", "QUADRATIC_OUT", "QUADRATIC_IN_OUT", "QUADRATIC_OUT_IN",
@@ -591,12 +607,8 @@ void Curve::interpolateRange(int type, int index, const Point* from, const Point
     case HERMITE:
     case SMOOTH:
     {
-        const float t2 = t * t;
-        const float t3 = t2 * t;
-        const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
-        const float h01 = -2.0f * t3 + 3.0f * t2;
-        const float h10 = t3 - 2.0f * t2 + t;
-        const float h11 = t3 - t2;
+        const HermiteBasis basis(t);
+        const float h00 = basis.h00, h01 = basis.h01, h10 = basis.h10, h11 = basis.h11;
         if (type == FLAT)
         {
             for (unsigned int i = begin; i < end; ++i)
@@ -644,10 +656,8 @@ float Curve::quaternionParameter(int type, int index, const Point* from, const P
     const int lastPoint = static_cast<int>(_pointCount) - 1;
     const float t2 = t * t;
     const float t3 = t2 * t;
-    const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
-    const float h01 = -2.0f * t3 + 3.0f * t2;
-    const float h10 = t3 - 2.0f * t2 + t;
-    const float h11 = t3 - t2;
+    const HermiteBasis basis(t);
+    const float h00 = basis.h00, h01 = basis.h01, h10 = basis.h10, h11 = basis.h11;
 
     // The shaped types run their formula on the key times, giving a time along
     // the segment...
