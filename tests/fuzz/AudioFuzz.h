@@ -4,7 +4,7 @@
 // What the audio loaders' fuzz targets share: a loopback device, which needs
 // no sound card and never mixes unless asked, and one buffer per input.
 #include "AudioController.h"
-#include "Logger.h"
+#include "FuzzLog.h"
 #include "MemoryStream.h"
 #include "openal.h"
 
@@ -17,15 +17,10 @@ namespace gameplay
 namespace fuzz
 {
 
-inline void discard(Logger::Level, const char*)
-{
-}
-
 inline bool openLoopbackAudio()
 {
     static AudioController controller;
-    Logger::set(Logger::LEVEL_ERROR, discard);
-    Logger::set(Logger::LEVEL_WARN, discard);
+    silenceLog();
     controller.initialize(nullptr, AudioController::LOOPBACK_DEVICE);
     return controller.hasContext();
 }

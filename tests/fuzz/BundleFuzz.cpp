@@ -9,7 +9,7 @@
 #include "Bundle.h"
 #include "FileSystem.h"
 #include "Font.h"
-#include "Logger.h"
+#include "FuzzLog.h"
 #include "MemoryStream.h"
 
 #include <cstddef>
@@ -35,20 +35,9 @@ struct BundleAccess
 
 }
 
-namespace
-{
-
-void discard(gameplay::Logger::Level, const char*)
-{
-}
-
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    gameplay::Logger::set(gameplay::Logger::LEVEL_ERROR, discard);
-    gameplay::Logger::set(gameplay::Logger::LEVEL_WARN, discard);
-    gameplay::Logger::set(gameplay::Logger::LEVEL_INFO, discard);
+    gameplay::fuzz::silenceLog();
     gameplay::FileSystem::setResourcePath("/nonexistent-bundle-fuzz/");
     return 0;
 }

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the PNG decoder and reads every pixel it gives back.
 #include "Image.h"
-#include "Logger.h"
+#include "FuzzLog.h"
 
 #include <zlib.h>
 
@@ -12,10 +12,6 @@
 
 namespace
 {
-
-void discard(gameplay::Logger::Level, const char*)
-{
-}
 
 // Mutations nearly always break a chunk's CRC, and libpng stops at the first
 // bad one; giving every whole chunk a matching CRC lets the fuzzer reach the
@@ -61,11 +57,7 @@ void decode(const unsigned char* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        for (auto level : {gameplay::Logger::LEVEL_INFO, gameplay::Logger::LEVEL_WARN, gameplay::Logger::LEVEL_ERROR})
-            gameplay::Logger::set(level, &discard);
-        return true;
-    }();
+    static bool quiet = (gameplay::fuzz::silenceLog(), true);
     (void)quiet;
 
     // The bytes as they are, then again with every CRC mended when that changes them.

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the property reader and reads back everything it built.
-#include "Logger.h"
+#include "FuzzLog.h"
 #include "MemoryStream.h"
 #include "Properties.h"
 
@@ -9,10 +9,6 @@
 
 namespace
 {
-
-void discard(gameplay::Logger::Level, const char*)
-{
-}
 
 size_t walk(gameplay::Properties* properties)
 {
@@ -34,11 +30,7 @@ size_t walk(gameplay::Properties* properties)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        for (auto level : {gameplay::Logger::LEVEL_INFO, gameplay::Logger::LEVEL_WARN, gameplay::Logger::LEVEL_ERROR})
-            gameplay::Logger::set(level, &discard);
-        return true;
-    }();
+    static bool quiet = (gameplay::fuzz::silenceLog(), true);
     (void)quiet;
 
     std::unique_ptr<gameplay::MemoryStream> stream(gameplay::MemoryStream::create(data, size));
