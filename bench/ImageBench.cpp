@@ -1,5 +1,5 @@
 // PNG decoding through Image against bare libpng's simplified reader on the same bytes.
-#include "Image.h"
+#include "graphics/Image.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

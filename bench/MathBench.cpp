@@ -1,7 +1,7 @@
 // Our math beside glm on the same inputs, one pair per operation.
-#include "Matrix.h"
-#include "Quaternion.h"
-#include "Vector4.h"
+#include "math/Matrix.h"
+#include "math/Quaternion.h"
+#include "math/Vector4.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/glm.hpp>

@@ -1,6 +1,6 @@
 // Property-file reading against the floor of merely splitting the same bytes into lines.
-#include "MemoryStream.h"
-#include "Properties.h"
+#include "core/MemoryStream.h"
+#include "core/Properties.h"
 
 #include <benchmark/benchmark.h>
 

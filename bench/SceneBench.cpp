@@ -2,9 +2,9 @@
 // the world matrices of a 10,000-node tree after its root moves, and the
 // visible-node iteration of a 10,000-node scene against a camera frustum.
 
-#include "Camera.h"
-#include "Node.h"
-#include "Scene.h"
+#include "scene/Camera.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
 
 #include <benchmark/benchmark.h>
 

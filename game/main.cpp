@@ -1,9 +1,7 @@
 // A stand-in game until the racing game exists: it opens the window, clears
 // it to a colour that pulses slowly with time, writes its name small and large
 // with the game's font, and ends on Escape.
-#include "Font.h"
-#include "Game.h"
-#include "Keyboard.h"
+#include "gameplay.h"
 
 #include <cmath>
 

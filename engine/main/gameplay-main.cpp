@@ -1,8 +1,8 @@
 // The program entry of every game built on the engine: the game is a global
 // object, constructed before main, that main hands to the platform.
-#include "Game.h"
-#include "Logger.h"
-#include "Platform.h"
+#include "app/Game.h"
+#include "core/Logger.h"
+#include "app/Platform.h"
 #include "SdlApplication.h"
 
 using namespace gameplay;

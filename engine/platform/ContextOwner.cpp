@@ -1,6 +1,6 @@
 #include "ContextOwner.h"
 
-#include "Logger.h"
+#include "core/Logger.h"
 
 namespace gameplay
 {

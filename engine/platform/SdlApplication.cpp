@@ -1,6 +1,6 @@
 #include "SdlApplication.h"
 
-#include "Logger.h"
+#include "core/Logger.h"
 #include "SdlWindow.h"
 #include "TimerDisplayLink.h"
 #include "ZenityFilePanel.h"

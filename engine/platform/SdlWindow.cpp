@@ -1,6 +1,6 @@
 #include "SdlWindow.h"
 
-#include "Logger.h"
+#include "core/Logger.h"
 #include "SdlApplication.h"
 
 #include <SDL.h>

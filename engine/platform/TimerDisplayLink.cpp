@@ -1,6 +1,6 @@
 #include "TimerDisplayLink.h"
 
-#include "Logger.h"
+#include "core/Logger.h"
 
 #include <chrono>
 

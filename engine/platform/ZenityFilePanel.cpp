@@ -1,6 +1,6 @@
 #include "ZenityFilePanel.h"
 
-#include "Logger.h"
+#include "core/Logger.h"
 
 #include <cerrno>
 #include <cstdlib>

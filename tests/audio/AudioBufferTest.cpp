@@ -1,7 +1,7 @@
-#include "AudioBuffer.h"
+#include "audio/AudioBuffer.h"
 #include "AudioFixture.h"
-#include "MemoryStream.h"
-#include "openal.h"
+#include "core/MemoryStream.h"
+#include "audio/openal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "AudioBuffer.h"
-#include "AudioController.h"
+#include "audio/AudioBuffer.h"
+#include "audio/AudioController.h"
 #include "AudioFixture.h"
-#include "AudioListener.h"
-#include "AudioSource.h"
-#include "Camera.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioSource.h"
+#include "scene/Camera.h"
 #include "MathExpect.h"
-#include "Node.h"
-#include "Scene.h"
-#include "openal.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "audio/openal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_TEST_AUDIOFIXTURE_H_
 #define GAMEPLAY_TEST_AUDIOFIXTURE_H_
 
-#include "AudioController.h"
+#include "audio/AudioController.h"
 #include "LogCapture.h"
 #include "TestGame.h"
 

@@ -1,9 +1,9 @@
-#include "AudioSource.h"
+#include "audio/AudioSource.h"
 #include "AudioFixture.h"
-#include "AudioListener.h"
-#include "Node.h"
-#include "NodeCloneContext.h"
-#include "Properties.h"
+#include "audio/AudioListener.h"
+#include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
+#include "core/Properties.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 // What the audio loaders' fuzz targets share: a loopback device, which needs
 // no sound card and never mixes unless asked, and one buffer per input.
-#include "AudioController.h"
+#include "audio/AudioController.h"
 #include "FuzzLog.h"
-#include "MemoryStream.h"
-#include "openal.h"
+#include "core/MemoryStream.h"
+#include "audio/openal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,11 +6,11 @@
 // refuses every texture that has texels; the resource path points nowhere,
 // so a font over an empty texture fails at its effect before any shader is
 // compiled.
-#include "Bundle.h"
-#include "FileSystem.h"
-#include "Font.h"
+#include "scene/Bundle.h"
+#include "core/FileSystem.h"
+#include "graphics/Font.h"
 #include "FuzzLog.h"
-#include "MemoryStream.h"
+#include "core/MemoryStream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 // Fuzz targets feed mostly broken input: every report would go to standard
 // error and slow the run to a crawl, so they are dropped.
-#include "Logger.h"
+#include "core/Logger.h"
 
 #include <initializer_list>
 

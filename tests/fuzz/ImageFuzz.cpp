@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the PNG decoder and reads every pixel it gives back.
-#include "Image.h"
+#include "graphics/Image.h"
 #include "FuzzLog.h"
 
 #include <zlib.h>

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the Ogg Vorbis loader, uploading into a loopback device's buffer.
-#include "AudioBuffer.h"
+#include "audio/AudioBuffer.h"
 #include "AudioFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

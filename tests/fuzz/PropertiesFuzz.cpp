@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the property reader and reads back everything it built.
 #include "FuzzLog.h"
-#include "MemoryStream.h"
-#include "Properties.h"
+#include "core/MemoryStream.h"
+#include "core/Properties.h"
 
 #include <cstddef>
 #include <cstdint>

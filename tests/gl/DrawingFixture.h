@@ -1,10 +1,10 @@
 #ifndef GAMEPLAY_TEST_DRAWINGFIXTURE_H_
 #define GAMEPLAY_TEST_DRAWINGFIXTURE_H_
 
-#include "FileSystem.h"
-#include "Game.h"
-#include "Image.h"
-#include "Rectangle.h"
+#include "core/FileSystem.h"
+#include "app/Game.h"
+#include "graphics/Image.h"
+#include "math/Rectangle.h"
 
 #include "GLContext.h"
 #include "PngWriter.h"

@@ -1,10 +1,10 @@
-#include "ViewInput.h"
+#include "app/ViewInput.h"
 
 #include "Event.h"
 #include "FakeApplication.h"
 #include "FakeWindow.h"
 #include "KeyCodeTable.h"
-#include "KeyTable.h"
+#include "input/KeyTable.h"
 
 #include "TestGame.h"
 

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_TEST_GLCONTEXT_H_
 #define GAMEPLAY_TEST_GLCONTEXT_H_
 
-#include "gl.h"
+#include "graphics/gl.h"
 
 #include <gtest/gtest.h>
 

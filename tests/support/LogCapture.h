@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_TEST_LOGCAPTURE_H_
 #define GAMEPLAY_TEST_LOGCAPTURE_H_
 
-#include "Logger.h"
+#include "core/Logger.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_TEST_MATHEXPECT_H_
 #define GAMEPLAY_TEST_MATHEXPECT_H_
 
-#include "Vector3.h"
+#include "math/Vector3.h"
 
 #include <gtest/gtest.h>
 

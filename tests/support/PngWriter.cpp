@@ -1,5 +1,5 @@
 #include "PngWriter.h"
-#include "Image.h"
+#include "graphics/Image.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -1,8 +1,8 @@
 #ifndef GAMEPLAY_TEST_PROPERTIESTEXT_H_
 #define GAMEPLAY_TEST_PROPERTIESTEXT_H_
 
-#include "MemoryStream.h"
-#include "Properties.h"
+#include "core/MemoryStream.h"
+#include "core/Properties.h"
 
 #include <memory>
 #include <string>

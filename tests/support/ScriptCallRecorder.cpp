@@ -1,6 +1,6 @@
 #include "ScriptCallRecorder.h"
 
-#include "ScriptController.h"
+#include "script/ScriptController.h"
 
 #include <cassert>
 #include <cstdarg>

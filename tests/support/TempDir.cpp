@@ -1,5 +1,5 @@
 #include "TempDir.h"
-#include "FileSystem.h"
+#include "core/FileSystem.h"
 
 #include <cstdlib>
 #include <filesystem>

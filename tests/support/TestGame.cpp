@@ -1,12 +1,12 @@
 #include "TestGame.h"
 
-#include "AIController.h"
-#include "AnimationController.h"
-#include "AudioController.h"
-#include "Gamepad.h"
-#include "PhysicsController.h"
-#include "Platform.h"
-#include "ScriptController.h"
+#include "ai/AIController.h"
+#include "animation/AnimationController.h"
+#include "audio/AudioController.h"
+#include "input/Gamepad.h"
+#include "physics/PhysicsController.h"
+#include "app/Platform.h"
+#include "script/ScriptController.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_TEST_TESTGAME_H_
 #define GAMEPLAY_TEST_TESTGAME_H_
 
-#include "Game.h"
+#include "gameplay.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

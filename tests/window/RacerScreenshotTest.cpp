@@ -1,7 +1,7 @@
 // Runs the game executable as a user would, on the virtual display, with the
 // platform's test hooks: fixed frame times, a screenshot, an exit after a few
 // frames. The picture must show the game's text, small and large, upright.
-#include "Image.h"
+#include "graphics/Image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,6 @@
 // A tiny game for the window tests: it clears to a known colour and reports
 // what it sees on standard output, one line per fact, for the test to read.
-#include "Game.h"
-#include "Platform.h"
-#include "gl.h"
+#include "gameplay.h"
 
 #include <cstdarg>
 #include <cstdio>

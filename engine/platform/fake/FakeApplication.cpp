@@ -1,7 +1,7 @@
 #include "FakeApplication.h"
 
 #include "FakeWindow.h"
-#include "Logger.h"
+#include "core/Logger.h"
 #include "ManualDisplayLink.h"
 
 namespace gameplay

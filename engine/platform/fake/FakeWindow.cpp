@@ -1,7 +1,7 @@
 #include "FakeWindow.h"
 
 #include "FakeApplication.h"
-#include "Logger.h"
+#include "core/Logger.h"
 
 namespace gameplay
 {

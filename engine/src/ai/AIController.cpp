@@ -1,4 +1,4 @@
-#include "AIController.h"
+#include "ai/AIController.h"
 
 namespace gameplay
 {

@@ -1,9 +1,9 @@
-#include "AnimationTarget.h"
+#include "animation/AnimationTarget.h"
 
-#include "Logger.h"
-#include "Properties.h"
-#include "Quaternion.h"
-#include "Transform.h"
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "math/Quaternion.h"
+#include "scene/Transform.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_ANIMATIONTARGET_H_
 #define GAMEPLAY_ANIMATIONTARGET_H_
 
-#include "Curve.h"
+#include "math/Curve.h"
 
 #include <vector>
 

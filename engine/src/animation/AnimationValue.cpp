@@ -1,6 +1,6 @@
-#include "AnimationValue.h"
+#include "animation/AnimationValue.h"
 
-#include "Logger.h"
+#include "core/Logger.h"
 
 #include <cstring>
 

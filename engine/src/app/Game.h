@@ -1,14 +1,14 @@
 #ifndef GAMEPLAY_GAME_H_
 #define GAMEPLAY_GAME_H_
 
-#include "Gamepad.h"
-#include "Gesture.h"
-#include "Keyboard.h"
-#include "Mouse.h"
-#include "Rectangle.h"
-#include "TimeListener.h"
-#include "Touch.h"
-#include "Vector4.h"
+#include "input/Gamepad.h"
+#include "input/Gesture.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "math/Rectangle.h"
+#include "app/TimeListener.h"
+#include "input/Touch.h"
+#include "math/Vector4.h"
 
 #include <queue>
 #include <string>

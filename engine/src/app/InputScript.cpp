@@ -1,6 +1,6 @@
-#include "InputScript.h"
+#include "app/InputScript.h"
 
-#include "Logger.h"
+#include "core/Logger.h"
 
 #include <cerrno>
 #include <cstdlib>

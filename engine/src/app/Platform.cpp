@@ -1,15 +1,15 @@
-#include "Platform.h"
+#include "app/Platform.h"
 
 #include "Application.h"
-#include "FileSystem.h"
-#include "Form.h"
-#include "Game.h"
-#include "Logger.h"
-#include "ScriptController.h"
-#include "TestHooks.h"
-#include "View.h"
-#include "ViewInput.h"
-#include "WindowConfig.h"
+#include "core/FileSystem.h"
+#include "ui/Form.h"
+#include "app/Game.h"
+#include "core/Logger.h"
+#include "script/ScriptController.h"
+#include "app/TestHooks.h"
+#include "app/View.h"
+#include "app/ViewInput.h"
+#include "app/WindowConfig.h"
 
 #include <cctype>
 #include <chrono>

@@ -1,11 +1,11 @@
 #ifndef GAMEPLAY_PLATFORM_H_
 #define GAMEPLAY_PLATFORM_H_
 
-#include "Gamepad.h"
-#include "Gesture.h"
-#include "Keyboard.h"
-#include "Mouse.h"
-#include "Touch.h"
+#include "input/Gamepad.h"
+#include "input/Gesture.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/Touch.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
-#include "ScreenDisplayer.h"
+#include "app/ScreenDisplayer.h"
 
-#include "Game.h"
-#include "Platform.h"
+#include "app/Game.h"
+#include "app/Platform.h"
 
 namespace gameplay
 {

@@ -1,9 +1,9 @@
-#include "TestHooks.h"
+#include "app/TestHooks.h"
 
-#include "Logger.h"
-#include "Platform.h"
-#include "PngWriter.h"
-#include "gl.h"
+#include "core/Logger.h"
+#include "app/Platform.h"
+#include "graphics/PngWriter.h"
+#include "graphics/gl.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_TESTHOOKS_H_
 #define GAMEPLAY_TESTHOOKS_H_
 
-#include "InputScript.h"
+#include "app/InputScript.h"
 
 #include <functional>
 #include <set>

@@ -1,13 +1,13 @@
-#include "View.h"
+#include "app/View.h"
 
 #include "Application.h"
 #include "DisplayLink.h"
-#include "Game.h"
-#include "Logger.h"
-#include "Platform.h"
-#include "ViewInput.h"
+#include "app/Game.h"
+#include "core/Logger.h"
+#include "app/Platform.h"
+#include "app/ViewInput.h"
 #include "Window.h"
-#include "WindowConfig.h"
+#include "app/WindowConfig.h"
 
 namespace gameplay
 {
@@ -62,16 +62,15 @@ View* View::create(platform::Application& application, const WindowConfig& confi
     }
     Platform::setMultiSampling(multiSampling);
 
-    View* view = new View(application, std::move(window), input, game, config.title, config.fullScreen);
+    View* view = new View(application, std::move(window), input, game, config.title);
     // Read once so the clock's time base is set before the first frame.
     Platform::getAbsoluteTime();
     return view;
 }
 
 View::View(platform::Application& application, std::unique_ptr<platform::Window> window, ViewInput& input,
-           Game* game, const std::string& title, bool fullScreen)
-    : _application(application), _window(std::move(window)), _input(input), _game(game), _title(title),
-      _fullScreen(fullScreen)
+           Game* game, const std::string& title)
+    : _application(application), _window(std::move(window)), _input(input), _game(game), _title(title)
 {
     _input.setApplication(&_application);
     _input.setWindow(_window.get());

@@ -2,7 +2,7 @@
 #define GAMEPLAY_VIEW_H_
 
 #include "EventHandler.h"
-#include "TestHooks.h"
+#include "app/TestHooks.h"
 
 #include <memory>
 #include <mutex>
@@ -90,7 +90,7 @@ public:
 
 private:
     View(platform::Application& application, std::unique_ptr<platform::Window> window, ViewInput& input, Game* game,
-         const std::string& title, bool fullScreen);
+         const std::string& title);
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
@@ -101,7 +101,6 @@ private:
     ViewInput& _input;
     Game* _game;
     std::string _title;
-    bool _fullScreen;
     // Deleted only by an orderly stop on the main thread, never by exit(), so
     // the frame thread is not joined by a static destructor.
     platform::DisplayLink* _displayLink = nullptr;

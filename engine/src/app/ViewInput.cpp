@@ -1,7 +1,7 @@
-#include "ViewInput.h"
+#include "app/ViewInput.h"
 
-#include "KeyTable.h"
-#include "Platform.h"
+#include "input/KeyTable.h"
+#include "app/Platform.h"
 
 #include "Application.h"
 #include "Event.h"

@@ -1,9 +1,9 @@
 #ifndef GAMEPLAY_VIEWINPUT_H_
 #define GAMEPLAY_VIEWINPUT_H_
 
-#include "Gesture.h"
-#include "Mouse.h"
-#include "Touch.h"
+#include "input/Gesture.h"
+#include "input/Mouse.h"
+#include "input/Touch.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
-#include "WindowConfig.h"
+#include "app/WindowConfig.h"
 
-#include "Properties.h"
+#include "core/Properties.h"
 
 namespace gameplay
 {

@@ -1,7 +1,7 @@
-#include "AudioBuffer.h"
+#include "audio/AudioBuffer.h"
 
-#include "FileSystem.h"
-#include "openal.h"
+#include "core/FileSystem.h"
+#include "audio/openal.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>

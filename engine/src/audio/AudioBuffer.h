@@ -1,8 +1,8 @@
 #ifndef GAMEPLAY_AUDIOBUFFER_H_
 #define GAMEPLAY_AUDIOBUFFER_H_
 
-#include "Ref.h"
-#include "Stream.h"
+#include "core/Ref.h"
+#include "core/Stream.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "AudioController.h"
+#include "audio/AudioController.h"
 
-#include "AudioListener.h"
-#include "AudioSource.h"
-#include "Game.h"
-#include "openal.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioSource.h"
+#include "app/Game.h"
+#include "audio/openal.h"
 
 namespace gameplay
 {

@@ -1,7 +1,7 @@
-#include "AudioListener.h"
+#include "audio/AudioListener.h"
 
-#include "Game.h"
-#include "Node.h"
+#include "app/Game.h"
+#include "scene/Node.h"
 
 namespace gameplay
 {

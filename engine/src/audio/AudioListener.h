@@ -1,8 +1,8 @@
 #ifndef GAMEPLAY_AUDIOLISTENER_H_
 #define GAMEPLAY_AUDIOLISTENER_H_
 
-#include "Camera.h"
-#include "Vector3.h"
+#include "scene/Camera.h"
+#include "math/Vector3.h"
 
 namespace gameplay
 {

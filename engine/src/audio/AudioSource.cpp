@@ -1,11 +1,11 @@
-#include "AudioSource.h"
+#include "audio/AudioSource.h"
 
-#include "AudioBuffer.h"
-#include "AudioController.h"
-#include "Node.h"
-#include "NodeCloneContext.h"
-#include "Properties.h"
-#include "openal.h"
+#include "audio/AudioBuffer.h"
+#include "audio/AudioController.h"
+#include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
+#include "core/Properties.h"
+#include "audio/openal.h"
 
 #include <cstring>
 #include <string>

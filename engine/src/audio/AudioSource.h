@@ -1,9 +1,9 @@
 #ifndef GAMEPLAY_AUDIOSOURCE_H_
 #define GAMEPLAY_AUDIOSOURCE_H_
 
-#include "Ref.h"
-#include "Transform.h"
-#include "Vector3.h"
+#include "core/Ref.h"
+#include "scene/Transform.h"
+#include "math/Vector3.h"
 
 namespace gameplay
 {

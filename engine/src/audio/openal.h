@@ -21,7 +21,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
-#include "Logger.h"
+#include "core/Logger.h"
 
 namespace gameplay
 {

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_FILESTREAM_H_
 #define GAMEPLAY_FILESTREAM_H_
 
-#include "Stream.h"
+#include "core/Stream.h"
 
 #include <cstdio>
 

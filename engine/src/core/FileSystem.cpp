@@ -1,8 +1,8 @@
-#include "FileSystem.h"
-#include "FileStream.h"
-#include "Logger.h"
-#include "Platform.h"
-#include "Properties.h"
+#include "core/FileSystem.h"
+#include "core/FileStream.h"
+#include "core/Logger.h"
+#include "app/Platform.h"
+#include "core/Properties.h"
 
 #include <cctype>
 #include <climits>

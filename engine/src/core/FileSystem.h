@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_FILESYSTEM_H_
 #define GAMEPLAY_FILESYSTEM_H_
 
-#include "Stream.h"
+#include "core/Stream.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
-#include "Logger.h"
-#include "Game.h"
-#include "Platform.h"
-#include "ScriptController.h"
+#include "core/Logger.h"
+#include "app/Game.h"
+#include "app/Platform.h"
+#include "script/ScriptController.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_MEMORYSTREAM_H_
 #define GAMEPLAY_MEMORYSTREAM_H_
 
-#include "Stream.h"
+#include "core/Stream.h"
 
 #include <memory>
 

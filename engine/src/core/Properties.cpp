@@ -1,6 +1,6 @@
-#include "Properties.h"
-#include "FileSystem.h"
-#include "Logger.h"
+#include "core/Properties.h"
+#include "core/FileSystem.h"
+#include "core/Logger.h"
 
 #include <algorithm>
 #include <cctype>

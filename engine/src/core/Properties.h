@@ -1,12 +1,12 @@
 #ifndef GAMEPLAY_PROPERTIES_H_
 #define GAMEPLAY_PROPERTIES_H_
 
-#include "Matrix.h"
-#include "Quaternion.h"
-#include "Stream.h"
-#include "Vector2.h"
-#include "Vector3.h"
-#include "Vector4.h"
+#include "math/Matrix.h"
+#include "math/Quaternion.h"
+#include "core/Stream.h"
+#include "math/Vector2.h"
+#include "math/Vector3.h"
+#include "math/Vector4.h"
 
 #include <deque>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "ScriptTarget.h"
-#include "Game.h"
-#include "Logger.h"
-#include "SceneLoader.h"
-#include "ScriptController.h"
+#include "core/ScriptTarget.h"
+#include "app/Game.h"
+#include "core/Logger.h"
+#include "scene/SceneLoader.h"
+#include "script/ScriptController.h"
 
 #include <cstdarg>
 

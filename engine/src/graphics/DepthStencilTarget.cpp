@@ -1,4 +1,4 @@
-#include "DepthStencilTarget.h"
+#include "graphics/DepthStencilTarget.h"
 
 #include <algorithm>
 #include <cstdio>

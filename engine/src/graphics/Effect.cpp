@@ -1,8 +1,8 @@
-#include "Effect.h"
-#include "FileSystem.h"
-#include "Game.h"
-#include "Properties.h"
-#include "Stream.h"
+#include "graphics/Effect.h"
+#include "core/FileSystem.h"
+#include "app/Game.h"
+#include "core/Properties.h"
+#include "core/Stream.h"
 
 #include <cstring>
 #include <memory>

@@ -1,14 +1,14 @@
 #ifndef GAMEPLAY_EFFECT_H_
 #define GAMEPLAY_EFFECT_H_
 
-#include "Matrix.h"
-#include "Ref.h"
-#include "Texture.h"
-#include "Uniform.h"
-#include "Vector2.h"
-#include "Vector3.h"
-#include "Vector4.h"
-#include "gl.h"
+#include "math/Matrix.h"
+#include "core/Ref.h"
+#include "graphics/Texture.h"
+#include "graphics/Uniform.h"
+#include "math/Vector2.h"
+#include "math/Vector3.h"
+#include "math/Vector4.h"
+#include "graphics/gl.h"
 
 #include <map>
 #include <string>

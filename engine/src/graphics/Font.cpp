@@ -1,12 +1,12 @@
-#include "Font.h"
+#include "graphics/Font.h"
 
-#include "Bundle.h"
-#include "Effect.h"
-#include "Game.h"
-#include "Logger.h"
-#include "Material.h"
-#include "MaterialParameter.h"
-#include "Texture.h"
+#include "scene/Bundle.h"
+#include "graphics/Effect.h"
+#include "app/Game.h"
+#include "core/Logger.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
+#include "graphics/Texture.h"
 
 #include <algorithm>
 #include <cmath>

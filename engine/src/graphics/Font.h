@@ -1,9 +1,9 @@
 #ifndef GAMEPLAY_FONT_H_
 #define GAMEPLAY_FONT_H_
 
-#include "Ref.h"
-#include "SpriteBatch.h"
-#include "Vector4.h"
+#include "core/Ref.h"
+#include "graphics/SpriteBatch.h"
+#include "math/Vector4.h"
 
 #include <string>
 #include <vector>

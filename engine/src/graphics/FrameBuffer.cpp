@@ -1,9 +1,9 @@
-#include "FrameBuffer.h"
-#include "DepthStencilTarget.h"
-#include "Game.h"
-#include "Image.h"
-#include "RenderTarget.h"
-#include "Texture.h"
+#include "graphics/FrameBuffer.h"
+#include "graphics/DepthStencilTarget.h"
+#include "app/Game.h"
+#include "graphics/Image.h"
+#include "graphics/RenderTarget.h"
+#include "graphics/Texture.h"
 
 #include <algorithm>
 #include <vector>

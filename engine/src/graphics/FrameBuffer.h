@@ -1,8 +1,8 @@
 #ifndef GAMEPLAY_FRAMEBUFFER_H_
 #define GAMEPLAY_FRAMEBUFFER_H_
 
-#include "Ref.h"
-#include "gl.h"
+#include "core/Ref.h"
+#include "graphics/gl.h"
 
 #include <string>
 

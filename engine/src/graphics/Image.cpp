@@ -1,7 +1,7 @@
-#include "Image.h"
-#include "FileSystem.h"
-#include "Logger.h"
-#include "MemoryStream.h"
+#include "graphics/Image.h"
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "core/MemoryStream.h"
 
 #include <png.h>
 

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_IMAGE_H_
 #define GAMEPLAY_IMAGE_H_
 
-#include "Ref.h"
+#include "core/Ref.h"
 
 #include <cstddef>
 

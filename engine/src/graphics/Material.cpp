@@ -1,9 +1,9 @@
-#include "Material.h"
+#include "graphics/Material.h"
 
-#include "Effect.h"
-#include "Logger.h"
-#include "Pass.h"
-#include "Technique.h"
+#include "graphics/Effect.h"
+#include "core/Logger.h"
+#include "graphics/Pass.h"
+#include "graphics/Technique.h"
 
 namespace gameplay
 {

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_MATERIAL_H_
 #define GAMEPLAY_MATERIAL_H_
 
-#include "RenderState.h"
+#include "graphics/RenderState.h"
 
 #include <string>
 #include <vector>

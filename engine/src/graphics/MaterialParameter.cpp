@@ -1,9 +1,9 @@
-#include "MaterialParameter.h"
+#include "graphics/MaterialParameter.h"
 
-#include "AnimationValue.h"
-#include "Logger.h"
-#include "Node.h"
-#include "NodeCloneContext.h"
+#include "animation/AnimationValue.h"
+#include "core/Logger.h"
+#include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 
 #include <cstring>
 

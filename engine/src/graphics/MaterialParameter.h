@@ -1,14 +1,14 @@
 #ifndef GAMEPLAY_MATERIALPARAMETER_H_
 #define GAMEPLAY_MATERIALPARAMETER_H_
 
-#include "AnimationTarget.h"
-#include "Effect.h"
-#include "Matrix.h"
-#include "Ref.h"
-#include "Texture.h"
-#include "Vector2.h"
-#include "Vector3.h"
-#include "Vector4.h"
+#include "animation/AnimationTarget.h"
+#include "graphics/Effect.h"
+#include "math/Matrix.h"
+#include "core/Ref.h"
+#include "graphics/Texture.h"
+#include "math/Vector2.h"
+#include "math/Vector3.h"
+#include "math/Vector4.h"
 
 #include <string>
 

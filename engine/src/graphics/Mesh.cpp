@@ -1,5 +1,5 @@
-#include "Mesh.h"
-#include "MeshPart.h"
+#include "graphics/Mesh.h"
+#include "graphics/MeshPart.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,12 +1,12 @@
 #ifndef GAMEPLAY_MESH_H_
 #define GAMEPLAY_MESH_H_
 
-#include "BoundingBox.h"
-#include "BoundingSphere.h"
-#include "Ref.h"
-#include "Vector3.h"
-#include "VertexFormat.h"
-#include "gl.h"
+#include "math/BoundingBox.h"
+#include "math/BoundingSphere.h"
+#include "core/Ref.h"
+#include "math/Vector3.h"
+#include "graphics/VertexFormat.h"
+#include "graphics/gl.h"
 
 #include <string>
 

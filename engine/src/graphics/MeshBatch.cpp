@@ -1,11 +1,11 @@
-#include "MeshBatch.h"
+#include "graphics/MeshBatch.h"
 
-#include "Logger.h"
-#include "Material.h"
-#include "Pass.h"
-#include "Technique.h"
-#include "VertexAttributeBinding.h"
-#include "gl.h"
+#include "core/Logger.h"
+#include "graphics/Material.h"
+#include "graphics/Pass.h"
+#include "graphics/Technique.h"
+#include "graphics/VertexAttributeBinding.h"
+#include "graphics/gl.h"
 
 #include <algorithm>
 #include <cstring>

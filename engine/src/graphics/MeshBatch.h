@@ -1,8 +1,8 @@
 #ifndef GAMEPLAY_MESHBATCH_H_
 #define GAMEPLAY_MESHBATCH_H_
 
-#include "Mesh.h"
-#include "VertexFormat.h"
+#include "graphics/Mesh.h"
+#include "graphics/VertexFormat.h"
 
 namespace gameplay
 {

@@ -1,4 +1,4 @@
-#include "MeshPart.h"
+#include "graphics/MeshPart.h"
 
 #include <cstdint>
 

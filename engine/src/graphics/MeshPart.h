@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_MESHPART_H_
 #define GAMEPLAY_MESHPART_H_
 
-#include "Mesh.h"
+#include "graphics/Mesh.h"
 
 namespace gameplay
 {

@@ -1,9 +1,9 @@
-#include "Pass.h"
+#include "graphics/Pass.h"
 
-#include "Effect.h"
-#include "Logger.h"
-#include "Technique.h"
-#include "VertexAttributeBinding.h"
+#include "graphics/Effect.h"
+#include "core/Logger.h"
+#include "graphics/Technique.h"
+#include "graphics/VertexAttributeBinding.h"
 
 namespace gameplay
 {

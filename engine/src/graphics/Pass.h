@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_PASS_H_
 #define GAMEPLAY_PASS_H_
 
-#include "RenderState.h"
+#include "graphics/RenderState.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "PngWriter.h"
+#include "graphics/PngWriter.h"
 
-#include "Logger.h"
+#include "core/Logger.h"
 
 #include <png.h>
 

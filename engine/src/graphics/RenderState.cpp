@@ -1,9 +1,9 @@
-#include "RenderState.h"
+#include "graphics/RenderState.h"
 
-#include "MaterialParameter.h"
-#include "Node.h"
-#include "Pass.h"
-#include "Scene.h"
+#include "graphics/MaterialParameter.h"
+#include "scene/Node.h"
+#include "graphics/Pass.h"
+#include "scene/Scene.h"
 
 #include <algorithm>
 #include <cctype>

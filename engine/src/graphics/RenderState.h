@@ -1,11 +1,11 @@
 #ifndef GAMEPLAY_RENDERSTATE_H_
 #define GAMEPLAY_RENDERSTATE_H_
 
-#include "Matrix.h"
-#include "Ref.h"
-#include "Vector3.h"
-#include "Vector4.h"
-#include "gl.h"
+#include "math/Matrix.h"
+#include "core/Ref.h"
+#include "math/Vector3.h"
+#include "math/Vector4.h"
+#include "graphics/gl.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
-#include "RenderTarget.h"
-#include "Logger.h"
-#include "Texture.h"
+#include "graphics/RenderTarget.h"
+#include "core/Logger.h"
+#include "graphics/Texture.h"
 
 #include <algorithm>
 #include <vector>

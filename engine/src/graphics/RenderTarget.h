@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_RENDERTARGET_H_
 #define GAMEPLAY_RENDERTARGET_H_
 
-#include "Ref.h"
+#include "core/Ref.h"
 
 #include <string>
 

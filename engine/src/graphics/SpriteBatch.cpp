@@ -1,12 +1,12 @@
-#include "SpriteBatch.h"
+#include "graphics/SpriteBatch.h"
 
-#include "Effect.h"
-#include "Game.h"
-#include "Logger.h"
-#include "Material.h"
-#include "MaterialParameter.h"
-#include "MeshBatch.h"
-#include "VertexFormat.h"
+#include "graphics/Effect.h"
+#include "app/Game.h"
+#include "core/Logger.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
+#include "graphics/MeshBatch.h"
+#include "graphics/VertexFormat.h"
 
 namespace gameplay
 {

@@ -1,13 +1,13 @@
 #ifndef GAMEPLAY_SPRITEBATCH_H_
 #define GAMEPLAY_SPRITEBATCH_H_
 
-#include "Matrix.h"
-#include "Rectangle.h"
-#include "RenderState.h"
-#include "Texture.h"
-#include "Vector2.h"
-#include "Vector3.h"
-#include "Vector4.h"
+#include "math/Matrix.h"
+#include "math/Rectangle.h"
+#include "graphics/RenderState.h"
+#include "graphics/Texture.h"
+#include "math/Vector2.h"
+#include "math/Vector3.h"
+#include "math/Vector4.h"
 
 namespace gameplay
 {

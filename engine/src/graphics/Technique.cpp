@@ -1,8 +1,8 @@
-#include "Technique.h"
+#include "graphics/Technique.h"
 
-#include "Logger.h"
-#include "Material.h"
-#include "Pass.h"
+#include "core/Logger.h"
+#include "graphics/Material.h"
+#include "graphics/Pass.h"
 
 namespace gameplay
 {

@@ -1,6 +1,6 @@
-#include "Texture.h"
-#include "FileSystem.h"
-#include "Image.h"
+#include "graphics/Texture.h"
+#include "core/FileSystem.h"
+#include "graphics/Image.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #ifndef GAMEPLAY_TEXTURE_H_
 #define GAMEPLAY_TEXTURE_H_
 
-#include "Ref.h"
-#include "gl.h"
+#include "core/Ref.h"
+#include "graphics/gl.h"
 
 #include <string>
 

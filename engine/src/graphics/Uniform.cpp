@@ -1,4 +1,4 @@
-#include "Uniform.h"
+#include "graphics/Uniform.h"
 
 namespace gameplay
 {

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_UNIFORM_H_
 #define GAMEPLAY_UNIFORM_H_
 
-#include "gl.h"
+#include "graphics/gl.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "VertexAttributeBinding.h"
-#include "Effect.h"
-#include "Mesh.h"
+#include "graphics/VertexAttributeBinding.h"
+#include "graphics/Effect.h"
+#include "graphics/Mesh.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #ifndef GAMEPLAY_VERTEXATTRIBUTEBINDING_H_
 #define GAMEPLAY_VERTEXATTRIBUTEBINDING_H_
 
-#include "Ref.h"
-#include "VertexFormat.h"
-#include "gl.h"
+#include "core/Ref.h"
+#include "graphics/VertexFormat.h"
+#include "graphics/gl.h"
 
 #include <memory>
 

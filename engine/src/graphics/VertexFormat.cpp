@@ -1,4 +1,4 @@
-#include "VertexFormat.h"
+#include "graphics/VertexFormat.h"
 
 namespace gameplay
 {

@@ -20,7 +20,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "Logger.h"
+#include "core/Logger.h"
 
 namespace gameplay
 {

@@ -1,11 +1,11 @@
-#include "Gamepad.h"
-#include "Button.h"
-#include "Container.h"
-#include "Form.h"
-#include "Game.h"
-#include "JoystickControl.h"
-#include "Logger.h"
-#include "Platform.h"
+#include "input/Gamepad.h"
+#include "ui/Button.h"
+#include "ui/Container.h"
+#include "ui/Form.h"
+#include "app/Game.h"
+#include "ui/JoystickControl.h"
+#include "core/Logger.h"
+#include "app/Platform.h"
 
 #include <algorithm>
 #include <cstring>

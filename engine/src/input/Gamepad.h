@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_GAMEPAD_H_
 #define GAMEPLAY_GAMEPAD_H_
 
-#include "Vector2.h"
+#include "math/Vector2.h"
 
 #include <string>
 

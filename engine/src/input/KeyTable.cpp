@@ -1,4 +1,4 @@
-#include "KeyTable.h"
+#include "input/KeyTable.h"
 
 #include "Event.h"
 

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_KEYTABLE_H_
 #define GAMEPLAY_KEYTABLE_H_
 
-#include "Keyboard.h"
+#include "input/Keyboard.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_BOUNDINGBOX_H_
 #define GAMEPLAY_BOUNDINGBOX_H_
 
-#include "Vector3.h"
+#include "math/Vector3.h"
 
 namespace gameplay
 {

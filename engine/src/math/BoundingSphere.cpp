@@ -1,9 +1,9 @@
-#include "BoundingSphere.h"
-#include "BoundingBox.h"
-#include "Frustum.h"
-#include "Matrix.h"
-#include "Plane.h"
-#include "Ray.h"
+#include "math/BoundingSphere.h"
+#include "math/BoundingBox.h"
+#include "math/Frustum.h"
+#include "math/Matrix.h"
+#include "math/Plane.h"
+#include "math/Ray.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Curve.h"
-#include "Logger.h"
-#include "Quaternion.h"
+#include "math/Curve.h"
+#include "core/Logger.h"
+#include "math/Quaternion.h"
 
 #include <cassert>
 #include <cmath>

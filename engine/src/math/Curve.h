@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_CURVE_H_
 #define GAMEPLAY_CURVE_H_
 
-#include "Ref.h"
+#include "core/Ref.h"
 
 namespace gameplay
 {

@@ -1,7 +1,7 @@
-#include "Frustum.h"
-#include "BoundingBox.h"
-#include "BoundingSphere.h"
-#include "Ray.h"
+#include "math/Frustum.h"
+#include "math/BoundingBox.h"
+#include "math/BoundingSphere.h"
+#include "math/Ray.h"
 
 namespace gameplay
 {

@@ -1,8 +1,8 @@
 #ifndef GAMEPLAY_FRUSTUM_H_
 #define GAMEPLAY_FRUSTUM_H_
 
-#include "Matrix.h"
-#include "Plane.h"
+#include "math/Matrix.h"
+#include "math/Plane.h"
 
 namespace gameplay
 {

@@ -1,8 +1,8 @@
-#include "Matrix.h"
-#include "Logger.h"
-#include "MathUtil.h"
-#include "Plane.h"
-#include "Quaternion.h"
+#include "math/Matrix.h"
+#include "core/Logger.h"
+#include "math/MathUtil.h"
+#include "math/Plane.h"
+#include "math/Quaternion.h"
 
 #include <cmath>
 #include <cstring>

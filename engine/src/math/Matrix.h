@@ -1,8 +1,8 @@
 #ifndef GAMEPLAY_MATRIX_H_
 #define GAMEPLAY_MATRIX_H_
 
-#include "Vector3.h"
-#include "Vector4.h"
+#include "math/Vector3.h"
+#include "math/Vector4.h"
 
 namespace gameplay
 {

@@ -1,6 +1,6 @@
-#include "Quaternion.h"
-#include "MathUtil.h"
-#include "Matrix.h"
+#include "math/Quaternion.h"
+#include "math/MathUtil.h"
+#include "math/Matrix.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_QUATERNION_H_
 #define GAMEPLAY_QUATERNION_H_
 
-#include "Vector3.h"
+#include "math/Vector3.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "Ray.h"
-#include "BoundingBox.h"
-#include "BoundingSphere.h"
-#include "Frustum.h"
-#include "Logger.h"
-#include "Matrix.h"
-#include "Plane.h"
+#include "math/Ray.h"
+#include "math/BoundingBox.h"
+#include "math/BoundingSphere.h"
+#include "math/Frustum.h"
+#include "core/Logger.h"
+#include "math/Matrix.h"
+#include "math/Plane.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "Rectangle.h"
+#include "math/Rectangle.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "Vector2.h"
-#include "MathUtil.h"
+#include "math/Vector2.h"
+#include "math/MathUtil.h"
 
 #include <cmath>
 

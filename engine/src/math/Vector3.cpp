@@ -1,5 +1,5 @@
-#include "Vector3.h"
-#include "MathUtil.h"
+#include "math/Vector3.h"
+#include "math/MathUtil.h"
 
 #include <cmath>
 

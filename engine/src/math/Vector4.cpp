@@ -1,5 +1,5 @@
-#include "Vector4.h"
-#include "MathUtil.h"
+#include "math/Vector4.h"
+#include "math/MathUtil.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "PhysicsController.h"
+#include "physics/PhysicsController.h"
 
 namespace gameplay
 {

@@ -1,10 +1,10 @@
-#include "Bundle.h"
+#include "scene/Bundle.h"
 
-#include "FileSystem.h"
-#include "Font.h"
-#include "Logger.h"
-#include "Stream.h"
-#include "Texture.h"
+#include "core/FileSystem.h"
+#include "graphics/Font.h"
+#include "core/Logger.h"
+#include "core/Stream.h"
+#include "graphics/Texture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 #ifndef GAMEPLAY_BUNDLE_H_
 #define GAMEPLAY_BUNDLE_H_
 
-#include "BoundingBox.h"
-#include "BoundingSphere.h"
-#include "Mesh.h"
-#include "Ref.h"
-#include "VertexFormat.h"
+#include "math/BoundingBox.h"
+#include "math/BoundingSphere.h"
+#include "graphics/Mesh.h"
+#include "core/Ref.h"
+#include "graphics/VertexFormat.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
-#include "Camera.h"
+#include "scene/Camera.h"
 
-#include "Game.h"
-#include "Logger.h"
-#include "Node.h"
-#include "NodeCloneContext.h"
-#include "Properties.h"
-#include "Vector4.h"
+#include "app/Game.h"
+#include "core/Logger.h"
+#include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
+#include "core/Properties.h"
+#include "math/Vector4.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 #ifndef GAMEPLAY_CAMERA_H_
 #define GAMEPLAY_CAMERA_H_
 
-#include "Frustum.h"
-#include "Matrix.h"
-#include "Rectangle.h"
-#include "Ray.h"
-#include "Ref.h"
-#include "Transform.h"
-#include "Vector2.h"
-#include "Vector3.h"
+#include "math/Frustum.h"
+#include "math/Matrix.h"
+#include "math/Rectangle.h"
+#include "math/Ray.h"
+#include "core/Ref.h"
+#include "scene/Transform.h"
+#include "math/Vector2.h"
+#include "math/Vector3.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "Light.h"
+#include "scene/Light.h"
 
-#include "Logger.h"
-#include "Node.h"
-#include "NodeCloneContext.h"
-#include "Properties.h"
+#include "core/Logger.h"
+#include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
+#include "core/Properties.h"
 
 #include <cmath>
 #include <cstring>

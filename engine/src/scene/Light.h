@@ -1,8 +1,8 @@
 #ifndef GAMEPLAY_LIGHT_H_
 #define GAMEPLAY_LIGHT_H_
 
-#include "Ref.h"
-#include "Vector3.h"
+#include "core/Ref.h"
+#include "math/Vector3.h"
 
 namespace gameplay
 {

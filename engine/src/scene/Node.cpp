@@ -1,11 +1,11 @@
-#include "Node.h"
+#include "scene/Node.h"
 
-#include "AudioSource.h"
-#include "Camera.h"
-#include "Light.h"
-#include "Logger.h"
-#include "NodeCloneContext.h"
-#include "Scene.h"
+#include "audio/AudioSource.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "core/Logger.h"
+#include "scene/NodeCloneContext.h"
+#include "scene/Scene.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #ifndef GAMEPLAY_NODE_H_
 #define GAMEPLAY_NODE_H_
 
-#include "BoundingSphere.h"
-#include "Ref.h"
-#include "Transform.h"
+#include "math/BoundingSphere.h"
+#include "core/Ref.h"
+#include "scene/Transform.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "NodeCloneContext.h"
+#include "scene/NodeCloneContext.h"
 
 namespace gameplay
 {

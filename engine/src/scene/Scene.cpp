@@ -1,11 +1,11 @@
-#include "Scene.h"
+#include "scene/Scene.h"
 
-#include "AudioListener.h"
-#include "Camera.h"
-#include "Game.h"
-#include "Light.h"
-#include "Logger.h"
-#include "ScriptController.h"
+#include "audio/AudioListener.h"
+#include "scene/Camera.h"
+#include "app/Game.h"
+#include "scene/Light.h"
+#include "core/Logger.h"
+#include "script/ScriptController.h"
 
 #include <algorithm>
 #include <cctype>

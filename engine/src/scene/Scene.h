@@ -1,9 +1,9 @@
 #ifndef GAMEPLAY_SCENE_H_
 #define GAMEPLAY_SCENE_H_
 
-#include "Node.h"
-#include "Ref.h"
-#include "Vector3.h"
+#include "scene/Node.h"
+#include "core/Ref.h"
+#include "math/Vector3.h"
 
 #include <string>
 #include <vector>

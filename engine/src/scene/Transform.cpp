@@ -1,6 +1,6 @@
-#include "Transform.h"
+#include "scene/Transform.h"
 
-#include "AnimationValue.h"
+#include "animation/AnimationValue.h"
 
 #include <algorithm>
 

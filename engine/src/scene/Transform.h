@@ -1,11 +1,11 @@
 #ifndef GAMEPLAY_TRANSFORM_H_
 #define GAMEPLAY_TRANSFORM_H_
 
-#include "AnimationTarget.h"
-#include "Matrix.h"
-#include "Quaternion.h"
-#include "ScriptTarget.h"
-#include "Vector3.h"
+#include "animation/AnimationTarget.h"
+#include "math/Matrix.h"
+#include "math/Quaternion.h"
+#include "core/ScriptTarget.h"
+#include "math/Vector3.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "ScriptController.h"
-#include "Logger.h"
-#include "SceneLoader.h"
+#include "script/ScriptController.h"
+#include "core/Logger.h"
+#include "scene/SceneLoader.h"
 
 #include <cstring>
 

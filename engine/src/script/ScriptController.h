@@ -1,10 +1,10 @@
 #ifndef GAMEPLAY_SCRIPTCONTROLLER_H_
 #define GAMEPLAY_SCRIPTCONTROLLER_H_
 
-#include "Gamepad.h"
-#include "Keyboard.h"
-#include "Mouse.h"
-#include "Touch.h"
+#include "input/Gamepad.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/Touch.h"
 
 #include <cstdarg>
 #include <set>

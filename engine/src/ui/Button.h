@@ -1,8 +1,8 @@
 #ifndef GAMEPLAY_BUTTON_H_
 #define GAMEPLAY_BUTTON_H_
 
-#include "Control.h"
-#include "Gamepad.h"
+#include "ui/Control.h"
+#include "input/Gamepad.h"
 
 namespace gameplay
 {

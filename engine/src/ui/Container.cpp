@@ -1,4 +1,4 @@
-#include "Container.h"
+#include "ui/Container.h"
 
 namespace gameplay
 {

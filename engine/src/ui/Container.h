@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_CONTAINER_H_
 #define GAMEPLAY_CONTAINER_H_
 
-#include "Control.h"
+#include "ui/Control.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_CONTROL_H_
 #define GAMEPLAY_CONTROL_H_
 
-#include "Ref.h"
+#include "core/Ref.h"
 
 namespace gameplay
 {

@@ -1,4 +1,4 @@
-#include "ControlFactory.h"
+#include "ui/ControlFactory.h"
 
 namespace gameplay
 {

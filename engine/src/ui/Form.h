@@ -1,11 +1,11 @@
 #ifndef GAMEPLAY_FORM_H_
 #define GAMEPLAY_FORM_H_
 
-#include "Container.h"
-#include "Gamepad.h"
-#include "Keyboard.h"
-#include "Mouse.h"
-#include "Touch.h"
+#include "ui/Container.h"
+#include "input/Gamepad.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/Touch.h"
 
 namespace gameplay
 {

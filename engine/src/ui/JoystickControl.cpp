@@ -1,4 +1,4 @@
-#include "JoystickControl.h"
+#include "ui/JoystickControl.h"
 
 namespace gameplay
 {

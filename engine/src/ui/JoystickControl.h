@@ -1,8 +1,8 @@
 #ifndef GAMEPLAY_JOYSTICKCONTROL_H_
 #define GAMEPLAY_JOYSTICKCONTROL_H_
 
-#include "Control.h"
-#include "Vector2.h"
+#include "ui/Control.h"
+#include "math/Vector2.h"
 
 namespace gameplay
 {

@@ -1,7 +1,7 @@
 #ifndef GAMEPLAY_THEME_H_
 #define GAMEPLAY_THEME_H_
 
-#include "Ref.h"
+#include "core/Ref.h"
 
 namespace gameplay
 {

@@ -1,4 +1,4 @@
-#include "AnimationController.h"
+#include "animation/AnimationController.h"
 
 #include <gtest/gtest.h>
 

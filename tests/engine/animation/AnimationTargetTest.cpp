@@ -1,7 +1,7 @@
-#include "AnimationTarget.h"
+#include "animation/AnimationTarget.h"
 
-#include "AnimationValue.h"
-#include "Transform.h"
+#include "animation/AnimationValue.h"
+#include "scene/Transform.h"
 
 #include "LogCapture.h"
 #include "PropertiesText.h"

@@ -1,8 +1,8 @@
-#include "Game.h"
+#include "app/Game.h"
 
-#include "FileSystem.h"
-#include "Platform.h"
-#include "Properties.h"
+#include "core/FileSystem.h"
+#include "app/Platform.h"
+#include "core/Properties.h"
 
 #include "LogCapture.h"
 #include "TestGame.h"

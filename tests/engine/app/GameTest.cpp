@@ -1,9 +1,9 @@
-#include "Game.h"
+#include "app/Game.h"
 
-#include "AnimationController.h"
-#include "Gamepad.h"
-#include "Platform.h"
-#include "ScriptController.h"
+#include "animation/AnimationController.h"
+#include "input/Gamepad.h"
+#include "app/Platform.h"
+#include "script/ScriptController.h"
 
 #include "TestGame.h"
 

@@ -1,4 +1,4 @@
-#include "InputScript.h"
+#include "app/InputScript.h"
 
 #include "LogCapture.h"
 

@@ -1,8 +1,8 @@
-#include "Platform.h"
+#include "app/Platform.h"
 
-#include "Game.h"
-#include "Gamepad.h"
-#include "ScriptController.h"
+#include "app/Game.h"
+#include "input/Gamepad.h"
+#include "script/ScriptController.h"
 
 #include "TestGame.h"
 

@@ -1,7 +1,7 @@
-#include "Platform.h"
+#include "app/Platform.h"
 
-#include "FileSystem.h"
-#include "Game.h"
+#include "core/FileSystem.h"
+#include "app/Game.h"
 
 #include "FakeApplication.h"
 #include "FakeWindow.h"

@@ -1,6 +1,6 @@
-#include "ScreenDisplayer.h"
+#include "app/ScreenDisplayer.h"
 
-#include "Platform.h"
+#include "app/Platform.h"
 
 #include "TestGame.h"
 

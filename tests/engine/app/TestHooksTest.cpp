@@ -1,6 +1,6 @@
-#include "TestHooks.h"
+#include "app/TestHooks.h"
 
-#include "Platform.h"
+#include "app/Platform.h"
 
 #include "LogCapture.h"
 #include "TempDir.h"

@@ -1,5 +1,5 @@
-#include "Game.h"
-#include "TimeListener.h"
+#include "app/Game.h"
+#include "app/TimeListener.h"
 
 #include "TestGame.h"
 

@@ -1,9 +1,9 @@
-#include "View.h"
+#include "app/View.h"
 
-#include "Game.h"
-#include "Platform.h"
-#include "ViewInput.h"
-#include "WindowConfig.h"
+#include "app/Game.h"
+#include "app/Platform.h"
+#include "app/ViewInput.h"
+#include "app/WindowConfig.h"
 
 #include "FakeApplication.h"
 #include "FakeWindow.h"

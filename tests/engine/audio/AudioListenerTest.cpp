@@ -1,7 +1,7 @@
-#include "AudioListener.h"
-#include "Camera.h"
+#include "audio/AudioListener.h"
+#include "scene/Camera.h"
 #include "MathExpect.h"
-#include "Node.h"
+#include "scene/Node.h"
 
 #include <gtest/gtest.h>
 

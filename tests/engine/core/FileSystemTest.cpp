@@ -1,5 +1,5 @@
-#include "FileStream.h"
-#include "FileSystem.h"
+#include "core/FileStream.h"
+#include "core/FileSystem.h"
 
 #include "LogCapture.h"
 #include "TempDir.h"

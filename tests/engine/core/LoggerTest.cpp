@@ -1,5 +1,5 @@
-#include "Logger.h"
-#include "Platform.h"
+#include "core/Logger.h"
+#include "app/Platform.h"
 
 #include "LogCapture.h"
 

@@ -1,5 +1,5 @@
-#include "Properties.h"
-#include "MemoryStream.h"
+#include "core/Properties.h"
+#include "core/MemoryStream.h"
 
 #include "LogCapture.h"
 #include "PropertiesText.h"

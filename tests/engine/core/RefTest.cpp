@@ -1,4 +1,4 @@
-#include "Ref.h"
+#include "core/Ref.h"
 
 #include <gtest/gtest.h>
 

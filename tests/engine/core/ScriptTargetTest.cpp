@@ -1,8 +1,8 @@
-#include "ScriptTarget.h"
+#include "core/ScriptTarget.h"
 
-#include "Game.h"
-#include "Platform.h"
-#include "ScriptController.h"
+#include "app/Game.h"
+#include "app/Platform.h"
+#include "script/ScriptController.h"
 
 #include "LogCapture.h"
 #include "ScriptCallRecorder.h"

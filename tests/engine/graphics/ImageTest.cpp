@@ -1,4 +1,4 @@
-#include "Image.h"
+#include "graphics/Image.h"
 #include "LogCapture.h"
 #include "PngWriter.h"
 #include "TempDir.h"

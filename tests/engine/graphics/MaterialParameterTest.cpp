@@ -1,8 +1,8 @@
-#include "MaterialParameter.h"
+#include "graphics/MaterialParameter.h"
 
-#include "AnimationValue.h"
+#include "animation/AnimationValue.h"
 #include "LogCapture.h"
-#include "Node.h"
+#include "scene/Node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "RenderState.h"
+#include "graphics/RenderState.h"
 
 #include "LogCapture.h"
-#include "MaterialParameter.h"
-#include "Node.h"
+#include "graphics/MaterialParameter.h"
+#include "scene/Node.h"
 
 #include <gtest/gtest.h>
 

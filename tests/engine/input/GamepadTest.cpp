@@ -1,10 +1,10 @@
-#include "Gamepad.h"
+#include "input/Gamepad.h"
 
-#include "Button.h"
-#include "Container.h"
-#include "Form.h"
-#include "Game.h"
-#include "JoystickControl.h"
+#include "ui/Button.h"
+#include "ui/Container.h"
+#include "ui/Form.h"
+#include "app/Game.h"
+#include "ui/JoystickControl.h"
 
 #include "LogCapture.h"
 

@@ -1,8 +1,8 @@
-#include "Gamepad.h"
-#include "Gesture.h"
-#include "Keyboard.h"
-#include "Mouse.h"
-#include "Touch.h"
+#include "input/Gamepad.h"
+#include "input/Gesture.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/Touch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "BoundingBox.h"
-#include "BoundingSphere.h"
-#include "Matrix.h"
-#include "Plane.h"
-#include "Ray.h"
+#include "math/BoundingBox.h"
+#include "math/BoundingSphere.h"
+#include "math/Matrix.h"
+#include "math/Plane.h"
+#include "math/Ray.h"
 
 #include "MathExpect.h"
 

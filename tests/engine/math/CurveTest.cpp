@@ -1,7 +1,7 @@
-#include "Curve.h"
-#include "Logger.h"
-#include "Quaternion.h"
-#include "Vector3.h"
+#include "math/Curve.h"
+#include "core/Logger.h"
+#include "math/Quaternion.h"
+#include "math/Vector3.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "BoundingBox.h"
-#include "BoundingSphere.h"
-#include "Frustum.h"
-#include "Matrix.h"
+#include "math/BoundingBox.h"
+#include "math/BoundingSphere.h"
+#include "math/Frustum.h"
+#include "math/Matrix.h"
 
 #include "MathExpect.h"
 

@@ -1,4 +1,4 @@
-#include "MathUtil.h"
+#include "math/MathUtil.h"
 
 #include <gtest/gtest.h>
 

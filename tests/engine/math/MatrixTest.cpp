@@ -1,7 +1,7 @@
-#include "Logger.h"
-#include "Matrix.h"
-#include "Plane.h"
-#include "Quaternion.h"
+#include "core/Logger.h"
+#include "math/Matrix.h"
+#include "math/Plane.h"
+#include "math/Quaternion.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>

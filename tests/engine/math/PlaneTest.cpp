@@ -1,7 +1,7 @@
-#include "Frustum.h"
-#include "Matrix.h"
-#include "Plane.h"
-#include "Ray.h"
+#include "math/Frustum.h"
+#include "math/Matrix.h"
+#include "math/Plane.h"
+#include "math/Ray.h"
 
 #include "MathExpect.h"
 

@@ -1,5 +1,5 @@
-#include "Matrix.h"
-#include "Quaternion.h"
+#include "math/Matrix.h"
+#include "math/Quaternion.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -1,8 +1,8 @@
-#include "Frustum.h"
-#include "Logger.h"
-#include "Matrix.h"
-#include "Plane.h"
-#include "Ray.h"
+#include "math/Frustum.h"
+#include "core/Logger.h"
+#include "math/Matrix.h"
+#include "math/Plane.h"
+#include "math/Ray.h"
 
 #include "MathExpect.h"
 

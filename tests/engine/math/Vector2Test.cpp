@@ -1,4 +1,4 @@
-#include "Vector2.h"
+#include "math/Vector2.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Vector4.h"
+#include "math/Vector4.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Bundle.h"
+#include "scene/Bundle.h"
 #include "BundleWriter.h"
-#include "Font.h"
+#include "graphics/Font.h"
 #include "LogCapture.h"
-#include "MemoryStream.h"
-#include "Stream.h"
+#include "core/MemoryStream.h"
+#include "core/Stream.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "Camera.h"
+#include "scene/Camera.h"
 
-#include "Node.h"
-#include "Platform.h"
+#include "scene/Node.h"
+#include "app/Platform.h"
 
 #include "LogCapture.h"
 #include "MathExpect.h"

@@ -1,7 +1,7 @@
-#include "Light.h"
+#include "scene/Light.h"
 
-#include "Node.h"
-#include "NodeCloneContext.h"
+#include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 
 #include "LogCapture.h"
 #include "MathExpect.h"

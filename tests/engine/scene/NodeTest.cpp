@@ -1,8 +1,8 @@
-#include "Node.h"
+#include "scene/Node.h"
 
-#include "Camera.h"
-#include "Light.h"
-#include "Scene.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Scene.h"
 
 #include "LogCapture.h"
 #include "MathExpect.h"

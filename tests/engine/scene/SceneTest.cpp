@@ -1,9 +1,9 @@
-#include "Scene.h"
+#include "scene/Scene.h"
 
-#include "AudioListener.h"
-#include "Camera.h"
-#include "Light.h"
-#include "Platform.h"
+#include "audio/AudioListener.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "app/Platform.h"
 
 #include "LogCapture.h"
 #include "TestGame.h"

@@ -1,7 +1,7 @@
-#include "Transform.h"
+#include "scene/Transform.h"
 
-#include "AnimationValue.h"
-#include "MathUtil.h"
+#include "animation/AnimationValue.h"
+#include "math/MathUtil.h"
 
 #include "MathExpect.h"
 #include "TestGame.h"

@@ -1,4 +1,4 @@
-#include "ScriptController.h"
+#include "script/ScriptController.h"
 
 #include "LogCapture.h"
 #include "ScriptCallRecorder.h"

@@ -1,7 +1,7 @@
 #include "GLContext.h"
-#include "Game.h"
-#include "RenderState.h"
-#include "Vector4.h"
+#include "app/Game.h"
+#include "graphics/RenderState.h"
+#include "math/Vector4.h"
 
 #include <limits>
 

@@ -1,5 +1,5 @@
-#include "Effect.h"
-#include "Texture.h"
+#include "graphics/Effect.h"
+#include "graphics/Texture.h"
 
 #include "GLContext.h"
 #include "LogCapture.h"

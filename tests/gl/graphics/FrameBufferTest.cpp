@@ -1,12 +1,12 @@
-#include "DepthStencilTarget.h"
-#include "FrameBuffer.h"
+#include "graphics/DepthStencilTarget.h"
+#include "graphics/FrameBuffer.h"
 #include "GLContext.h"
-#include "Image.h"
+#include "graphics/Image.h"
 #include "LogCapture.h"
 #include "PngWriter.h"
-#include "RenderTarget.h"
+#include "graphics/RenderTarget.h"
 #include "TestGame.h"
-#include "Texture.h"
+#include "graphics/Texture.h"
 
 #include <string>
 #include <vector>

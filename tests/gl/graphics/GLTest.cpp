@@ -1,6 +1,6 @@
 #include "GLContext.h"
 #include "LogCapture.h"
-#include "gl.h"
+#include "graphics/gl.h"
 
 #include <string>
 #include <vector>

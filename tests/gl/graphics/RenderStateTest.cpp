@@ -1,6 +1,6 @@
 #include "GLContext.h"
 #include "LogCapture.h"
-#include "RenderState.h"
+#include "graphics/RenderState.h"
 
 #include <functional>
 #include <string>

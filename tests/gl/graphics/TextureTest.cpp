@@ -1,9 +1,9 @@
 #include "GLContext.h"
-#include "Image.h"
+#include "graphics/Image.h"
 #include "LogCapture.h"
 #include "PngWriter.h"
 #include "TempDir.h"
-#include "Texture.h"
+#include "graphics/Texture.h"
 
 #include <png.h>
 

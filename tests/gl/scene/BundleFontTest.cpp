@@ -1,12 +1,12 @@
-#include "Bundle.h"
+#include "scene/Bundle.h"
 #include "BundleWriter.h"
-#include "FileSystem.h"
-#include "Font.h"
+#include "core/FileSystem.h"
+#include "graphics/Font.h"
 #include "GLContext.h"
 #include "LogCapture.h"
-#include "SpriteBatch.h"
+#include "graphics/SpriteBatch.h"
 #include "TempDir.h"
-#include "Texture.h"
+#include "graphics/Texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,101 @@
+#ifndef GAMEPLAY_H_
+#define GAMEPLAY_H_
+
+// The engine's public headers in one: what a game includes. Inside the engine,
+// include the class's own header by its folder instead ("graphics/Texture.h").
+
+#include "core/FileStream.h"
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "core/MemoryStream.h"
+#include "core/Properties.h"
+#include "core/Ref.h"
+#include "core/ScriptTarget.h"
+#include "core/Stream.h"
+
+#include "math/BoundingBox.h"
+#include "math/BoundingSphere.h"
+#include "math/Curve.h"
+#include "math/Frustum.h"
+#include "math/MathUtil.h"
+#include "math/Matrix.h"
+#include "math/Plane.h"
+#include "math/Quaternion.h"
+#include "math/Ray.h"
+#include "math/Rectangle.h"
+#include "math/Vector2.h"
+#include "math/Vector3.h"
+#include "math/Vector4.h"
+
+#include "input/Gamepad.h"
+#include "input/Gesture.h"
+#include "input/KeyTable.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/Touch.h"
+
+#include "app/Game.h"
+#include "app/InputScript.h"
+#include "app/Platform.h"
+#include "app/ScreenDisplayer.h"
+#include "app/TestHooks.h"
+#include "app/TimeListener.h"
+#include "app/View.h"
+#include "app/ViewInput.h"
+#include "app/WindowConfig.h"
+
+#include "graphics/DepthStencilTarget.h"
+#include "graphics/Effect.h"
+#include "graphics/Font.h"
+#include "graphics/FrameBuffer.h"
+#include "graphics/Image.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
+#include "graphics/Mesh.h"
+#include "graphics/MeshBatch.h"
+#include "graphics/MeshPart.h"
+#include "graphics/Pass.h"
+#include "graphics/PngWriter.h"
+#include "graphics/RenderState.h"
+#include "graphics/RenderTarget.h"
+#include "graphics/SpriteBatch.h"
+#include "graphics/Technique.h"
+#include "graphics/Texture.h"
+#include "graphics/Uniform.h"
+#include "graphics/VertexAttributeBinding.h"
+#include "graphics/VertexFormat.h"
+#include "graphics/gl.h"
+
+#include "scene/Bundle.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
+#include "scene/Scene.h"
+#include "scene/SceneLoader.h"
+#include "scene/Transform.h"
+
+#include "animation/AnimationController.h"
+#include "animation/AnimationTarget.h"
+#include "animation/AnimationValue.h"
+
+#include "audio/AudioBuffer.h"
+#include "audio/AudioController.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioSource.h"
+
+#include "physics/PhysicsController.h"
+
+#include "ui/Button.h"
+#include "ui/Container.h"
+#include "ui/Control.h"
+#include "ui/ControlFactory.h"
+#include "ui/Form.h"
+#include "ui/JoystickControl.h"
+#include "ui/Theme.h"
+
+#include "script/ScriptController.h"
+
+#include "ai/AIController.h"
+
+#endif
