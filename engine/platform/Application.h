@@ -5,6 +5,8 @@
 #include "EventHandler.h"
 #include "FilePanelRequest.h"
 #include "Frame.h"
+#include "HidManager.h"
+#include "RunLoopSource.h"
 #include "Window.h"
 #include "WindowSettings.h"
 
@@ -67,6 +69,13 @@ public:
 
     /** The folder the game's resources are read from, ending with "/". */
     virtual std::string getResourceDirectory() const = 0;
+
+    /** A new, closed manager of the system's game pads and joysticks. */
+    virtual std::unique_ptr<HidManager> createHidManager() = 0;
+
+    /** run() calls source's perform() while source is added; adding it twice adds it once. */
+    virtual void addRunLoopSource(RunLoopSource* source) = 0;
+    virtual void removeRunLoopSource(RunLoopSource* source) = 0;
 };
 
 }

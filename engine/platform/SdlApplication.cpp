@@ -1,11 +1,14 @@
 #include "SdlApplication.h"
 
 #include "core/Logger.h"
+#include "EvdevHidManager.h"
 #include "SdlWindow.h"
 #include "TimerDisplayLink.h"
 #include "ZenityFilePanel.h"
 
 #include <SDL.h>
+
+#include <algorithm>
 
 namespace gameplay
 {
@@ -16,6 +19,9 @@ namespace
 {
 
 std::atomic<bool> applicationExists{false};
+
+// How long the loop waits for an event while sources need performing.
+const int SOURCE_INTERVAL_MS = 4;
 
 void setPixelFormatAttributes(const PixelFormat& format)
 {
@@ -171,7 +177,14 @@ void SdlApplication::run(EventHandler& handler)
     SDL_Event sdlEvent;
     while (!_terminating)
     {
-        if (!SDL_WaitEvent(&sdlEvent))
+        if (!_sources.empty())
+        {
+            const int received = SDL_WaitEventTimeout(&sdlEvent, SOURCE_INTERVAL_MS);
+            _sources.performAll();
+            if (!received)
+                continue;
+        }
+        else if (!SDL_WaitEvent(&sdlEvent))
         {
             GP_ERROR("Waiting for events failed: %s", SDL_GetError());
             return;
@@ -249,6 +262,21 @@ std::string SdlApplication::getResourceDirectory() const
     if (directory.empty() || directory.back() != '/')
         directory += '/';
     return directory;
+}
+
+std::unique_ptr<HidManager> SdlApplication::createHidManager()
+{
+    return std::unique_ptr<HidManager>(new EvdevHidManager("/dev/input"));
+}
+
+void SdlApplication::addRunLoopSource(RunLoopSource* source)
+{
+    _sources.add(source);
+}
+
+void SdlApplication::removeRunLoopSource(RunLoopSource* source)
+{
+    _sources.remove(source);
 }
 
 void SdlApplication::windowDestroyed(SdlWindow* window)

@@ -16,7 +16,8 @@ namespace platform
 class SdlWindow;
 
 /**
- * The application over SDL2 (video only: gamepads are read elsewhere).
+ * The application over SDL2 (video only: game pads come from the event
+ * devices, through an EvdevHidManager on "/dev/input").
  * Events are reported for the most recently created window. The file panel
  * needs the zenity program; without it showFilePanel returns "".
  */
@@ -39,6 +40,9 @@ public:
     bool openURL(const char* url) override;
     std::string showFilePanel(const FilePanelRequest& request) override;
     std::string getResourceDirectory() const override;
+    std::unique_ptr<HidManager> createHidManager() override;
+    void addRunLoopSource(RunLoopSource* source) override;
+    void removeRunLoopSource(RunLoopSource* source) override;
 
     /** Called by a window as it goes. */
     void windowDestroyed(SdlWindow* window);
@@ -54,6 +58,7 @@ private:
     std::atomic<bool> _terminating{false};
     SdlWindow* _window = nullptr;
     SdlEventTranslator _translator;
+    RunLoopSources _sources;
 };
 
 }

@@ -1,5 +1,6 @@
 #include "FakeApplication.h"
 
+#include "FakeHidManager.h"
 #include "FakeWindow.h"
 #include "core/Logger.h"
 #include "ManualDisplayLink.h"
@@ -27,6 +28,8 @@ FakeApplication::~FakeApplication()
         window->detachApplication();
     for (ManualDisplayLink* link : _liveLinks)
         link->detachApplication();
+    for (FakeHidManager* manager : _liveHidManagers)
+        manager->detachApplication();
 }
 
 Frame FakeApplication::getMainScreenFrame() const
@@ -79,7 +82,33 @@ void FakeApplication::run(EventHandler& handler)
             _events.pop_front();
         }
         handler.handleEvent(event);
+        performRunLoopSources();
     }
+}
+
+std::unique_ptr<HidManager> FakeApplication::createHidManager()
+{
+    if (_hidManagerFactory)
+        return _hidManagerFactory();
+    std::unique_ptr<FakeHidManager> manager(new FakeHidManager(this));
+    _hidManager = manager.get();
+    _liveHidManagers.push_back(_hidManager);
+    return manager;
+}
+
+void FakeApplication::addRunLoopSource(RunLoopSource* source)
+{
+    _sources.add(source);
+}
+
+void FakeApplication::removeRunLoopSource(RunLoopSource* source)
+{
+    _sources.remove(source);
+}
+
+void FakeApplication::performRunLoopSources()
+{
+    _sources.performAll();
 }
 
 void FakeApplication::terminate()
@@ -136,6 +165,14 @@ void FakeApplication::windowDestroyed(FakeWindow* window)
     if (_window == window)
         _window = nullptr;
     _liveWindows.erase(std::remove(_liveWindows.begin(), _liveWindows.end(), window), _liveWindows.end());
+}
+
+void FakeApplication::hidManagerDestroyed(FakeHidManager* manager)
+{
+    if (_hidManager == manager)
+        _hidManager = nullptr;
+    _liveHidManagers.erase(std::remove(_liveHidManagers.begin(), _liveHidManagers.end(), manager),
+                           _liveHidManagers.end());
 }
 
 void FakeApplication::displayLinkDestroyed(ManualDisplayLink* link)

@@ -16,6 +16,7 @@ namespace gameplay
 namespace platform
 {
 
+class FakeHidManager;
 class FakeWindow;
 class ManualDisplayLink;
 
@@ -29,12 +30,18 @@ class ManualDisplayLink;
  *     app.pushEvent(keyDown);
  *     app.run(handler);          // delivers keyDown, then returns
  *     app.displayLink()->tick(); // one frame
+ *
+ * HID managers are fakes too (FakeHidManager) unless a test installs a
+ * factory for another kind.
  */
 class FakeApplication : public Application
 {
 public:
     /** Decides whether a pixel format is accepted. */
     typedef std::function<bool(const PixelFormat&)> PixelFormatPolicy;
+
+    /** Makes the HID managers createHidManager returns. */
+    typedef std::function<std::unique_ptr<HidManager>()> HidManagerFactory;
 
     struct CursorCall
     {
@@ -61,7 +68,15 @@ public:
     /** Records the attempt; a refused format logs a warning and gives null, as a real system would. */
     std::unique_ptr<Window> createWindow(const WindowSettings& settings) override;
     std::unique_ptr<DisplayLink> createDisplayLink(DisplayLink::Callback callback) override;
-    /** Delivers pushed events in order, including those pushed meanwhile; returns when none is left or on terminate(). */
+    /** A FakeHidManager, or what the installed factory makes. */
+    std::unique_ptr<HidManager> createHidManager() override;
+    void addRunLoopSource(RunLoopSource* source) override;
+    void removeRunLoopSource(RunLoopSource* source) override;
+    /**
+     * Delivers pushed events in order, including those pushed meanwhile,
+     * performing the run-loop sources after each; returns when none is left
+     * or on terminate().
+     */
     void run(EventHandler& handler) override;
     void terminate() override;
     void setCursorVisible(bool visible) override;
@@ -76,6 +91,11 @@ public:
     void setOpenURLResult(bool result) { _openURLResult = result; }
     void setFilePanelResult(const std::string& path) { _filePanelResult = path; }
     void setResourceDirectory(const std::string& directory) { _resourceDirectory = directory; }
+    void setHidManagerFactory(HidManagerFactory factory) { _hidManagerFactory = std::move(factory); }
+
+    /** Performs every run-loop source once, in the order they were added. */
+    void performRunLoopSources();
+    const std::vector<RunLoopSource*>& runLoopSources() const { return _sources.list(); }
 
     /** Queues an event for run(); any thread may push. */
     void pushEvent(const Event& event);
@@ -92,9 +112,12 @@ public:
     FakeWindow* window() const { return _window; }
     /** The display link created last, while it exists; null otherwise. */
     ManualDisplayLink* displayLink() const { return _displayLink; }
+    /** The fake HID manager created last, while it exists; null otherwise. */
+    FakeHidManager* hidManager() const { return _hidManager; }
 
     void windowDestroyed(FakeWindow* window);
     void displayLinkDestroyed(ManualDisplayLink* link);
+    void hidManagerDestroyed(FakeHidManager* manager);
 
 private:
     FakeApplication(const FakeApplication&) = delete;
@@ -106,6 +129,8 @@ private:
     bool _openURLResult = true;
     std::string _filePanelResult;
     std::string _resourceDirectory = "/fake/resources/";
+    HidManagerFactory _hidManagerFactory;
+    RunLoopSources _sources;
 
     mutable std::mutex _eventMutex;
     std::deque<Event> _events;
@@ -117,9 +142,11 @@ private:
     std::vector<FilePanelRequest> _filePanelRequests;
     FakeWindow* _window = nullptr;
     ManualDisplayLink* _displayLink = nullptr;
+    FakeHidManager* _hidManager = nullptr;
     // Everything made here that still exists, told when we go.
     std::vector<FakeWindow*> _liveWindows;
     std::vector<ManualDisplayLink*> _liveLinks;
+    std::vector<FakeHidManager*> _liveHidManagers;
 };
 
 }

@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "ui/Form.h"
 #include "app/Game.h"
+#include "app/GamepadDevices.h"
 #include "core/Logger.h"
 #include "script/ScriptController.h"
 #include "app/TestHooks.h"
@@ -39,6 +40,7 @@ static char** __argv = nullptr;
 static platform::Application* __application = nullptr;
 static Platform* __platform = nullptr;
 static View* __view = nullptr;
+static GamepadDevices* __gamepadDevices = nullptr;
 
 // Input state (capture, gestures, held keys) lives as long as the process,
 // so the flags work before the view exists and in headless runs.
@@ -48,8 +50,10 @@ static ViewInput& viewInput()
     return *input;
 }
 
-Platform::Platform(Game* game, platform::Application& application) : _game(game), _application(application)
+Platform::Platform(Game* game, platform::Application& application)
+    : _game(game), _application(application), _gamepadDevices(new GamepadDevices(application))
 {
+    __gamepadDevices = _gamepadDevices.get();
 }
 
 Platform* Platform::create(Game* game, platform::Application& application)
@@ -62,6 +66,8 @@ Platform* Platform::create(Game* game, platform::Application& application)
 
 Platform::~Platform()
 {
+    if (__gamepadDevices == _gamepadDevices.get())
+        __gamepadDevices = nullptr;
     // A newer platform may have taken over already.
     if (__platform != this)
         return;
@@ -246,6 +252,18 @@ void Platform::getAccelerometerValues(float* pitch, float* roll)
         *pitch = 0.0f;
     if (roll)
         *roll = 0.0f;
+}
+
+void Platform::detectGamepads()
+{
+    if (__gamepadDevices)
+        __gamepadDevices->detectGamepads();
+}
+
+void Platform::pollGamepadState(Gamepad* gamepad)
+{
+    if (__gamepadDevices)
+        __gamepadDevices->pollGamepadState(gamepad);
 }
 
 void Platform::getSensorValues(float* accelX, float* accelY, float* accelZ, float* gyroX, float* gyroY,

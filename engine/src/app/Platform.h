@@ -8,6 +8,7 @@
 #include "input/Touch.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace gameplay
@@ -19,6 +20,7 @@ class Application;
 }
 
 class Game;
+class GamepadDevices;
 
 /**
  * Services the engine asks of the operating system, and the dispatch of
@@ -28,6 +30,9 @@ class Game;
  * windowing system's application and enters its message pump. Everything
  * else is static and works without one too, so a game runs headless in
  * tests: the flags are kept, and the cursor, dialogs and URLs do nothing.
+ *
+ * The platform object also looks for physical game pads through the
+ * application's HID manager, from its construction to its destruction.
  */
 class Platform
 {
@@ -45,7 +50,8 @@ public:
 
     /**
      * Makes the platform that runs game in a window of application, which
-     * must outlive it. One platform exists at a time.
+     * must outlive it, and starts looking for game pads. One platform exists
+     * at a time.
      */
     static Platform* create(Game* game, platform::Application& application);
 
@@ -115,6 +121,20 @@ public:
 
     /** Writes 0 to both. */
     static void getAccelerometerValues(float* pitch, float* roll);
+
+    /**
+     * Announces the game pads connected or removed since the last call to the
+     * gamepad registry; nothing without a platform. The view calls it every
+     * frame, before Game::frame, inside the game lock.
+     */
+    static void detectGamepads();
+
+    /**
+     * Hands a physical pad its device's buttons, sticks and triggers (the
+     * gamepad update calls it); nothing when the device is gone or there is
+     * no platform.
+     */
+    static void pollGamepadState(Gamepad* gamepad);
 
     /** Writes 0 to each output that is not null. */
     static void getSensorValues(float* accelX, float* accelY, float* accelZ, float* gyroX, float* gyroY,
@@ -242,6 +262,7 @@ private:
 
     Game* _game;
     platform::Application& _application;
+    std::unique_ptr<GamepadDevices> _gamepadDevices;
 };
 
 /** Formats printf-style and writes the result to standard error; the logger's default output. */

@@ -130,7 +130,10 @@ void View::update()
         return;
     _window->lockContext();
     if (_game)
+    {
+        Platform::detectGamepads();
         _game->frame();
+    }
     int width = 0;
     int height = 0;
     _window->getDrawableSize(&width, &height);

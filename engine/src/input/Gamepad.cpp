@@ -276,8 +276,9 @@ bool Gamepad::isVirtual() const
 
 void Gamepad::update(float)
 {
-    // A virtual pad's form is updated with the other forms. A physical pad is
-    // fed by the platform's device side, which is not in yet.
+    // A virtual pad's form is updated with the other forms.
+    if (!_form)
+        Platform::pollGamepadState(this);
 }
 
 void Gamepad::draw()

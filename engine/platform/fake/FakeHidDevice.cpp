@@ -1,0 +1,74 @@
+#include "FakeHidDevice.h"
+
+namespace gameplay
+{
+namespace platform
+{
+
+FakeHidDevice::FakeHidDevice() : _usagePairs{{HidUsage::PAGE_GENERIC_DESKTOP, HidUsage::GAME_PAD}}
+{
+}
+
+HidProperty FakeHidDevice::getProperty(const std::string& key) const
+{
+    const auto it = _properties.find(key);
+    return it == _properties.end() ? HidProperty() : it->second;
+}
+
+std::vector<HidUsagePair> FakeHidDevice::getDeviceUsagePairs() const
+{
+    return _usagePairs;
+}
+
+std::vector<HidElement> FakeHidDevice::copyMatchingElements() const
+{
+    return _elements;
+}
+
+const HidGamepadLayout* FakeHidDevice::getGamepadLayout() const
+{
+    return _layout.get();
+}
+
+bool FakeHidDevice::open()
+{
+    observe("open");
+    return _openResult && HidDevice::open();
+}
+
+void FakeHidDevice::close()
+{
+    observe("close");
+    HidDevice::close();
+}
+
+void FakeHidDevice::setProperty(const std::string& key, const HidProperty& value)
+{
+    _properties[key] = value;
+}
+
+void FakeHidDevice::setGamepadLayout(const HidGamepadLayout& layout)
+{
+    _layout.reset(new HidGamepadLayout(layout));
+}
+
+void FakeHidDevice::sendReport(const std::vector<HidValue>& values)
+{
+    for (const HidValue& value : values)
+        deliverValue(value);
+    signalValues();
+}
+
+void FakeHidDevice::valueCopied(const HidValue&)
+{
+    observe("copyNextValue");
+}
+
+void FakeHidDevice::observe(const std::string& call)
+{
+    if (_observer)
+        _observer(call);
+}
+
+}
+}
