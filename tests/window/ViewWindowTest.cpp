@@ -6,8 +6,10 @@
 #include <X11/Xlib.h>
 #include <png.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,11 +33,12 @@ Clock::time_point after(double seconds)
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-// The window test game, with its standard output read line by line.
+// The window test game, with its standard output read line by line and its
+// standard error (the engine's log) written to errorPath when one is given.
 class GameProcess
 {
 public:
-    explicit GameProcess(const std::vector<std::string>& environment)
+    explicit GameProcess(const std::vector<std::string>& environment, const std::string& errorPath = "")
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -46,6 +49,12 @@ public:
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
             close(fds[1]);
+            if (!errorPath.empty())
+            {
+                const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (err >= 0)
+                    dup2(err, STDERR_FILENO);
+            }
             for (const std::string& setting : environment)
                 putenv(const_cast<char*>(setting.c_str()));
             execl(WINDOW_TEST_GAME, WINDOW_TEST_GAME, static_cast<char*>(nullptr));
@@ -287,7 +296,8 @@ TEST(ViewWindowTest, HooksMakeARunDeterministicAndObservable)
     }
     GameProcess game({RESOURCES, "GAMEPLAY_FIXED_FRAME_MS=20", "GAMEPLAY_SCREENSHOT_FRAMES=10",
                       "GAMEPLAY_SCREENSHOT_DIR=" + dir, "GAMEPLAY_EXIT_AFTER_FRAMES=15",
-                      "GAMEPLAY_INPUT_SCRIPT=" + dir + "/input.txt"});
+                      "GAMEPLAY_INPUT_SCRIPT=" + dir + "/input.txt"},
+                     dir + "/log.txt");
     ASSERT_TRUE(game.started());
     EXPECT_EQ(game.waitExit(60), 0);
 
@@ -311,6 +321,20 @@ TEST(ViewWindowTest, HooksMakeARunDeterministicAndObservable)
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
     EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{51, 102, 153}));
+
+    // Without event devices the game still runs, and says once that it finds no game pads.
+    std::ifstream log(dir + "/log.txt");
+    int unavailable = 0;
+    for (std::string line; std::getline(log, line);)
+    {
+        if (line.find("Gamepad detection is unavailable") != std::string::npos)
+            ++unavailable;
+    }
+    struct stat info;
+    if (stat("/dev/input", &info) != 0)
+        EXPECT_EQ(unavailable, 1);
+    else
+        EXPECT_LE(unavailable, 1);
     run("rm -rf '" + dir + "'");
 }
 

@@ -9,6 +9,19 @@ FakeHidDevice::FakeHidDevice() : _usagePairs{{HidUsage::PAGE_GENERIC_DESKTOP, Hi
 {
 }
 
+HidElement FakeHidDevice::makeElement(std::uint32_t cookie, HidElement::Type type, std::uint32_t usagePage,
+                                      std::uint32_t usage, std::int32_t logicalMinimum, std::int32_t logicalMaximum)
+{
+    HidElement element;
+    element.cookie = cookie;
+    element.type = type;
+    element.usagePage = usagePage;
+    element.usage = usage;
+    element.logicalMinimum = logicalMinimum;
+    element.logicalMaximum = logicalMaximum;
+    return element;
+}
+
 HidProperty FakeHidDevice::getProperty(const std::string& key) const
 {
     const auto it = _properties.find(key);

@@ -33,6 +33,10 @@ public:
     /** A game pad (generic desktop, usage 5) with no properties and no elements. */
     FakeHidDevice();
 
+    /** An element to describe a device with. */
+    static HidElement makeElement(std::uint32_t cookie, HidElement::Type type, std::uint32_t usagePage,
+                                  std::uint32_t usage, std::int32_t logicalMinimum = 0, std::int32_t logicalMaximum = 0);
+
     HidProperty getProperty(const std::string& key) const override;
     std::vector<HidUsagePair> getDeviceUsagePairs() const override;
     std::vector<HidElement> copyMatchingElements() const override;

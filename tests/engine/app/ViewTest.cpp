@@ -7,6 +7,7 @@
 
 #include "FakeApplication.h"
 #include "FakeWindow.h"
+#include "LockProbe.h"
 #include "LogCapture.h"
 #include "ManualDisplayLink.h"
 #include "TestGame.h"
@@ -32,6 +33,7 @@ using gameplay::platform::Event;
 using gameplay::platform::FakeApplication;
 using gameplay::platform::Frame;
 using gameplay::platform::PixelFormat;
+using gameplay::test::heldByAnotherThread;
 using gameplay::test::LogCapture;
 using Strings = std::vector<std::string>;
 
@@ -61,17 +63,6 @@ protected:
         return TestGame::createAnimationController();
     }
 };
-
-bool heldByAnotherThread(std::recursive_mutex& lock)
-{
-    bool held = false;
-    std::thread([&]() {
-        held = !lock.try_lock();
-        if (!held)
-            lock.unlock();
-    }).join();
-    return held;
-}
 
 Event keyDown(std::uint16_t code)
 {
