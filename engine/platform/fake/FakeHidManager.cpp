@@ -1,7 +1,6 @@
 #include "FakeHidManager.h"
 
 #include "FakeApplication.h"
-#include "core/Logger.h"
 
 #include <algorithm>
 
@@ -32,11 +31,6 @@ void FakeHidManager::unscheduleFromRunLoop(Application&)
 
 bool FakeHidManager::open()
 {
-    if (!_openResult)
-    {
-        GP_WARN("Gamepad detection is unavailable: the fake manager was told to fail.");
-        return false;
-    }
     if (_open)
         return true;
     _open = true;

@@ -27,11 +27,10 @@ public:
     void scheduleWithRunLoop(Application& application) override;
     void unscheduleFromRunLoop(Application& application) override;
 
-    /** Reports the plugged-in devices that match; with setOpenResult(false) logs that detection is unavailable and fails. */
+    /** Reports the plugged-in devices that match. */
     bool open() override;
     void close() override;
 
-    void setOpenResult(bool result) { _openResult = result; }
     bool isOpen() const { return _open; }
     bool isScheduled() const { return _scheduled; }
 
@@ -48,7 +47,6 @@ private:
     void reportIfMatching(const std::shared_ptr<HidDevice>& device);
 
     FakeApplication* _application;
-    bool _openResult = true;
     bool _open = false;
     bool _scheduled = false;
     std::vector<std::shared_ptr<HidDevice>> _plugged;
