@@ -13,6 +13,9 @@ namespace gameplay
  */
 class AnimationValue
 {
+    // Clips evaluate curves straight into the components.
+    friend class AnimationClip;
+
 public:
     /** An array of componentCount floats; the contents start at 0. */
     explicit AnimationValue(unsigned int componentCount);
