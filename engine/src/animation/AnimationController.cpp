@@ -5,7 +5,6 @@
 #include "scene/Transform.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace gameplay
 {
@@ -71,7 +70,7 @@ void AnimationController::schedule(AnimationClip* clip)
 
 void AnimationController::unschedule(AnimationClip* clip)
 {
-    std::list<AnimationClip*>::iterator it = std::find(_runningClips.begin(), _runningClips.end(), clip);
+    std::vector<AnimationClip*>::iterator it = std::find(_runningClips.begin(), _runningClips.end(), clip);
     if (it != _runningClips.end())
     {
         if (_updating)
@@ -91,17 +90,14 @@ void AnimationController::update(float elapsedTime)
 
     Transform::suspendTransformChanged();
     _updating = true;
-    // Entries appended meanwhile (restarts, clips started by listeners) are
-    // reached in the same pass.
-    for (std::list<AnimationClip*>::iterator it = _runningClips.begin(); it != _runningClips.end();)
+    // By index to the very end: entries appended meanwhile (restarts, clips
+    // started by listeners) are reached in the same pass.
+    for (size_t i = 0; i < _runningClips.size(); ++i)
     {
-        if (*it)
-            step(it, elapsedTime);
-        const std::list<AnimationClip*>::iterator next = std::next(it);
-        if (!*it)
-            _runningClips.erase(it);
-        it = next;
+        if (_runningClips[i])
+            step(i, elapsedTime);
     }
+    _runningClips.erase(std::remove(_runningClips.begin(), _runningClips.end(), nullptr), _runningClips.end());
     _updating = false;
     Transform::resumeTransformChanged();
 
@@ -112,9 +108,9 @@ void AnimationController::update(float elapsedTime)
 // A listener may release the animation's last target, which would free the
 // animation while its clip is being stepped: the step holds a reference on
 // both. Whatever a listener unschedules meanwhile is blanked, not erased.
-void AnimationController::step(std::list<AnimationClip*>::iterator entry, float elapsedTime)
+void AnimationController::step(size_t entry, float elapsedTime)
 {
-    AnimationClip* clip = *entry;
+    AnimationClip* clip = _runningClips[entry];
     Animation* animation = clip->getAnimation();
     clip->addRef();
     animation->addRef();
@@ -124,16 +120,16 @@ void AnimationController::step(std::list<AnimationClip*>::iterator entry, float 
         clip->endPlay();
         // Unless a listener took it off meanwhile, the entry moves to the end
         // with its reference, where this pass begins the clip again.
-        if (*entry == clip)
+        if (_runningClips[entry] == clip)
         {
             clip->setStateBits(AnimationClip::CLIP_IS_PLAYING_BIT);
+            _runningClips[entry] = nullptr;
             _runningClips.push_back(clip);
-            *entry = nullptr;
         }
     }
-    else if (clip->update(elapsedTime) && *entry == clip)
+    else if (clip->update(elapsedTime) && _runningClips[entry] == clip)
     {
-        *entry = nullptr;
+        _runningClips[entry] = nullptr;
         clip->release();
     }
 

@@ -1,7 +1,8 @@
 #ifndef GAMEPLAY_ANIMATIONCONTROLLER_H_
 #define GAMEPLAY_ANIMATIONCONTROLLER_H_
 
-#include <list>
+#include <cstddef>
+#include <vector>
 
 namespace gameplay
 {
@@ -73,13 +74,13 @@ private:
     AnimationController(const AnimationController&) = delete;
     AnimationController& operator=(const AnimationController&) = delete;
 
-    void step(std::list<AnimationClip*>::iterator entry, float elapsedTime);
+    void step(std::size_t entry, float elapsedTime);
 
     State _state;
     // In scheduling order; the controller holds one reference on each entry.
     // During an update unscheduled entries are blanked rather than erased,
-    // so the walk keeps its place.
-    std::list<AnimationClip*> _runningClips;
+    // so the walk keeps its place; the blanks go when it ends.
+    std::vector<AnimationClip*> _runningClips;
     bool _updating;
 };
 

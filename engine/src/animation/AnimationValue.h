@@ -49,6 +49,19 @@ private:
     float* _value;
 };
 
+// Inline: targets read every component of every channel each frame.
+inline unsigned int AnimationValue::getComponentCount() const
+{
+    return _componentCount;
+}
+
+inline float AnimationValue::getFloat(unsigned int index) const
+{
+    if (index < _componentCount)
+        return _value[index];
+    return inRange("getFloat", index, 1) ? _value[index] : 0.0f;
+}
+
 }
 
 #endif
