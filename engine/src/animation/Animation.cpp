@@ -203,7 +203,10 @@ void Animation::createClips(const char* url)
 {
     std::unique_ptr<Properties> properties(Properties::create(url));
     if (!properties)
+    {
+        GP_ERROR("Clip file '%s' cannot be read.", url ? url : "");
         return;
+    }
     Properties* animationProperties = firstNamedNamespace(properties.get());
     const int frameCount = animationProperties ? animationProperties->getInt("frameCount") : 0;
     if (frameCount <= 0)

@@ -109,7 +109,10 @@ Animation* AnimationTarget::createAnimation(const char* id, const char* url)
 {
     std::unique_ptr<Properties> properties(Properties::create(url));
     if (!properties)
+    {
+        GP_ERROR("Animation file '%s' cannot be read.", url ? url : "");
         return nullptr;
+    }
     Properties* animation = properties.get();
     if (animation->getNamespace()[0] == '\0')
         animation = animation->getNextNamespace();

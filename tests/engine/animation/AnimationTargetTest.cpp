@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "PropertiesText.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ using gameplay::Quaternion;
 using gameplay::Transform;
 using gameplay::test::LogCapture;
 using gameplay::test::parseProperties;
+using gameplay::test::TempDir;
 
 namespace
 {
@@ -250,6 +252,24 @@ TEST(AnimationTargetTest, AnimationNamespaceGivesRepeatCountAndClips)
         EXPECT_EQ(animation->getClip()->getRepeatCount(), row.repeatCount);
         EXPECT_EQ(animation->getClipCount(), row.clips);
     }
+}
+
+TEST(AnimationTargetTest, AnimationFilesGiveTheirFirstNamespace)
+{
+    TempDir files;
+    const std::string path = files.write("slide.animation", "animation\n{\n    property = ANIMATE_TRANSLATE_X\n"
+                                                            "    keyCount = 2\n    keyTimes = 0 400\n"
+                                                            "    keyValues = 0 1\n    curve = LINEAR\n}\n");
+    Transform transform;
+    Animation* animation = transform.createAnimation("slide", path.c_str());
+    ASSERT_NE(animation, nullptr);
+    EXPECT_STREQ(animation->getId(), "slide");
+    EXPECT_EQ(animation->getDuration(), 400u);
+
+    LogCapture log;
+    EXPECT_EQ(transform.createAnimation("missing", "missing.animation"), nullptr);
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"createAnimation -- Animation file 'missing.animation' cannot be read."});
+    EXPECT_EQ(transform.getAnimation("missing"), nullptr);
 }
 
 TEST(AnimationTargetTest, KeyFieldsAreCutAtSpacesAndWrapAround)

@@ -299,6 +299,10 @@ TEST(AnimationTest, ClipFilesNeedAFrameCount)
     EXPECT_EQ(log.errors(), Strings{"createClips -- The animation's frame count must be greater than 0."});
     EXPECT_EQ(animation->getClipCount(), 0u);
 
+    log.clear();
+    animation->createClips("missing.animation");
+    EXPECT_EQ(log.errors(), Strings{"createClips -- Clip file 'missing.animation' cannot be read."});
+
     animation->createClips(clips.c_str());
     ASSERT_EQ(animation->getClipCount(), 1u);
     EXPECT_EQ(animation->getClip(0u)->getStartTime(), 500u);
