@@ -75,6 +75,8 @@
 #include "scene/SceneLoader.h"
 #include "scene/Transform.h"
 
+#include "animation/Animation.h"
+#include "animation/AnimationClip.h"
 #include "animation/AnimationController.h"
 #include "animation/AnimationTarget.h"
 #include "animation/AnimationValue.h"

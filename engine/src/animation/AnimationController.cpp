@@ -1,10 +1,16 @@
 #include "animation/AnimationController.h"
 
+#include "animation/Animation.h"
+#include "animation/AnimationClip.h"
+#include "scene/Transform.h"
+
+#include <algorithm>
+
 namespace gameplay
 {
 
 AnimationController::AnimationController()
-    : _state(STOPPED)
+    : _state(STOPPED), _updating(false)
 {
 }
 
@@ -17,7 +23,15 @@ void AnimationController::initialize()
 
 void AnimationController::finalize()
 {
-    // No clip can be scheduled before clips exist; releasing them comes with them.
+    // A clip left playing would unschedule itself from this controller when
+    // its animation goes, after the game has deleted it.
+    for (AnimationClip* clip : _runningClips)
+    {
+        if (!clip)
+            continue;
+        clip->clearStateBits(AnimationClip::CLIP_ALL_BITS);
+        clip->release();
+    }
     _runningClips.clear();
     _state = STOPPED;
 }
@@ -39,19 +53,88 @@ AnimationController::State AnimationController::getState() const
 
 void AnimationController::stopAllAnimations()
 {
-    // Stopping each running clip comes with the clips; the list is empty until then.
+    for (AnimationClip* clip : _runningClips)
+    {
+        if (clip)
+            clip->stop();
+    }
 }
 
-void AnimationController::update(float /*elapsedTime*/)
+void AnimationController::schedule(AnimationClip* clip)
+{
+    if (_runningClips.empty())
+        _state = RUNNING;
+    clip->addRef();
+    _runningClips.push_back(clip);
+}
+
+void AnimationController::unschedule(AnimationClip* clip)
+{
+    std::vector<AnimationClip*>::iterator it = std::find(_runningClips.begin(), _runningClips.end(), clip);
+    if (it != _runningClips.end())
+    {
+        if (_updating)
+            *it = nullptr;
+        else
+            _runningClips.erase(it);
+        clip->release();
+    }
+    if (_runningClips.empty())
+        _state = IDLE;
+}
+
+void AnimationController::update(float elapsedTime)
 {
     if (_state != RUNNING)
         return;
 
-    // Stepping each clip (with transform notifications batched over the pass)
-    // comes with the clips.
+    Transform::suspendTransformChanged();
+    _updating = true;
+    // By index to the very end: entries appended meanwhile (restarts, clips
+    // started by listeners) are reached in the same pass.
+    for (size_t i = 0; i < _runningClips.size(); ++i)
+    {
+        if (_runningClips[i])
+            step(i, elapsedTime);
+    }
+    _runningClips.erase(std::remove(_runningClips.begin(), _runningClips.end(), nullptr), _runningClips.end());
+    _updating = false;
+    Transform::resumeTransformChanged();
 
     if (_runningClips.empty())
         _state = IDLE;
+}
+
+// A listener may release the animation's last target, which would free the
+// animation while its clip is being stepped: the step holds a reference on
+// both. Whatever a listener unschedules meanwhile is blanked, not erased.
+void AnimationController::step(size_t entry, float elapsedTime)
+{
+    AnimationClip* clip = _runningClips[entry];
+    Animation* animation = clip->getAnimation();
+    clip->addRef();
+    animation->addRef();
+
+    if (clip->hasStateBits(AnimationClip::CLIP_IS_RESTARTED_BIT))
+    {
+        clip->endPlay();
+        // Unless a listener took it off meanwhile, the entry moves to the end
+        // with its reference, where this pass begins the clip again.
+        if (_runningClips[entry] == clip)
+        {
+            clip->setStateBits(AnimationClip::CLIP_IS_PLAYING_BIT);
+            _runningClips[entry] = nullptr;
+            _runningClips.push_back(clip);
+        }
+    }
+    else if (clip->update(elapsedTime) && _runningClips[entry] == clip)
+    {
+        _runningClips[entry] = nullptr;
+        clip->release();
+    }
+
+    animation->release();
+    clip->release();
 }
 
 }

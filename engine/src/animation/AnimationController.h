@@ -1,7 +1,8 @@
 #ifndef GAMEPLAY_ANIMATIONCONTROLLER_H_
 #define GAMEPLAY_ANIMATIONCONTROLLER_H_
 
-#include <list>
+#include <cstddef>
+#include <vector>
 
 namespace gameplay
 {
@@ -15,10 +16,9 @@ class AnimationClip;
  *
  * Stopped until initialize(); idle with no clips; running while clips are
  * scheduled; paused while the game is paused; stopped again after finalize().
- *
- * This is the first form of the class, not a mock: it has the state machine
- * and the list of running clips. Clips schedule themselves when they start
- * playing; scheduling, stepping and releasing them come with the clips.
+ * Clips schedule themselves when they start playing and leave when they
+ * finish; each update applies every running clip inside one transform batch,
+ * so each moved transform is notified once, after all of them.
  */
 class AnimationController
 {
@@ -40,7 +40,10 @@ public:
     /** Becomes idle. */
     virtual void initialize();
 
-    /** Releases every running clip and becomes stopped. */
+    /**
+     * Releases every running clip, which stops playing without an END event,
+     * and becomes stopped.
+     */
     virtual void finalize();
 
     /** Becomes paused; the clips keep their places. */
@@ -54,16 +57,31 @@ public:
     /** Stops every running clip; they leave the list on the next update. */
     void stopAllAnimations();
 
-    /** Steps every running clip by elapsedTime milliseconds; nothing unless running. */
+    /**
+     * Steps every running clip by elapsedTime milliseconds; nothing unless
+     * running. A clip asked to restart ends (END) and begins again (BEGIN) in
+     * the same update; finished clips leave.
+     */
     virtual void update(float elapsedTime);
+
+    /** Appends clip, retained; the controller runs again if it had no clips. Called by a clip that starts. */
+    void schedule(AnimationClip* clip);
+
+    /** Removes and releases clip; idle when no clips are left. Called by an animation that goes. */
+    void unschedule(AnimationClip* clip);
 
 private:
     AnimationController(const AnimationController&) = delete;
     AnimationController& operator=(const AnimationController&) = delete;
 
+    void step(std::size_t entry, float elapsedTime);
+
     State _state;
     // In scheduling order; the controller holds one reference on each entry.
-    std::list<AnimationClip*> _runningClips;
+    // During an update unscheduled entries are blanked rather than erased,
+    // so the walk keeps its place; the blanks go when it ends.
+    std::vector<AnimationClip*> _runningClips;
+    bool _updating;
 };
 
 }

@@ -1,11 +1,15 @@
 #include "animation/AnimationTarget.h"
 
+#include "animation/AnimationClip.h"
 #include "core/Logger.h"
 #include "core/Properties.h"
 #include "math/Quaternion.h"
+#include "scene/NodeCloneContext.h"
 #include "scene/Transform.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,14 +18,23 @@
 namespace gameplay
 {
 
+// More keys than any hand-written or exported animation has.
+static const int MAX_KEY_COUNT = 1048576;
+
 AnimationTarget::AnimationTarget() : _targetType(SCALAR), _animationChannels(nullptr)
 {
 }
 
-// Channels come with the animation system; until then none can be attached,
-// so there is nothing to hand back to an animation here.
+// Each channel leaves its animation, which goes with its last channel.
 AnimationTarget::~AnimationTarget()
 {
+    if (!_animationChannels)
+        return;
+    for (Channel* channel : *_animationChannels)
+    {
+        channel->_animation->dropChannel(channel);
+        delete channel;
+    }
     delete _animationChannels;
 }
 
@@ -33,6 +46,11 @@ int AnimationTarget::getTargetType() const
 void AnimationTarget::setTargetType(int type)
 {
     _targetType = type;
+}
+
+bool AnimationTarget::isAnimatable(unsigned int componentCount)
+{
+    return componentCount != 0 && componentCount != static_cast<unsigned int>(-1);
 }
 
 int AnimationTarget::getPropertyIdByName(int targetType, const char* propertyIdStr)
@@ -79,23 +97,22 @@ Animation* AnimationTarget::createAnimation(const char* id, int propertyId, unsi
                                             unsigned long* keyTimes, float* keyValues, float* keyInValue,
                                             float* keyOutValue, Curve::InterpolationType type)
 {
-    (void)propertyId;
-    (void)keyCount;
-    (void)keyTimes;
-    (void)keyValues;
-    (void)keyInValue;
-    (void)keyOutValue;
-    (void)type;
-    // The seam for the animation system: from here on a channel is made.
-    GP_ERROR("Animations are not available yet; animation '%s' was not created.", id ? id : "");
-    return nullptr;
+    Animation* animation = new Animation(id);
+    Channel* channel =
+        animation->buildChannel(this, propertyId, keyCount, keyTimes, keyValues, keyInValue, keyOutValue, type);
+    // The channel holds the animation now; a refused one takes it along.
+    animation->release();
+    return channel ? animation : nullptr;
 }
 
 Animation* AnimationTarget::createAnimation(const char* id, const char* url)
 {
     std::unique_ptr<Properties> properties(Properties::create(url));
     if (!properties)
+    {
+        GP_ERROR("Animation file '%s' cannot be read.", url ? url : "");
         return nullptr;
+    }
     Properties* animation = properties.get();
     if (animation->getNamespace()[0] == '\0')
         animation = animation->getNextNamespace();
@@ -133,11 +150,52 @@ void AnimationTarget::parseKeyTimes(const char* text, unsigned int count, unsign
         times[i] = std::strtoul(fields[i % fields.size()].c_str(), nullptr, 0);
 }
 
+static bool isDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Only the decimal prefix goes to strtof, which would also take hexadecimal,
+// "inf" and "nan": keys that are not finite numbers must not reach a curve.
+static float parseDecimal(const std::string& field)
+{
+    const char* start = field.c_str();
+    while (std::isspace(static_cast<unsigned char>(*start)))
+        ++start;
+    const char* p = start;
+    if (*p == '+' || *p == '-')
+        ++p;
+    bool digits = false;
+    for (; isDigit(*p); ++p)
+        digits = true;
+    if (*p == '.')
+    {
+        for (++p; isDigit(*p); ++p)
+            digits = true;
+    }
+    if (!digits)
+        return 0.0f;
+    if (*p == 'e' || *p == 'E')
+    {
+        const char* exponent = p + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (isDigit(*exponent))
+        {
+            for (p = exponent; isDigit(*p); ++p)
+            {
+            }
+        }
+    }
+    const float value = std::strtof(std::string(start, p).c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
 void AnimationTarget::parseKeyValues(const char* text, unsigned int count, float* values)
 {
     const std::vector<std::string> fields = splitFields(text ? text : "");
     for (unsigned int i = 0; i < count; ++i)
-        values[i] = std::strtof(fields[i % fields.size()].c_str(), nullptr);
+        values[i] = parseDecimal(fields[i % fields.size()]);
 }
 
 Animation* AnimationTarget::createAnimation(const char* id, Properties* animationProperties)
@@ -159,9 +217,10 @@ Animation* AnimationTarget::createAnimation(const char* id, Properties* animatio
         GP_ERROR("Property ID is invalid.");
         return nullptr;
     }
-    // Read as an int, a count below 1 would become a huge unsigned one.
+    // Read as an int, a count below 1 would become a huge unsigned one; a
+    // count past the cap would allocate gigabytes before any key is checked.
     const int keyCount = animationProperties->getInt("keyCount");
-    if (keyCount < 1)
+    if (keyCount < 1 || keyCount > MAX_KEY_COUNT)
     {
         GP_ERROR("Attribute 'keyCount' must be specified for an animation.");
         return nullptr;
@@ -185,11 +244,17 @@ Animation* AnimationTarget::createAnimation(const char* id, Properties* animatio
         return nullptr;
     }
 
+    const unsigned int components = getAnimationPropertyComponentCount(propertyId);
+    if (!isAnimatable(components))
+    {
+        GP_ERROR("Property %d has no components to animate.", propertyId);
+        return nullptr;
+    }
+
     const unsigned int count = static_cast<unsigned int>(keyCount);
     std::vector<unsigned long> keyTimes(count);
     parseKeyTimes(keyTimesStr, count, keyTimes.data());
 
-    const unsigned int components = getAnimationPropertyComponentCount(propertyId);
     const size_t valueCount = static_cast<size_t>(count) * components;
     std::vector<float> keyValues(valueCount);
     parseKeyValues(keyValuesStr, static_cast<unsigned int>(valueCount), keyValues.data());
@@ -215,8 +280,24 @@ Animation* AnimationTarget::createAnimation(const char* id, Properties* animatio
                                ? createAnimation(id, propertyId, count, keyTimes.data(), keyValues.data(), type)
                                : createAnimation(id, propertyId, count, keyTimes.data(), keyValues.data(),
                                                  keyIn.data(), keyOut.data(), type);
-    // The repeat count and the clips of the namespace are applied to the
-    // animation once animations exist.
+    if (!animation)
+        return nullptr;
+
+    if (const char* repeatCount = animationProperties->getString("repeatCount"))
+        Animation::readRepeatCount(repeatCount, animation->getClip());
+
+    animationProperties->rewind();
+    Properties* firstChild = animationProperties->getNextNamespace();
+    if (firstChild && std::strcmp(firstChild->getNamespace(), "clip") == 0)
+    {
+        // A bad count leaves the animation without clips rather than failing it.
+        const int frameCount = animationProperties->getInt("frameCount");
+        if (frameCount > 0)
+            animation->createClips(animationProperties, static_cast<unsigned int>(frameCount));
+        else
+            GP_ERROR("Frame count must be greater than zero for a clip.");
+    }
+    animationProperties->rewind();
     return animation;
 }
 
@@ -224,7 +305,7 @@ Animation* AnimationTarget::createAnimationFromTo(const char* id, int propertyId
                                                   Curve::InterpolationType type, unsigned long duration)
 {
     const unsigned int n = getAnimationPropertyComponentCount(propertyId);
-    if (!from || !to || n == static_cast<unsigned int>(-1))
+    if (!from || !to || !isAnimatable(n))
     {
         GP_ERROR("Property %d has no components to animate, or a value is missing.", propertyId);
         return nullptr;
@@ -240,7 +321,7 @@ Animation* AnimationTarget::createAnimationFromBy(const char* id, int propertyId
                                                   Curve::InterpolationType type, unsigned long duration)
 {
     const unsigned int n = getAnimationPropertyComponentCount(propertyId);
-    if (!from || !by || n == static_cast<unsigned int>(-1))
+    if (!from || !by || !isAnimatable(n))
     {
         GP_ERROR("Property %d has no components to animate, or a value is missing.", propertyId);
         return nullptr;
@@ -323,15 +404,18 @@ void AnimationTarget::convertByValues(int propertyId, unsigned int componentCoun
 
 void AnimationTarget::destroyAnimation(const char* id)
 {
-    // Channels are removed through their animation, which comes with the
-    // animation system; none can be attached before it.
-    (void)id;
+    Channel* channel = findChannel(id);
+    if (!channel)
+        return;
+    channel->_animation->dropChannel(channel);
+    detachChannel(channel);
+    delete channel;
 }
 
 Animation* AnimationTarget::getAnimation(const char* id) const
 {
-    (void)id;
-    return nullptr;
+    Channel* channel = findChannel(id);
+    return channel ? channel->_animation : nullptr;
 }
 
 void AnimationTarget::attachChannel(Channel* channel)
@@ -358,17 +442,30 @@ void AnimationTarget::detachChannel(Channel* channel)
 
 AnimationTarget::Channel* AnimationTarget::findChannel(const char* id) const
 {
-    // Matching a channel by its animation's id needs the animation system.
-    (void)id;
+    if (!_animationChannels)
+        return nullptr;
+    for (Channel* channel : *_animationChannels)
+    {
+        if (!id || channel->_animation->_id == id)
+            return channel;
+    }
     return nullptr;
 }
 
 void AnimationTarget::cloneInto(AnimationTarget* target, NodeCloneContext& context) const
 {
-    // Without channels there is nothing to copy; animations are cloned with
-    // their channels once the animation system is in.
-    (void)target;
-    (void)context;
+    if (!_animationChannels || !target || target == this)
+        return;
+    for (Channel* channel : *_animationChannels)
+    {
+        Animation* animation = channel->_animation;
+        if (Animation* clone = context.findClonedAnimation(animation))
+        {
+            clone->appendChannel(new Channel(*channel, clone, target));
+            continue;
+        }
+        context.registerClonedAnimation(animation, animation->cloneForChannel(channel, target));
+    }
 }
 
 }

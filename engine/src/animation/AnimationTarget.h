@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_ANIMATIONTARGET_H_
 #define GAMEPLAY_ANIMATIONTARGET_H_
 
+#include "animation/Animation.h"
 #include "math/Curve.h"
 
 #include <vector>
@@ -8,7 +9,6 @@
 namespace gameplay
 {
 
-class Animation;
 class AnimationValue;
 class NodeCloneContext;
 class Properties;
@@ -22,13 +22,15 @@ class Properties;
  * where animations are made: from key arrays, from a from/to or from/by pair,
  * or from an "animation" property namespace.
  *
- * Animations themselves are not in the engine yet: every createAnimation
- * form does its own checks and arithmetic, then logs that animations are not
- * available and returns null. Channels cannot exist before then, so the
- * channel list stays empty.
+ * An animation made here is held by its channel alone: it goes when the
+ * target does (or destroyAnimation removes the channel), unless other
+ * targets' channels or a caller's reference keep it.
  */
 class AnimationTarget
 {
+    friend class Animation;
+    friend class Animation::Channel;
+
 public:
     enum TargetType
     {
@@ -54,7 +56,14 @@ public:
 
     int getTargetType() const;
 
-    /** An animation of keyCount keys on one property; logs and returns null until animations exist. */
+    /** Whether a property of componentCount components can carry a curve: not 0, not the unknown id's all bits. */
+    static bool isAnimatable(unsigned int componentCount);
+
+    /**
+     * An animation with one channel on this target's property: keyTimes in
+     * ascending milliseconds, keyCount x component-count values, key after
+     * key. Null, logged, when the channel is refused (Animation::buildChannel).
+     */
     Animation* createAnimation(const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes,
                                float* keyValues, Curve::InterpolationType type);
 
@@ -66,7 +75,10 @@ public:
     /** Reads the property file at url (its first namespace when the root has no name). */
     Animation* createAnimation(const char* id, const char* url);
 
-    /** An animation from an "animation" namespace; logs what is missing and returns null. */
+    /**
+     * An animation from an "animation" namespace, with its "repeatCount" and
+     * its "clip" namespaces; logs what is missing or wrong and returns null.
+     */
     Animation* createAnimation(const char* id, Properties* animationProperties);
 
     /** Two keys, from at 0 and to at duration. */
@@ -84,8 +96,7 @@ public:
     Animation* getAnimation(const char* id = nullptr) const;
 
 protected:
-    /** One animation channel bound to this target; defined by the animation system. */
-    class Channel;
+    typedef Animation::Channel Channel;
 
     AnimationTarget();
 
@@ -100,7 +111,11 @@ protected:
     /** The channel whose animation has that id; null when none. */
     Channel* findChannel(const char* id) const;
 
-    /** Copies this target's channels onto target, cloning their animations through context. */
+    /**
+     * Copies this target's channels onto target. An animation already cloned
+     * in context gets the copy; any other is cloned for it and registered, so
+     * targets cloned in one pass share one cloned animation.
+     */
     void cloneInto(AnimationTarget* target, NodeCloneContext& context) const;
 
     /** Turns by into absolute end values for the property, in place. */
@@ -113,7 +128,11 @@ protected:
      */
     static void parseKeyTimes(const char* text, unsigned int count, unsigned long* times);
 
-    /** As parseKeyTimes, each field a decimal float (0 when it is no number). */
+    /**
+     * As parseKeyTimes, each field a decimal number (sign, digits, fraction,
+     * exponent); hexadecimal, "inf", "nan", a number too large for a float
+     * and a field that is no number read 0.
+     */
     static void parseKeyValues(const char* text, unsigned int count, float* values);
 
 private:

@@ -40,11 +40,6 @@ AnimationValue::~AnimationValue()
     delete[] _value;
 }
 
-unsigned int AnimationValue::getComponentCount() const
-{
-    return _componentCount;
-}
-
 // Summed in 64 bits: index + count must not wrap around to a small number.
 bool AnimationValue::inRange(const char* operation, unsigned int index, unsigned int count) const
 {
@@ -55,11 +50,6 @@ bool AnimationValue::inRange(const char* operation, unsigned int index, unsigned
                 _componentCount);
     Logger::log(Logger::LEVEL_ERROR, "\n");
     return false;
-}
-
-float AnimationValue::getFloat(unsigned int index) const
-{
-    return inRange("getFloat", index, 1) ? _value[index] : 0.0f;
 }
 
 void AnimationValue::setFloat(unsigned int index, float value)

@@ -13,6 +13,9 @@ namespace gameplay
  */
 class AnimationValue
 {
+    // Clips evaluate curves straight into the components.
+    friend class AnimationClip;
+
 public:
     /** An array of componentCount floats; the contents start at 0. */
     explicit AnimationValue(unsigned int componentCount);
@@ -45,6 +48,19 @@ private:
     unsigned int _componentSize;
     float* _value;
 };
+
+// Inline: targets read every component of every channel each frame.
+inline unsigned int AnimationValue::getComponentCount() const
+{
+    return _componentCount;
+}
+
+inline float AnimationValue::getFloat(unsigned int index) const
+{
+    if (index < _componentCount)
+        return _value[index];
+    return inRange("getFloat", index, 1) ? _value[index] : 0.0f;
+}
 
 }
 

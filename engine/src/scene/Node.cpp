@@ -330,15 +330,24 @@ void Node::transformChanged()
         {
             child->transformChanged();
         }
-        else if (!(child->_matrixDirtyBits & DIRTY_NOTIFY))
+        else
         {
-            // Told now and queued, so the rest of the batch does not tell it again.
-            child->transformChanged();
+            // Stale at once, even when the child is queued already (it may
+            // have been told before this node); its listeners hear once,
+            // from the batch's list.
+            child->markDependentsDirty();
             child->addToPendingList();
         }
     }
 
     Transform::transformChanged();
+}
+
+void Node::markDependentsDirty()
+{
+    _dirtyBits |= NODE_DIRTY_WORLD | NODE_DIRTY_BOUNDS;
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+        child->markDependentsDirty();
 }
 
 // A node with a dynamic collision object is placed in world space by

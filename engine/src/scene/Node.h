@@ -190,6 +190,9 @@ protected:
     /** Dirties the world and bounds, tells the children, then the listeners. */
     void transformChanged() override;
 
+    /** Dirties the world matrices and bounds of this node and its subtree. */
+    void markDependentsDirty() override;
+
     Node* cloneSubtree(NodeCloneContext& context) const;
 
     virtual Node* cloneWithoutChildren(NodeCloneContext& context) const;

@@ -60,13 +60,14 @@ void Transform::resumeTransformChanged()
         return;
     if (_suspendTransformChanged == 1)
     {
-        // Entries appended while notifying (children queued by their parents)
-        // were notified already when they were queued.
-        const size_t count = _transformsChanged.size();
-        for (size_t i = 0; i < count; ++i)
+        // By index to the very end: while the batch ends, parents queue their
+        // children and listeners may change more transforms, and each of
+        // those is told before the batch closes. A transform already in the
+        // list is not queued again, so each hears once.
+        for (size_t i = 0; i < _transformsChanged.size(); ++i)
         {
-            if (_transformsChanged[i])
-                _transformsChanged[i]->transformChanged();
+            if (Transform* transform = _transformsChanged[i])
+                transform->transformChanged();
         }
         for (Transform* t : _transformsChanged)
         {
@@ -536,9 +537,18 @@ void Transform::markDirty(char dirtyBits)
 {
     _matrixDirtyBits |= dirtyBits;
     if (_suspendTransformChanged <= 0)
+    {
         transformChanged();
-    else
-        addToPendingList();
+        return;
+    }
+    // Only the listeners wait for the end of the batch: whoever reads a
+    // derived matrix before then must not get a stale one.
+    markDependentsDirty();
+    addToPendingList();
+}
+
+void Transform::markDependentsDirty()
+{
 }
 
 bool Transform::isDirty(char matrixDirtyBits) const

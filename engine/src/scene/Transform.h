@@ -197,6 +197,14 @@ protected:
     /** Enters the pending list of the open batch unless already in it; true when it entered. */
     bool addToPendingList();
 
+    /**
+     * Marks what is derived from this transform out of date without telling
+     * anyone: called for every change inside a batch, whose notification
+     * waits for the end of the batch. Nothing here; a node dirties its own
+     * and its subtree's world matrices and bounds.
+     */
+    virtual void markDependentsDirty();
+
     /** Tells the listeners, then the script event. */
     virtual void transformChanged();
 

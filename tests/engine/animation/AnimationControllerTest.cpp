@@ -1,8 +1,23 @@
 #include "animation/AnimationController.h"
 
+#include "AnimationFixture.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+using gameplay::Animation;
+using gameplay::AnimationClip;
 using gameplay::AnimationController;
+using gameplay::Curve;
+using gameplay::Node;
+using gameplay::Transform;
+using gameplay::test::ClipEvents;
+using Strings = std::vector<std::string>;
+
+namespace
+{
 
 // Without scheduled clips the controller moves between its states only
 // through the game's life-cycle calls.
@@ -29,4 +44,112 @@ TEST(AnimationController, LifeCycleWithoutClips)
 
     controller.finalize();
     EXPECT_EQ(controller.getState(), AnimationController::STOPPED);
+}
+
+class AnimationControllerTest : public gameplay::test::AnimationFixture
+{
+};
+
+TEST_F(AnimationControllerTest, PausedControllerIgnoresUpdates)
+{
+    ramp(1000)->play();
+    frame();
+    frame(100);
+    controller()->pause();
+    controller()->update(300.0f);
+    EXPECT_EQ(controller()->getState(), AnimationController::PAUSED);
+    EXPECT_FLOAT_EQ(x(), 100.0f);
+
+    controller()->resume();
+    EXPECT_EQ(controller()->getState(), AnimationController::RUNNING);
+    controller()->update(300.0f);
+    EXPECT_FLOAT_EQ(x(), 400.0f);
+}
+
+TEST_F(AnimationControllerTest, SchedulingOnAnEmptyControllerRunsIt)
+{
+    controller()->pause();
+    AnimationClip* clip = ramp(1000)->getClip();
+    clip->play();
+    EXPECT_EQ(controller()->getState(), AnimationController::RUNNING);
+
+    // Taking off a clip that is not there still leaves an empty list idle.
+    controller()->unschedule(clip);
+    controller()->pause();
+    controller()->unschedule(clip);
+    EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
+}
+
+TEST_F(AnimationControllerTest, IdleAfterTheLastClipFinishes)
+{
+    ramp(500, "short")->play();
+    ramp(1000, "long")->play();
+    frame();
+    frame(600);
+    EXPECT_EQ(controller()->getState(), AnimationController::RUNNING);
+    frame(600);
+    EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
+}
+
+TEST_F(AnimationControllerTest, StopAllEndsEveryClipOnTheNextUpdate)
+{
+    AnimationClip* a = ramp(1000, "a")->getClip();
+    AnimationClip* b = ramp(1000, "b")->getClip();
+    ClipEvents aEvents(game.get(), "a");
+    ClipEvents bEvents(game.get(), "b");
+    a->addEndListener(&aEvents);
+    b->addEndListener(&bEvents);
+    a->play();
+    b->play();
+    frame();
+    game->take();
+
+    controller()->stopAllAnimations();
+    EXPECT_EQ(controller()->getState(), AnimationController::RUNNING);
+    EXPECT_TRUE(a->isPlaying());
+    frame(16);
+    EXPECT_EQ(game->take(), (Strings{"a END", "b END", "update 16", "render 16"}));
+    EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
+}
+
+class Counter : public Transform::Listener
+{
+public:
+    void transformChanged(Transform*, long) override { ++count; }
+    int count = 0;
+};
+
+TEST_F(AnimationControllerTest, EachMovedTransformIsNotifiedOncePerUpdate)
+{
+    Node* child = Node::create("child");
+    node->addChild(child);
+    child->release();
+    Counter parentCalls;
+    Counter childCalls;
+    node->addListener(&parentCalls);
+    child->addListener(&childCalls);
+
+    // Three animations move the parent, one of them the child too.
+    Animation* slide = ramp(1000, "slide");
+    unsigned long times[2] = {0, 1000};
+    float scale[6] = {1, 1, 1, 2, 2, 2};
+    float y[2] = {0, 5};
+    Animation* grow = node->createAnimation("grow", Transform::ANIMATE_SCALE, 2, times, scale, Curve::LINEAR);
+    Animation* lift = node->createAnimation("lift", Transform::ANIMATE_TRANSLATE_Y, 2, times, y, Curve::LINEAR);
+    lift->buildChannel(child, Transform::ANIMATE_TRANSLATE_Z, 2, times, y, Curve::LINEAR);
+    slide->play();
+    grow->play();
+    lift->play();
+    frame();
+    parentCalls.count = 0;
+    childCalls.count = 0;
+
+    frame(500);
+    EXPECT_EQ(parentCalls.count, 1);
+    EXPECT_EQ(childCalls.count, 1);
+    EXPECT_FLOAT_EQ(child->getTranslationWorld().z, 2.5f * 1.5f);
+    node->removeListener(&parentCalls);
+    child->removeListener(&childCalls);
+}
+
 }

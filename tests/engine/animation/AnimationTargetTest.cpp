@@ -1,10 +1,14 @@
 #include "animation/AnimationTarget.h"
 
+#include "animation/AnimationClip.h"
 #include "animation/AnimationValue.h"
+#include "graphics/MaterialParameter.h"
+#include "scene/Node.h"
 #include "scene/Transform.h"
 
 #include "LogCapture.h"
 #include "PropertiesText.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +16,22 @@
 #include <string>
 #include <vector>
 
+using gameplay::Animation;
+using gameplay::AnimationClip;
 using gameplay::AnimationTarget;
 using gameplay::AnimationValue;
 using gameplay::Curve;
+using gameplay::MaterialParameter;
+using gameplay::Matrix;
+using gameplay::Node;
 using gameplay::Quaternion;
 using gameplay::Transform;
 using gameplay::test::LogCapture;
 using gameplay::test::parseProperties;
+using gameplay::test::TempDir;
 
 namespace
 {
-
-const char* NOT_YET = "createAnimation -- Animations are not available yet; animation 'anim' was not created.";
 
 // A plain target with one property of three components.
 class ScalarTarget : public AnimationTarget
@@ -123,9 +131,11 @@ TEST(AnimationTargetTest, FromByTurnsByIntoTheEndValues)
         std::vector<float> from = row.from;
         std::vector<float> by = row.by;
         LogCapture log;
-        EXPECT_EQ(transform.createAnimationFromBy("anim", row.propertyId, from.data(), by.data(), Curve::LINEAR, 1000),
-                  nullptr);
-        EXPECT_EQ(log.errors(), std::vector<std::string>{NOT_YET});
+        Animation* animation =
+            transform.createAnimationFromBy("anim", row.propertyId, from.data(), by.data(), Curve::LINEAR, 1000);
+        ASSERT_NE(animation, nullptr);
+        EXPECT_TRUE(log.errors().empty());
+        EXPECT_EQ(animation->getDuration(), 1000u);
         ASSERT_EQ(by.size(), row.to.size());
         for (size_t i = 0; i < by.size(); ++i)
             EXPECT_NEAR(by[i], row.to[i], 1e-6f) << "component " << i;
@@ -174,8 +184,10 @@ TEST(AnimationTargetTest, AnimationNamespaceChecksInOrder)
          "createAnimation -- Attribute 'keyValues' must be specified for an animation."},
         {"animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = 2\n    keyTimes = 0 100\n    keyValues = 0 0 0 1 1 1\n}\n",
          "createAnimation -- Attribute 'curve' must be specified for an animation."},
-        {"animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = 2\n    keyTimes = 0 100\n    keyValues = 0 0 0 1 1 1\n    curve = LINEAR\n}\n",
-         NOT_YET},
+        {"animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = 1048577\n    keyTimes = 0\n    keyValues = 0\n    curve = LINEAR\n}\n",
+         "createAnimation -- Attribute 'keyCount' must be specified for an animation."},
+        {"animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = 3\n    keyTimes = 0 100 50\n    keyValues = 0\n    curve = LINEAR\n}\n",
+         "buildChannel -- Key times of animation 'anim' go back: key 2 at 50 ms follows 100 ms."},
     };
     for (const Row& row : rows)
     {
@@ -186,6 +198,78 @@ TEST(AnimationTargetTest, AnimationNamespaceChecksInOrder)
         EXPECT_EQ(transform.createAnimation("anim", properties->getNextNamespace()), nullptr);
         EXPECT_EQ(log.errors(), std::vector<std::string>{row.error});
     }
+}
+
+TEST(AnimationTargetTest, PropertyWithoutComponentsIsRefusedBeforeReadingKeys)
+{
+    MaterialParameter* matrix = MaterialParameter::create("u_matrix");
+    matrix->setValue(Matrix::identity());
+    auto properties = parseProperties("animation\n{\n    property = ANIMATE_UNIFORM\n    keyCount = 2\n"
+                                      "    keyTimes = 0 100\n    keyValues = 0 1\n    curve = LINEAR\n}\n");
+    LogCapture log;
+    EXPECT_EQ(matrix->createAnimation("anim", properties->getNextNamespace()), nullptr);
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"createAnimation -- Property 1 has no components to animate."});
+    EXPECT_EQ(matrix->getAnimation(), nullptr);
+    matrix->release();
+}
+
+TEST(AnimationTargetTest, AnimationNamespaceGivesRepeatCountAndClips)
+{
+    struct Row
+    {
+        const char* what;
+        const char* extra;
+        float repeatCount;
+        unsigned int clips;
+        std::vector<std::string> errors;
+    };
+    const Row rows[] = {
+        {"indefinite", "    repeatCount = INDEFINITE\n", 0.0f, 0, {}},
+        {"a fraction", "    repeatCount = 2.5\n", 2.5f, 0, {}},
+        {"no number", "    repeatCount = often\n", 1.0f, 0, {}},
+        {"negative", "    repeatCount = -2\n", 1.0f, 0,
+         {"setRepeatCount -- Repeat count -2 of clip 'default_clip' refused: it must be 0 (indefinite) or more."}},
+        {"clips", "    frameCount = 4\n    clip a\n    {\n        end = 2\n    }\n    clip b\n    {\n    }\n", 1.0f,
+         2, {}},
+        {"clips without a frame count", "    clip a\n    {\n        end = 2\n    }\n", 1.0f, 0,
+         {"createAnimation -- Frame count must be greater than zero for a clip."}},
+        {"clips after another namespace", "    frameCount = 4\n    other\n    {\n    }\n    clip a\n    {\n    }\n",
+         1.0f, 0, {}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        auto properties = parseProperties(std::string("animation\n{\n    property = ANIMATE_TRANSLATE_X\n"
+                                                      "    keyCount = 2\n    keyTimes = 0 1000\n"
+                                                      "    keyValues = 0 1\n    curve = LINEAR\n") +
+                                          row.extra + "}\n");
+        Transform transform;
+        LogCapture log;
+        Animation* animation = transform.createAnimation("anim", properties->getNextNamespace());
+        ASSERT_NE(animation, nullptr);
+        EXPECT_EQ(log.errors(), row.errors);
+        EXPECT_EQ(transform.getAnimation("anim"), animation);
+        EXPECT_EQ(animation->getClip()->getRepeatCount(), row.repeatCount);
+        EXPECT_EQ(animation->getClipCount(), row.clips);
+    }
+}
+
+TEST(AnimationTargetTest, AnimationFilesGiveTheirFirstNamespace)
+{
+    TempDir files;
+    const std::string path = files.write("slide.animation", "animation\n{\n    property = ANIMATE_TRANSLATE_X\n"
+                                                            "    keyCount = 2\n    keyTimes = 0 400\n"
+                                                            "    keyValues = 0 1\n    curve = LINEAR\n}\n");
+    Transform transform;
+    Animation* animation = transform.createAnimation("slide", path.c_str());
+    ASSERT_NE(animation, nullptr);
+    EXPECT_STREQ(animation->getId(), "slide");
+    EXPECT_EQ(animation->getDuration(), 400u);
+
+    LogCapture log;
+    EXPECT_EQ(transform.createAnimation("missing", "missing.animation"), nullptr);
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"createAnimation -- Animation file 'missing.animation' cannot be read."});
+    EXPECT_EQ(transform.getAnimation("missing"), nullptr);
 }
 
 TEST(AnimationTargetTest, KeyFieldsAreCutAtSpacesAndWrapAround)
@@ -203,12 +287,127 @@ TEST(AnimationTargetTest, KeyFieldsAreCutAtSpacesAndWrapAround)
     EXPECT_EQ(std::vector<float>(values, values + 5), (std::vector<float>{-1.5f, 200.0f, 0.0f, 0.0f, 0.25f}));
 }
 
-TEST(AnimationTargetTest, TargetsHaveNoAnimationsYet)
+TEST(AnimationTargetTest, KeyValuesAreDecimalNumbersOnly)
 {
-    Transform transform;
-    EXPECT_EQ(transform.getAnimation(), nullptr);
-    EXPECT_EQ(transform.getAnimation("walk"), nullptr);
-    transform.destroyAnimation();
+    struct Row
+    {
+        const char* field;
+        float value;
+    };
+    // Whatever is not a finite decimal number reads 0: no NaN or infinity reaches a curve.
+    const Row rows[] = {
+        {"0x10", 0.0f}, {"inf", 0.0f},    {"-INF", 0.0f},  {"nan", 0.0f},     {"NAN(1)", 0.0f}, {"1e999", 0.0f},
+        {"-1e999", 0.0f}, {"1e-3", 1e-3f}, {"+2.5E1", 25.0f}, {"3.", 3.0f},     {"7e", 7.0f},     {"4abc", 4.0f},
+        {"-", 0.0f},    {".", 0.0f},      {"\t5", 5.0f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.field);
+        float value = -1.0f;
+        ScalarTarget::parseKeyValues(row.field, 1, &value);
+        EXPECT_EQ(value, row.value);
+    }
+}
+
+struct NodeRef
+{
+    explicit NodeRef(const char* id) : n(Node::create(id)) {}
+    ~NodeRef()
+    {
+        if (n)
+            n->release();
+    }
+    Node* n;
+};
+
+Animation* rampOn(gameplay::AnimationTarget* target, const char* id, int propertyId = Transform::ANIMATE_TRANSLATE_X)
+{
+    unsigned long times[2] = {0, 1000};
+    float values[2] = {0.0f, 1.0f};
+    return target->createAnimation(id, propertyId, 2, times, values, Curve::LINEAR);
+}
+
+TEST(AnimationTargetTest, AnimationsAreFoundAndDestroyedByChannel)
+{
+    NodeRef node("node");
+    EXPECT_EQ(node.n->getAnimation(), nullptr);
+    node.n->destroyAnimation();
+
+    Animation* walk = rampOn(node.n, "walk");
+    Animation* run = rampOn(node.n, "run", Transform::ANIMATE_TRANSLATE_Y);
+    EXPECT_EQ(node.n->getAnimation(), walk);
+    EXPECT_EQ(node.n->getAnimation("run"), run);
+    EXPECT_EQ(node.n->getAnimation("jump"), nullptr);
+
+    // Held by its channel alone: destroying the first channel takes walk along, run stays.
+    run->addRef();
+    node.n->destroyAnimation();
+    EXPECT_EQ(node.n->getAnimation(), run);
+    EXPECT_EQ(node.n->getAnimation("walk"), nullptr);
+    node.n->destroyAnimation("jump");
+    EXPECT_EQ(run->getRefCount(), 2u);
+    node.n->destroyAnimation("run");
+    EXPECT_EQ(node.n->getAnimation(), nullptr);
+    EXPECT_EQ(run->getRefCount(), 1u);
+    EXPECT_FALSE(run->targets(node.n));
+    run->release();
+}
+
+TEST(AnimationTargetTest, SharedAnimationOutlivesOneOfItsTargets)
+{
+    NodeRef a("a");
+    NodeRef b("b");
+    Animation* animation = rampOn(a.n, "shared");
+    unsigned long times[2] = {0, 1000};
+    float values[2] = {0.0f, 1.0f};
+    animation->buildChannel(b.n, Transform::ANIMATE_TRANSLATE_Y, 2, times, values, Curve::LINEAR);
+    animation->addRef();
+    EXPECT_EQ(animation->getRefCount(), 3u);
+
+    a.n->release();
+    a.n = nullptr;
+    EXPECT_EQ(animation->getRefCount(), 2u);
+    EXPECT_TRUE(animation->targets(b.n));
+    EXPECT_EQ(b.n->getAnimation(), animation);
+    animation->release();
+}
+
+TEST(AnimationTargetTest, CloningATreeSharesOneClonedAnimation)
+{
+    NodeRef parent("parent");
+    Node* child = Node::create("child");
+    parent.n->addChild(child);
+    child->release();
+    Animation* animation = rampOn(parent.n, "both");
+    unsigned long times[2] = {0, 500};
+    float values[2] = {0.0f, 1.0f};
+    animation->buildChannel(child, Transform::ANIMATE_TRANSLATE_Z, 2, times, values, Curve::LINEAR);
+    animation->createClip("first", 0, 500)->setSpeed(2.0f);
+    animation->createClip("second", 500, 1000);
+    animation->getClip()->setRepeatCount(3.0f);
+
+    Node* copy = parent.n->clone();
+    Animation* cloned = copy->getAnimation();
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_NE(cloned, animation);
+    EXPECT_EQ(copy->getFirstChild()->getAnimation(), cloned);
+    EXPECT_STREQ(cloned->getId(), "both");
+    EXPECT_TRUE(cloned->targets(copy));
+    EXPECT_TRUE(cloned->targets(copy->getFirstChild()));
+    EXPECT_FALSE(cloned->targets(parent.n));
+    EXPECT_FALSE(animation->targets(copy));
+    EXPECT_EQ(cloned->getDuration(), 1000u);
+    ASSERT_EQ(cloned->getClipCount(), 2u);
+    EXPECT_STREQ(cloned->getClip(0u)->getId(), "first");
+    EXPECT_EQ(cloned->getClip(0u)->getSpeed(), 2.0f);
+    EXPECT_STREQ(cloned->getClip(1u)->getId(), "second");
+    EXPECT_EQ(cloned->getClip()->getRepeatCount(), 3.0f);
+    EXPECT_EQ(cloned->getClip()->getAnimation(), cloned);
+
+    // Two channels hold the clone; it goes with the copied tree.
+    EXPECT_EQ(cloned->getRefCount(), 2u);
+    copy->release();
+    EXPECT_EQ(animation->getRefCount(), 2u);
 }
 
 TEST(AnimationTargetTest, ValueIndicesOutsideTheComponentsAreIgnored)

@@ -248,6 +248,71 @@ TEST(NodeTest, ParentMovedInABatchNotifiesEachChildOnce)
     parent->release();
 }
 
+// Reads the node's world x whenever it is told, and may move another node.
+class WorldReader : public Transform::Listener
+{
+public:
+    void transformChanged(Transform* transform, long) override
+    {
+        reads.push_back(static_cast<Node*>(transform)->getWorldMatrix().m[12]);
+        if (moves)
+            moves->setTranslationX(5.0f);
+    }
+    std::vector<float> reads;
+    Node* moves = nullptr;
+};
+
+TEST(NodeTest, ChildChangedBeforeItsParentInABatchSeesTheParentsMove)
+{
+    Node* parent = Node::create("parent");
+    Node* child = Node::create("child");
+    parent->addChild(child);
+    WorldReader reader;
+    child->addListener(&reader);
+    child->getWorldMatrix();
+
+    Transform::suspendTransformChanged();
+    child->setTranslationX(1.0f);
+    parent->setTranslationX(10.0f);
+    Transform::resumeTransformChanged();
+    EXPECT_EQ(reader.reads, std::vector<float>{11.0f});
+    EXPECT_FLOAT_EQ(child->getWorldMatrix().m[12], 11.0f);
+
+    child->removeListener(&reader);
+    child->release();
+    parent->release();
+}
+
+TEST(NodeTest, TransformMovedByAListenerWhileTheBatchEndsIsNotified)
+{
+    Node* mover = Node::create("mover");
+    Node* moved = Node::create("moved");
+    WorldReader moverReader;
+    WorldReader movedReader;
+    moverReader.moves = moved;
+    mover->addListener(&moverReader);
+    moved->addListener(&movedReader);
+    moved->getWorldMatrix();
+
+    Transform::suspendTransformChanged();
+    mover->translateX(1.0f);
+    Transform::resumeTransformChanged();
+    EXPECT_EQ(movedReader.reads, std::vector<float>{5.0f});
+    EXPECT_FLOAT_EQ(moved->getTranslationX(), 5.0f);
+    EXPECT_FLOAT_EQ(moved->getWorldMatrix().m[12], 5.0f);
+
+    // No longer pending: the next batch tells it again.
+    Transform::suspendTransformChanged();
+    moved->translateX(1.0f);
+    Transform::resumeTransformChanged();
+    EXPECT_EQ(movedReader.reads, (std::vector<float>{5.0f, 6.0f}));
+
+    mover->removeListener(&moverReader);
+    moved->removeListener(&movedReader);
+    mover->release();
+    moved->release();
+}
+
 TEST(NodeTest, ActiveInHierarchyNeedsEveryAncestorActive)
 {
     Node* root = Node::create();

@@ -1,0 +1,507 @@
+#include "animation/AnimationClip.h"
+
+#include "animation/Animation.h"
+#include "animation/AnimationController.h"
+#include "animation/AnimationTarget.h"
+#include "animation/AnimationValue.h"
+#include "app/Game.h"
+#include "core/Logger.h"
+#include "script/ScriptController.h"
+
+#include <cmath>
+#include <limits>
+
+namespace gameplay
+{
+
+// A cast of NaN or of a time past the range would be undefined.
+unsigned long AnimationClip::toMilliseconds(double ms)
+{
+    if (!(ms > 0.0))
+        return 0;
+    const unsigned long largest = std::numeric_limits<unsigned long>::max();
+    if (ms >= static_cast<double>(largest))
+        return largest;
+    return static_cast<unsigned long>(ms);
+}
+
+AnimationClip::AnimationClip(const char* id, Animation* animation, unsigned long startTime, unsigned long endTime)
+    : _id(id ? id : ""), _animation(animation), _startTime(startTime), _endTime(endTime),
+      _duration(endTime - startTime), _stateBits(0), _repeatCount(1.0f), _loopBlendTime(0),
+      _activeDuration(toMilliseconds(static_cast<float>(_duration) * _repeatCount)), _speed(1.0f),
+      _timeStarted(0.0), _elapsedTime(0.0f), _crossFadeToClip(nullptr), _crossFadeOutElapsed(0.0f),
+      _crossFadeOutDuration(0), _blendWeight(1.0f), _beginListeners(nullptr), _endListeners(nullptr),
+      _listeners(nullptr), _listenerItr(nullptr), _scriptListeners(nullptr)
+{
+    for (const Animation::Channel* channel : animation->_channels)
+        _values.push_back(new AnimationValue(channel->_curve->getComponentCount()));
+}
+
+AnimationClip::~AnimationClip()
+{
+    for (AnimationValue* value : _values)
+        delete value;
+    if (_crossFadeToClip)
+        _crossFadeToClip->release();
+    delete _beginListeners;
+    delete _endListeners;
+    if (_scriptListeners)
+    {
+        for (ScriptListener* listener : *_scriptListeners)
+            delete listener;
+        delete _scriptListeners;
+    }
+    delete _listeners;
+    delete _listenerItr;
+}
+
+AnimationClip::ScriptListener::ScriptListener(const char* url)
+{
+    ScriptController* scripts = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr;
+    _function = scripts ? scripts->loadUrl(url) : std::string(url ? url : "");
+}
+
+void AnimationClip::ScriptListener::animationEvent(AnimationClip* clip, EventType type)
+{
+    ScriptController* scripts = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr;
+    if (scripts)
+        scripts->executeFunction(_function.c_str(), "<AnimationClip>[AnimationClip::Listener::EventType]", clip,
+                                 static_cast<int>(type));
+}
+
+const char* AnimationClip::getId() const { return _id.c_str(); }
+Animation* AnimationClip::getAnimation() const { return _animation; }
+unsigned long AnimationClip::getStartTime() const { return _startTime; }
+unsigned long AnimationClip::getEndTime() const { return _endTime; }
+unsigned long AnimationClip::getDuration() const { return _duration; }
+float AnimationClip::getElapsedTime() const { return _elapsedTime; }
+float AnimationClip::getRepeatCount() const { return _repeatCount; }
+float AnimationClip::getSpeed() const { return _speed; }
+void AnimationClip::setSpeed(float speed) { _speed = speed; }
+float AnimationClip::getBlendWeight() const { return _blendWeight; }
+void AnimationClip::setBlendWeight(float blendWeight) { _blendWeight = blendWeight; }
+float AnimationClip::getLoopBlendTime() const { return static_cast<float>(_loopBlendTime); }
+
+void AnimationClip::setRepeatCount(float repeatCount)
+{
+    // A negative count would make a negative active duration, which does not
+    // fit the unsigned milliseconds.
+    if (!(repeatCount >= 0.0f))
+    {
+        GP_ERROR("Repeat count %g of clip '%s' refused: it must be 0 (indefinite) or more.", repeatCount,
+                 _id.c_str());
+        return;
+    }
+    _repeatCount = repeatCount;
+    if (repeatCount == REPEAT_INDEFINITE)
+    {
+        _activeDuration = _duration + _loopBlendTime;
+        return;
+    }
+    _activeDuration = toMilliseconds(static_cast<float>(_duration) * repeatCount);
+    if (repeatCount > 1.0f && _loopBlendTime > 0)
+        _activeDuration = toMilliseconds(static_cast<float>(_activeDuration) +
+                                         static_cast<float>(_loopBlendTime) * std::ceil(repeatCount - 1.0f));
+}
+
+unsigned long AnimationClip::getActiveDuration() const
+{
+    return _repeatCount == REPEAT_INDEFINITE ? 0 : _activeDuration;
+}
+
+void AnimationClip::setActiveDuration(unsigned long duration)
+{
+    if (duration == 0)
+    {
+        _activeDuration = _duration + _loopBlendTime;
+        return;
+    }
+    _activeDuration = duration;
+    _repeatCount = static_cast<float>(duration) / static_cast<float>(_duration);
+}
+
+void AnimationClip::setLoopBlendTime(float loopBlendTime)
+{
+    _loopBlendTime = toMilliseconds(loopBlendTime);
+}
+
+bool AnimationClip::isPlaying() const
+{
+    return hasStateBits(CLIP_IS_PLAYING_BIT) && !hasStateBits(CLIP_IS_PAUSED_BIT);
+}
+
+void AnimationClip::play()
+{
+    if (hasStateBits(CLIP_IS_PLAYING_BIT))
+    {
+        if (hasStateBits(CLIP_IS_PAUSED_BIT))
+        {
+            clearStateBits(CLIP_IS_PAUSED_BIT);
+            return;
+        }
+        clearStateBits(CLIP_IS_MARKED_FOR_REMOVAL_BIT);
+        setStateBits(CLIP_IS_RESTARTED_BIT);
+    }
+    else
+    {
+        AnimationController* controller = _animation ? _animation->_controller : nullptr;
+        if (!controller)
+        {
+            GP_ERROR("Clip '%s' cannot play: %s.", _id.c_str(),
+                     _animation ? "there was no game to step it when its animation was made"
+                                : "its animation is gone");
+            return;
+        }
+        setStateBits(CLIP_IS_PLAYING_BIT);
+        controller->schedule(this);
+    }
+    _timeStarted = Game::getGameTime();
+}
+
+void AnimationClip::stop()
+{
+    if (!hasStateBits(CLIP_IS_PLAYING_BIT))
+        return;
+    clearStateBits(CLIP_IS_RESTARTED_BIT | CLIP_IS_PAUSED_BIT);
+    setStateBits(CLIP_IS_MARKED_FOR_REMOVAL_BIT);
+}
+
+void AnimationClip::pause()
+{
+    if (hasStateBits(CLIP_IS_PLAYING_BIT) && !hasStateBits(CLIP_IS_MARKED_FOR_REMOVAL_BIT))
+        setStateBits(CLIP_IS_PAUSED_BIT);
+}
+
+void AnimationClip::crossFade(AnimationClip* clip, unsigned long duration)
+{
+    // A clip cannot fade into nothing or into itself.
+    if (!clip || clip == this)
+        return;
+    // The reference the other clip gives back below may be this clip's last.
+    addRef();
+
+    // Fading back into a clip that is fading into this one undoes that fade.
+    if (clip->hasStateBits(CLIP_IS_FADING_OUT_BIT) && clip->_crossFadeToClip == this)
+    {
+        clip->clearStateBits(CLIP_IS_FADING_OUT_BIT);
+        clearStateBits(CLIP_IS_FADING_IN_BIT);
+        clip->_crossFadeToClip = nullptr;
+        release();
+    }
+    if (_crossFadeToClip)
+    {
+        _crossFadeToClip->release();
+        _crossFadeToClip = nullptr;
+    }
+
+    const bool wasPlaying = isPlaying();
+    _crossFadeToClip = clip;
+    clip->addRef();
+    clip->setStateBits(CLIP_IS_FADING_IN_BIT);
+    clip->_blendWeight = 0.0f;
+    setStateBits(CLIP_IS_FADING_OUT_STARTED_BIT | CLIP_IS_FADING_OUT_BIT);
+    _crossFadeOutElapsed = 0.0f;
+    _crossFadeOutDuration = duration;
+
+    if (!wasPlaying)
+        play();
+    clip->play();
+    release();
+}
+
+void AnimationClip::addBeginListener(Listener* listener)
+{
+    if (!_beginListeners)
+        _beginListeners = new std::vector<Listener*>();
+    _beginListeners->push_back(listener);
+}
+
+void AnimationClip::addEndListener(Listener* listener)
+{
+    if (!_endListeners)
+        _endListeners = new std::vector<Listener*>();
+    _endListeners->push_back(listener);
+}
+
+void AnimationClip::addListener(Listener* listener, unsigned long eventTime)
+{
+    const ListenerEvent entry = {listener, eventTime};
+    if (!_listeners)
+    {
+        _listeners = new ListenerEvents(1, entry);
+        _listenerItr = new ListenerEvents::iterator(_listeners->end());
+        if (hasStateBits(CLIP_IS_PLAYING_BIT))
+            *_listenerItr = _listeners->begin();
+        return;
+    }
+
+    for (ListenerEvents::iterator it = _listeners->begin(); it != _listeners->end(); ++it)
+    {
+        if (eventTime >= it->eventTime)
+            continue;
+        const ListenerEvents::iterator added = _listeners->insert(it, entry);
+        if (!hasStateBits(CLIP_IS_PLAYING_BIT))
+            return;
+        // The new entry becomes the next to fire when the clip has yet to pass it.
+        const float current = _duration == 0 ? 0.0f : std::fmod(_elapsedTime, static_cast<float>(_duration));
+        const float time = static_cast<float>(eventTime);
+        ListenerEvents::iterator& cursor = *_listenerItr;
+        const bool nonePending = cursor == _listeners->end();
+        if (_speed >= 0.0f && time > current && (nonePending || cursor->eventTime > eventTime))
+            cursor = added;
+        else if (_speed <= 0.0f && time < current && (nonePending || cursor->eventTime < eventTime))
+            cursor = added;
+        return;
+    }
+    // After every entry: it waits for the next play if the others have fired.
+    _listeners->push_back(entry);
+}
+
+AnimationClip::ScriptListener* AnimationClip::addScriptListener(const char* function)
+{
+    if (!_scriptListeners)
+        _scriptListeners = new std::vector<ScriptListener*>();
+    ScriptListener* listener = new ScriptListener(function);
+    _scriptListeners->push_back(listener);
+    return listener;
+}
+
+void AnimationClip::addBeginListener(const char* function)
+{
+    addBeginListener(addScriptListener(function));
+}
+
+void AnimationClip::addEndListener(const char* function)
+{
+    addEndListener(addScriptListener(function));
+}
+
+void AnimationClip::addListener(const char* function, unsigned long eventTime)
+{
+    addListener(addScriptListener(function), eventTime);
+}
+
+// By index: a listener may add another while it is told.
+void AnimationClip::notifyListeners(std::vector<Listener*>* listeners, Listener::EventType type)
+{
+    for (size_t i = 0; listeners && i < listeners->size(); ++i)
+        (*listeners)[i]->animationEvent(this, type);
+}
+
+void AnimationClip::beginPlay()
+{
+    addRef();
+    setStateBits(CLIP_IS_STARTED_BIT);
+    const double sinceStart = Game::getGameTime() - _timeStarted;
+    if (_speed >= 0.0f)
+    {
+        _elapsedTime = static_cast<float>(static_cast<double>(_speed) * sinceStart);
+        if (_listeners)
+            *_listenerItr = _listeners->begin();
+    }
+    else
+    {
+        _elapsedTime = static_cast<float>(static_cast<double>(_activeDuration) + static_cast<double>(_speed) * sinceStart);
+        if (_listeners)
+            *_listenerItr = std::prev(_listeners->end());
+    }
+    notifyListeners(_beginListeners, Listener::BEGIN);
+    release();
+}
+
+void AnimationClip::endPlay()
+{
+    addRef();
+    _blendWeight = 1.0f;
+    _stateBits = 0;
+    notifyListeners(_endListeners, Listener::END);
+    release();
+}
+
+bool AnimationClip::hasStateBits(unsigned char bits) const
+{
+    return (_stateBits & bits) == bits;
+}
+
+void AnimationClip::setStateBits(unsigned char bits)
+{
+    _stateBits |= bits;
+}
+
+void AnimationClip::clearStateBits(unsigned char bits)
+{
+    _stateBits &= ~bits;
+}
+
+// Entries are compared with the elapsed time over the whole active duration,
+// not within one loop, so each fires at most once per play. The cursor moves
+// before an entry fires, so a listener added meanwhile finds it past that entry.
+void AnimationClip::fireTimedListeners()
+{
+    if (!_listeners)
+        return;
+    ListenerEvents::iterator& cursor = *_listenerItr;
+    if (_speed >= 0.0f)
+    {
+        while (cursor != _listeners->end() && static_cast<float>(cursor->eventTime) <= _elapsedTime)
+        {
+            Listener* listener = cursor->listener;
+            ++cursor;
+            listener->animationEvent(this, Listener::TIME);
+        }
+        return;
+    }
+    while (cursor != _listeners->end() && static_cast<float>(cursor->eventTime) >= _elapsedTime)
+    {
+        Listener* listener = cursor->listener;
+        cursor = cursor == _listeners->begin() ? _listeners->end() : std::prev(cursor);
+        listener->animationEvent(this, Listener::TIME);
+    }
+}
+
+void AnimationClip::applyCrossFade(float elapsedTime)
+{
+    if (!hasStateBits(CLIP_IS_FADING_OUT_BIT) || !_crossFadeToClip)
+        return;
+    const float speed = std::fabs(_speed);
+    if (hasStateBits(CLIP_IS_FADING_OUT_STARTED_BIT))
+    {
+        // Measured from the other clip's start, which is when the fade began.
+        _crossFadeOutElapsed =
+            static_cast<float>(static_cast<double>(speed) * (Game::getGameTime() - _crossFadeToClip->_timeStarted));
+        clearStateBits(CLIP_IS_FADING_OUT_STARTED_BIT);
+    }
+    else
+    {
+        _crossFadeOutElapsed += speed * elapsedTime;
+    }
+
+    if (_crossFadeOutElapsed < static_cast<float>(_crossFadeOutDuration))
+    {
+        const float duration = static_cast<float>(_crossFadeOutDuration);
+        const float r = (duration - _crossFadeOutElapsed) / duration;
+        if (hasStateBits(CLIP_IS_FADING_IN_BIT))
+        {
+            // Fading out while still fading in: hand over a share of what it has.
+            const float weight = (1.0f - r) * _blendWeight;
+            _crossFadeToClip->_blendWeight = weight;
+            _blendWeight -= weight;
+        }
+        else
+        {
+            _crossFadeToClip->_blendWeight = 1.0f - r;
+            _blendWeight = r;
+        }
+        return;
+    }
+
+    _crossFadeToClip->_blendWeight = 1.0f;
+    _blendWeight = 0.0f;
+    clearStateBits(CLIP_IS_FADING_OUT_BIT | CLIP_IS_STARTED_BIT);
+    _crossFadeToClip->clearStateBits(CLIP_IS_FADING_IN_BIT);
+    _crossFadeToClip->release();
+    _crossFadeToClip = nullptr;
+}
+
+void AnimationClip::applyChannels(float fraction)
+{
+    const Animation* animation = _animation;
+    // An animation of no length has no range to scale: the whole curve, no loop blend.
+    float start = 0.0f;
+    float end = 1.0f;
+    float loopBlend = 0.0f;
+    if (animation->_duration > 0)
+    {
+        const float duration = static_cast<float>(animation->_duration);
+        // A clip reaching past the animation plays up to its end.
+        start = std::fmin(static_cast<float>(_startTime) / duration, 1.0f);
+        end = std::fmin(static_cast<float>(_endTime) / duration, 1.0f);
+        loopBlend = static_cast<float>(_loopBlendTime) / duration;
+    }
+
+    // Values follow the channels by index and are sized to each channel here:
+    // channels may have been added, or cloned in another order, since the
+    // clip was made.
+    for (size_t i = 0; i < animation->_channels.size(); ++i)
+    {
+        const Animation::Channel* channel = animation->_channels[i];
+        const unsigned int components = channel->_curve->getComponentCount();
+        if (i == _values.size())
+        {
+            _values.push_back(new AnimationValue(components));
+        }
+        else if (_values[i]->getComponentCount() != components)
+        {
+            delete _values[i];
+            _values[i] = new AnimationValue(components);
+        }
+        channel->_curve->evaluate(fraction, start, end, loopBlend, _values[i]->_value);
+        channel->_target->setAnimationPropertyValue(channel->_propertyId, _values[i], _blendWeight);
+    }
+}
+
+bool AnimationClip::update(float elapsedTime)
+{
+    if (hasStateBits(CLIP_IS_PAUSED_BIT))
+        return false;
+    if (hasStateBits(CLIP_IS_MARKED_FOR_REMOVAL_BIT))
+    {
+        endPlay();
+        return true;
+    }
+
+    if (!hasStateBits(CLIP_IS_STARTED_BIT))
+    {
+        beginPlay();
+    }
+    else
+    {
+        _elapsedTime += _speed * elapsedTime;
+        if (_repeatCount == REPEAT_INDEFINITE && _elapsedTime <= 0.0f)
+            _elapsedTime += static_cast<float>(_activeDuration);
+    }
+
+    float currentTime;
+    const float activeDuration = static_cast<float>(_activeDuration);
+    if (_repeatCount != REPEAT_INDEFINITE &&
+        ((_speed >= 0.0f && _elapsedTime >= activeDuration) || (_speed <= 0.0f && _elapsedTime <= 0.0f)))
+    {
+        clearStateBits(CLIP_IS_STARTED_BIT);
+        currentTime = _speed < 0.0f ? 0.0f : static_cast<float>(_duration);
+    }
+    else
+    {
+        currentTime =
+            _duration == 0 ? 0.0f : std::fmod(_elapsedTime, static_cast<float>(_duration + _loopBlendTime));
+    }
+
+    fireTimedListeners();
+
+    float fraction = _duration == 0 ? 1.0f : currentTime / static_cast<float>(_duration);
+    if (_loopBlendTime == 0)
+        fraction = std::fmin(std::fmax(fraction, 0.0f), 1.0f);
+
+    applyCrossFade(elapsedTime);
+    applyChannels(fraction);
+
+    if (hasStateBits(CLIP_IS_STARTED_BIT) && !hasStateBits(CLIP_IS_MARKED_FOR_REMOVAL_BIT))
+        return false;
+    endPlay();
+    return true;
+}
+
+AnimationClip* AnimationClip::cloneForAnimation(Animation* animation) const
+{
+    AnimationClip* clip = new AnimationClip(_id.c_str(), animation, _startTime, _endTime);
+    clip->_speed = _speed;
+    clip->setRepeatCount(_repeatCount);
+    clip->_blendWeight = _blendWeight;
+    for (AnimationValue* value : clip->_values)
+        delete value;
+    clip->_values.clear();
+    for (const AnimationValue* value : _values)
+        clip->_values.push_back(new AnimationValue(*value));
+    return clip;
+}
+
+}

@@ -1,0 +1,374 @@
+#include "animation/AnimationClip.h"
+
+#include "AnimationFixture.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using gameplay::Animation;
+using gameplay::AnimationClip;
+using gameplay::AnimationController;
+using gameplay::Curve;
+using gameplay::Node;
+using gameplay::Platform;
+using gameplay::Transform;
+using gameplay::test::ClipEvents;
+using gameplay::test::LogCapture;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+class AnimationClipTest : public gameplay::test::AnimationFixture
+{
+};
+
+TEST_F(AnimationClipTest, ActiveDurationFollowsTheCallOrder)
+{
+    struct Row
+    {
+        const char* what;
+        float loopBlend;
+        float repeat;
+        bool blendFirst;
+        unsigned long active;
+    };
+    const Row rows[] = {
+        {"blend 200, repeat 2", 200, 2, true, 2200},
+        {"blend 100, repeat 1.5", 100, 1.5f, true, 1600},
+        // Indefinite: the clip runs until stopped, so it reports none.
+        {"blend 200, repeat indefinitely", 200, 0, true, 0},
+        {"repeat 2, then blend 200", 200, 2, false, 2000},
+        {"repeat 0.5", 0, 0.5f, true, 500},
+    };
+    Animation* animation = ramp(1000);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        AnimationClip* clip = animation->createClip(row.what, 0, 1000);
+        if (row.blendFirst)
+            clip->setLoopBlendTime(row.loopBlend);
+        clip->setRepeatCount(row.repeat);
+        if (!row.blendFirst)
+            clip->setLoopBlendTime(row.loopBlend);
+        EXPECT_EQ(clip->getActiveDuration(), row.active);
+        EXPECT_EQ(clip->getLoopBlendTime(), row.loopBlend);
+    }
+
+    AnimationClip* clip = animation->getClip();
+    clip->setLoopBlendTime(-5.0f);
+    EXPECT_EQ(clip->getLoopBlendTime(), 0.0f);
+    clip->setActiveDuration(3000);
+    EXPECT_EQ(clip->getRepeatCount(), 3.0f);
+    EXPECT_EQ(clip->getActiveDuration(), 3000u);
+}
+
+TEST_F(AnimationClipTest, RepeatCountsBelowZeroAreRefused)
+{
+    AnimationClip* clip = ramp(1000)->getClip();
+    clip->setRepeatCount(2.0f);
+    for (float count : {-1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE(count);
+        LogCapture log;
+        clip->setRepeatCount(count);
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find("setRepeatCount -- Repeat count"), std::string::npos);
+        EXPECT_EQ(clip->getRepeatCount(), 2.0f);
+        EXPECT_EQ(clip->getActiveDuration(), 2000u);
+    }
+    // Past the milliseconds' range the active duration is the longest there is.
+    clip->setRepeatCount(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(clip->getActiveDuration(), std::numeric_limits<unsigned long>::max());
+}
+
+TEST_F(AnimationClipTest, PlaysItsRangeOnceAndLeaves)
+{
+    AnimationClip* clip = ramp(1000)->getClip();
+    ClipEvents events(game.get(), "clip");
+    clip->addBeginListener(&events);
+    clip->addEndListener(&events);
+    clip->play();
+    EXPECT_TRUE(clip->isPlaying());
+    EXPECT_EQ(controller()->getState(), AnimationController::RUNNING);
+
+    frame();
+    EXPECT_EQ(game->take(), (Strings{"clip BEGIN", "update 0", "render 0"}));
+    frame(500);
+    EXPECT_FLOAT_EQ(x(), 500.0f);
+    frame(600);
+    EXPECT_FLOAT_EQ(x(), 1000.0f);
+    EXPECT_EQ(game->take(), (Strings{"update 500", "render 500", "clip END", "update 600", "render 600"}));
+    EXPECT_FALSE(clip->isPlaying());
+    EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
+}
+
+TEST_F(AnimationClipTest, NegativeSpeedRunsBackToTheStart)
+{
+    AnimationClip* clip = ramp(1000)->getClip();
+    ClipEvents events(game.get(), "clip");
+    clip->addEndListener(&events);
+    clip->setSpeed(-1.0f);
+    clip->play();
+    frame();
+    frame(400);
+    EXPECT_FLOAT_EQ(x(), 600.0f);
+    game->take();
+    frame(700);
+    EXPECT_FLOAT_EQ(x(), 0.0f);
+    EXPECT_EQ(game->take(), (Strings{"clip END", "update 700", "render 700"}));
+}
+
+TEST_F(AnimationClipTest, PlayWhilePlayingEndsAndBeginsInOneUpdate)
+{
+    AnimationClip* clip = ramp(1000)->getClip();
+    ClipEvents events(game.get(), "clip");
+    clip->addBeginListener(&events);
+    clip->addEndListener(&events);
+    clip->play();
+    frame();
+    frame(300);
+    game->take();
+
+    clip->play();
+    frame(16);
+    EXPECT_EQ(game->take(), (Strings{"clip END", "clip BEGIN", "update 16", "render 16"}));
+    EXPECT_TRUE(clip->isPlaying());
+    // Started again when play was called.
+    EXPECT_FLOAT_EQ(x(), 16.0f);
+}
+
+TEST_F(AnimationClipTest, PlayAfterPauseContinuesWhereItStopped)
+{
+    AnimationClip* clip = ramp(1000)->getClip();
+    clip->play();
+    frame();
+    frame(300);
+    clip->pause();
+    EXPECT_FALSE(clip->isPlaying());
+    frame(500);
+    EXPECT_FLOAT_EQ(x(), 300.0f);
+    clip->play();
+    frame(100);
+    EXPECT_FLOAT_EQ(x(), 400.0f);
+}
+
+TEST_F(AnimationClipTest, CrossFadeHandsTheWeightOver)
+{
+    AnimationClip* from = ramp(2000, "from")->getClip();
+    AnimationClip* to = ramp(2000, "to")->getClip();
+    ClipEvents events(game.get(), "from");
+    from->addEndListener(&events);
+    from->crossFade(to, 1000);
+    EXPECT_TRUE(from->isPlaying());
+    EXPECT_TRUE(to->isPlaying());
+
+    frame();
+    EXPECT_FLOAT_EQ(from->getBlendWeight(), 1.0f);
+    EXPECT_FLOAT_EQ(to->getBlendWeight(), 0.0f);
+    frame(500);
+    EXPECT_FLOAT_EQ(from->getBlendWeight(), 0.5f);
+    EXPECT_FLOAT_EQ(to->getBlendWeight(), 0.5f);
+    game->take();
+    frame(500);
+    EXPECT_EQ(game->take(), (Strings{"from END", "update 500", "render 500"}));
+    EXPECT_FALSE(from->isPlaying());
+    EXPECT_FLOAT_EQ(to->getBlendWeight(), 1.0f);
+    EXPECT_TRUE(to->isPlaying());
+    frame(100);
+    EXPECT_FLOAT_EQ(to->getBlendWeight(), 1.0f);
+}
+
+TEST_F(AnimationClipTest, CrossFadeIntoAPlayingClipRestartsIt)
+{
+    AnimationClip* from = ramp(2000, "from")->getClip();
+    AnimationClip* to = ramp(2000, "to")->getClip();
+    ClipEvents events(game.get(), "to");
+    to->addBeginListener(&events);
+    to->addEndListener(&events);
+    to->play();
+    frame();
+    frame(100);
+    game->take();
+
+    from->crossFade(to, 500);
+    frame(16);
+    EXPECT_EQ(game->take(), (Strings{"to END", "to BEGIN", "update 16", "render 16"}));
+}
+
+TEST_F(AnimationClipTest, CrossFadeIntoNothingOrItselfDoesNothing)
+{
+    AnimationClip* clip = ramp(1000)->getClip();
+    clip->crossFade(nullptr, 500);
+    clip->crossFade(clip, 500);
+    EXPECT_FALSE(clip->isPlaying());
+    EXPECT_EQ(clip->getBlendWeight(), 1.0f);
+    EXPECT_EQ(clip->getRefCount(), 1u);
+    EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
+}
+
+TEST_F(AnimationClipTest, TimedListenersFireOncePerPlay)
+{
+    Animation* animation = ramp(300);
+    AnimationClip* clip = animation->getClip();
+    clip->setRepeatCount(3.0f);
+    ClipEvents events(game.get(), "at 500");
+    clip->addListener(&events, 500);
+    clip->play();
+    frame();
+    frame(400);
+    EXPECT_EQ(game->take(), (Strings{"update 0", "render 0", "update 400", "render 400"}));
+    frame(200);
+    EXPECT_EQ(game->take(), (Strings{"at 500 TIME", "update 200", "render 200"}));
+    // The second loop passes 500 ms into its own range (800 in all): no more.
+    frame(250);
+    frame(100);
+    EXPECT_EQ(game->take(), (Strings{"update 250", "render 250", "update 100", "render 100"}));
+    EXPECT_FALSE(clip->isPlaying());
+}
+
+TEST_F(AnimationClipTest, ListenerAddedAfterAllHaveFiredWaitsForTheNextPlay)
+{
+    AnimationClip* clip = ramp(1000)->getClip();
+    ClipEvents early(game.get(), "at 100");
+    ClipEvents late(game.get(), "at 300");
+    clip->addListener(&early, 100);
+    clip->play();
+    frame();
+    frame(200);
+    clip->addListener(&late, 300);
+    frame(200);
+    EXPECT_EQ(game->take(), (Strings{"update 0", "render 0", "at 100 TIME", "update 200", "render 200",
+                                     "update 200", "render 200"}));
+    clip->play();
+    frame(500);
+    EXPECT_EQ(game->take(), (Strings{"at 100 TIME", "at 300 TIME", "update 500", "render 500"}));
+}
+
+TEST_F(AnimationClipTest, ZeroLengthClipsAndAnimationsGiveTheirLastKey)
+{
+    // Two keys at one time: the whole curve, at its end.
+    unsigned long times[2] = {300, 300};
+    float values[2] = {2.0f, 7.0f};
+    Animation* instant = node->createAnimation("instant", Transform::ANIMATE_TRANSLATE_X, 2, times, values,
+                                               Curve::LINEAR);
+    ASSERT_NE(instant, nullptr);
+    EXPECT_EQ(instant->getDuration(), 0u);
+    ClipEvents events(game.get(), "instant");
+    instant->getClip()->addEndListener(&events);
+    instant->play();
+    frame(16);
+    EXPECT_FLOAT_EQ(x(), 7.0f);
+    EXPECT_EQ(game->take(), (Strings{"instant END", "update 16", "render 16"}));
+
+    // A clip of no length in a longer animation: the key where it sits.
+    Node* other = Node::create("other");
+    unsigned long threeTimes[3] = {0, 500, 1000};
+    float threeValues[3] = {0.0f, 50.0f, 100.0f};
+    Animation* animation = other->createAnimation("three", Transform::ANIMATE_TRANSLATE_Y, 3, threeTimes,
+                                                  threeValues, Curve::LINEAR);
+    animation->createClip("still", 500, 500)->play();
+    frame(16);
+    EXPECT_FLOAT_EQ(other->getTranslationY(), 50.0f);
+    other->release();
+}
+
+TEST_F(AnimationClipTest, ValuesFollowChannelsAddedAfterTheClip)
+{
+    Animation* animation = ramp(1000);
+    AnimationClip* clip = animation->getClip();
+    // Made for one single-component channel; a translation and a rotation join later.
+    Node* mover = Node::create("mover");
+    unsigned long times[2] = {0, 1000};
+    float translation[6] = {0, 0, 0, 4, 5, 6};
+    float rotation[8] = {0, 0, 0, 1, 0, 0, 1, 0};
+    ASSERT_NE(animation->buildChannel(mover, Transform::ANIMATE_TRANSLATE, 2, times, translation, Curve::LINEAR),
+              nullptr);
+    ASSERT_NE(animation->buildChannel(mover, Transform::ANIMATE_ROTATE, 2, times, rotation, Curve::LINEAR), nullptr);
+    clip->play();
+    frame();
+    frame(1000);
+    EXPECT_FLOAT_EQ(mover->getTranslationX(), 4.0f);
+    EXPECT_FLOAT_EQ(mover->getTranslationZ(), 6.0f);
+    EXPECT_NEAR(mover->getRotation().z, 1.0f, 1e-6f);
+    mover->release();
+}
+
+TEST_F(AnimationClipTest, ScriptListenersCallTheirFunctions)
+{
+    AnimationClip* clip = ramp(1000)->getClip();
+    clip->addBeginListener("onBegin");
+    clip->addListener("clips.lua#onTime", 100);
+    clip->addEndListener("onEnd");
+    clip->play();
+    frame();
+    frame(200);
+    frame(900);
+    EXPECT_EQ(game->take(),
+              (Strings{"script onBegin(AnimationClip, 0)", "update 0", "render 0", "script onTime(AnimationClip, 2)",
+                       "update 200", "render 200", "script onEnd(AnimationClip, 1)", "update 900", "render 900"}));
+}
+
+// Releases the node when told: the animation loses its last target in the middle of a step.
+class ReleaseOnEvent : public AnimationClip::Listener
+{
+public:
+    explicit ReleaseOnEvent(Node** node) : _node(node) {}
+    void animationEvent(AnimationClip*, EventType) override
+    {
+        if (*_node)
+            (*_node)->release();
+        *_node = nullptr;
+    }
+
+private:
+    Node** _node;
+};
+
+TEST_F(AnimationClipTest, ListenerReleasingTheLastTargetEndsTheAnimationAfterTheStep)
+{
+    for (bool timed : {false, true})
+    {
+        SCOPED_TRACE(timed ? "TIME" : "BEGIN");
+        Node* target = Node::create("target");
+        Animation* animation = ramp(1000, "doomed", target);
+        AnimationClip* clip = animation->getClip();
+        ReleaseOnEvent release(&target);
+        if (timed)
+            clip->addListener(&release, 100);
+        else
+            clip->addBeginListener(&release);
+        // Another clip after it in the same walk keeps playing.
+        AnimationClip* survivor = ramp(1000)->getClip();
+        clip->play();
+        survivor->play();
+        frame(16);
+        frame(200);
+        EXPECT_EQ(target, nullptr);
+        EXPECT_EQ(controller()->getState(), AnimationController::RUNNING);
+        frame(100);
+        EXPECT_TRUE(survivor->isPlaying());
+        survivor->stop();
+        frame(16);
+        EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
+    }
+}
+
+TEST_F(AnimationClipTest, ClipsPlayingAtShutdownLeaveTheControllerAlone)
+{
+    AnimationClip* clip = ramp(1000)->getClip();
+    clip->play();
+    frame(16);
+    Platform::shutdownInternal();
+    EXPECT_FALSE(clip->isPlaying());
+    // The animation goes after the controller: it must not reach for it.
+    node->release();
+    node = nullptr;
+}
+
+}
