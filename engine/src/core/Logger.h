@@ -65,7 +65,8 @@ public:
     /**
      * The largest buffer tried for a format the formatter keeps rejecting; past it
      * the format text is delivered as is. A message whose length the formatter
-     * reports gets a buffer of that length, however large.
+     * reports gets a buffer of that length, however large (the format text too
+     * when that much memory cannot be had).
      */
     static const unsigned int MAX_MESSAGE_BUFFER = 1024 * 1024;
 
