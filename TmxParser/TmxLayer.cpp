@@ -73,11 +73,13 @@ bool TmxLayer::parse(const TiXmlElement* layerElement)
     if (!_map->reserveCells(count))
     {
         _map->setError(TMX_ERROR_XML, "Layer '" + _name + "' has " + std::to_string(_width) + " x " +
-                                          std::to_string(_height) + " cells; a map holds at most " +
-                                          std::to_string(TmxMap::MAX_CELLS) + " cells.");
+                                          std::to_string(_height) + " cells; a map of " +
+                                          std::to_string(_map->getTextLength()) + " bytes holds at most " +
+                                          std::to_string(_map->getCellBudget()) + " cells.");
         return false;
     }
-    _cells.assign(static_cast<size_t>(count), TmxCell());
+    _cellCount = static_cast<size_t>(count);
+    _tilesetCount = _map->getNumTilesets();
     _hasCells = true;
 
     const TiXmlElement* dataElement = layerElement->FirstChildElement("data");
@@ -120,20 +122,19 @@ bool TmxLayer::parse(const TiXmlElement* layerElement)
 
 void TmxLayer::parseXml(const TiXmlElement* dataElement)
 {
-    size_t index = 0;
-    for (const TiXmlElement* tile = dataElement->FirstChildElement("tile"); tile && index < _cells.size();
+    for (const TiXmlElement* tile = dataElement->FirstChildElement("tile"); tile;
          tile = tile->NextSiblingElement("tile"))
     {
         const char* gid = tile->Attribute("gid");
-        setCell(index++, gid ? readGid(gid, gid + std::strlen(gid)) : 0u);
+        if (!addGid(gid ? readGid(gid, gid + std::strlen(gid)) : 0u))
+            return;
     }
 }
 
 void TmxLayer::parseCsv(const char* text)
 {
-    size_t index = 0;
     const char* p = text;
-    while (*p && index < _cells.size())
+    while (*p && _gids.size() < _cellCount)
     {
         const char* pieceEnd = std::strchr(p, ',');
         if (!pieceEnd)
@@ -143,14 +144,14 @@ void TmxLayer::parseCsv(const char* text)
             ++first;
         // Empty and blank pieces (",," or a line break after the last comma) hold no gid.
         if (first < pieceEnd)
-            setCell(index++, readGid(first, pieceEnd));
+            addGid(readGid(first, pieceEnd));
         p = *pieceEnd ? pieceEnd + 1 : pieceEnd;
     }
 }
 
 void TmxLayer::parseBase64(const char* text)
 {
-    if (_cells.empty())
+    if (_cellCount == 0)
         return;
     // Tiled puts a line break and indentation around the text; decoding stops at the first blank.
     const char* first = text;
@@ -161,7 +162,7 @@ void TmxLayer::parseBase64(const char* text)
         --last;
     const std::string bytes = base64Decode(first, static_cast<size_t>(last - first));
 
-    const size_t expected = _cells.size() * 4;
+    const size_t expected = _cellCount * 4;
     switch (_compression)
     {
     case TMX_GZIP:
@@ -185,29 +186,14 @@ void TmxLayer::parseBase64(const char* text)
     }
 }
 
-const TmxCell* TmxLayer::getCell(int x, int y) const
+TmxCell TmxLayer::getCell(size_t index) const
 {
-    if (x < 0 || y < 0 || x >= _width || y >= _height)
-        return nullptr;
-    return &_cells[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];
-}
-
-void TmxLayer::fillFromBytes(const unsigned char* bytes, size_t length)
-{
-    const size_t count = std::min(_cells.size(), length / 4);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const unsigned char* b = bytes + 4 * i;
-        setCell(i, static_cast<unsigned>(b[0]) | static_cast<unsigned>(b[1]) << 8 |
-                       static_cast<unsigned>(b[2]) << 16 | static_cast<unsigned>(b[3]) << 24);
-    }
-}
-
-void TmxLayer::setCell(size_t index, unsigned gid)
-{
-    TmxCell& cell = _cells[index];
+    TmxCell cell;
+    if (index >= _gids.size())
+        return cell;
+    const unsigned gid = _gids[index];
     const unsigned masked = gid & TmxMap::GID_MASK;
-    cell.tilesetIndex = _map->findTilesetIndex(static_cast<int>(gid));
+    cell.tilesetIndex = _map->findTilesetIndexAmong(static_cast<int>(gid), _tilesetCount);
     cell.id = cell.tilesetIndex < 0
                   ? masked
                   : masked - static_cast<unsigned>(_map->getTileset(cell.tilesetIndex)->getFirstGid());
@@ -215,6 +201,34 @@ void TmxLayer::setCell(size_t index, unsigned gid)
     cell.flippedHorizontally = (gid & 0x80000000u) != 0;
     cell.flippedVertically = (gid & 0x40000000u) != 0;
     cell.flippedDiagonally = (gid & 0x20000000u) != 0;
+    return cell;
+}
+
+std::optional<TmxCell> TmxLayer::getCell(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= _width || y >= _height)
+        return std::nullopt;
+    return getCell(static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x));
+}
+
+void TmxLayer::fillFromBytes(const unsigned char* bytes, size_t length)
+{
+    const size_t count = std::min(_cellCount, length / 4);
+    _gids.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const unsigned char* b = bytes + 4 * i;
+        addGid(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+               static_cast<uint32_t>(b[3]) << 24);
+    }
+}
+
+bool TmxLayer::addGid(uint32_t gid)
+{
+    if (_gids.size() >= _cellCount)
+        return false;
+    _gids.push_back(gid);
+    return true;
 }
 
 }

@@ -5,6 +5,8 @@
 #include "TmxProperties.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ enum TmxDataCompression
  *
  * Data that supplies fewer gids than cells leaves the rest as they start
  * (tileset 0, tile 0, no flips); gids beyond the last cell are ignored.
+ * Only the decoded gids are stored, four bytes each; a cell is built from its
+ * gid and the tilesets read before the layer whenever it is asked for.
  */
 class TmxLayer
 {
@@ -44,7 +48,7 @@ public:
     /**
      * Reads the attributes, makes the cells and decodes the first "data" child.
      * Returns false after recording an error on the map when the size is negative
-     * or past the map's cell budget (nothing is allocated then), or when the data
+     * or past the map's cell budget (nothing is kept then), or when the data
      * names a compression this reader does not know (the cells keep their start values).
      */
     bool parse(const TiXmlElement* layerElement);
@@ -68,15 +72,18 @@ public:
     TmxDataEncoding getEncoding() const { return _encoding; }
     TmxDataCompression getCompression() const { return _compression; }
 
-    /** All cells, row-major: cell (x, y) at y * width + x. */
-    const std::vector<TmxCell>& getCells() const { return _cells; }
+    /** width x height; 0 for a layer refused for its size. */
+    size_t getCellCount() const { return _cellCount; }
+    /** Cell index of the row-major order (cell (x, y) at y * width + x); a start cell past the end. */
+    TmxCell getCell(size_t index) const;
+    /** Nothing outside the layer. */
+    std::optional<TmxCell> getCell(int x, int y) const;
     /** False only for a layer refused for its size: it has no cells at all. */
     bool hasCells() const { return _hasCells; }
-    /** Null outside the layer. */
-    const TmxCell* getCell(int x, int y) const;
 
 private:
-    void setCell(size_t index, unsigned gid);
+    /** Appends the next cell's gid; false once every cell has one. */
+    bool addGid(uint32_t gid);
     void fillFromBytes(const unsigned char* bytes, size_t length);
 
     TmxMap* _map;
@@ -87,7 +94,11 @@ private:
     bool _visible = true;
     int _zOrder = 0;
     TmxProperties _properties;
-    std::vector<TmxCell> _cells;
+    size_t _cellCount = 0;
+    /** The gids the data gave, for the first cells in order. */
+    std::vector<uint32_t> _gids;
+    /** How many of the map's tilesets came before this layer: only those name its cells' tiles. */
+    int _tilesetCount = 0;
     TmxDataEncoding _encoding = TMX_DATA_XML;
     TmxDataCompression _compression = TMX_UNCOMPRESSED;
     bool _hasCells = false;

@@ -49,7 +49,7 @@ void TmxMap::parseFile(const std::string& fileName)
     // rather than allocating what the size claims, then demand the whole file.
     std::string text;
     // Reserving only address space: pages are touched as the bytes arrive.
-    text.reserve(static_cast<size_t>(std::min<long>(size, long(1) << 26)) + 1);
+    text.reserve(static_cast<size_t>(std::min<long>(size, long(1) << 26)) + TEXT_PADDING + 1);
     const size_t piece = 1 << 16;
     size_t got = 0;
     for (;;)
@@ -67,13 +67,27 @@ void TmxMap::parseFile(const std::string& fileName)
         setError(TMX_ERROR_FILE_SIZE, "The size of the file is invalid.");
         return;
     }
-    parseText(text);
+    text.append(TEXT_PADDING, '\0');
+    parse(text.c_str(), got);
 }
 
 void TmxMap::parseText(const std::string& text)
 {
+    std::string padded;
+    padded.reserve(text.size() + TEXT_PADDING);
+    padded.append(text).append(TEXT_PADDING, '\0');
+    parse(padded.c_str(), text.size());
+}
+
+void TmxMap::parse(const char* text, size_t length)
+{
+    _textLength = length;
+    _cellBudget = length > static_cast<size_t>(MAX_CELLS / CELLS_PER_BYTE)
+                      ? MAX_CELLS
+                      : std::max(MIN_CELL_BUDGET, static_cast<int64_t>(length) * CELLS_PER_BYTE);
+
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    document.Parse(text);
     if (document.Error())
     {
         setError(TMX_ERROR_XML, document.ErrorDesc());
@@ -144,10 +158,10 @@ void TmxMap::parseText(const std::string& text)
     }
 }
 
-int TmxMap::findTilesetIndex(int gid) const
+int TmxMap::findTilesetIndexAmong(int gid, int tilesetCount) const
 {
     const int masked = static_cast<int>(static_cast<unsigned>(gid) & GID_MASK);
-    for (size_t i = _tilesets.size(); i-- > 0;)
+    for (size_t i = std::min(_tilesets.size(), static_cast<size_t>(std::max(tilesetCount, 0))); i-- > 0;)
     {
         if (_tilesets[i]->getFirstGid() <= masked)
             return static_cast<int>(i);
@@ -188,7 +202,7 @@ void TmxMap::setError(uint16_t code, const std::string& text)
 
 bool TmxMap::reserveCells(int64_t count)
 {
-    if (count < 0 || count > MAX_CELLS - _cellsUsed)
+    if (count < 0 || count > _cellBudget - _cellsUsed)
         return false;
     _cellsUsed += count;
     return true;

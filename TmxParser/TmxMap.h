@@ -41,6 +41,13 @@ class TmxMap
 public:
     /** A bit more than an 8192 x 8192 map; cells of all layers count together. */
     static constexpr int64_t MAX_CELLS = int64_t(1) << 26;
+    /**
+     * zlib inflates a byte into at most 1032, so no layer data fills more than
+     * this many cells per byte of the map's text; a map may declare no more.
+     */
+    static constexpr int64_t CELLS_PER_BYTE = 1032;
+    /** However small the text, its layers may have this many cells (those no data reaches stay blank). */
+    static constexpr int64_t MIN_CELL_BUDGET = int64_t(1) << 22;
     /** Pre-created tiles of all tilesets together. */
     static constexpr int64_t MAX_TILES = int64_t(1) << 20;
     /** Clears the horizontal, vertical and diagonal flip bits of a gid. */
@@ -57,11 +64,14 @@ public:
      * (a directory, for one).
      */
     void parseFile(const std::string& fileName);
-    /** Parses TMX text; records 0x0201 with TinyXML's description for bad XML. */
+    /**
+     * Parses TMX text; records 0x0201 with TinyXML's description for bad XML, and
+     * for layers with more cells than the budget the text's size allows.
+     */
     void parseText(const std::string& text);
 
     /** The last tileset whose firstGid is at most the gid without its flip bits; -1 for none. */
-    int findTilesetIndex(int gid) const;
+    int findTilesetIndex(int gid) const { return findTilesetIndexAmong(gid, getNumTilesets()); }
     /** The tileset findTilesetIndex names, or null. */
     const TmxTileset* findTileset(int gid) const;
 
@@ -94,9 +104,21 @@ private:
     friend class TmxLayer;
     friend class TmxTileset;
 
+    /**
+     * TinyXML steps over a whole UTF-8 sequence at once, so text that ends inside
+     * one carries it this far past the end; the text it parses is followed by as many NULs.
+     */
+    static constexpr size_t TEXT_PADDING = 4;
+
+    /** Parses length bytes of text that TEXT_PADDING NULs follow. */
+    void parse(const char* text, size_t length);
+    /** findTilesetIndex among the first tilesetCount tilesets only. */
+    int findTilesetIndexAmong(int gid, int tilesetCount) const;
     void setError(uint16_t code, const std::string& text);
     /** Takes count cells from the map's budget; false (nothing taken) when it would run out. */
     bool reserveCells(int64_t count);
+    int64_t getCellBudget() const { return _cellBudget; }
+    size_t getTextLength() const { return _textLength; }
     bool reserveTiles(int64_t count);
 
     std::string _fileName;
@@ -114,6 +136,8 @@ private:
     uint16_t _errorCode = TMX_ERROR_NONE;
     std::string _errorText;
     TmxProperties _properties;
+    size_t _textLength = 0;
+    int64_t _cellBudget = 0;
     int64_t _cellsUsed = 0;
     int64_t _tilesUsed = 0;
 };

@@ -18,6 +18,11 @@ for target in build-fuzz/tests/fuzz/*_fuzz; do
     if [ -f "tests/fuzz/$name.dict" ]; then
         options+=(-dict="tests/fuzz/$name.dict")
     fi
+    # Leaks inside a library that are not ours to mend.
+    suppressions=""
+    if [ -f "tests/fuzz/$name.supp" ]; then
+        suppressions="suppressions=$PWD/tests/fuzz/$name.supp:print_suppressions=0"
+    fi
     echo "fuzz: $name for ${SECONDS_EACH}s"
-    "$target" "$corpus" "tests/fuzz/corpus/$name" "${options[@]}"
+    LSAN_OPTIONS="$suppressions" "$target" "$corpus" "tests/fuzz/corpus/$name" "${options[@]}"
 done

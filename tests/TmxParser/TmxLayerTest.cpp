@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,14 +72,14 @@ TEST(TmxLayerData, CsvFillsTheCellsRowMajor)
     } cells[] = {{0, 0, 1, 0, 0}, {1, 0, 2, 0, 1}, {0, 1, 3, 0, 2}, {1, 1, 0, -1, 0}};
     for (const auto& expected : cells)
     {
-        const TmxCell* cell = parsed.layer->getCell(expected.x, expected.y);
-        ASSERT_NE(cell, nullptr);
+        const std::optional<TmxCell> cell = parsed.layer->getCell(expected.x, expected.y);
+        ASSERT_TRUE(cell);
         EXPECT_EQ(cell->gid, expected.gid);
         EXPECT_EQ(cell->tilesetIndex, expected.tilesetIndex);
         EXPECT_EQ(cell->id, expected.id);
     }
-    EXPECT_EQ(parsed.layer->getCell(2, 0), nullptr);
-    EXPECT_EQ(parsed.layer->getCell(0, -1), nullptr);
+    EXPECT_FALSE(parsed.layer->getCell(2, 0));
+    EXPECT_FALSE(parsed.layer->getCell(0, -1));
 }
 
 TEST(TmxLayerData, Base64GidsAreLittleEndianWithFlipBits)
@@ -87,11 +88,11 @@ TEST(TmxLayerData, Base64GidsAreLittleEndianWithFlipBits)
     const std::string bytes("\x01\x00\x00\x00\x05\x00\x00\x80", 8);
     ParsedLayer parsed(tiledMap(tileset(1) + tileset(5, "props") + layer(" encoding=\"base64\"", base64Text(bytes), 2, 1)));
     ASSERT_NE(parsed.layer, nullptr);
-    const TmxCell& first = parsed.layer->getCells()[0];
+    const TmxCell first = parsed.layer->getCell(size_t(0));
     EXPECT_EQ(first.gid, 1u);
     EXPECT_EQ(first.tilesetIndex, 0);
     EXPECT_FALSE(first.flippedHorizontally);
-    const TmxCell& second = parsed.layer->getCells()[1];
+    const TmxCell second = parsed.layer->getCell(size_t(1));
     EXPECT_EQ(second.gid, 5u | H);
     EXPECT_EQ(second.tilesetIndex, 1);
     EXPECT_EQ(second.id, 0u);
@@ -129,10 +130,10 @@ TEST(TmxLayerData, EveryEncodingGivesTheSameCells)
         ASSERT_NE(parsed.layer, nullptr);
         EXPECT_EQ(parsed.layer->getEncoding(), row.encoding);
         EXPECT_EQ(parsed.layer->getCompression(), row.compression);
-        ASSERT_EQ(parsed.layer->getCells().size(), gids.size());
+        ASSERT_EQ(parsed.layer->getCellCount(), gids.size());
         for (size_t i = 0; i < gids.size(); ++i)
         {
-            const TmxCell& cell = parsed.layer->getCells()[i];
+            const TmxCell cell = parsed.layer->getCell(i);
             const uint32_t masked = gids[i] & 0x1fffffffu;
             const int tilesetIndex = masked == 0 ? -1 : masked < 5 ? 0 : 1;
             EXPECT_EQ(cell.gid, gids[i]) << "cell " << i;
@@ -207,11 +208,11 @@ TEST(TmxLayerData, ShortLongAndBrokenDataNeverReadPastWhatWasDecoded)
         ParsedLayer parsed(tiledMap(tileset(1) + layer(row.attributes, row.text)));
         ASSERT_EQ(parsed.map.getErrorCode(), 0) << parsed.map.getErrorText();
         ASSERT_NE(parsed.layer, nullptr);
-        ASSERT_EQ(parsed.layer->getCells().size(), 4u);
+        ASSERT_EQ(parsed.layer->getCellCount(), 4u);
         for (size_t i = 0; i < 4; ++i)
         {
-            EXPECT_EQ(parsed.layer->getCells()[i].gid, row.cells[i].gid) << "cell " << i;
-            EXPECT_EQ(parsed.layer->getCells()[i].tilesetIndex, row.cells[i].tilesetIndex) << "cell " << i;
+            EXPECT_EQ(parsed.layer->getCell(i).gid, row.cells[i].gid) << "cell " << i;
+            EXPECT_EQ(parsed.layer->getCell(i).tilesetIndex, row.cells[i].tilesetIndex) << "cell " << i;
         }
     }
 }
@@ -231,8 +232,8 @@ TEST(TmxLayerData, Base64TextIsTrimmedEvenWhenTinyXmlKeepsTheBlanks)
         const std::string data = attributes.find("zlib") == std::string::npos ? bytes : tmxtest::zlibBytes(bytes);
         ParsedLayer parsed(tiledMap(tileset(1) + layer(attributes, base64Text(data))));
         ASSERT_NE(parsed.layer, nullptr);
-        EXPECT_EQ(parsed.layer->getCells()[0].gid, 1u) << attributes;
-        EXPECT_EQ(parsed.layer->getCells()[3].gid, 4u) << attributes;
+        EXPECT_EQ(parsed.layer->getCell(size_t(0)).gid, 1u) << attributes;
+        EXPECT_EQ(parsed.layer->getCell(size_t(3)).gid, 4u) << attributes;
     }
 }
 
@@ -241,8 +242,8 @@ TEST(TmxLayerData, CapitalBase64ReadsTileElements)
     ParsedLayer parsed(tiledMap(tileset(1) + layer(" encoding=\"Base64\"", xmlText({4, 3, 2, 1}))));
     ASSERT_NE(parsed.layer, nullptr);
     EXPECT_EQ(parsed.layer->getEncoding(), TMX_DATA_XML);
-    EXPECT_EQ(parsed.layer->getCells()[0].gid, 4u);
-    EXPECT_EQ(parsed.layer->getCells()[3].gid, 1u);
+    EXPECT_EQ(parsed.layer->getCell(size_t(0)).gid, 4u);
+    EXPECT_EQ(parsed.layer->getCell(size_t(3)).gid, 1u);
 }
 
 TEST(TmxLayerData, AnUnknownCompressionIsAnErrorAndTheLayerKeepsItsStartCells)
@@ -254,10 +255,10 @@ TEST(TmxLayerData, AnUnknownCompressionIsAnErrorAndTheLayerKeepsItsStartCells)
     EXPECT_EQ(parsed.map.getErrorCode(), TMX_ERROR_XML);
     EXPECT_EQ(parsed.map.getErrorText(), "Layer 'Ground' uses the compression 'zstd'; known are 'zlib' and 'gzip'.");
     ASSERT_NE(parsed.layer, nullptr);
-    for (const TmxCell& cell : parsed.layer->getCells())
+    for (size_t i = 0; i < parsed.layer->getCellCount(); ++i)
     {
-        EXPECT_EQ(cell.gid, 0u);
-        EXPECT_EQ(cell.tilesetIndex, 0);
+        EXPECT_EQ(parsed.layer->getCell(i).gid, 0u);
+        EXPECT_EQ(parsed.layer->getCell(i).tilesetIndex, 0);
     }
     EXPECT_EQ(parsed.map.getNumObjectGroups(), 0) << "parsing stops at the first error";
 }
@@ -268,17 +269,17 @@ TEST(TmxLayerData, ALayerWithoutDataKeepsItsStartCells)
     ASSERT_EQ(parsed.map.getErrorCode(), 0);
     ASSERT_NE(parsed.layer, nullptr);
     EXPECT_EQ(parsed.layer->getName(), "");
-    EXPECT_EQ(parsed.layer->getCells().size(), 6u);
-    EXPECT_EQ(parsed.layer->getCells()[5].tilesetIndex, 0);
+    EXPECT_EQ(parsed.layer->getCellCount(), 6u);
+    EXPECT_EQ(parsed.layer->getCell(size_t(5)).tilesetIndex, 0);
 
     // Without any tileset a cell no data reached still says tileset 0; a decoded gid says -1.
     ParsedLayer bare(tiledMap(layer(" encoding=\"csv\"", "0,1")));
     ASSERT_NE(bare.layer, nullptr);
     EXPECT_EQ(bare.map.getNumTilesets(), 0);
-    EXPECT_EQ(bare.layer->getCells()[0].tilesetIndex, -1);
-    EXPECT_EQ(bare.layer->getCells()[1].tilesetIndex, -1);
-    EXPECT_EQ(bare.layer->getCells()[1].id, 1u);
-    EXPECT_EQ(bare.layer->getCells()[2].tilesetIndex, 0);
+    EXPECT_EQ(bare.layer->getCell(size_t(0)).tilesetIndex, -1);
+    EXPECT_EQ(bare.layer->getCell(size_t(1)).tilesetIndex, -1);
+    EXPECT_EQ(bare.layer->getCell(size_t(1)).id, 1u);
+    EXPECT_EQ(bare.layer->getCell(size_t(2)).tilesetIndex, 0);
 }
 
 }

@@ -60,6 +60,18 @@ TEST(TmxMapFile, FilesThatCannotBeReadWholeRecordTheirError)
     }
 }
 
+TEST(TmxMapFile, AFileEndingInsideAUtf8SequenceIsReadNoFurther)
+{
+    // 65535 bytes once left the read buffer with room for a single terminator.
+    tmxtest::TempFolder folder;
+    const std::string start = "\xef\xbb\xbf<map name=\"";
+    const std::string path = folder.write("cut.tmx", start + std::string(65535 - start.size() - 1, 'a') + "\xf0");
+    TmxMap map;
+    map.parseFile(path);
+    EXPECT_EQ(map.getErrorCode(), TMX_ERROR_XML);
+    EXPECT_EQ(map.getErrorText(), "Error parsing Element.");
+}
+
 TEST(TmxMapFile, FilePathIsTheFolderPartOfTheName)
 {
     const struct
@@ -81,23 +93,34 @@ TEST(TmxMapText, MalformedMapsRecordTheFirstError)
     const std::string bigTileset = " <tileset firstgid=\"1\" name=\"huge\" tilewidth=\"1\" tileheight=\"1\">\n"
                                    "  <image source=\"huge.png\" width=\"2147483647\" height=\"2147483647\"/>\n"
                                    " </tileset>\n";
+    // Small maps get the floor of the cell budget, 4194304 cells.
+    const std::string big = tiledMap(" <layer name=\"Big\" width=\"8193\" height=\"8192\"/>\n");
+    const std::string wrap = tiledMap(" <layer name=\"Wrap\" width=\"65536\" height=\"65536\"/>\n");
+    const std::string shared =
+        tiledMap(" <layer name=\"A\" width=\"1\" height=\"1\"/>\n <layer name=\"B\" width=\"2048\" height=\"2048\"/>\n");
+    // 47 bytes that once made the reader build and fill a gigabyte of cells.
+    const std::string tiny = "<map><layer width=\"8192\" height=\"8192\"/></map>\n";
     const struct
     {
         const char* name;
         std::string text;
-        const char* errorText;
+        std::string errorText;
     } rows[] = {
         {"empty text", "", "Error document empty."},
         {"cut short", "<map version=\"1.10\"", "Error parsing Element."},
         {"no map element", "<?xml version=\"1.0\"?>\n<level width=\"2\"/>\n", "No map element."},
-        {"past the cell budget", tiledMap(" <layer name=\"Big\" width=\"8193\" height=\"8192\"/>\n"),
-         "Layer 'Big' has 8193 x 8192 cells; a map holds at most 67108864 cells."},
+        {"past the cell budget", big,
+         "Layer 'Big' has 8193 x 8192 cells; a map of " + std::to_string(big.size()) +
+             " bytes holds at most 4194304 cells."},
         // 65536 x 65536 is 0 in 32 bits.
-        {"a size that wraps in 32 bits", tiledMap(" <layer name=\"Wrap\" width=\"65536\" height=\"65536\"/>\n"),
-         "Layer 'Wrap' has 65536 x 65536 cells; a map holds at most 67108864 cells."},
-        {"the budget is shared by all layers",
-         tiledMap(" <layer name=\"A\" width=\"1\" height=\"1\"/>\n <layer name=\"B\" width=\"8192\" height=\"8192\"/>\n"),
-         "Layer 'B' has 8192 x 8192 cells; a map holds at most 67108864 cells."},
+        {"a size that wraps in 32 bits", wrap,
+         "Layer 'Wrap' has 65536 x 65536 cells; a map of " + std::to_string(wrap.size()) +
+             " bytes holds at most 4194304 cells."},
+        {"the budget is shared by all layers", shared,
+         "Layer 'B' has 2048 x 2048 cells; a map of " + std::to_string(shared.size()) +
+             " bytes holds at most 4194304 cells."},
+        {"a tiny map with a huge layer", tiny,
+         "Layer '' has 8192 x 8192 cells; a map of 47 bytes holds at most 4194304 cells."},
         {"negative size", tiledMap(" <layer name=\"Neg\" width=\"-1\" height=\"-1\"/>\n"),
          "Layer 'Neg' has a size of -1 x -1 tiles; a size cannot be negative."},
         {"absurd tile grid", tiledMap(bigTileset),
@@ -110,6 +133,62 @@ TEST(TmxMapText, MalformedMapsRecordTheFirstError)
         map.parseText(row.text);
         EXPECT_EQ(map.getErrorCode(), TMX_ERROR_XML);
         EXPECT_EQ(map.getErrorText(), row.errorText);
+    }
+}
+
+TEST(TmxMapText, ALongerTextMayDeclareMoreCells)
+{
+    // 4096 x 2048 cells need 8129 bytes at 1032 cells a byte; the padding is a comment.
+    const std::string layer = " <layer name=\"L\" width=\"4096\" height=\"2048\"/>\n";
+    const std::string start = tiledMap(layer);
+    for (size_t length : {size_t(8128), size_t(8129)})
+    {
+        SCOPED_TRACE(length);
+        const std::string text = start + "<!--" + std::string(length - start.size() - 7, '-') + "-->";
+        ASSERT_EQ(text.size(), length);
+        TmxMap map;
+        map.parseText(text);
+        if (length == 8128)
+        {
+            EXPECT_EQ(map.getErrorText(), "Layer 'L' has 4096 x 2048 cells; a map of 8128 bytes holds at most 8388096 cells.");
+            continue;
+        }
+        ASSERT_EQ(map.getErrorCode(), 0) << map.getErrorText();
+        EXPECT_EQ(map.getLayer(0)->getCellCount(), size_t(4096) * 2048);
+    }
+}
+
+// The text's buffer goes on past its terminator with bytes of our choosing:
+// what a reader that steps over the end would find there.
+std::string withBytesPastTheEnd(const std::string& text, const std::string& beyond)
+{
+    std::string buffer = text + '\0' + beyond;
+    // Shrinking keeps the buffer and the bytes past the new end.
+    buffer.resize(text.size());
+    return buffer;
+}
+
+TEST(TmxMapText, TextEndingInsideAUtf8SequenceIsReadNoFurther)
+{
+    // TinyXML steps over a whole UTF-8 sequence at once, so a text cut inside one
+    // would carry it past the terminator, where these bytes complete the map.
+    const std::string start = "\xef\xbb\xbf<map name=\"Leve";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"a two-byte sequence", start + "\xc3"},
+        {"a three-byte sequence", start + "\xe2"},
+        {"19 bytes ending in a four-byte sequence", start + "\xf0"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        TmxMap map;
+        map.parseText(withBytesPastTheEnd(row.text, "\"/>\"/>"));
+        EXPECT_EQ(map.getErrorCode(), TMX_ERROR_XML);
+        EXPECT_EQ(map.getErrorText(), "Error parsing Element.");
     }
 }
 
@@ -402,7 +481,7 @@ TEST(TmxMapText, MissingAttributesReadAsEmpty)
     EXPECT_EQ(map.getTileset(0)->getImage()->getSource(), "");
     EXPECT_TRUE(map.getTileset(0)->getTiles().empty());
     EXPECT_EQ(map.getLayer(0)->getName(), "");
-    EXPECT_TRUE(map.getLayer(0)->getCells().empty());
+    EXPECT_EQ(map.getLayer(0)->getCellCount(), 0u);
     EXPECT_EQ(map.getImageLayer(0)->getName(), "");
     EXPECT_EQ(map.getObjectGroup(0)->getName(), "");
     EXPECT_EQ(map.getObjectGroup(0)->getObject(0)->getType(), "");

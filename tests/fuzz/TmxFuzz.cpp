@@ -38,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Tmx::TmxLayer* layer = map.getLayer(i);
         // Every cell must exist and name a real tileset or none; a cell no data
         // reached keeps tileset 0 and gid 0 even when the map has no tileset.
-        if (layer->getCells().size() != static_cast<size_t>(layer->getWidth()) * static_cast<size_t>(layer->getHeight()))
+        if (layer->getCellCount() != static_cast<size_t>(layer->getWidth()) * static_cast<size_t>(layer->getHeight()))
             __builtin_trap();
-        for (const Tmx::TmxCell& cell : layer->getCells())
+        for (size_t c = 0; c < layer->getCellCount(); ++c)
         {
+            const Tmx::TmxCell cell = layer->getCell(c);
             const bool untouched = cell.gid == 0 && cell.tilesetIndex == 0;
             if (!untouched && (cell.tilesetIndex >= map.getNumTilesets() || cell.tilesetIndex < -1))
                 __builtin_trap();

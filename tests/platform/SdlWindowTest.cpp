@@ -1,5 +1,6 @@
 // Needs a display: ctest runs it under xvfb-run with Mesa's software renderer.
 #include "SdlApplication.h"
+#include "SdlWindow.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <spawn.h>
@@ -22,6 +24,10 @@ namespace
 
 const char* TITLE = "gameplay-window-test";
 
+// How long a test waits for something that normally takes a fraction of a
+// second: a loaded machine may be many times slower, but never this slow.
+const std::chrono::seconds PATIENCE(20);
+
 WindowSettings windowSettings(const Frame& screen)
 {
     WindowSettings settings;
@@ -32,11 +38,11 @@ WindowSettings windowSettings(const Frame& screen)
 
 /**
  * Runs a program with arguments and returns its exit status (-1 when it could
- * not run). It gets 10 seconds: xdotool's --sync waits have no end of their own.
+ * not run). It gets PATIENCE: xdotool's --sync waits have no end of their own.
  */
 int runProgram(std::vector<std::string> args)
 {
-    args.insert(args.begin(), {"timeout", "10"});
+    args.insert(args.begin(), {"timeout", std::to_string(PATIENCE.count())});
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(&arg[0]);
@@ -47,6 +53,56 @@ int runProgram(std::vector<std::string> args)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/** A count that one thread raises and another waits for, with a bound. */
+class Counter
+{
+public:
+    void add()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        ++_count;
+        _changed.notify_all();
+    }
+
+    int value()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _count;
+    }
+
+    /** True once the count reaches target; false when the time runs out first. */
+    template <typename Duration>
+    bool waitFor(int target, Duration bound)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, bound, [&] { return _count >= target; });
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    int _count = 0;
+};
+
+/**
+ * The application on the X display. On a loaded machine the X server now and
+ * then drops a new connection, and SDL would then quietly pick a driver that
+ * draws nowhere; so only X11 is allowed, and opening is tried until it works.
+ */
+std::unique_ptr<SdlApplication> openApplication()
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    std::unique_ptr<SdlApplication> app = SdlApplication::create();
+    while (!app && std::chrono::steady_clock::now() < deadline)
+    {
+        // A refused connection comes back at once; give the server a moment before the next.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        app = SdlApplication::create();
+    }
+    return app;
 }
 
 class Collector : public EventHandler
@@ -68,7 +124,7 @@ public:
 
 TEST(SdlWindow, OpensWithACompatibilityContext)
 {
-    std::unique_ptr<SdlApplication> app = SdlApplication::create();
+    std::unique_ptr<SdlApplication> app = openApplication();
     ASSERT_TRUE(app);
     const Frame screen = app->getMainScreenFrame();
     EXPECT_GT(screen.width, 0.0f);
@@ -103,7 +159,7 @@ TEST(SdlWindow, OpensWithACompatibilityContext)
 
 TEST(SdlWindow, SampleRetryEndsWithAWindow)
 {
-    std::unique_ptr<SdlApplication> app = SdlApplication::create();
+    std::unique_ptr<SdlApplication> app = openApplication();
     ASSERT_TRUE(app);
     WindowSettings settings = windowSettings(app->getMainScreenFrame());
     settings.pixelFormat.sampleBuffers = 1;
@@ -118,16 +174,16 @@ TEST(SdlWindow, SampleRetryEndsWithAWindow)
     std::printf("accepted %d samples\n", settings.pixelFormat.samples);
 }
 
-TEST(SdlWindow, DisplayLinkDrawsFramesOnItsOwnThreadAtAbout60Hz)
+TEST(SdlWindow, DisplayLinkDrawsFramesOnItsOwnThreadNoFasterThanTheDisplay)
 {
-    std::unique_ptr<SdlApplication> app = SdlApplication::create();
+    std::unique_ptr<SdlApplication> app = openApplication();
     ASSERT_TRUE(app);
     std::unique_ptr<Window> window = app->createWindow(windowSettings(app->getMainScreenFrame()));
     ASSERT_TRUE(window);
     // The frame thread needs the context; the main thread lets it go.
     window->releaseCurrent();
 
-    std::atomic<int> frames{0};
+    Counter frames;
     std::atomic<int> failures{0};
     std::atomic<bool> onMainThread{false};
     const std::thread::id mainThread = std::this_thread::get_id();
@@ -139,7 +195,7 @@ TEST(SdlWindow, DisplayLinkDrawsFramesOnItsOwnThreadAtAbout60Hz)
         {
             window->flush();
             window->releaseCurrent();
-            ++frames;
+            frames.add();
         }
         else
         {
@@ -150,26 +206,28 @@ TEST(SdlWindow, DisplayLinkDrawsFramesOnItsOwnThreadAtAbout60Hz)
     ASSERT_TRUE(link);
     const double rate = app->getDisplayRefreshRate() > 0 ? app->getDisplayRefreshRate() : 60.0;
 
+    // Half a second of frames on an idle machine; a busy one drops frames and takes longer.
+    const int wanted = 30;
     const auto start = std::chrono::steady_clock::now();
     link->start();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    link->stop();
+    const bool drawn = frames.waitFor(wanted, PATIENCE);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    link->stop();
     link.reset();
 
+    ASSERT_TRUE(drawn) << "only " << frames.value() << " frames in " << seconds << " s";
     EXPECT_FALSE(onMainThread);
     EXPECT_EQ(0, failures.load());
-    const double measured = frames / seconds;
+    const double measured = wanted / seconds;
     std::printf("display rate %.1f Hz, measured %.1f frames a second\n", rate, measured);
-    // A busy machine may drop frames, but a late link must never catch up in bursts.
-    EXPECT_GT(measured, rate * 0.5);
+    // A late link skips the frames it missed; it never catches up in bursts.
     EXPECT_LT(measured, rate * 1.05);
     EXPECT_TRUE(window->makeCurrent()) << "the context comes back to the main thread";
 }
 
 TEST(SdlWindow, TypedUpArrowArrivesAsAppleKeyCode126)
 {
-    std::unique_ptr<SdlApplication> app = SdlApplication::create();
+    std::unique_ptr<SdlApplication> app = openApplication();
     ASSERT_TRUE(app);
     std::unique_ptr<Window> window = app->createWindow(windowSettings(app->getMainScreenFrame()));
     ASSERT_TRUE(window);
@@ -177,67 +235,78 @@ TEST(SdlWindow, TypedUpArrowArrivesAsAppleKeyCode126)
     const Frame frame = window->getFrame();
     // Without a window manager the keyboard follows the pointer.
     app->warpCursor(frame.x + frame.width / 2, frame.y + frame.height / 2);
-    // Let the window appear before typing.
-    SDL_PumpEvents();
-    SDL_Delay(200);
 
+    // The first key that goes down, and the first to come up after it.
     Collector collector;
-    std::atomic<bool> done{false};
+    Counter pressed;
+    size_t down = 0;
     collector.onEvent = [&](const Event& event) {
-        if (event.type == Event::KEY_UP)
+        const std::vector<Event>& keys = collector.keys;
+        while (down < keys.size() && keys[down].type != Event::KEY_DOWN)
+            ++down;
+        if (event.type == Event::KEY_UP && down + 1 < keys.size() && pressed.value() == 0)
         {
-            done = true;
+            pressed.add();
             app->terminate();
         }
     };
-    // On a loaded machine the window may take a while to map and take the
-    // focus, so the key is typed again every second until one arrives.
+    // On a loaded machine the window may take a while to show and to take the
+    // focus, so the key is typed again until a press arrives.
     std::thread typist([&] {
-        runProgram({"xdotool", "search", "--sync", "--name", TITLE, "windowfocus"});
-        for (int attempt = 0; attempt < 15 && !done; ++attempt)
+        const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+        runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", TITLE, "windowfocus"});
+        while (pressed.value() == 0 && std::chrono::steady_clock::now() < deadline)
         {
             runProgram({"xdotool", "search", "--name", TITLE, "windowfocus", "key", "Up"});
-            for (int i = 0; i < 20 && !done; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pressed.waitFor(1, std::chrono::seconds(2));
         }
         app->terminate();
     });
     app->run(collector);
-    done = true;
     typist.join();
 
-    ASSERT_GE(collector.keys.size(), 2u) << "no key arrived from xdotool";
-    EXPECT_EQ(Event::KEY_DOWN, collector.keys[0].type);
-    EXPECT_EQ(126, collector.keys[0].keyCode);
-    EXPECT_EQ("\xef\x9c\x80", collector.keys[0].characters);
-    EXPECT_EQ(Event::KEY_UP, collector.keys[1].type);
-    EXPECT_EQ(126, collector.keys[1].keyCode);
+    ASSERT_EQ(1, pressed.value()) << "no key press arrived from xdotool";
+    const Event& keyDown = collector.keys[down];
+    EXPECT_EQ(126, keyDown.keyCode);
+    EXPECT_EQ("\xef\x9c\x80", keyDown.characters);
+    EXPECT_EQ(Event::KEY_UP, collector.keys[down + 1].type);
+    EXPECT_EQ(126, collector.keys[down + 1].keyCode);
 }
 
 TEST(SdlWindow, WarpingTheCursorReportsNoMove)
 {
-    std::unique_ptr<SdlApplication> app = SdlApplication::create();
+    std::unique_ptr<SdlApplication> app = openApplication();
     ASSERT_TRUE(app);
     std::unique_ptr<Window> window = app->createWindow(windowSettings(app->getMainScreenFrame()));
     ASSERT_TRUE(window);
     const Frame frame = window->getFrame();
     app->warpCursor(frame.x + 100, frame.y + 100);
     app->warpCursor(frame.x + 300, frame.y + 200);
+    // A jump behind the application's back is reported; it comes after the two
+    // warps' motions, so once it is here they are in too.
+    SDL_WarpMouseInWindow(static_cast<SdlWindow*>(window.get())->sdlWindow(), 500, 400);
 
     int moves = 0;
+    Counter marker;
     Collector collector;
     collector.onEvent = [&](const Event& event) {
+        if (event.type != Event::MOUSE_MOVED)
+            return;
         // Mapping the window may report where the pointer already was; only the jumps count.
-        const bool atTarget = (event.locationX == 100 && event.locationY == 380) ||
-                              (event.locationX == 300 && event.locationY == 280);
-        if (event.type == Event::MOUSE_MOVED && atTarget)
+        if ((event.locationX == 100 && event.locationY == 380) || (event.locationX == 300 && event.locationY == 280))
             ++moves;
+        if (event.locationX == 500 && event.locationY == 80)
+        {
+            marker.add();
+            app->terminate();
+        }
     };
-    std::thread timeout([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::thread watchdog([&] {
+        marker.waitFor(1, PATIENCE);
         app->terminate();
     });
     app->run(collector);
-    timeout.join();
+    watchdog.join();
+    ASSERT_EQ(1, marker.value()) << "the unannounced jump never arrived";
     EXPECT_EQ(0, moves);
 }

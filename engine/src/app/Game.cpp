@@ -18,6 +18,8 @@
 #include "ui/Theme.h"
 #include "graphics/gl.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace gameplay
@@ -510,11 +512,22 @@ AudioListener* Game::getAudioListener()
 
 void Game::schedule(float timeOffset, TimeListener* listener, void* cookie)
 {
+    // NaN has no place in the queue's order, and neither it nor an infinity has a time to fire at.
+    if (!std::isfinite(timeOffset))
+    {
+        GP_ERROR("Time offset %f is not a finite number.", static_cast<double>(timeOffset));
+        return;
+    }
     _timeEvents->push(TimeEvent(getGameTime() + static_cast<double>(timeOffset), listener, cookie));
 }
 
 void Game::schedule(float timeOffset, const char* function)
 {
+    if (!std::isfinite(timeOffset))
+    {
+        GP_ERROR("Time offset %f is not a finite number.", static_cast<double>(timeOffset));
+        return;
+    }
     if (!_scriptController)
     {
         GP_ERROR("No script controller before start-up to call '%s'.", function ? function : "");
@@ -537,8 +550,12 @@ void Game::fireTimeEvents(double frameTime)
         if (event.time > frameTime)
             break;
         _timeEvents->pop();
-        if (event.listener)
-            event.listener->timeEvent(static_cast<long>(frameTime - event.time), event.cookie);
+        if (!event.listener)
+            continue;
+        // A far negative offset is due at once but lies further back than a long reaches.
+        const double late = frameTime - event.time;
+        event.listener->timeEvent(late < static_cast<double>(LONG_MAX) ? static_cast<long>(late) : LONG_MAX,
+                                  event.cookie);
     }
 }
 

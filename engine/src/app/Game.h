@@ -144,10 +144,16 @@ public:
     /** The single audio listener, made on the first call. */
     AudioListener* getAudioListener();
 
-    /** Calls listener->timeEvent(.., cookie) once timeOffset ms of game time have passed. */
+    /**
+     * Calls listener->timeEvent(.., cookie) once timeOffset ms of game time have
+     * passed. Logs an error and schedules nothing when timeOffset is NaN or infinite.
+     */
     void schedule(float timeOffset, TimeListener* listener, void* cookie = nullptr);
 
-    /** Calls a script function ("file#function" or a bare name) once timeOffset ms of game time have passed. */
+    /**
+     * Calls a script function ("file#function" or a bare name) once timeOffset ms
+     * of game time have passed; refuses a NaN or infinite timeOffset as above.
+     */
     void schedule(float timeOffset, const char* function);
 
     /** Calls a script function and presents the result: one frame drawn outside the loop. */

@@ -1,6 +1,9 @@
 #include "app/WindowConfig.h"
 
+#include "core/Logger.h"
 #include "core/Properties.h"
+
+#include <utility>
 
 namespace gameplay
 {
@@ -14,8 +17,17 @@ WindowConfig WindowConfig::read(const Properties* config, float screenWidth, flo
 
     if (const char* title = window->getString("title"))
         result.title = title;
-    const int width = window->getInt("width");
-    const int height = window->getInt("height");
+    // A negative size would become a huge unsigned display size further on.
+    int width = window->getInt("width");
+    int height = window->getInt("height");
+    for (auto size : {std::make_pair("width", &width), std::make_pair("height", &height)})
+    {
+        if (*size.second < 0)
+        {
+            GP_WARN("Window %s %d is negative; using the default.", size.first, *size.second);
+            *size.second = 0;
+        }
+    }
     if (width != 0)
         result.width = width;
     if (height != 0)

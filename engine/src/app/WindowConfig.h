@@ -18,7 +18,7 @@ public:
     /**
      * Reads config's "window" namespace (found by name at any depth); a null
      * config or a missing namespace gives the defaults. A width or height of 0
-     * keeps the default; full screen without either takes the main screen's
+     * keeps the default, and so does a negative one, with a warning; full screen without either takes the main screen's
      * size, screenWidth by screenHeight. Negative samples count as 0.
      */
     static WindowConfig read(const Properties* config, float screenWidth, float screenHeight);

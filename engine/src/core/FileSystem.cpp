@@ -55,6 +55,8 @@ void FileSystem::loadResourceAliases(const char* aliasFilePath)
 
 void FileSystem::loadResourceAliases(Properties* properties)
 {
+    // Whoever read the namespace before may have left its cursor anywhere.
+    properties->rewind();
     while (const char* name = properties->getNextProperty())
     {
         const char* path = properties->getString();

@@ -37,7 +37,10 @@ public:
     /** Adds the aliases of every top-level namespace of a property file. A file that does not load adds nothing. */
     static void loadResourceAliases(const char* aliasFilePath);
 
-    /** Adds each property of the namespace as an alias (name -> value); a name already present is overwritten. */
+    /**
+     * Adds each property of the namespace as an alias (name -> value), from its
+     * first property whatever its cursor; a name already present is overwritten.
+     */
     static void loadResourceAliases(Properties* properties);
 
     /** Returns the alias's path for "@name" when that alias exists, otherwise path unchanged. */

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace gameplay
@@ -50,14 +51,20 @@ void Logger::log(Level level, const char* message, ...)
 
     while (length < 0 || static_cast<size_t>(length) >= size)
     {
+        // A reported length is the size the message needs, however large; only a
+        // format the formatter keeps rejecting would grow without end.
         const size_t next = length >= 0 ? static_cast<size_t>(length) + 1 : size * 2;
-        if (next > MAX_MESSAGE_BUFFER)
+        if (length < 0 && next > MAX_MESSAGE_BUFFER)
         {
-            // A format the formatter keeps rejecting would grow without end.
             text = message;
             break;
         }
-        heapBuffer.reset(new char[next]);
+        heapBuffer.reset(new (std::nothrow) char[next]);
+        if (!heapBuffer)
+        {
+            text = message;
+            break;
+        }
         size = next;
         va_copy(attempt, args);
         length = vsnprintf(heapBuffer.get(), size, message, attempt);

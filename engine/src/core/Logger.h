@@ -62,7 +62,12 @@ public:
     /** Routes a level to a global script function; forgets any host function. */
     static void set(Level level, const char* logFunction);
 
-    /** The largest buffer a message is formatted into; longer ones deliver the format text as is. */
+    /**
+     * The largest buffer tried for a format the formatter keeps rejecting; past it
+     * the format text is delivered as is. A message whose length the formatter
+     * reports gets a buffer of that length, however large (the format text too
+     * when that much memory cannot be had).
+     */
     static const unsigned int MAX_MESSAGE_BUFFER = 1024 * 1024;
 
 private:

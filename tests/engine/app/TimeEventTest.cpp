@@ -1,17 +1,20 @@
 #include "app/Game.h"
 #include "app/TimeListener.h"
 
+#include "LogCapture.h"
 #include "TestGame.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 using gameplay::Game;
 using gameplay::TimeListener;
 using gameplay::test::GameFixture;
+using gameplay::test::LogCapture;
 using gameplay::test::TestGame;
 using Strings = std::vector<std::string>;
 
@@ -138,6 +141,40 @@ TEST_F(TimeEventTest, FireWhilePausedAndEventsScheduledInAPauseWaitForIt)
     EXPECT_TRUE(events().empty());
     frame(1);
     EXPECT_EQ(events(), (Strings{"afterResume 0"}));
+}
+
+TEST_F(TimeEventTest, AnOffsetThatIsNoNumberOrInfiniteIsRefused)
+{
+    const struct
+    {
+        float offset;
+        const char* text;
+    } rows[] = {
+        {std::numeric_limits<float>::quiet_NaN(), "nan"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        LogCapture log;
+        Listener listener(game.get(), "e");
+        game->schedule(row.offset, &listener, nullptr);
+        game->schedule(row.offset, "tock");
+        const std::string error = std::string("schedule -- Time offset ") + row.text + " is not a finite number.";
+        EXPECT_EQ(log.errors(), (Strings{error, error}));
+        frame(0);
+        frame(1e9);
+        EXPECT_TRUE(events().empty());
+    }
+}
+
+TEST_F(TimeEventTest, AFarNegativeOffsetFiresAtOnceAsLateAsALongReaches)
+{
+    Listener listener(game.get(), "e");
+    game->schedule(-1e30f, &listener, nullptr);
+    frame(0);
+    EXPECT_EQ(events(), (Strings{"e " + std::to_string(std::numeric_limits<long>::max())}));
 }
 
 TEST_F(TimeEventTest, ScriptEventsCallTheFunctionWithTheLateness)

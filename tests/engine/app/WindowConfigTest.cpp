@@ -2,13 +2,16 @@
 
 #include "core/Properties.h"
 
+#include "LogCapture.h"
 #include "PropertiesText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using gameplay::WindowConfig;
+using gameplay::test::LogCapture;
 using gameplay::test::parseProperties;
 
 namespace
@@ -68,6 +71,34 @@ TEST(WindowConfigTest, ReadsTheWindowNamespaceWithItsDefaults)
     const WindowConfig none = WindowConfig::read(nullptr, 1920, 1080);
     EXPECT_EQ(none.width, 1280);
     EXPECT_EQ(none.height, 720);
+}
+
+TEST(WindowConfigTest, ANegativeSizeWarnsAndCountsAsNotGiven)
+{
+    const struct
+    {
+        const char* config;
+        int width;
+        int height;
+        std::vector<std::string> warnings;
+    } rows[] = {
+        {"window\n{\nwidth = -640\nheight = 480\n}\n", 1280, 480, {"read -- Window width -640 is negative; using the default."}},
+        {"window\n{\nwidth = 640\nheight = -1\n}\n", 640, 720, {"read -- Window height -1 is negative; using the default."}},
+        // Full screen with neither size given takes the screen's.
+        {"window\n{\nfullscreen = true\nwidth = -1\nheight = -2\n}\n", 1920, 1080,
+         {"read -- Window width -1 is negative; using the default.",
+          "read -- Window height -2 is negative; using the default."}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.config);
+        LogCapture log;
+        auto properties = parseProperties(row.config);
+        const WindowConfig config = WindowConfig::read(properties.get(), 1920.0f, 1080.0f);
+        EXPECT_EQ(config.width, row.width);
+        EXPECT_EQ(config.height, row.height);
+        EXPECT_EQ(log.warnings(), row.warnings);
+    }
 }
 
 }

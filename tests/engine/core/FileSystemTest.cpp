@@ -2,6 +2,7 @@
 #include "core/FileSystem.h"
 
 #include "LogCapture.h"
+#include "PropertiesText.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,10 @@
 
 using gameplay::FileStream;
 using gameplay::FileSystem;
+using gameplay::Properties;
 using gameplay::Stream;
 using gameplay::test::LogCapture;
+using gameplay::test::parseProperties;
 using gameplay::test::TempDir;
 
 namespace
@@ -80,6 +83,19 @@ TEST(FileSystemTest, LaterAliasOfTheSameNameWins)
     dir.write("b.config", "third\n{\n    same = three\n}\n");
     FileSystem::loadResourceAliases("b.config");
     EXPECT_STREQ("three", FileSystem::resolvePath("@same"));
+}
+
+TEST(FileSystemTest, ANamespaceGivesAllItsAliasesWhereverItsCursorStood)
+{
+    std::unique_ptr<Properties> config =
+        parseProperties("aliases\n{\n    first = one\n    second = two\n    third = three\n}\n");
+    Properties* aliases = config->getNamespace("aliases", true);
+    ASSERT_NE(nullptr, aliases);
+    // Someone read the namespace before: its cursor stands after "first".
+    ASSERT_STREQ("first", aliases->getNextProperty());
+    FileSystem::loadResourceAliases(aliases);
+    EXPECT_STREQ("one", FileSystem::resolvePath("@first"));
+    EXPECT_STREQ("three", FileSystem::resolvePath("@third"));
 }
 
 TEST(FileSystemTest, RootPropertiesAndMissingFilesAddNoAliases)

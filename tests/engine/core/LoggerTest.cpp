@@ -48,13 +48,17 @@ TEST_F(LoggerTest, MessagesOfEveryLengthAreDeliveredWhole)
     Logger::set(Logger::LEVEL_INFO, &record);
     // 1023 fits the stack buffer; longer ones are formatted again on the heap
     // from the same arguments, so the argument must survive the first attempt.
-    for (size_t length : {size_t(0), size_t(1023), size_t(1024), size_t(5000), size_t(300000)})
+    // The cap on retries is for formats the formatter rejects, not for long messages.
+    for (size_t length : {size_t(0), size_t(1023), size_t(1024), size_t(5000), size_t(300000), size_t(1) << 20,
+                          size_t(3) << 20})
     {
         SCOPED_TRACE(length);
         delivered.clear();
         const std::string body(length > 2 ? length - 2 : 0, 'a');
         Logger::log(Logger::LEVEL_INFO, "<%s>", body.c_str());
         ASSERT_EQ(1u, delivered.size());
+        // Sizes first: a failing comparison of megabytes would print them all.
+        ASSERT_EQ(length > 2 ? length : 2, delivered[0].size()) << delivered[0].substr(0, 40);
         EXPECT_EQ(length > 2 ? "<" + body + ">" : "<>", delivered[0]);
     }
 }
