@@ -6,10 +6,10 @@
 #include "core/Logger.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
+#include "graphics/TextLayout.h"
 #include "graphics/Texture.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,6 +61,9 @@ bool isDelimiter(char c)
 {
     return c == ' ' || c == '\t' || isLineBreak(c);
 }
+
+// Prepared text joins its quads into one strip with 16-bit indices.
+const unsigned int MAX_TEXT_VERTICES = 65536;
 
 }
 
@@ -247,13 +250,9 @@ void Font::prepareBatch()
     _batch->start();
 }
 
-const Font::Glyph* Font::glyphOf(char c) const
+TextLayout Font::layout(unsigned int size) const
 {
-    // Characters are signed: bytes 128 and above fall below 32 and have no glyph.
-    const int index = static_cast<int>(static_cast<signed char>(c)) - 32;
-    if (index < 0 || index >= _glyphCount)
-        return nullptr;
-    return &_glyphs[index];
+    return TextLayout(_glyphs, _glyphCount, _size, _spacing, size);
 }
 
 void Font::setCutoff()
@@ -264,24 +263,6 @@ void Font::setCutoff()
         _cutoffParam = _batch->getMaterial()->getParameter("u_cutoff");
     if (_cutoffParam)
         _cutoffParam->setValue(Vector2(1.0f, 1.0f));
-}
-
-unsigned int Font::measureToken(const char* text, unsigned int length, unsigned int size) const
-{
-    const float scale = static_cast<float>(size) / static_cast<float>(_size);
-    const int spacing = static_cast<int>(static_cast<float>(size) * _spacing);
-    unsigned int width = 0;
-    for (unsigned int i = 0; i < length; ++i)
-    {
-        const char c = text[i];
-        if (c == '\t')
-            width += 4 * (size / 2);
-        else if (c == ' ')
-            width += size / 2;
-        else if (const Glyph* g = glyphOf(c))
-            width += static_cast<unsigned int>(std::floor(static_cast<float>(g->width) * scale + spacing));
-    }
-    return width;
 }
 
 void Font::drawText(const char* text, int x, int y, const Vector4& color, unsigned int size, bool rightToLeft)
@@ -298,9 +279,8 @@ void Font::drawText(const char* text, int x, int y, const Vector4& color, unsign
     }
 
     prepareBatch();
-    const float scale = static_cast<float>(size) / static_cast<float>(_size);
-    const int spacing = static_cast<int>(static_cast<float>(size) * _spacing);
-    const int half = static_cast<int>(size / 2);
+    const TextLayout metrics = layout(size);
+    const int half = static_cast<int>(metrics.space());
     int penX = x;
     int penY = y;
 
@@ -321,14 +301,14 @@ void Font::drawText(const char* text, int x, int y, const Vector4& color, unsign
         default:
             break;
         }
-        const Glyph* g = glyphOf(c);
+        const Glyph* g = metrics.glyphOf(c);
         if (!g)
             return;
-        const float width = static_cast<float>(g->width) * scale;
+        const float width = metrics.glyphWidth(*g);
         setCutoff();
         _batch->draw(static_cast<float>(penX), static_cast<float>(penY), width, static_cast<float>(size), g->uvs[0],
                      g->uvs[1], g->uvs[2], g->uvs[3], color);
-        penX = static_cast<int>(penX + std::floor(width + spacing));
+        penX += metrics.advance(width);
     };
 
     if (!rightToLeft)
@@ -363,7 +343,7 @@ void Font::measureText(const char* text, unsigned int size, unsigned int* width,
 {
     if (size == 0)
         size = _size;
-    Font* font = findClosestSize(static_cast<int>(size));
+    const TextLayout metrics = findClosestSize(static_cast<int>(size))->layout(size);
 
     unsigned int w = 0;
     unsigned int h = 0;
@@ -376,7 +356,7 @@ void Font::measureText(const char* text, unsigned int size, unsigned int* width,
             const char* end = std::strchr(line, '\n');
             const unsigned int length =
                 static_cast<unsigned int>(end ? end - line : static_cast<std::ptrdiff_t>(std::strlen(line)));
-            w = std::max(w, font->measureToken(line, length, size));
+            w = std::max(w, metrics.measureToken(line, length));
             if (!end)
                 break;
             h += size;
@@ -387,6 +367,129 @@ void Font::measureText(const char* text, unsigned int size, unsigned int* width,
         *width = w;
     if (height)
         *height = h;
+}
+
+void Font::drawText(const char* text, const Rectangle& area, const Vector4& color, unsigned int size,
+                    Justify justify, bool wrap, bool rightToLeft, const Rectangle* clip)
+{
+    if (size == 0)
+        size = _size;
+    Font* font = findClosestSize(static_cast<int>(size));
+    font->prepareBatch();
+    const float height = static_cast<float>(size);
+    font->layout(size).layout(text, area, justify, wrap, rightToLeft, TextLayout::KEEP_LINE_ABOVE,
+                              [&](const TextLayout::Placement& glyph) {
+                                  const float* uvs = glyph.glyph->uvs;
+                                  const float x = static_cast<float>(glyph.x);
+                                  const float y = static_cast<float>(glyph.y);
+                                  font->setCutoff();
+                                  if (clip)
+                                      font->_batch->draw(x, y, glyph.width, height, uvs[0], uvs[1], uvs[2], uvs[3],
+                                                         color, *clip);
+                                  else
+                                      font->_batch->draw(x, y, glyph.width, height, uvs[0], uvs[1], uvs[2], uvs[3],
+                                                         color);
+                              });
+}
+
+Font::Text* Font::createText(const char* text, const Rectangle& area, const Vector4& color, unsigned int size,
+                             Justify justify, bool wrap, bool rightToLeft, const Rectangle* clip)
+{
+    if (size == 0)
+        size = _size;
+    Font* font = findClosestSize(static_cast<int>(size));
+    Text* prepared = new Text(text);
+    font->addRef();
+    prepared->_font = font;
+    const size_t length = prepared->_text.size();
+    prepared->_vertices.resize(4 * length);
+    prepared->_indices.resize(length ? 6 * length - 2 : 0);
+
+    font->layout(size).layout(
+        prepared->_text.c_str(), area, justify, wrap, rightToLeft, TextLayout::DROP_LINE_ABOVE,
+        [&](const TextLayout::Placement& glyph) {
+            const unsigned int first = prepared->_vertexCount;
+            if (first + 4 > MAX_TEXT_VERTICES)
+                return;
+            float x = static_cast<float>(glyph.x);
+            float y = static_cast<float>(glyph.y);
+            float width = glyph.width;
+            float height = static_cast<float>(size);
+            float u1 = glyph.glyph->uvs[0], v1 = glyph.glyph->uvs[1], u2 = glyph.glyph->uvs[2],
+                  v2 = glyph.glyph->uvs[3];
+            if (clip && !SpriteBatch::clipQuad(*clip, x, y, width, height, u1, v1, u2, v2))
+                return;
+            SpriteBatch::writeQuad(x, y, width, height, u1, v1, u2, v2, color, &prepared->_vertices[first]);
+
+            // Quads join into one strip through degenerate triangles.
+            unsigned short* index = &prepared->_indices[prepared->_indexCount];
+            if (first > 0)
+            {
+                const unsigned short last = index[-1];
+                *index++ = last;
+                *index++ = static_cast<unsigned short>(first);
+            }
+            for (unsigned int i = 0; i < 4; ++i)
+                *index++ = static_cast<unsigned short>(first + i);
+            prepared->_indexCount = static_cast<unsigned int>(index - prepared->_indices.data());
+            prepared->_vertexCount = first + 4;
+        });
+    return prepared;
+}
+
+void Font::drawText(Text* text)
+{
+    if (!text || !text->_font)
+        return;
+    Font* font = text->_font;
+    font->prepareBatch();
+    font->_batch->draw(text->_vertices.data(), text->_vertexCount, text->_indices.data(), text->_indexCount);
+}
+
+void Font::measureText(const char* text, const Rectangle& clip, unsigned int size, Rectangle* out, Justify justify,
+                       bool wrap, bool ignoreClip)
+{
+    if (!out)
+        return;
+    if (size == 0)
+        size = _size;
+    *out = findClosestSize(static_cast<int>(size))->layout(size).measure(text, clip, justify, wrap, ignoreClip);
+}
+
+int Font::getIndexAtLocation(const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation,
+                             Vector2* outLocation, Justify justify, bool wrap, bool rightToLeft)
+{
+    if (size == 0)
+        size = _size;
+    return findClosestSize(static_cast<int>(size))
+        ->layout(size)
+        .getIndexAtLocation(text, area, inLocation, outLocation, justify, wrap, rightToLeft);
+}
+
+int Font::getLocationAtIndex(const char* text, const Rectangle& area, unsigned int size, Vector2* outLocation,
+                             unsigned int destIndex, Justify justify, bool wrap, bool rightToLeft)
+{
+    if (size == 0)
+        size = _size;
+    return findClosestSize(static_cast<int>(size))
+        ->layout(size)
+        .getLocationAtIndex(text, area, destIndex, outLocation, justify, wrap, rightToLeft);
+}
+
+Font::Text::Text(const char* text)
+    : _text(text ? text : ""), _vertexCount(0), _indexCount(0), _font(nullptr)
+{
+}
+
+Font::Text::~Text()
+{
+    if (_font)
+        _font->release();
+}
+
+const char* Font::Text::getText()
+{
+    return _text.c_str();
 }
 
 unsigned int Font::getSize(unsigned int index) const

@@ -3,6 +3,8 @@
 
 #include "core/Ref.h"
 #include "graphics/SpriteBatch.h"
+#include "math/Rectangle.h"
+#include "math/Vector2.h"
 #include "math/Vector4.h"
 
 #include <string>
@@ -12,6 +14,7 @@ namespace gameplay
 {
 
 class MaterialParameter;
+class TextLayout;
 class Texture;
 
 /**
@@ -24,6 +27,11 @@ class Texture;
  * stands for character 32 + i; other characters draw nothing. Fonts come
  * from scene bundles and are shared through a cache by bundle path and id.
  * Drawing queues quads; nothing reaches the screen before finish().
+ *
+ * Text can also be laid out inside a rectangle: aligned, wrapped at word
+ * boundaries, kept between the rectangle's top and bottom, cut at its right
+ * edge, optionally clipped to a second rectangle, and with lines read right
+ * to left. createText lays such text out once for drawing many times.
  */
 class Font : public Ref
 {
@@ -78,6 +86,36 @@ public:
     };
 
     /**
+     * Text laid out once by createText, whose quads drawText(Text*) queues
+     * again without layout, on the batch of the font that made it. The quads
+     * keep the positions of the moment they were made.
+     */
+    class Text
+    {
+        friend class Font;
+
+    public:
+        /** Text of a string alone: no quads and no font, so drawing it does nothing. */
+        explicit Text(const char* text);
+
+        /** Releases the font. */
+        ~Text();
+
+        const char* getText();
+
+    private:
+        Text(const Text&) = delete;
+        Text& operator=(const Text&) = delete;
+
+        std::string _text;
+        unsigned int _vertexCount;
+        std::vector<SpriteBatch::QuadVertex> _vertices;
+        unsigned int _indexCount;
+        std::vector<unsigned short> _indices;
+        Font* _font;
+    };
+
+    /**
      * The cached font of that bundle path and id, or else the one loaded from
      * the bundle; a null id means the bundle's first object (and, in the
      * cache, the first font of that path). One reference for the caller; null
@@ -110,8 +148,58 @@ public:
     void drawText(const char* text, int x, int y, float red, float green, float blue, float alpha,
                   unsigned int size = 0, bool rightToLeft = false);
 
-    // Layout inside rectangles (alignment, wrapping, clipping), prepared text
-    // and caret lookup build on measureToken() and prepareBatch() below.
+    /**
+     * Queues text laid out inside area: aligned by justify, wrapped at word
+     * boundaries when wrap is set, with each line's characters in reverse
+     * order when rightToLeft is set. Glyphs that would cross the right edge
+     * cut the rest of their line; a line that starts up to one line above
+     * the area is still drawn, lines below it are not. With clip, every
+     * glyph is clipped to it.
+     */
+    void drawText(const char* text, const Rectangle& area, const Vector4& color, unsigned int size = 0,
+                  Justify justify = ALIGN_TOP_LEFT, bool wrap = true, bool rightToLeft = false,
+                  const Rectangle* clip = nullptr);
+
+    /**
+     * Lays text out as drawText(text, area, ...) does, except that lines
+     * starting above the area are left out, and keeps the quads for
+     * drawText(Text*). The caller owns the result. Text longer than 16384
+     * glyphs keeps its first 16384.
+     */
+    Text* createText(const char* text, const Rectangle& area, const Vector4& color, unsigned int size = 0,
+                     Justify justify = ALIGN_TOP_LEFT, bool wrap = true, bool rightToLeft = false,
+                     const Rectangle* clip = nullptr);
+
+    /** Queues prepared text on the batch of the font that made it, whatever font this is; null text does nothing. */
+    void drawText(Text* text);
+
+    /**
+     * The bounds of text laid out in the area clip, into out: (0, 0, 0, 0)
+     * for an empty text. Unless ignoreClip, lines outside the area are left
+     * out and the bounds kept inside it. Unwrapped text measures one line
+     * taller than it is.
+     */
+    void measureText(const char* text, const Rectangle& clip, unsigned int size, Rectangle* out,
+                     Justify justify = ALIGN_TOP_LEFT, bool wrap = true, bool ignoreClip = false);
+
+    /**
+     * The index (byte offset) of the character whose cell holds inLocation
+     * in text laid out in area, with the cell's top-left in outLocation (may
+     * be null); -1, leaving outLocation alone, when there is none. A point
+     * past text that ends in delimiters finds the end of the text.
+     */
+    int getIndexAtLocation(const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation,
+                           Vector2* outLocation, Justify justify = ALIGN_TOP_LEFT, bool wrap = true,
+                           bool rightToLeft = false);
+
+    /**
+     * Writes the top-left of the character at destIndex (a byte offset; the
+     * text's length is the end) and returns destIndex; -1, leaving
+     * outLocation alone, when that character is not laid out.
+     */
+    int getLocationAtIndex(const char* text, const Rectangle& area, unsigned int size, Vector2* outLocation,
+                           unsigned int destIndex, Justify justify = ALIGN_TOP_LEFT, bool wrap = true,
+                           bool rightToLeft = false);
 
     /** Width of the widest line and height of all lines; 0 by 0 for an empty or null string. */
     void measureText(const char* text, unsigned int size, unsigned int* width, unsigned int* height);
@@ -164,11 +252,8 @@ private:
     // Starts the batch with a projection of the game's current viewport.
     void prepareBatch();
 
-    // Sum of the advances of text[0..length) at size, delimiters included.
-    unsigned int measureToken(const char* text, unsigned int length, unsigned int size) const;
-
-    // The glyph of a character, or null; characters are signed 8-bit values.
-    const Glyph* glyphOf(char c) const;
+    // Layout with this variant's glyphs at size (0: the own size).
+    TextLayout layout(unsigned int size) const;
 
     void setCutoff();
 

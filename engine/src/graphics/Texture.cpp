@@ -1,9 +1,13 @@
 #include "graphics/Texture.h"
 #include "core/FileSystem.h"
+#include "core/Stream.h"
 #include "graphics/Image.h"
+#include "graphics/TextureFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 #include <vector>
 
@@ -12,6 +16,81 @@ namespace gameplay
 
 // Cached textures in the order they were loaded; no references held.
 static std::vector<Texture*> _textureCache;
+
+namespace
+{
+
+// The largest side GL takes.
+unsigned int maxTextureSize()
+{
+    GLint maxSize = 0;
+    GL_ASSERT(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize));
+    return static_cast<unsigned int>(maxSize);
+}
+
+// A whole name in the extension string; one name can start another ("..._s3tc" and "..._s3tc_srgb").
+bool hasExtension(const char* name)
+{
+    const GLubyte* list = nullptr;
+    GL_ASSERT(list = glGetString(GL_EXTENSIONS));
+    if (!list)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = reinterpret_cast<const char*>(list); (at = std::strstr(at, name)) != nullptr; at += length)
+    {
+        const bool starts = at == reinterpret_cast<const char*>(list) || at[-1] == ' ';
+        if (starts && (at[length] == ' ' || at[length] == '\0'))
+            return true;
+    }
+    return false;
+}
+
+bool isGLVersionAtLeast(int major, int minor)
+{
+    const GLubyte* version = nullptr;
+    GL_ASSERT(version = glGetString(GL_VERSION));
+    int hasMajor = 0;
+    int hasMinor = 0;
+    return version &&
+           std::sscanf(reinterpret_cast<const char*>(version), "%d.%d", &hasMajor, &hasMinor) == 2 &&
+           (hasMajor > major || (hasMajor == major && hasMinor >= minor));
+}
+
+// The format GL is given a file's data in, or 0 when this GL cannot decode
+// it. ETC2 decoders read ETC1 data, which is its subset.
+GLenum uploadFormat(TextureFile::Format format)
+{
+    switch (format)
+    {
+    case TextureFile::RGB:
+    case TextureFile::RGBA:
+        return format;
+    case TextureFile::DXT1:
+    case TextureFile::DXT3:
+    case TextureFile::DXT5:
+        return hasExtension("GL_EXT_texture_compression_s3tc") ? format : 0;
+    case TextureFile::PVRTC_RGB_4BPP:
+    case TextureFile::PVRTC_RGB_2BPP:
+    case TextureFile::PVRTC_RGBA_4BPP:
+    case TextureFile::PVRTC_RGBA_2BPP:
+        return hasExtension("GL_IMG_texture_compression_pvrtc") ? format : 0;
+    case TextureFile::ATC_RGB:
+    case TextureFile::ATC_RGBA_EXPLICIT_ALPHA:
+    case TextureFile::ATC_RGBA_INTERPOLATED_ALPHA:
+        return hasExtension("GL_AMD_compressed_ATC_texture") || hasExtension("GL_ATI_texture_compression_atitc")
+                   ? format
+                   : 0;
+    case TextureFile::ETC1:
+        if (hasExtension("GL_OES_compressed_ETC1_RGB8_texture"))
+            return format;
+        if (hasExtension("GL_ARB_ES3_compatibility") || isGLVersionAtLeast(4, 3))
+            return GL_COMPRESSED_RGB8_ETC2;
+        return 0;
+    }
+    return 0;
+}
+
+}
 
 Texture::Texture()
     : _handle(0), _format(UNKNOWN), _width(0), _height(0), _mipmapped(false), _cached(false),
@@ -111,11 +190,10 @@ Texture* Texture::create(Format format, unsigned int width, unsigned int height,
         GP_ERROR("Unsupported texture format (%d).", static_cast<int>(format));
         return nullptr;
     }
-    GLint maxSize = 0;
-    GL_ASSERT(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize));
-    if (width > static_cast<unsigned int>(maxSize) || height > static_cast<unsigned int>(maxSize))
+    const unsigned int maxSize = maxTextureSize();
+    if (width > maxSize || height > maxSize)
     {
-        GP_ERROR("Texture size %ux%u exceeds the largest GL allows (%d).", width, height, maxSize);
+        GP_ERROR("Texture size %ux%u exceeds the largest GL allows (%u).", width, height, maxSize);
         return nullptr;
     }
 
@@ -165,14 +243,85 @@ Texture* Texture::create(GLuint handle, int width, int height, Format format)
 
 Texture* Texture::createCompressedPVRTC(const char* path)
 {
-    GP_ERROR("PVR textures are not supported yet ('%s').", path);
-    return nullptr;
+    std::unique_ptr<Stream> stream(FileSystem::open(path));
+    if (!stream || !stream->canRead())
+    {
+        GP_ERROR("Failed to load file '%s'.", path);
+        return nullptr;
+    }
+    return createFromFile(TextureFile::createCompressedPVRTC(stream.get(), path).get(), path);
 }
 
 Texture* Texture::createCompressedDDS(const char* path)
 {
-    GP_ERROR("DDS textures are not supported yet ('%s').", path);
-    return nullptr;
+    std::unique_ptr<Stream> stream(FileSystem::open(path));
+    if (!stream || !stream->canRead())
+    {
+        GP_ERROR("Failed to open file '%s'.", path);
+        return nullptr;
+    }
+    return createFromFile(TextureFile::createCompressedDDS(stream.get(), path).get(), path);
+}
+
+Texture* Texture::createFromFile(const TextureFile* read, const char* path)
+{
+    if (!read)
+        return nullptr;
+    const TextureFile& file = *read;
+    const GLenum format = uploadFormat(file.getFormat());
+    if (format == 0)
+    {
+        GP_ERROR("Unsupported compressed texture format (0x%04X) in texture file '%s': this OpenGL cannot decode it.",
+                 static_cast<unsigned int>(file.getFormat()), path);
+        return nullptr;
+    }
+    const unsigned int maxSize = maxTextureSize();
+    if (file.getWidth() > maxSize || file.getHeight() > maxSize)
+    {
+        GP_ERROR("Texture size %ux%u in '%s' exceeds the largest GL allows (%u).", file.getWidth(), file.getHeight(),
+                 path, maxSize);
+        return nullptr;
+    }
+
+    const unsigned int levelCount = file.getLevelCount();
+    GLuint handle = 0;
+    GL_ASSERT(glGenTextures(1, &handle));
+    GL_ASSERT(glBindTexture(GL_TEXTURE_2D, handle));
+    const Filter minFilter = levelCount < 2 ? LINEAR : NEAREST_MIPMAP_LINEAR;
+    GL_ASSERT(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter));
+    // A file may stop its chain of levels before 1 x 1; GL must not expect more.
+    GL_ASSERT(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levelCount - 1)));
+    if (!file.isCompressed())
+        GL_ASSERT(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+    for (unsigned int i = 0; i < levelCount; ++i)
+    {
+        const TextureFile::Level level = file.getLevel(i);
+        const GLsizei width = static_cast<GLsizei>(level.width);
+        const GLsizei height = static_cast<GLsizei>(level.height);
+        if (file.isCompressed())
+            GL_ASSERT(glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), format, width, height, 0,
+                                             static_cast<GLsizei>(level.size), level.data));
+        else
+            GL_ASSERT(glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(format), width, height,
+                                   0, format, GL_UNSIGNED_BYTE, level.data));
+        if (GL_LAST_ERROR() != GL_NO_ERROR)
+        {
+            GP_ERROR("Failed to upload level %u (%dx%d) of texture file '%s'.", i, width, height, path);
+            GL_ASSERT(glBindTexture(GL_TEXTURE_2D, 0));
+            GL_ASSERT(glDeleteTextures(1, &handle));
+            return nullptr;
+        }
+    }
+    GL_ASSERT(glBindTexture(GL_TEXTURE_2D, 0));
+
+    Texture* texture = new Texture();
+    texture->_handle = handle;
+    texture->_width = file.getWidth();
+    texture->_height = file.getHeight();
+    texture->_mipmapped = levelCount > 1;
+    texture->_compressed = file.isCompressed();
+    texture->_minFilter = minFilter;
+    return texture;
 }
 
 void Texture::generateMipmaps()

@@ -10,6 +10,7 @@ namespace gameplay
 {
 
 class Image;
+class TextureFile;
 
 /**
  * One OpenGL 2D texture with its size, format and the wrap and filter state
@@ -90,10 +91,13 @@ public:
     };
 
     /**
-     * Loads a PNG (by its ".png" extension, in any case) or returns the
-     * cached texture of the same path string with a reference added; with
-     * generateMipmaps a cached texture gets its mipmaps. Returns null and
-     * logs when the file does not load or its kind is not known.
+     * Loads a PNG, PVR or DDS file (by its ".png", ".pvr" or ".dds"
+     * extension, in any case) or returns the cached texture of the same path
+     * string with a reference added; with generateMipmaps a cached texture
+     * gets its mipmaps. PVR and DDS files bring their own levels and are
+     * never given generated ones when loaded. Returns null and logs when the
+     * file does not load, its kind is not known, or its compressed format is
+     * one this OpenGL cannot decode.
      */
     static Texture* create(const char* path, bool generateMipmaps = false);
 
@@ -132,9 +136,12 @@ private:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // The loaders of the compressed file kinds; not supported yet.
+    // The loaders of the PVR and DDS file kinds.
     static Texture* createCompressedPVRTC(const char* path);
     static Texture* createCompressedDDS(const char* path);
+
+    // Uploads every level of a texture file that was read; null after logging, or for null.
+    static Texture* createFromFile(const TextureFile* file, const char* path);
 
     std::string _path;
     GLuint _handle;

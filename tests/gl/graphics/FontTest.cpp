@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,171 @@ TEST_F(FontTest, DistanceFieldFontsSetTheCutoffForEachGlyph)
     EXPECT_EQ(bitmap->getSpriteBatch()->getMaterial()->getTechnique()->getPassByIndex(0)->getEffect()->getUniform(
                   "u_cutoff"),
               nullptr);
+}
+
+// "abc def" in a 60-pixel-wide area: two lines of 36 pixels, each starting at
+// 20 + (60 - 36) / 2 = 32; glyphs 10 wide with 2 pixels between them.
+TEST_F(FontTest, WrappedCentredTextLandsOnItsLines)
+{
+    Font* font = make(20);
+    ASSERT_NE(font, nullptr);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    font->drawText("abc def", gameplay::Rectangle(20, 4, 60, 56), Vector4(1, 0, 0, 1), 20, Font::ALIGN_TOP_HCENTER,
+                   true);
+    font->finish();
+    const std::string picture = savePicture("Font_wrappedCentred");
+
+    const GLContext::Pixel red{255, 0, 0, 255};
+    const GLContext::Pixel black{0, 0, 0, 255};
+    for (unsigned int line = 0; line < 2; ++line)
+    {
+        const unsigned int y = 4 + 20 * line;
+        for (unsigned int glyph = 0; glyph < 3; ++glyph)
+        {
+            const unsigned int x = 32 + 12 * glyph;
+            EXPECT_EQ(at(x + 5, y + 10), red) << "line " << line << " glyph " << glyph << picture;
+            EXPECT_EQ(at(x, y + 1), red) << "line " << line << " glyph " << glyph << picture;
+            EXPECT_EQ(at(x + 9, y + 18), red) << "line " << line << " glyph " << glyph << picture;
+            // The gap after the glyph.
+            EXPECT_EQ(at(x + 10, y + 10), black) << "line " << line << " glyph " << glyph << picture;
+        }
+        EXPECT_EQ(at(31, y + 10), black) << "left of line " << line << picture;
+        EXPECT_EQ(at(58 + 10, y + 10), black) << "right of line " << line << picture;
+    }
+    EXPECT_EQ(at(37, 2), black) << picture;
+    EXPECT_EQ(at(37, 46), black) << picture;
+}
+
+TEST_F(FontTest, PreparedTextKeepsItsQuadsAndItsFont)
+{
+    Font* font = make(20);
+    Font* other = make(20);
+    ASSERT_NE(other, nullptr);
+    const gameplay::Rectangle area(0, 0, 200, 64);
+    const unsigned int references = font->getRefCount();
+    Font::Text* text = font->createText("ab c", area, Vector4(0, 1, 0, 1));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->getText(), "ab c");
+    EXPECT_EQ(font->getRefCount(), references + 1);
+
+    // Drawn through another font, it still goes to the batch of the font that made it.
+    other->drawText(text);
+    EXPECT_FALSE(other->getSpriteBatch()->isStarted());
+    const MeshBatch* mesh = font->getSpriteBatch()->getMeshBatch();
+    ASSERT_EQ(mesh->getVertexCount(), 12u);
+    ASSERT_EQ(mesh->getIndexCount(), 16u);
+    const std::vector<unsigned short> strip(mesh->getIndices(), mesh->getIndices() + 16);
+    EXPECT_EQ(strip, (std::vector<unsigned short>{0, 1, 2, 3, 3, 4, 4, 5, 6, 7, 7, 8, 8, 9, 10, 11}));
+    const auto prepared = quads(font->getSpriteBatch());
+    font->finish();
+
+    // The same quads as drawing into the area.
+    font->drawText("ab c", area, Vector4(0, 1, 0, 1));
+    const auto drawn = quads(font->getSpriteBatch());
+    font->finish();
+    ASSERT_EQ(prepared.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        EXPECT_EQ(prepared[i].x, drawn[i].x) << i;
+        EXPECT_EQ(prepared[i].y, drawn[i].y) << i;
+        EXPECT_EQ(prepared[i].u, drawn[i].u) << i;
+        EXPECT_EQ(prepared[i].g, 1.0f) << i;
+    }
+    delete text;
+    EXPECT_EQ(font->getRefCount(), references);
+
+    // A text of a string alone draws nothing.
+    Font::Text bare("ab");
+    EXPECT_STREQ(bare.getText(), "ab");
+    font->drawText(&bare);
+    font->drawText(static_cast<Font::Text*>(nullptr));
+    EXPECT_FALSE(font->getSpriteBatch()->isStarted());
+}
+
+TEST_F(FontTest, PreparedTextLeavesOutLinesAboveAndGlyphsOutsideTheClip)
+{
+    Font* font = make(20);
+    struct Row
+    {
+        const char* name;
+        const char* text;
+        gameplay::Rectangle area;
+        Font::Justify justify;
+        bool clipped;
+        gameplay::Rectangle clip;
+        unsigned int prepared, drawn;
+    };
+    const Row rows[] = {
+        {"a line starting above the area", "a\nb\nc", gameplay::Rectangle(0, 0, 100, 30), Font::ALIGN_BOTTOM_LEFT,
+         false, gameplay::Rectangle(), 1, 2},
+        {"a glyph wholly outside the clip", "ab", gameplay::Rectangle(0, 0, 100, 30), Font::ALIGN_TOP_LEFT, true,
+         gameplay::Rectangle(11, 0, 100, 100), 1, 1},
+        {"every glyph outside the clip", "ab", gameplay::Rectangle(0, 0, 100, 30), Font::ALIGN_TOP_LEFT, true,
+         gameplay::Rectangle(50, 50, 10, 10), 0, 0},
+    };
+    for (const Row& row : rows)
+    {
+        const gameplay::Rectangle* clip = row.clipped ? &row.clip : nullptr;
+        std::unique_ptr<Font::Text> text(
+            font->createText(row.text, row.area, Vector4::one(), 20, row.justify, true, false, clip));
+        font->drawText(text.get());
+        EXPECT_EQ(font->getSpriteBatch()->getMeshBatch()->getVertexCount(), 4 * row.prepared) << row.name;
+        EXPECT_EQ(font->getSpriteBatch()->getMeshBatch()->getIndexCount(),
+                  row.prepared ? 6 * row.prepared - 2 : 0)
+            << row.name;
+        font->finish();
+        font->drawText(row.text, row.area, Vector4::one(), 20, row.justify, true, false, clip);
+        EXPECT_EQ(font->getSpriteBatch()->getMeshBatch()->getVertexCount(), 4 * row.drawn) << row.name;
+        font->finish();
+    }
+
+    // A clipped glyph keeps the part inside, with its share of the texture.
+    const gameplay::Rectangle clip(5, 0, 100, 100);
+    std::unique_ptr<Font::Text> text(
+        font->createText("a", gameplay::Rectangle(0, 0, 100, 30), Vector4::one(), 20, Font::ALIGN_TOP_LEFT, true,
+                         false, &clip));
+    font->drawText(text.get());
+    const auto v = quads(font->getSpriteBatch());
+    font->finish();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].x, 5.0f);
+    EXPECT_EQ(v[3].x, 10.0f);
+    EXPECT_FLOAT_EQ(v[0].u, u1Of('a') + 0.005f);
+}
+
+TEST_F(FontTest, AreaOperationsUseTheNearestVariant)
+{
+    // Glyphs are 10 wide in both tables: at size 20 the 20 variant advances
+    // 12, where the 10 font scaled up would advance 22.
+    Font* font = makeWithVariants({10, 20});
+    const gameplay::Rectangle area(0, 0, 200, 60);
+    font->drawText("ab", area, Vector4::one(), 20);
+    EXPECT_FALSE(font->getSpriteBatch()->isStarted());
+    const auto v = quads(font->getSpriteBatch(20));
+    font->finish();
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_EQ(v[4].x, 12.0f);
+
+    gameplay::Rectangle bounds;
+    font->measureText("ab", area, 20, &bounds);
+    EXPECT_EQ(bounds.width, 24.0f);
+    EXPECT_EQ(bounds.height, 20.0f);
+    font->measureText("ab", area, 0, &bounds, Font::ALIGN_TOP_LEFT, false);
+    EXPECT_EQ(bounds.width, 22.0f);
+    EXPECT_EQ(bounds.height, 20.0f);
+
+    gameplay::Vector2 location;
+    EXPECT_EQ(font->getLocationAtIndex("ab", area, 20, &location, 1), 1);
+    EXPECT_EQ(location.x, 12.0f);
+    EXPECT_EQ(font->getIndexAtLocation("ab", area, 0, gameplay::Vector2(12, 5), &location), 1);
+    EXPECT_EQ(location.x, 11.0f);
+
+    std::unique_ptr<Font::Text> text(font->createText("ab", area, Vector4::one(), 20));
+    font->drawText(text.get());
+    EXPECT_TRUE(font->getSpriteBatch(20)->isStarted());
+    EXPECT_FALSE(font->getSpriteBatch()->isStarted());
+    font->finish();
 }
 
 // The generated game font, read through the bundle.
