@@ -64,6 +64,28 @@ public:
     std::function<void(const Event&)> onEvent;
 };
 
+// Runs the event loop for 300 ms; the pointer moves it reports to any of the points (window, bottom-left origin).
+int runCountingMovesTo(SdlApplication& app, const std::vector<std::pair<float, float>>& points)
+{
+    int moves = 0;
+    Collector collector;
+    collector.onEvent = [&](const Event& event) {
+        for (const std::pair<float, float>& point : points)
+        {
+            if (event.type == Event::MOUSE_MOVED && event.locationX == point.first &&
+                event.locationY == point.second)
+                ++moves;
+        }
+    };
+    std::thread timeout([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        app.terminate();
+    });
+    app.run(collector);
+    timeout.join();
+    return moves;
+}
+
 }
 
 TEST(SdlWindow, OpensWithACompatibilityContext)
@@ -224,20 +246,37 @@ TEST(SdlWindow, WarpingTheCursorReportsNoMove)
     app->warpCursor(frame.x + 100, frame.y + 100);
     app->warpCursor(frame.x + 300, frame.y + 200);
 
-    int moves = 0;
-    Collector collector;
-    collector.onEvent = [&](const Event& event) {
-        // Mapping the window may report where the pointer already was; only the jumps count.
-        const bool atTarget = (event.locationX == 100 && event.locationY == 380) ||
-                              (event.locationX == 300 && event.locationY == 280);
-        if (event.type == Event::MOUSE_MOVED && atTarget)
-            ++moves;
-    };
-    std::thread timeout([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        app->terminate();
+    // Mapping the window may report where the pointer already was; only the jumps count.
+    EXPECT_EQ(0, runCountingMovesTo(*app, {{100, 380}, {300, 280}}));
+}
+
+TEST(SdlWindow, CursorRequestsFromAnotherThreadWaitForTheEventLoop)
+{
+    std::unique_ptr<SdlApplication> app = SdlApplication::create();
+    ASSERT_TRUE(app);
+    std::unique_ptr<Window> window = app->createWindow(windowSettings(app->getMainScreenFrame()));
+    ASSERT_TRUE(window);
+    const Frame frame = window->getFrame();
+    const int targetX = static_cast<int>(frame.x) + 200;
+    const int targetY = static_cast<int>(frame.y) + 100;
+
+    // As the frame thread asks when the game captures the mouse.
+    std::thread frameThread([&] {
+        app->setCursorVisible(false);
+        app->warpCursor(frame.x + 200, frame.y + 100);
     });
-    app->run(collector);
-    timeout.join();
-    EXPECT_EQ(0, moves);
+    frameThread.join();
+    EXPECT_EQ(SDL_ENABLE, SDL_ShowCursor(SDL_QUERY)) << "not applied off the main thread";
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    EXPECT_FALSE(x == targetX && y == targetY);
+
+    EXPECT_EQ(0, runCountingMovesTo(*app, {{200, frame.height - 100}}))
+        << "the warp was expected on the loop's thread, so its motion is dropped";
+    EXPECT_EQ(SDL_DISABLE, SDL_ShowCursor(SDL_QUERY));
+    SDL_GetGlobalMouseState(&x, &y);
+    EXPECT_EQ(targetX, x);
+    EXPECT_EQ(targetY, y);
+    SDL_ShowCursor(SDL_ENABLE);
 }
