@@ -19,8 +19,10 @@ elif [ "${1:-}" = "--tsan" ]; then
     BUILD_DIR=build-tsan
     CONFIGURE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMEPLAY_SANITIZE=thread)
     TESTS=(-L window)
-    # Any report ends the process with a failure, so the test that ran it fails.
-    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+    # Any report ends the process with a failure, so the test that ran it fails. The system's
+    # libraries (Mesa, LLVM, Xlib, SDL) are not built for the race detector: it would take
+    # their own locking for faults, so it watches our code only.
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 ${TSAN_OPTIONS:-}"
 fi
 
 # GL tests skip without a usable EGL context on a developer's machine; here they must run.

@@ -97,13 +97,20 @@ protected:
             font->release();
     }
 
-    // Runs the game with the hooks and extra environment settings; its exit status, or -1.
-    int runGame(const std::string& settings, const std::string& inputScript = "")
+    // Runs the game with the hooks and extra environment settings; its exit status, or -1. With
+    // movePointer, the real pointer keeps moving over the window until the game ends, so the
+    // event loop translates motion while the frame thread captures the mouse and warps it.
+    int runGame(const std::string& settings, const std::string& inputScript = "", bool movePointer = false)
     {
         std::string command = "GAMEPLAY_SCREENSHOT_DIR='" + shots + "' " + settings;
         if (!inputScript.empty())
             command += " GAMEPLAY_INPUT_SCRIPT='" + files.write("input.txt", inputScript) + "'";
-        const int status = std::system((command + " timeout 120 '" RACER_EXECUTABLE "'").c_str());
+        command += " timeout 120 '" RACER_EXECUTABLE "'";
+        if (movePointer)
+            command += " & game=$!; i=0; while kill -0 $game 2>/dev/null; do i=$((i + 1)); "
+                       "xdotool mousemove $((500 + i % 40 * 5)) $((400 + i % 13 * 7)) 2>/dev/null; sleep 0.02; done; "
+                       "wait $game";
+        const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -173,7 +180,7 @@ TEST_F(RacerWindow, TheTitleShowsItsFourLines)
 
 // The whole game through injected keys: a key too early on the title, the
 // races (mouse captured, moves reported), won, lost and won-game screens,
-// back to the title, and Escape.
+// back to the title, and Escape; the real pointer moves all along.
 TEST_F(RacerWindow, KeysLeadThroughEveryScreenAndEscapeEndsTheGame)
 {
     GP_REQUIRE_GL(gl);
@@ -193,7 +200,7 @@ TEST_F(RacerWindow, KeysLeadThroughEveryScreenAndEscapeEndsTheGame)
     script += "114 keydown " + std::to_string(KEY_ESCAPE) + "\n";
     ASSERT_EQ(0, runGame("GAMEPLAY_FIXED_FRAME_MS=50 GAMEPLAY_EXIT_AFTER_FRAMES=300 "
                          "GAMEPLAY_SCREENSHOT_FRAMES=6,20,26,40,50,58,85,99,112,150",
-                         script));
+                         script, true));
 
     expectScreen(6, MainMenu::layout(1280, 720));
     expectScreen(20, LevelBase::layout(0, 1280, 720));
