@@ -2,6 +2,7 @@
 
 #include "MainGame.h"
 
+// Screens draw their scenes' models; the game also builds on an engine that has no models yet.
 #if __has_include("scene/Model.h")
 #include "scene/Model.h"
 #define GAME_SCREEN_DRAWS_MODELS 1

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,8 @@ Decoded decode(const std::string& path)
     {
         for (long i = 0; i + 1 < got; i += 2)
         {
-            const short value = static_cast<short>((buffer[static_cast<size_t>(i)] & 0xff) |
-                                                   (buffer[static_cast<size_t>(i) + 1] << 8));
+            const std::int16_t value = static_cast<std::int16_t>((buffer[static_cast<size_t>(i)] & 0xff) |
+                                                                 ((buffer[static_cast<size_t>(i) + 1] & 0xff) << 8));
             decoded.samples.push_back(value / 32768.0f);
         }
     }
