@@ -36,7 +36,7 @@ public:
     /** The number of races in a game. */
     static const int LEVEL_COUNT = 4;
 
-    /** The most touch contacts tracked at once; contacts with a higher index are ignored. */
+    /** Contacts tracked at once: those with an index of MAX_TOUCHES or more are ignored. */
     static const unsigned int MAX_TOUCHES = 10;
 
     MainGame();
