@@ -2,6 +2,8 @@
 # Installs the dependencies, builds everything and runs every test.
 #   scripts/test.sh             plain optimised build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   scripts/test.sh --tsan      ThreadSanitizer build in build-tsan/, the window tests only: the
+#                               frame thread, the event loop and whole game runs under the race detector
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,9 +11,18 @@ bash scripts/install-deps.sh
 
 BUILD_DIR=build
 CONFIGURE=(-DCMAKE_BUILD_TYPE=Release)
+TESTS=()
 if [ "${1:-}" = "--sanitize" ]; then
     BUILD_DIR=build-asan
     CONFIGURE=(-DCMAKE_BUILD_TYPE=Debug -DGAMEPLAY_SANITIZE=address,undefined)
+elif [ "${1:-}" = "--tsan" ]; then
+    BUILD_DIR=build-tsan
+    CONFIGURE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMEPLAY_SANITIZE=thread)
+    TESTS=(-L window)
+    # Any report ends the process with a failure, so the test that ran it fails. The system's
+    # libraries (Mesa, LLVM, Xlib, SDL) are not built for the race detector: it would take
+    # their own locking for faults, so it watches our code only.
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 ${TSAN_OPTIONS:-}"
 fi
 
 # GL tests skip without a usable EGL context on a developer's machine; here they must run.
@@ -20,4 +31,4 @@ export GAMEPLAY_REQUIRE_GL=1
 JOBS="$(nproc)"
 cmake -S . -B "$BUILD_DIR" "${CONFIGURE[@]}"
 cmake --build "$BUILD_DIR" -j"$JOBS"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$JOBS"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$JOBS" "${TESTS[@]}"

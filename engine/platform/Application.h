@@ -23,7 +23,8 @@ namespace platform
  * event loop, the cursor and a few desktop services.
  *
  * One application exists at a time. Its methods run on the thread that
- * created it (the main thread), except terminate().
+ * created it (the main thread), except terminate(), setCursorVisible() and
+ * warpCursor().
  */
 class Application
 {
@@ -56,9 +57,17 @@ public:
     /** Makes run() return after the event being handled; any thread may call it, without waiting. */
     virtual void terminate() = 0;
 
+    /**
+     * Any thread may ask for the cursor's changes (the game captures the
+     * mouse from its frames): off the main thread a request is handed to the
+     * event loop, which applies the requests in order between events.
+     */
     virtual void setCursorVisible(bool visible) = 0;
 
-    /** Moves the pointer to a point in screen coordinates without reporting a mouse move for the jump. */
+    /**
+     * Moves the pointer to a point in screen coordinates without reporting a
+     * mouse move for the jump. Any thread, as setCursorVisible.
+     */
     virtual void warpCursor(float x, float y) = 0;
 
     /** Opens url with the desktop's default application. Returns false (logging) when it cannot. */

@@ -78,7 +78,8 @@ std::unique_ptr<SdlApplication> SdlApplication::create()
     return std::unique_ptr<SdlApplication>(new SdlApplication(wakeEventType));
 }
 
-SdlApplication::SdlApplication(std::uint32_t wakeEventType) : _wakeEventType(wakeEventType)
+SdlApplication::SdlApplication(std::uint32_t wakeEventType)
+    : _wakeEventType(wakeEventType), _mainThread(std::this_thread::get_id())
 {
 }
 
@@ -177,6 +178,7 @@ void SdlApplication::run(EventHandler& handler)
     SDL_Event sdlEvent;
     while (!_terminating)
     {
+        applyCursorRequests();
         if (!_sources.empty())
         {
             const int received = SDL_WaitEventTimeout(&sdlEvent, SOURCE_INTERVAL_MS);
@@ -202,19 +204,68 @@ void SdlApplication::run(EventHandler& handler)
 void SdlApplication::terminate()
 {
     _terminating = true;
+    wake();
+}
+
+void SdlApplication::wake()
+{
     // Wakes a run() blocked in SDL_WaitEvent; SDL_PushEvent may be called from any thread.
-    SDL_Event wake;
-    SDL_zero(wake);
-    wake.type = _wakeEventType;
-    SDL_PushEvent(&wake);
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = _wakeEventType;
+    SDL_PushEvent(&event);
 }
 
 void SdlApplication::setCursorVisible(bool visible)
 {
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    request({false, visible, 0.0f, 0.0f});
 }
 
 void SdlApplication::warpCursor(float x, float y)
+{
+    request({true, false, x, y});
+}
+
+bool SdlApplication::onMainThread() const
+{
+    return std::this_thread::get_id() == _mainThread;
+}
+
+void SdlApplication::request(const CursorRequest& request)
+{
+    {
+        std::lock_guard<std::mutex> lock(_cursorRequestLock);
+        _cursorRequests.push_back(request);
+    }
+    // On the main thread at once, after any request still waiting; elsewhere the loop does it soon.
+    if (onMainThread())
+        applyCursorRequests();
+    else
+        wake();
+}
+
+void SdlApplication::applyCursorRequests()
+{
+    std::vector<CursorRequest> requests;
+    {
+        std::lock_guard<std::mutex> lock(_cursorRequestLock);
+        requests.swap(_cursorRequests);
+    }
+    for (const CursorRequest& request : requests)
+    {
+        if (request.warp)
+            warpCursorNow(request.x, request.y);
+        else
+            showCursor(request.visible);
+    }
+}
+
+void SdlApplication::showCursor(bool visible)
+{
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlApplication::warpCursorNow(float x, float y)
 {
     if (!_window)
     {

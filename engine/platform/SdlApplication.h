@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace gameplay
 {
@@ -52,9 +55,28 @@ private:
     SdlApplication(const SdlApplication&) = delete;
     SdlApplication& operator=(const SdlApplication&) = delete;
 
+    // A cursor change asked for off the main thread, waiting for the event loop.
+    struct CursorRequest
+    {
+        bool warp;
+        bool visible;
+        float x;
+        float y;
+    };
+
     int windowHeight() const;
+    // SDL's cursor and the translator's expected warps belong to the main thread.
+    bool onMainThread() const;
+    void request(const CursorRequest& request);
+    void applyCursorRequests();
+    void showCursor(bool visible);
+    void warpCursorNow(float x, float y);
+    void wake();
 
     std::uint32_t _wakeEventType;
+    std::thread::id _mainThread;
+    std::mutex _cursorRequestLock;
+    std::vector<CursorRequest> _cursorRequests;
     std::atomic<bool> _terminating{false};
     SdlWindow* _window = nullptr;
     SdlEventTranslator _translator;

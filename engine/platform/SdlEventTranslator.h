@@ -42,7 +42,8 @@ public:
     /**
      * Announces a pointer warp to (x, y) in window points, top-left origin, so
      * the motion event it causes is dropped rather than reported as a move.
-     * Several warps may be pending; only the last few are remembered.
+     * Several warps may be pending; only the last few are remembered. Like
+     * translate, for the thread that runs the event loop only.
      */
     void expectWarp(int x, int y);
 

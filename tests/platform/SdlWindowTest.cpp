@@ -310,3 +310,77 @@ TEST(SdlWindow, WarpingTheCursorReportsNoMove)
     ASSERT_EQ(1, marker.value()) << "the unannounced jump never arrived";
     EXPECT_EQ(0, moves);
 }
+
+TEST(SdlWindow, CursorRequestsFromAnotherThreadWaitForTheEventLoop)
+{
+    std::unique_ptr<SdlApplication> app = openApplication();
+    ASSERT_TRUE(app);
+    std::unique_ptr<Window> window = app->createWindow(windowSettings(app->getMainScreenFrame()));
+    ASSERT_TRUE(window);
+    const Frame frame = window->getFrame();
+    const int targetX = static_cast<int>(frame.x) + 200;
+    const int targetY = static_cast<int>(frame.y) + 100;
+
+    // As the frame thread asks when the game captures the mouse.
+    std::thread frameThread([&] {
+        app->setCursorVisible(false);
+        app->warpCursor(frame.x + 200, frame.y + 100);
+    });
+    frameThread.join();
+    EXPECT_EQ(SDL_ENABLE, SDL_ShowCursor(SDL_QUERY)) << "not applied off the main thread";
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    EXPECT_FALSE(x == targetX && y == targetY);
+
+    // The loop applies the requests before it first waits; a source run after
+    // that sees them applied, then jumps the pointer behind the application's
+    // back as a marker that arrives after the warp's own motion.
+    struct MarkerSource : RunLoopSource
+    {
+        SdlWindow* window = nullptr;
+        bool fired = false;
+        int cursor = -1;
+        int x = 0;
+        int y = 0;
+        void perform() override
+        {
+            if (fired)
+                return;
+            fired = true;
+            cursor = SDL_ShowCursor(SDL_QUERY);
+            SDL_GetGlobalMouseState(&x, &y);
+            SDL_WarpMouseInWindow(window->sdlWindow(), 500, 400);
+        }
+    } source;
+    source.window = static_cast<SdlWindow*>(window.get());
+    app->addRunLoopSource(&source);
+
+    int warpMoves = 0;
+    Counter marker;
+    Collector collector;
+    collector.onEvent = [&](const Event& event) {
+        if (event.type != Event::MOUSE_MOVED)
+            return;
+        if (event.locationX == 200 && event.locationY == frame.height - 100)
+            ++warpMoves;
+        if (event.locationX == 500 && event.locationY == 80)
+        {
+            marker.add();
+            app->terminate();
+        }
+    };
+    std::thread watchdog([&] {
+        marker.waitFor(1, PATIENCE);
+        app->terminate();
+    });
+    app->run(collector);
+    watchdog.join();
+    app->removeRunLoopSource(&source);
+    ASSERT_EQ(1, marker.value()) << "the unannounced jump never arrived";
+    EXPECT_EQ(0, warpMoves) << "the warp was expected on the loop's thread, so its motion is dropped";
+    EXPECT_EQ(SDL_DISABLE, source.cursor);
+    EXPECT_EQ(targetX, source.x);
+    EXPECT_EQ(targetY, source.y);
+    SDL_ShowCursor(SDL_ENABLE);
+}

@@ -1,0 +1,78 @@
+#ifndef RACER_TEST_RACERFIXTURE_H_
+#define RACER_TEST_RACERFIXTURE_H_
+
+#include "GameComponent.h"
+#include "MainGame.h"
+
+#include "TempDir.h"
+#include "TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+/**
+ * The racing game, headless, on a test clock: a 1280 by 720 display and an
+ * empty resource folder, so there is no font and no music unless a test
+ * points the resource path elsewhere. Game::exit is routed to exitStatuses.
+ *
+ *     TEST_F(MyTest, TitleFirst)
+ *     {
+ *         start();                  // start-up and the first frame: the title screen
+ *         frame(16);                // the clock moves 16 ms, then a frame runs
+ *     }
+ */
+class RacerFixture : public ::testing::Test
+{
+protected:
+    RacerFixture();
+    ~RacerFixture() override;
+
+    /** Starts the game and runs its first frame, which shows the title screen. */
+    void start();
+
+    /** Moves the clock by ms, then runs one frame. */
+    void frame(double ms = 0.0);
+
+    /** The statuses Game::exit asked for, instead of ending the process. */
+    static std::vector<int> exitStatuses;
+
+    gameplay::test::TestClock clock;
+    gameplay::test::TempDir files;
+    /** Where probes write; it outlives the game, whose screen may still hold probes. */
+    std::vector<std::string> log;
+    std::unique_ptr<MainGame> game;
+
+private:
+    static void recordExit(int status);
+};
+
+/**
+ * A component that writes each call it gets as a line into a shared log:
+ * "<name> update 16", "<name> keyEvent 0 97", "<name> activeChanged 0",
+ * "<name> deleted". Its mouseEvent answers false.
+ */
+class Probe : public GameComponent
+{
+public:
+    Probe(MainGame* game, const std::string& name, std::vector<std::string>* log);
+    ~Probe() override;
+
+    void enter() override;
+    void update(float elapsedTime) override;
+    void render(float elapsedTime) override;
+    void keyEvent(gameplay::Keyboard::KeyEvent evt, int key) override;
+    void touchEvent(gameplay::Touch::TouchEvent evt, int x, int y, unsigned int contactIndex) override;
+    bool mouseEvent(gameplay::Mouse::MouseEvent evt, int x, int y, int wheelDelta) override;
+    void activeChanged(bool active) override;
+
+private:
+    void record(const std::string& call);
+
+    std::string _name;
+    std::vector<std::string>* _log;
+};
+
+#endif

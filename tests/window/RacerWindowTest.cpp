@@ -1,0 +1,249 @@
+// Runs the game executable as a player would, on the virtual display, with
+// the platform's test hooks: fixed frame times, keys and mouse moves from an
+// input script, screenshots, and OpenAL Soft's wave-file output in place of a
+// sound card. Each screen must show its lines in their colours where its
+// layout puts them.
+#include "LevelBase.h"
+#include "LostScreen.h"
+#include "MainMenu.h"
+#include "WinScreen.h"
+
+#include "GLContext.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using gameplay::FileSystem;
+using gameplay::Font;
+using gameplay::Image;
+
+namespace
+{
+
+// Apple key codes, as the input script takes them.
+const int KEY_A = 0;
+const int KEY_1 = 18;
+const int KEY_2 = 19;
+const int KEY_ESCAPE = 53;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb rgbOf(unsigned int colour)
+{
+    return {static_cast<int>(colour >> 24), static_cast<int>((colour >> 16) & 0xff),
+            static_cast<int>((colour >> 8) & 0xff)};
+}
+
+struct Box
+{
+    int left, top, right, bottom;
+
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+using ImagePtr = std::unique_ptr<Image, void (*)(Image*)>;
+
+ImagePtr loadImage(const std::string& path)
+{
+    return ImagePtr(Image::create(path.c_str()), [](Image* image) {
+        if (image)
+            image->release();
+    });
+}
+
+bool isNear(const Image& image, int x, int yFromTop, Rgb colour)
+{
+    // Images keep the bottom row first.
+    const unsigned int bpp = image.getFormat() == Image::RGBA ? 4 : 3;
+    const unsigned int row = image.getHeight() - 1 - static_cast<unsigned int>(yFromTop);
+    const unsigned char* p = image.getPixels() + (row * image.getWidth() + static_cast<unsigned int>(x)) * bpp;
+    return std::abs(p[0] - colour.r) < 40 && std::abs(p[1] - colour.g) < 40 && std::abs(p[2] - colour.b) < 40;
+}
+
+int countNear(const Image& image, const Box& box, Rgb colour)
+{
+    int count = 0;
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, static_cast<int>(image.getHeight())); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.right, static_cast<int>(image.getWidth())); ++x)
+            count += isNear(image, x, y, colour) ? 1 : 0;
+    return count;
+}
+
+class RacerWindow : public ::testing::Test
+{
+protected:
+    RacerWindow() : shots(files.path() + "shots")
+    {
+        files.mkdir("shots");
+        // The game's own font measures where each line ends.
+        FileSystem::setResourcePath(RACER_RESOURCE_ROOT);
+        font = Font::create("res/Font.gpb");
+    }
+
+    ~RacerWindow() override
+    {
+        if (font)
+            font->release();
+    }
+
+    // Runs the game with the hooks and extra environment settings; its exit status, or -1. With
+    // movePointer, the real pointer keeps moving over the window until the game ends, so the
+    // event loop translates motion while the frame thread captures the mouse and warps it.
+    int runGame(const std::string& settings, const std::string& inputScript = "", bool movePointer = false)
+    {
+        std::string command = "GAMEPLAY_SCREENSHOT_DIR='" + shots + "' " + settings;
+        if (!inputScript.empty())
+            command += " GAMEPLAY_INPUT_SCRIPT='" + files.write("input.txt", inputScript) + "'";
+        command += " timeout 120 '" RACER_EXECUTABLE "'";
+        if (movePointer)
+            command += " & game=$!; i=0; while kill -0 $game 2>/dev/null; do i=$((i + 1)); "
+                       "xdotool mousemove $((500 + i % 40 * 5)) $((400 + i % 13 * 7)) 2>/dev/null; sleep 0.02; done; "
+                       "wait $game";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string shot(unsigned int frame) const { return shots + "/screenshot-" + std::to_string(frame) + ".png"; }
+
+    // Each line's box: from its corner, its measured width and its size in height.
+    Box boxOf(const ScreenText& line) const
+    {
+        unsigned int width = 0;
+        unsigned int height = 0;
+        font->measureText(line.text.c_str(), line.size, &width, &height);
+        const int MARGIN = 2;
+        return {line.x - MARGIN, line.y - MARGIN, line.x + static_cast<int>(width) + MARGIN,
+                line.y + static_cast<int>(line.size) + MARGIN};
+    }
+
+    // The screenshot shows every line in its colour inside its box, and none of the colours anywhere else.
+    void expectScreen(unsigned int frame, const std::vector<ScreenText>& lines) const
+    {
+        SCOPED_TRACE("screenshot of frame " + std::to_string(frame));
+        ImagePtr image = loadImage(shot(frame));
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->getWidth(), 1280u);
+        ASSERT_EQ(image->getHeight(), 720u);
+        std::vector<Box> boxes;
+        for (const ScreenText& line : lines)
+        {
+            const Box box = boxOf(line);
+            boxes.push_back(box);
+            const int area = (box.right - box.left) * (box.bottom - box.top);
+            EXPECT_GT(countNear(*image, box, rgbOf(line.colour)), area / 20) << line.text;
+        }
+        int stray = 0;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x)
+            {
+                bool inside = false;
+                for (const Box& box : boxes)
+                    inside = inside || box.contains(x, y);
+                for (const ScreenText& line : lines)
+                    stray += !inside && isNear(*image, x, y, rgbOf(line.colour)) ? 1 : 0;
+            }
+        EXPECT_EQ(stray, 0);
+    }
+
+    gameplay::test::TempDir files;
+    gameplay::test::GLContext gl;
+    std::string shots;
+    Font* font = nullptr;
+};
+
+std::string key(unsigned int frame, int code)
+{
+    return std::to_string(frame) + " keydown " + std::to_string(code) + "\n" + std::to_string(frame + 1) + " keyup " +
+           std::to_string(code) + "\n";
+}
+
+}
+
+TEST_F(RacerWindow, TheTitleShowsItsFourLines)
+{
+    GP_REQUIRE_GL(gl);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(0, runGame("GAMEPLAY_FIXED_FRAME_MS=16 GAMEPLAY_SCREENSHOT_FRAMES=5 GAMEPLAY_EXIT_AFTER_FRAMES=8"));
+    expectScreen(5, MainMenu::layout(1280, 720));
+}
+
+// The whole game through injected keys: a key too early on the title, the
+// races (mouse captured, moves reported), won, lost and won-game screens,
+// back to the title, and Escape; the real pointer moves all along.
+TEST_F(RacerWindow, KeysLeadThroughEveryScreenAndEscapeEndsTheGame)
+{
+    GP_REQUIRE_GL(gl);
+    ASSERT_NE(font, nullptr);
+    // 50 ms a frame: the title and won screens take keys from the tenth frame after they appear.
+    std::string script = key(3, KEY_A);                    // 100 ms into the title: ignored
+    script += key(15, KEY_A);                              // 700 ms: the first race
+    script += "17 mousemove 700 300 12 -4\n18 mousemove 710 290 -3 6\n";
+    script += key(22, KEY_1);                              // first place
+    script += key(34, KEY_A);                              // the second race
+    script += key(37, KEY_2);                              // second place: lost
+    script += key(41, KEY_A);                              // remembered until the lost screen's second is over
+    script += key(60, KEY_1) + key(71, KEY_A);             // second race won, third race
+    script += key(73, KEY_1) + key(84, KEY_A);             // third won, fourth race
+    script += key(86, KEY_1) + key(97, KEY_A);             // fourth won, then the won-game screen
+    script += key(110, KEY_A);                             // back to the title
+    script += "114 keydown " + std::to_string(KEY_ESCAPE) + "\n";
+    ASSERT_EQ(0, runGame("GAMEPLAY_FIXED_FRAME_MS=50 GAMEPLAY_EXIT_AFTER_FRAMES=300 "
+                         "GAMEPLAY_SCREENSHOT_FRAMES=6,20,26,40,50,58,85,99,112,150",
+                         script, true));
+
+    expectScreen(6, MainMenu::layout(1280, 720));
+    expectScreen(20, LevelBase::layout(0, 1280, 720));
+    expectScreen(26, WinScreen::layout(false, 1280, 720));
+    expectScreen(40, LostScreen::layout(1280, 720));
+    expectScreen(50, LostScreen::layout(1280, 720));
+    expectScreen(58, LevelBase::layout(1, 1280, 720));
+    expectScreen(85, LevelBase::layout(3, 1280, 720));
+    expectScreen(99, WinScreen::layout(true, 1280, 720));
+    expectScreen(112, MainMenu::layout(1280, 720));
+    EXPECT_EQ(loadImage(shot(150)), nullptr) << "Escape ended the game before frame 150";
+}
+
+TEST_F(RacerWindow, TheTitleMusicIsHeardInBothChannels)
+{
+    const std::string wave = files.path() + "title.wav";
+    const std::string config = files.write("alsoft.conf", "[general]\nchannels = stereo\nsample-type = int16\n"
+                                                          "frequency = 44100\n[wave]\nfile = " +
+                                                              wave + "\n");
+    // About a second and a half of frames; the wave writer mixes in real time.
+    ASSERT_EQ(0, runGame("ALSOFT_DRIVERS=wave ALSOFT_CONF='" + config +
+                         "' GAMEPLAY_FIXED_FRAME_MS=16 GAMEPLAY_EXIT_AFTER_FRAMES=90"));
+
+    std::ifstream in(wave, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The process ends without closing the device, so the sizes in the header are never filled in:
+    // the samples run from the data chunk to the end of the file.
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t data = text.find("data");
+    ASSERT_NE(data, std::string::npos) << "no wave file from OpenAL Soft";
+    double energy[2] = {0.0, 0.0};
+    size_t frames = 0;
+    for (size_t at = data + 8; at + 4 <= bytes.size(); at += 4, ++frames)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const size_t i = at + 2 * static_cast<size_t>(channel);
+            const std::int16_t sample =
+                static_cast<std::int16_t>((bytes[i] & 0xff) | ((bytes[i + 1] & 0xff) << 8));
+            energy[channel] += (sample / 32768.0) * (sample / 32768.0);
+        }
+    }
+    ASSERT_GT(frames, 22050u) << "less than half a second was mixed";
+    EXPECT_GT(energy[0] / frames, 1e-4) << "left";
+    EXPECT_GT(energy[1] / frames, 1e-4) << "right";
+}
