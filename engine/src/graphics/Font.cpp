@@ -303,6 +303,8 @@ void Font::drawText(const char* text, int x, int y, const Vector4& color, unsign
     const int half = static_cast<int>(size / 2);
     int penX = x;
     int penY = y;
+    // Set once, before the first glyph: setting a vector value allocates.
+    bool cutoffSet = false;
 
     auto put = [&](char c) {
         switch (c)
@@ -325,7 +327,11 @@ void Font::drawText(const char* text, int x, int y, const Vector4& color, unsign
         if (!g)
             return;
         const float width = static_cast<float>(g->width) * scale;
-        setCutoff();
+        if (!cutoffSet)
+        {
+            setCutoff();
+            cutoffSet = true;
+        }
         _batch->draw(static_cast<float>(penX), static_cast<float>(penY), width, static_cast<float>(size), g->uvs[0],
                      g->uvs[1], g->uvs[2], g->uvs[3], color);
         penX = static_cast<int>(penX + std::floor(width + spacing));
