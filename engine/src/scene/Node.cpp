@@ -1,9 +1,9 @@
 #include "scene/Node.h"
 
 #include "audio/AudioSource.h"
+#include "core/Logger.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
-#include "core/Logger.h"
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
 
@@ -21,30 +21,44 @@ Node::Node(const char* id)
 {
 }
 
+template <class T>
+void Node::detach(T*& field)
+{
+    if (!field)
+        return;
+    field->setNode(nullptr);
+    field->release();
+    field = nullptr;
+}
+
+template <class T>
+void Node::attach(T*& field, T* value, void (Node::*setter)(T*))
+{
+    if (field == value)
+        return;
+    if (value)
+    {
+        // Held first, so the old node letting go of it cannot free it.
+        value->addRef();
+        Node* holder = value->getNode();
+        if (holder && holder != this)
+            (holder->*setter)(nullptr);
+    }
+    detach(field);
+    field = value;
+    if (field)
+        field->setNode(this);
+}
+
 Node::~Node()
 {
     removeAllChildren();
 
     // Models, terrain, forms, particle emitters, collision objects and
     // agents are let go here too once they can be attached.
-    if (_audioSource)
-    {
-        _audioSource->setNode(nullptr);
-        _audioSource->release();
-        _audioSource = nullptr;
-    }
-    if (_camera)
-    {
-        _camera->setNode(nullptr);
-        _camera->release();
-        _camera = nullptr;
-    }
-    if (_light)
-    {
-        _light->setNode(nullptr);
-        _light->release();
-        _light = nullptr;
-    }
+    detach(_audioSource);
+    detach(_camera);
+    detach(_light);
 
     delete _tags;
 
@@ -149,6 +163,11 @@ void Node::remove()
     _nextSibling = nullptr;
     _prevSibling = nullptr;
     _parent = nullptr;
+    // A node that lives on (kept by its caller or on its way to another
+    // parent or scene) no longer has its old parent's transform in its world
+    // matrix. One removed only to be destroyed needs no notice.
+    if (parent && getRefCount() > 1)
+        transformChanged();
     if (parent && parent->_notifyHierarchyChanged)
         parent->transformChanged();
 }
@@ -322,7 +341,9 @@ bool Node::isStatic() const
 
 void Node::transformChanged()
 {
-    _dirtyBits |= NODE_DIRTY_WORLD | NODE_DIRTY_BOUNDS;
+    _dirtyBits |= NODE_DIRTY_WORLD;
+    // The ancestors' spheres hold this node's, so they are stale as well.
+    markBoundsDirty();
 
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
@@ -493,20 +514,7 @@ Camera* Node::getCamera() const
 
 void Node::setCamera(Camera* camera)
 {
-    if (_camera == camera)
-        return;
-    if (_camera)
-    {
-        _camera->setNode(nullptr);
-        _camera->release();
-        _camera = nullptr;
-    }
-    _camera = camera;
-    if (_camera)
-    {
-        _camera->addRef();
-        _camera->setNode(this);
-    }
+    attach(_camera, camera, &Node::setCamera);
 }
 
 Light* Node::getLight() const
@@ -518,18 +526,7 @@ void Node::setLight(Light* light)
 {
     if (_light == light)
         return;
-    if (_light)
-    {
-        _light->setNode(nullptr);
-        _light->release();
-        _light = nullptr;
-    }
-    _light = light;
-    if (_light)
-    {
-        _light->addRef();
-        _light->setNode(this);
-    }
+    attach(_light, light, &Node::setLight);
     markBoundsDirty();
 }
 
@@ -543,29 +540,20 @@ AudioSource* Node::getAudioSource() const
 
 void Node::setAudioSource(AudioSource* audio)
 {
-    if (_audioSource == audio)
-        return;
-    if (_audioSource)
-    {
-        _audioSource->setNode(nullptr);
-        _audioSource->release();
-        _audioSource = nullptr;
-    }
-    _audioSource = audio;
-    if (_audioSource)
-    {
-        _audioSource->addRef();
-        _audioSource->setNode(this);
-    }
+    attach(_audioSource, audio, &Node::setAudioSource);
 }
 
 ParticleEmitter* Node::getParticleEmitter() const { return _particleEmitter; }
 PhysicsCollisionObject* Node::getCollisionObject() const { return _collisionObject; }
 AIAgent* Node::getAgent() const { return _agent; }
 
+// A node's bounds are dirty only when every ancestor's are too (computing a
+// sphere computes the whole subtree's), so the walk up stops at the first
+// ancestor that is dirty already.
 void Node::markBoundsDirty()
 {
-    for (Node* n = this; n; n = n->_parent)
+    _dirtyBits |= NODE_DIRTY_BOUNDS;
+    for (Node* n = _parent; n && !(n->_dirtyBits & NODE_DIRTY_BOUNDS); n = n->_parent)
         n->_dirtyBits |= NODE_DIRTY_BOUNDS;
 }
 
@@ -639,8 +627,8 @@ Node* Node::cloneWithoutChildren(NodeCloneContext& context) const
     return copy;
 }
 
-// Models and particle emitters are cloned here too once they exist; terrain, forms, collision objects, agents and the user object are
-// never copied.
+// Models and particle emitters are cloned here too once they exist; terrain,
+// forms, collision objects, agents and the user object are never copied.
 void Node::cloneInto(Node* node, NodeCloneContext& context) const
 {
     Transform::cloneInto(node, context);

@@ -31,7 +31,9 @@ class Terrain;
  *
  * A parent retains its children and a scene its top-level nodes; attached
  * objects are retained and keep a link back to the node without a reference.
- * A node cannot become a child of itself or of one of its descendants.
+ * An object is attached to one node at a time: attaching it to another node
+ * takes it from the first. A node cannot become a child of itself or of one
+ * of its descendants.
  *
  * Cameras, lights and audio sources attach today. Models, terrain, forms,
  * particle emitters, collision objects and AI agents come with their own
@@ -152,7 +154,10 @@ public:
 
     Camera* getCamera() const;
 
-    /** Retains the camera and links it to this node; the old one is unlinked and released. */
+    /**
+     * Retains the camera and links it to this node, taking it from the node
+     * that held it; the old one is unlinked and released.
+     */
     void setCamera(Camera* camera);
 
     Light* getLight() const;
@@ -239,6 +244,15 @@ private:
     void remove();
 
     bool isAncestorOf(const Node* node) const;
+
+    // Stores value in field (retained, linked to this node), taking it from
+    // the node that held it; setter lets that node go of it.
+    template <class T>
+    void attach(T*& field, T* value, void (Node::*setter)(T*));
+
+    // Unlinks and releases what field holds.
+    template <class T>
+    void detach(T*& field);
 
     void findNodesInto(const char* id, std::vector<Node*>& nodes, bool exactMatch, unsigned int* count) const;
 
