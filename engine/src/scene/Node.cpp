@@ -2,8 +2,12 @@
 
 #include "audio/AudioSource.h"
 #include "core/Logger.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
+#include "graphics/Mesh.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scene/Model.h"
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
 
@@ -54,8 +58,9 @@ Node::~Node()
 {
     removeAllChildren();
 
-    // Models, terrain, forms, particle emitters, collision objects and
-    // agents are let go here too once they can be attached.
+    // Terrain, forms, particle emitters, collision objects and agents are
+    // let go here too once they can be attached.
+    detach(_model);
     detach(_audioSource);
     detach(_camera);
     detach(_light);
@@ -530,7 +535,16 @@ void Node::setLight(Light* light)
     markBoundsDirty();
 }
 
-Model* Node::getModel() const { return _model; }
+Model* Node::getModel() const
+{
+    return _model;
+}
+
+void Node::setModel(Model* model)
+{
+    attach(_model, model, &Node::setModel);
+}
+
 Terrain* Node::getTerrain() const { return _terrain; }
 Form* Node::getForm() const { return _form; }
 AudioSource* Node::getAudioSource() const
@@ -557,7 +571,8 @@ void Node::markBoundsDirty()
         n->_dirtyBits |= NODE_DIRTY_BOUNDS;
 }
 
-// Terrain and model bounds join the sphere once those can be attached.
+// Terrain bounds join the sphere once terrain can be attached, and a skinned
+// model is placed by its skeleton's root once skins exist.
 const BoundingSphere& Node::getBoundingSphere() const
 {
     if (!(_dirtyBits & NODE_DIRTY_BOUNDS))
@@ -566,9 +581,18 @@ const BoundingSphere& Node::getBoundingSphere() const
 
     const Matrix& world = getWorldMatrix();
     bool empty = true;
+    if (_model)
+    {
+        _bounds.set(_model->getMesh()->getBoundingSphere());
+        empty = false;
+    }
     if (_light && _light->getLightType() == Light::POINT)
     {
-        _bounds.set(Vector3::zero(), _light->getRange());
+        const BoundingSphere light(Vector3::zero(), _light->getRange());
+        if (empty)
+            _bounds.set(light);
+        else
+            _bounds.merge(light);
         empty = false;
     }
     if (empty)
@@ -600,6 +624,28 @@ const BoundingSphere& Node::getBoundingSphere() const
     return _bounds;
 }
 
+// A skinned model's skeleton and a form's controls join the search once
+// skins and forms on nodes exist, between the material and the children.
+Animation* Node::getAnimation(const char* id) const
+{
+    if (Animation* animation = AnimationTarget::getAnimation(id))
+        return animation;
+    if (Material* material = _model ? _model->getMaterial() : nullptr)
+    {
+        for (unsigned int i = 0; i < material->getParameterCount(); ++i)
+        {
+            if (Animation* animation = material->getParameterByIndex(i)->getAnimation(id))
+                return animation;
+        }
+    }
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        if (Animation* animation = child->getAnimation(id))
+            return animation;
+    }
+    return nullptr;
+}
+
 Node* Node::clone() const
 {
     NodeCloneContext context;
@@ -627,8 +673,8 @@ Node* Node::cloneWithoutChildren(NodeCloneContext& context) const
     return copy;
 }
 
-// Models and particle emitters are cloned here too once they exist; terrain,
-// forms, collision objects, agents and the user object are never copied.
+// Particle emitters are cloned here too once they exist; terrain, forms,
+// collision objects, agents and the user object are never copied.
 void Node::cloneInto(Node* node, NodeCloneContext& context) const
 {
     Transform::cloneInto(node, context);
@@ -655,6 +701,15 @@ void Node::cloneInto(Node* node, NodeCloneContext& context) const
         {
             node->setAudioSource(audio);
             audio->release();
+        }
+    }
+    if (_model)
+    {
+        Model* model = _model->clone(context);
+        if (model)
+        {
+            node->setModel(model);
+            model->release();
         }
     }
 

@@ -13,6 +13,7 @@ namespace gameplay
 {
 
 class AIAgent;
+class Animation;
 class AudioSource;
 class Camera;
 class Form;
@@ -35,7 +36,7 @@ class Terrain;
  * takes it from the first. A node cannot become a child of itself or of one
  * of its descendants.
  *
- * Cameras, lights and audio sources attach today. Models, terrain, forms,
+ * Cameras, lights, models and audio sources attach today. Terrain, forms,
  * particle emitters, collision objects and AI agents come with their own
  * systems: their getters exist and give null until then.
  */
@@ -170,8 +171,15 @@ public:
     /** As setCamera: the source follows this node's world position from now on. */
     void setAudioSource(AudioSource* audio);
 
-    // Attachments whose systems come later; null until then.
     Model* getModel() const;
+
+    /**
+     * As setCamera: the model's materials are bound to this node, so their
+     * auto-bindings read its matrices; the old model's materials are unbound.
+     */
+    void setModel(Model* model);
+
+    // Attachments whose systems come later; null until then.
     Terrain* getTerrain() const;
     Form* getForm() const;
     ParticleEmitter* getParticleEmitter() const;
@@ -183,6 +191,13 @@ public:
 
     /** Dirties the bounds of this node and every ancestor. */
     void markBoundsDirty();
+
+    /**
+     * The first animation with that id (any animation for null): the node's
+     * own channels, then the parameters of its model's shared material, then
+     * each child's subtree in order. Null when none.
+     */
+    Animation* getAnimation(const char* id = nullptr) const;
 
     /** A deep copy of the node and its subtree, with one reference for the caller. */
     Node* clone() const;
