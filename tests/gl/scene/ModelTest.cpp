@@ -296,6 +296,7 @@ TEST_F(ModelTest, MaterialsFollowTheNodeTheModelIsAttachedTo)
 
     own->release();
     shared->release();
+    other->release();
     model->release();
     node->release();
 }
@@ -390,6 +391,11 @@ TEST_F(ModelTest, BoundsScaleWithTheNodeAndCoverItsChildren)
     child->setTranslation(2, 0, 0); // world x 9 (scale 2)
     EXPECT_FLOAT_EQ(node->getBoundingSphere().radius, 4.0f);
     EXPECT_FLOAT_EQ(node->getBoundingSphere().center.x, 7.0f);
+
+    // The cached sphere follows the child's move.
+    child->setTranslation(4, 0, 0); // world x 13
+    EXPECT_FLOAT_EQ(node->getBoundingSphere().radius, 6.0f);
+    EXPECT_FLOAT_EQ(node->getBoundingSphere().center.x, 9.0f);
 
     child->release();
     empty->release();
