@@ -126,8 +126,9 @@ TEST_F(MaterialFileTest, AFileOfTwoMaterialsGivesTheFirstOrTheOneItsUrlNames)
 TEST_F(MaterialFileTest, TechniquesAndPassesFollowTheFileOrder)
 {
     Material* m = load("tree.material", "material m\n{\n"
-                                        "technique near\n{\npass a\n{\nvertexShader = fx.vert\nfragmentShader = "
-                                        "fx.frag\n}\npass b\n{\nvertexShader = fx.vert\nfragmentShader = fx.frag\n}\n}\n"
+                                        "technique near\n{\npass a\n{\nvertexShader = fx.vert\n"
+                                        "fragmentShader = fx.frag\n}\npass b\n{\nvertexShader = fx.vert\n"
+                                        "fragmentShader = fx.frag\n}\n}\n"
                                         "technique empty\n{\n}\n"
                                         "pass stray\n{\n}\n"
                                         "technique far\n{\n" +

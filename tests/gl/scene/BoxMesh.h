@@ -39,8 +39,10 @@ inline Mesh* createBoxMesh()
             const Vector3 p = f.n * 0.5f + f.u * (0.5f * c[0]) + f.v * (0.5f * c[1]);
             vertices.insert(vertices.end(), {p.x, p.y, p.z, f.n.x, f.n.y, f.n.z});
         }
-        indices.insert(indices.end(), {base, static_cast<unsigned short>(base + 1), static_cast<unsigned short>(base + 2),
-                                       base, static_cast<unsigned short>(base + 2), static_cast<unsigned short>(base + 3)});
+        const unsigned short b1 = static_cast<unsigned short>(base + 1);
+        const unsigned short b2 = static_cast<unsigned short>(base + 2);
+        const unsigned short b3 = static_cast<unsigned short>(base + 3);
+        indices.insert(indices.end(), {base, b1, b2, base, b2, b3});
     }
 
     const VertexFormat::Element elements[] = {VertexFormat::Element(VertexFormat::POSITION, 3),
