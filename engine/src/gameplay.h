@@ -71,6 +71,7 @@
 #include "scene/Bundle.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scene/Model.h"
 #include "scene/Node.h"
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"

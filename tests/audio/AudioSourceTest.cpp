@@ -146,6 +146,25 @@ TEST_F(AudioSourceTest, ASourceOnANodeIsHeardFromWhereTheNodeIs)
     source->release();
 }
 
+// A source attached to a second node leaves the first, so the first going
+// does not unlink it from the node that now carries it.
+TEST_F(AudioSourceTest, ASourceMovesToTheNodeItIsAttachedToLast)
+{
+    AudioSource* source = AudioSource::create("mono.wav");
+    ASSERT_NE(source, nullptr);
+    Node* first = Node::create("first");
+    Node* second = Node::create("second");
+    first->setAudioSource(source);
+    source->release();
+
+    second->setAudioSource(first->getAudioSource());
+    EXPECT_EQ(first->getAudioSource(), nullptr);
+    EXPECT_EQ(source->getRefCount(), 1u);
+    first->release();
+    EXPECT_EQ(source->getNode(), second);
+    second->release();
+}
+
 TEST_F(AudioSourceTest, ACloneKeepsTheSettingsAndFollowsTheCopyOfItsNode)
 {
     AudioSource* source = AudioSource::create("mono.wav");

@@ -167,6 +167,11 @@ Properties* Properties::create(const char* url)
     root->readRoot(stream);
     stream->close();
     delete stream;
+    // The reader's own messages cannot say which file they were about.
+    if (root->_limitReached)
+        GP_ERROR("File '%s' goes past the property reader's limits; what lies past them is left out or left "
+                 "as read.",
+                 fileString.c_str());
 
     Properties* selected = getPropertiesFromNamespacePath(root, namespacePath);
     if (!selected)
@@ -323,6 +328,7 @@ void Properties::readProperties(Stream* stream, int depth)
             {
                 GP_ERROR("Error parsing properties file: namespace '%s' is nested deeper than %d levels.", token,
                          MAX_NESTING_DEPTH);
+                noteLimitReached();
                 return;
             }
             if (closesOnSameLine)
@@ -347,6 +353,7 @@ void Properties::readProperties(Stream* stream, int depth)
             {
                 GP_ERROR("Error parsing properties file: namespace '%s' is nested deeper than %d levels.", token,
                          MAX_NESTING_DEPTH);
+                noteLimitReached();
                 return;
             }
             _namespaces.push_back(new Properties(stream, token, id, parentId, this, depth + 1));
@@ -366,6 +373,8 @@ struct Properties::Inheritance
 {
     // Namespaces waiting for their base to be resolved, outermost first.
     std::vector<Properties*> inProgress;
+    // Set when a limit left a namespace as read.
+    bool limitReached = false;
     // Namespaces and properties inheritance may still copy. Bases copied into
     // namespaces that are themselves copied again can grow a file
     // exponentially; this keeps it to a multiple of what was read.
@@ -377,6 +386,8 @@ void Properties::applyInheritance()
     Inheritance state;
     state.copyBudget = std::max<size_t>(1u << 16, 8 * size());
     applyInheritance(state);
+    if (state.limitReached)
+        noteLimitReached();
 }
 
 void Properties::applyInheritance(Inheritance& state)
@@ -419,6 +430,7 @@ void Properties::applyInheritance(Properties* derived, Inheritance& state)
             GP_ERROR("Error applying inheritance: the chain of parents from namespace '%s' is longer than %d; "
                      "it is left as read.",
                      derived->_id.c_str(), MAX_NESTING_DEPTH);
+            state.limitReached = true;
         }
         else
         {
@@ -429,12 +441,14 @@ void Properties::applyInheritance(Properties* derived, Inheritance& state)
                 GP_ERROR("Error applying inheritance: namespace '%s' inheriting from '%s' would nest deeper "
                          "than %d levels; it is left as read.",
                          derived->_id.c_str(), derived->_parentId.c_str(), MAX_NESTING_DEPTH);
+                state.limitReached = true;
             }
             else if (cost > state.copyBudget)
             {
                 GP_ERROR("Error applying inheritance: namespace '%s' inheriting from '%s' would copy %zu more "
                          "entries, over the %zu left for this file; it is left as read.",
                          derived->_id.c_str(), derived->_parentId.c_str(), cost, state.copyBudget);
+                state.limitReached = true;
             }
             else
             {
@@ -531,6 +545,14 @@ size_t Properties::size() const
     for (const Properties* child : _namespaces)
         size += child->size();
     return size;
+}
+
+void Properties::noteLimitReached()
+{
+    Properties* root = this;
+    while (root->_parent)
+        root = root->_parent;
+    root->_limitReached = true;
 }
 
 void Properties::setDirectory(const std::string& directory)

@@ -244,6 +244,8 @@ private:
     size_t size() const;
     void deleteChildren();
     void setDirectory(const std::string& directory);
+    // Marks the file being read as cut short by a nesting, chain or copy limit.
+    void noteLimitReached();
 
     std::string _namespace;
     std::string _id;
@@ -259,6 +261,8 @@ private:
 
     // Inheritance bookkeeping while a file is read; never copied.
     bool _inheritanceResolved = false;
+    // Set on the root when a limit cut the file short; never copied.
+    bool _limitReached = false;
 };
 
 /**

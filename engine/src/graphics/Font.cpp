@@ -283,6 +283,8 @@ void Font::drawText(const char* text, int x, int y, const Vector4& color, unsign
     const int half = static_cast<int>(metrics.space());
     int penX = x;
     int penY = y;
+    // Set once, before the first glyph: setting a vector value allocates.
+    bool cutoffSet = false;
 
     auto put = [&](char c) {
         switch (c)
@@ -305,7 +307,11 @@ void Font::drawText(const char* text, int x, int y, const Vector4& color, unsign
         if (!g)
             return;
         const float width = metrics.glyphWidth(*g);
-        setCutoff();
+        if (!cutoffSet)
+        {
+            setCutoff();
+            cutoffSet = true;
+        }
         _batch->draw(static_cast<float>(penX), static_cast<float>(penY), width, static_cast<float>(size), g->uvs[0],
                      g->uvs[1], g->uvs[2], g->uvs[3], color);
         penX += metrics.advance(width);
@@ -377,12 +383,13 @@ void Font::drawText(const char* text, const Rectangle& area, const Vector4& colo
     Font* font = findClosestSize(static_cast<int>(size));
     font->prepareBatch();
     const float height = static_cast<float>(size);
+    // Set once, before the first glyph: setting a vector value allocates.
+    font->setCutoff();
     font->layout(size).layout(text, area, justify, wrap, rightToLeft, TextLayout::KEEP_LINE_ABOVE,
                               [&](const TextLayout::Placement& glyph) {
                                   const float* uvs = glyph.glyph->uvs;
                                   const float x = static_cast<float>(glyph.x);
                                   const float y = static_cast<float>(glyph.y);
-                                  font->setCutoff();
                                   if (clip)
                                       font->_batch->draw(x, y, glyph.width, height, uvs[0], uvs[1], uvs[2], uvs[3],
                                                          color, *clip);

@@ -33,15 +33,29 @@ public:
     typedef std::string (*PassCallback)(Pass* pass, void* cookie);
 
     /**
-     * A material from a ".material" file ("path#id" picks one namespace).
-     * Material files are not read yet: logs so and returns null.
+     * A material from a ".material" file: its first "material" namespace, or
+     * with "path#id" the namespace of that id. One reference for the caller;
+     * null, after logging, when the file cannot be read or a pass cannot be
+     * made.
      */
     static Material* create(const char* url);
+
+    /** As above; callback may add defines to each pass before its effect is made. */
     static Material* create(const char* url, PassCallback callback, void* cookie);
 
-    /** A material from a read "material" namespace. Not read yet: logs so and returns null. */
+    /**
+     * A material from a "material" namespace already read; the caller keeps
+     * and frees materialProperties. Null, after logging, for any other
+     * namespace or when a pass cannot be made.
+     */
     static Material* create(Properties* materialProperties);
     static Material* create(Properties* materialProperties, PassCallback callback, void* cookie);
+
+    /** Most defines a pass of a material file may have, the callback's included. */
+    static const unsigned int MAX_PASS_DEFINES = 64;
+
+    /** Longest defines text of a pass, in characters. */
+    static const unsigned int MAX_PASS_DEFINES_LENGTH = 4096;
 
     /**
      * One technique with one pass drawing with effect (retained), both with
@@ -81,6 +95,15 @@ public:
 private:
     Material();
     ~Material() override;
+
+    // The loader's steps; source names the file (or namespace) in messages.
+    static Material* create(Properties* materialProperties, PassCallback callback, void* cookie,
+                            const std::string& source);
+    static void loadRenderState(RenderState* renderState, Properties* properties, const std::string& source);
+    static bool loadTechnique(Material* material, Properties* techniqueProperties, PassCallback callback,
+                              void* cookie, const std::string& source);
+    static bool loadPass(Technique* technique, Properties* passProperties, PassCallback callback, void* cookie,
+                         const std::string& source);
 
     Material(const Material&) = delete;
     Material& operator=(const Material&) = delete;

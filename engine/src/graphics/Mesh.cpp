@@ -116,6 +116,11 @@ Mesh* Mesh::createQuadFullscreen()
 
 Mesh* Mesh::createLines(Vector3* points, unsigned int pointCount)
 {
+    if (!points)
+    {
+        GP_ERROR("Line points must not be null.");
+        return nullptr;
+    }
     std::vector<float> vertices;
     vertices.reserve(static_cast<size_t>(pointCount) * 3);
     for (unsigned int i = 0; i < pointCount; ++i)

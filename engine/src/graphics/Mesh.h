@@ -62,7 +62,7 @@ public:
     /** The quad covering clip space: POSITION 2, TEXCOORD0 2. */
     static Mesh* createQuadFullscreen();
 
-    /** A line strip through the points (copied). */
+    /** A line strip through the points (copied); null, after logging, for null points. */
     static Mesh* createLines(Vector3* points, unsigned int pointCount);
 
     /** A line strip over the twelve edges of the box (18 vertices). */

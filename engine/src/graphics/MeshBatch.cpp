@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace gameplay
 {
@@ -123,16 +124,25 @@ bool MeshBatch::resize(unsigned int capacity)
                  MAX_INDEXED_VERTICES);
         return false;
     }
-    if (wanted > 0xffffffffull)
+    const size_t vertexSize = _vertexFormat.getVertexSize();
+    if (wanted > 0xffffffffull || (vertexSize != 0 && wanted > MAX_VERTEX_BYTES / vertexSize))
     {
-        GP_ERROR("Vertex capacity is too large for mesh batch (%llu).", wanted);
+        GP_ERROR("Vertex capacity is too large for mesh batch (%llu vertices of %zu bytes; at most %zu bytes).",
+                 wanted, vertexSize, MAX_VERTEX_BYTES);
         return false;
     }
 
     const unsigned int vertexCapacity = static_cast<unsigned int>(wanted);
-    const size_t vertexSize = _vertexFormat.getVertexSize();
-    unsigned char* vertices = new unsigned char[static_cast<size_t>(vertexCapacity) * vertexSize];
-    unsigned short* indices = _indexed ? new unsigned short[vertexCapacity] : nullptr;
+    // Below the cap an allocation can still fail; the batch then stays as it was.
+    unsigned char* vertices = new (std::nothrow) unsigned char[static_cast<size_t>(vertexCapacity) * vertexSize];
+    unsigned short* indices = _indexed ? new (std::nothrow) unsigned short[vertexCapacity] : nullptr;
+    if (!vertices || (_indexed && !indices))
+    {
+        GP_ERROR("Failed to allocate %llu vertices for mesh batch.", wanted);
+        delete[] vertices;
+        delete[] indices;
+        return false;
+    }
 
     // Shrinking drops what lies past the new end, so draw() and add() never
     // reach beyond the arrays.
@@ -251,6 +261,19 @@ void MeshBatch::add(const void* vertices, unsigned int vertexCount, const unsign
 
     _verticesPtr += static_cast<size_t>(vertexCount) * vertexSize;
     _vertexCount = static_cast<unsigned int>(vertexTotal);
+}
+
+void MeshBatch::add(const void* vertices, size_t vertexSize, unsigned int vertexCount, const unsigned short* indices,
+                    unsigned int indexCount)
+{
+    // A record of another size would be copied by the format's size: read past the caller's array or split records.
+    if (vertexSize != _vertexFormat.getVertexSize())
+    {
+        GP_ERROR("Vertices of %zu bytes do not match the batch's vertex size of %u bytes.", vertexSize,
+                 _vertexFormat.getVertexSize());
+        return;
+    }
+    add(vertices, vertexCount, indices, indexCount);
 }
 
 void MeshBatch::start()

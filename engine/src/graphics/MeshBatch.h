@@ -54,13 +54,23 @@ public:
     void add(const void* vertices, unsigned int vertexCount, const unsigned short* indices = nullptr,
              unsigned int indexCount = 0);
 
-    /** Typed form: T must be exactly one vertex of the batch's format. */
+    /**
+     * As above, for vertices of vertexSize bytes each; adds nothing, after
+     * logging, when that is not the format's vertex size.
+     */
+    void add(const void* vertices, size_t vertexSize, unsigned int vertexCount, const unsigned short* indices,
+             unsigned int indexCount);
+
+    /** Typed form: T must be exactly one vertex of the batch's format, or nothing is added. */
     template <class T>
     void add(const T* vertices, unsigned int vertexCount, const unsigned short* indices = nullptr,
              unsigned int indexCount = 0)
     {
-        add(static_cast<const void*>(vertices), vertexCount, indices, indexCount);
+        add(static_cast<const void*>(vertices), sizeof(T), vertexCount, indices, indexCount);
     }
+
+    /** The largest vertex array a batch holds, in bytes (GL sizes and counts are signed 32-bit). */
+    static const size_t MAX_VERTEX_BYTES = 0x7fffffff;
 
     /** Empties the batch. */
     void start();

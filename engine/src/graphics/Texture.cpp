@@ -415,6 +415,11 @@ Texture* Texture::Sampler::getTexture() const
     return _texture;
 }
 
+Texture::Wrap Texture::Sampler::getWrapS() const { return _wrapS; }
+Texture::Wrap Texture::Sampler::getWrapT() const { return _wrapT; }
+Texture::Filter Texture::Sampler::getMinFilter() const { return _minFilter; }
+Texture::Filter Texture::Sampler::getMagFilter() const { return _magFilter; }
+
 void Texture::Sampler::bind()
 {
     GL_ASSERT(glBindTexture(GL_TEXTURE_2D, _texture->_handle));

@@ -72,6 +72,11 @@ public:
 
         Texture* getTexture() const;
 
+        Wrap getWrapS() const;
+        Wrap getWrapT() const;
+        Filter getMinFilter() const;
+        Filter getMagFilter() const;
+
         /** Binds the texture on the active texture unit and applies the parameters that differ. */
         void bind();
 

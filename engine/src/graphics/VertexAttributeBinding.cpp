@@ -1,4 +1,5 @@
 #include "graphics/VertexAttributeBinding.h"
+#include "core/Logger.h"
 #include "graphics/Effect.h"
 #include "graphics/Mesh.h"
 
@@ -80,6 +81,11 @@ VertexAttributeBinding::~VertexAttributeBinding()
 
 VertexAttributeBinding* VertexAttributeBinding::create(Mesh* mesh, Effect* effect)
 {
+    if (!mesh || !effect)
+    {
+        GP_ERROR("A vertex attribute binding needs a mesh and an effect.");
+        return nullptr;
+    }
     for (VertexAttributeBinding* binding : bindingCache())
     {
         if (binding->_mesh == mesh && binding->_effect == effect)
@@ -98,6 +104,11 @@ VertexAttributeBinding* VertexAttributeBinding::create(Mesh* mesh, Effect* effec
 VertexAttributeBinding* VertexAttributeBinding::create(const VertexFormat& vertexFormat, void* vertexPointer,
                                                        Effect* effect)
 {
+    if (!effect)
+    {
+        GP_ERROR("A vertex attribute binding needs an effect.");
+        return nullptr;
+    }
     return create(nullptr, vertexFormat, vertexPointer, effect);
 }
 

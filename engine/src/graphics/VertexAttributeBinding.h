@@ -28,10 +28,16 @@ class Mesh;
 class VertexAttributeBinding : public Ref
 {
 public:
-    /** The shared binding of the mesh to the effect, one reference added for the caller; null on failure. */
+    /**
+     * The shared binding of the mesh to the effect, one reference added for
+     * the caller; null, after logging, for a null mesh or effect or on failure.
+     */
     static VertexAttributeBinding* create(Mesh* mesh, Effect* effect);
 
-    /** A new, unshared binding of client-memory vertices laid out by format; null on failure. */
+    /**
+     * A new, unshared binding of client-memory vertices laid out by format;
+     * null, after logging, for a null effect or on failure.
+     */
     static VertexAttributeBinding* create(const VertexFormat& vertexFormat, void* vertexPointer, Effect* effect);
 
     /** Makes the recorded attribute pointers current. */

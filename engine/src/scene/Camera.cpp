@@ -285,8 +285,16 @@ void Camera::unproject(const Rectangle& viewport, float x, float y, float depth,
 
 void Camera::pickRay(const Rectangle& viewport, float x, float y, Ray* dst) const
 {
+    // The ray starts on the near plane. unproject reads depths as [-1, 1]
+    // in clip space; the orthographic projection (which sprites and text rely
+    // on) maps eye depth to [0, 1], putting its near plane at window depth
+    // 0.5, so the near plane's depth is taken from the projection itself.
+    Vector4 nearClip;
+    getProjectionMatrix().transformVector(Vector4(0.0f, 0.0f, -_nearPlane, 1.0f), &nearClip);
+    const float nearDepth = nearClip.w != 0.0f ? (nearClip.z / nearClip.w + 1.0f) * 0.5f : 0.0f;
+
     Vector3 nearPoint;
-    unproject(viewport, x, y, 0.0f, &nearPoint);
+    unproject(viewport, x, y, nearDepth, &nearPoint);
     Vector3 farPoint;
     unproject(viewport, x, y, 1.0f, &farPoint);
     Vector3 direction;

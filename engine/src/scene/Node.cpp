@@ -1,9 +1,13 @@
 #include "scene/Node.h"
 
 #include "audio/AudioSource.h"
+#include "core/Logger.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
+#include "graphics/Mesh.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
-#include "core/Logger.h"
+#include "scene/Model.h"
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
 
@@ -21,30 +25,45 @@ Node::Node(const char* id)
 {
 }
 
+template <class T>
+void Node::detach(T*& field)
+{
+    if (!field)
+        return;
+    field->setNode(nullptr);
+    field->release();
+    field = nullptr;
+}
+
+template <class T>
+void Node::attach(T*& field, T* value, void (Node::*setter)(T*))
+{
+    if (field == value)
+        return;
+    if (value)
+    {
+        // Held first, so the old node letting go of it cannot free it.
+        value->addRef();
+        Node* holder = value->getNode();
+        if (holder && holder != this)
+            (holder->*setter)(nullptr);
+    }
+    detach(field);
+    field = value;
+    if (field)
+        field->setNode(this);
+}
+
 Node::~Node()
 {
     removeAllChildren();
 
-    // Models, terrain, forms, particle emitters, collision objects and
-    // agents are let go here too once they can be attached.
-    if (_audioSource)
-    {
-        _audioSource->setNode(nullptr);
-        _audioSource->release();
-        _audioSource = nullptr;
-    }
-    if (_camera)
-    {
-        _camera->setNode(nullptr);
-        _camera->release();
-        _camera = nullptr;
-    }
-    if (_light)
-    {
-        _light->setNode(nullptr);
-        _light->release();
-        _light = nullptr;
-    }
+    // Terrain, forms, particle emitters, collision objects and agents are
+    // let go here too once they can be attached.
+    detach(_model);
+    detach(_audioSource);
+    detach(_camera);
+    detach(_light);
 
     delete _tags;
 
@@ -149,6 +168,11 @@ void Node::remove()
     _nextSibling = nullptr;
     _prevSibling = nullptr;
     _parent = nullptr;
+    // A node that lives on (kept by its caller or on its way to another
+    // parent or scene) no longer has its old parent's transform in its world
+    // matrix. One removed only to be destroyed needs no notice.
+    if (parent && getRefCount() > 1)
+        transformChanged();
     if (parent && parent->_notifyHierarchyChanged)
         parent->transformChanged();
 }
@@ -322,7 +346,9 @@ bool Node::isStatic() const
 
 void Node::transformChanged()
 {
-    _dirtyBits |= NODE_DIRTY_WORLD | NODE_DIRTY_BOUNDS;
+    _dirtyBits |= NODE_DIRTY_WORLD;
+    // The ancestors' spheres hold this node's, so they are stale as well.
+    markBoundsDirty();
 
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
@@ -502,20 +528,7 @@ Camera* Node::getCamera() const
 
 void Node::setCamera(Camera* camera)
 {
-    if (_camera == camera)
-        return;
-    if (_camera)
-    {
-        _camera->setNode(nullptr);
-        _camera->release();
-        _camera = nullptr;
-    }
-    _camera = camera;
-    if (_camera)
-    {
-        _camera->addRef();
-        _camera->setNode(this);
-    }
+    attach(_camera, camera, &Node::setCamera);
 }
 
 Light* Node::getLight() const
@@ -527,22 +540,20 @@ void Node::setLight(Light* light)
 {
     if (_light == light)
         return;
-    if (_light)
-    {
-        _light->setNode(nullptr);
-        _light->release();
-        _light = nullptr;
-    }
-    _light = light;
-    if (_light)
-    {
-        _light->addRef();
-        _light->setNode(this);
-    }
+    attach(_light, light, &Node::setLight);
     markBoundsDirty();
 }
 
-Model* Node::getModel() const { return _model; }
+Model* Node::getModel() const
+{
+    return _model;
+}
+
+void Node::setModel(Model* model)
+{
+    attach(_model, model, &Node::setModel);
+}
+
 Terrain* Node::getTerrain() const { return _terrain; }
 Form* Node::getForm() const { return _form; }
 AudioSource* Node::getAudioSource() const
@@ -552,33 +563,25 @@ AudioSource* Node::getAudioSource() const
 
 void Node::setAudioSource(AudioSource* audio)
 {
-    if (_audioSource == audio)
-        return;
-    if (_audioSource)
-    {
-        _audioSource->setNode(nullptr);
-        _audioSource->release();
-        _audioSource = nullptr;
-    }
-    _audioSource = audio;
-    if (_audioSource)
-    {
-        _audioSource->addRef();
-        _audioSource->setNode(this);
-    }
+    attach(_audioSource, audio, &Node::setAudioSource);
 }
 
 ParticleEmitter* Node::getParticleEmitter() const { return _particleEmitter; }
 PhysicsCollisionObject* Node::getCollisionObject() const { return _collisionObject; }
 AIAgent* Node::getAgent() const { return _agent; }
 
+// A node's bounds are dirty only when every ancestor's are too (computing a
+// sphere computes the whole subtree's), so the walk up stops at the first
+// ancestor that is dirty already.
 void Node::markBoundsDirty()
 {
-    for (Node* n = this; n; n = n->_parent)
+    _dirtyBits |= NODE_DIRTY_BOUNDS;
+    for (Node* n = _parent; n && !(n->_dirtyBits & NODE_DIRTY_BOUNDS); n = n->_parent)
         n->_dirtyBits |= NODE_DIRTY_BOUNDS;
 }
 
-// Terrain and model bounds join the sphere once those can be attached.
+// Terrain bounds join the sphere once terrain can be attached, and a skinned
+// model is placed by its skeleton's root once skins exist.
 const BoundingSphere& Node::getBoundingSphere() const
 {
     if (!(_dirtyBits & NODE_DIRTY_BOUNDS))
@@ -587,9 +590,18 @@ const BoundingSphere& Node::getBoundingSphere() const
 
     const Matrix& world = getWorldMatrix();
     bool empty = true;
+    if (_model)
+    {
+        _bounds.set(_model->getMesh()->getBoundingSphere());
+        empty = false;
+    }
     if (_light && _light->getLightType() == Light::POINT)
     {
-        _bounds.set(Vector3::zero(), _light->getRange());
+        const BoundingSphere light(Vector3::zero(), _light->getRange());
+        if (empty)
+            _bounds.set(light);
+        else
+            _bounds.merge(light);
         empty = false;
     }
     if (empty)
@@ -621,6 +633,28 @@ const BoundingSphere& Node::getBoundingSphere() const
     return _bounds;
 }
 
+// A skinned model's skeleton and a form's controls join the search once
+// skins and forms on nodes exist, between the material and the children.
+Animation* Node::getAnimation(const char* id) const
+{
+    if (Animation* animation = AnimationTarget::getAnimation(id))
+        return animation;
+    if (Material* material = _model ? _model->getMaterial() : nullptr)
+    {
+        for (unsigned int i = 0; i < material->getParameterCount(); ++i)
+        {
+            if (Animation* animation = material->getParameterByIndex(i)->getAnimation(id))
+                return animation;
+        }
+    }
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        if (Animation* animation = child->getAnimation(id))
+            return animation;
+    }
+    return nullptr;
+}
+
 Node* Node::clone() const
 {
     NodeCloneContext context;
@@ -648,8 +682,8 @@ Node* Node::cloneWithoutChildren(NodeCloneContext& context) const
     return copy;
 }
 
-// Models and particle emitters are cloned here too once they exist; terrain, forms, collision objects, agents and the user object are
-// never copied.
+// Particle emitters are cloned here too once they exist; terrain, forms,
+// collision objects, agents and the user object are never copied.
 void Node::cloneInto(Node* node, NodeCloneContext& context) const
 {
     Transform::cloneInto(node, context);
@@ -676,6 +710,15 @@ void Node::cloneInto(Node* node, NodeCloneContext& context) const
         {
             node->setAudioSource(audio);
             audio->release();
+        }
+    }
+    if (_model)
+    {
+        Model* model = _model->clone(context);
+        if (model)
+        {
+            node->setModel(model);
+            model->release();
         }
     }
 

@@ -13,6 +13,7 @@ namespace gameplay
 {
 
 class AIAgent;
+class Animation;
 class AudioSource;
 class Camera;
 class Form;
@@ -31,9 +32,11 @@ class Terrain;
  *
  * A parent retains its children and a scene its top-level nodes; attached
  * objects are retained and keep a link back to the node without a reference.
- * A node cannot become a child of itself or of one of its descendants.
+ * An object is attached to one node at a time: attaching it to another node
+ * takes it from the first. A node cannot become a child of itself or of one
+ * of its descendants.
  *
- * Cameras, lights and audio sources attach today. Models, terrain, forms,
+ * Cameras, lights, models and audio sources attach today. Terrain, forms,
  * particle emitters, collision objects and AI agents come with their own
  * systems: their getters exist and give null until then.
  */
@@ -152,7 +155,10 @@ public:
 
     Camera* getCamera() const;
 
-    /** Retains the camera and links it to this node; the old one is unlinked and released. */
+    /**
+     * Retains the camera and links it to this node, taking it from the node
+     * that held it; the old one is unlinked and released.
+     */
     void setCamera(Camera* camera);
 
     Light* getLight() const;
@@ -165,8 +171,15 @@ public:
     /** As setCamera: the source follows this node's world position from now on. */
     void setAudioSource(AudioSource* audio);
 
-    // Attachments whose systems come later; null until then.
     Model* getModel() const;
+
+    /**
+     * As setCamera: the model's materials are bound to this node, so their
+     * auto-bindings read its matrices; the old model's materials are unbound.
+     */
+    void setModel(Model* model);
+
+    // Attachments whose systems come later; null until then.
     Terrain* getTerrain() const;
     Form* getForm() const;
     ParticleEmitter* getParticleEmitter() const;
@@ -178,6 +191,13 @@ public:
 
     /** Dirties the bounds of this node and every ancestor. */
     void markBoundsDirty();
+
+    /**
+     * The first animation with that id (any animation for null): the node's
+     * own channels, then the parameters of its model's shared material, then
+     * each child's subtree in order. Null when none.
+     */
+    Animation* getAnimation(const char* id = nullptr) const;
 
     /** A deep copy of the node and its subtree, with one reference for the caller. */
     Node* clone() const;
@@ -242,6 +262,15 @@ private:
     void remove();
 
     bool isAncestorOf(const Node* node) const;
+
+    // Stores value in field (retained, linked to this node), taking it from
+    // the node that held it; setter lets that node go of it.
+    template <class T>
+    void attach(T*& field, T* value, void (Node::*setter)(T*));
+
+    // Unlinks and releases what field holds.
+    template <class T>
+    void detach(T*& field);
 
     void findNodesInto(const char* id, std::vector<Node*>& nodes, bool exactMatch, unsigned int* count) const;
 

@@ -459,6 +459,36 @@ TEST_F(PropertiesFileTest, CreateSelectsNamespacesByUrl)
     EXPECT_EQ(nullptr, a->getVariable("v"));
 }
 
+// The reader's limit messages cannot name the file; create adds one line that does.
+TEST_F(PropertiesFileTest, CreateNamesAFileThatGoesPastTheLimits)
+{
+    const std::string fileError = "create -- File 'res/%s' goes past the property reader's limits; what lies past "
+                                  "them is left out or left as read.";
+    struct Case
+    {
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {{"deep.txt", nested(300, "x = 1")}, {"chain.txt", longChain(300)},
+                          {"doubling.txt", doublingLevels(24)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        dir.write(std::string("res/") + c.file, c.text);
+        LogCapture log;
+        std::unique_ptr<Properties> properties(Properties::create((std::string("res/") + c.file).c_str()));
+        ASSERT_NE(nullptr, properties);
+        ASSERT_FALSE(log.errors().empty());
+        std::string expected = fileError;
+        expected.replace(expected.find("%s"), 2, c.file);
+        EXPECT_EQ(expected, log.errors().back());
+    }
+
+    LogCapture log;
+    std::unique_ptr<Properties> fine(Properties::create("res/f.txt"));
+    EXPECT_EQ(Strings{}, log.errors());
+}
+
 TEST_F(PropertiesFileTest, CreateReportsFailures)
 {
     struct Case

@@ -188,6 +188,31 @@ TEST_F(CameraViewTest, PickRayThroughTheCentreLooksDownMinusZ)
     expectVector(Vector3(0.0f, 0.0f, -0.5f), ray.getOrigin(), 1e-4f);
 }
 
+// The orthographic projection maps eye depth to [0, 1] (sprites and text
+// rely on it); its pick rays still start on the near plane, not behind the eye.
+TEST(CameraTest, OrthographicPickRaysStartOnTheNearPlane)
+{
+    Node* eye = Node::create("eye");
+    Camera* camera = Camera::createOrthographic(20.0f, 10.0f, 2.0f, 1.0f, 50.0f);
+    eye->setCamera(camera);
+    camera->release();
+    eye->setTranslation(0.0f, 0.0f, 10.0f);
+    const Rectangle viewport(0.0f, 0.0f, 200.0f, 100.0f);
+
+    Ray ray;
+    camera->pickRay(viewport, 100.0f, 50.0f, &ray);
+    expectVector(Vector3(0.0f, 0.0f, 9.0f), ray.getOrigin(), 1e-4f);
+    expectVector(Vector3(0.0f, 0.0f, -1.0f), ray.getDirection(), 1e-5f);
+    camera->pickRay(viewport, 150.0f, 0.0f, &ray);
+    expectVector(Vector3(5.0f, 5.0f, 9.0f), ray.getOrigin(), 1e-4f);
+
+    Matrix expected;
+    Matrix::createOrthographic(20.0f, 10.0f, 1.0f, 50.0f, &expected);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(camera->getProjectionMatrix().m[i], expected.m[i]) << "the projection itself is unchanged";
+    eye->release();
+}
+
 TEST_F(CameraViewTest, MovingTheNodeRefreshesTheViewAndNotifiesOnce)
 {
     CountingListener listener;

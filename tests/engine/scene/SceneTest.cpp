@@ -317,6 +317,76 @@ TEST_F(SceneTreeTest, VisibleIterationClimbsBackFromDeepNodes)
     EXPECT_EQ(visibleIds(scene), (std::vector<std::string>{"a", "a1", "a11", "b", "eye"}));
 }
 
+// A child's move makes every ancestor's sphere stale, so the culling sees
+// a subtree whose child came into view.
+TEST_F(SceneTreeTest, AChildMovingIntoViewBringsItsSubtreeBack)
+{
+    forwardCamera(scene);
+    b->setTranslation(0.0f, 0.0f, -10.0f);
+    Light* light = Light::createPoint(1.0f, 1.0f, 1.0f, 1.0f);
+    a11->setLight(light);
+    light->release();
+    a11->setTranslation(0.0f, 0.0f, 50.0f);
+    EXPECT_EQ(visibleIds(scene), (std::vector<std::string>{"b", "eye"}));
+
+    a11->setTranslation(0.0f, 0.0f, -10.0f);
+    EXPECT_EQ(visibleIds(scene), (std::vector<std::string>{"a", "a1", "a11", "b", "eye"}));
+}
+
+// A node that leaves its parent keeps no trace of the parent's transform.
+TEST_F(SceneTreeTest, LeavingAParentDropsItsTransform)
+{
+    a->setTranslation(10.0f, 0.0f, 0.0f);
+    a2->setTranslation(1.0f, 0.0f, 0.0f);
+    a1->setTranslation(2.0f, 0.0f, 0.0f);
+    a11->setTranslation(0.0f, 3.0f, 0.0f);
+    EXPECT_FLOAT_EQ(a2->getTranslationWorld().x, 11.0f);
+    EXPECT_FLOAT_EQ(a11->getTranslationWorld().x, 12.0f);
+    EXPECT_FLOAT_EQ(a->getBoundingSphere().center.x, 10.0f);
+
+    scene->addNode(a2);
+    EXPECT_FLOAT_EQ(a2->getTranslationWorld().x, 1.0f);
+    EXPECT_FLOAT_EQ(a2->getBoundingSphere().center.x, 1.0f);
+
+    a1->addRef();
+    a->removeChild(a1);
+    EXPECT_FLOAT_EQ(a1->getTranslationWorld().x, 2.0f);
+    EXPECT_FLOAT_EQ(a11->getTranslationWorld().x, 2.0f) << "the subtree follows";
+    EXPECT_FLOAT_EQ(a11->getBoundingSphere().center.x, 2.0f);
+    a1->release();
+}
+
+// An object is held by one node: attaching it elsewhere takes it from the
+// first, which then no longer unlinks it when it goes.
+TEST(SceneNodeTest, AttachingWhatAnotherNodeHoldsMovesIt)
+{
+    Node* first = Node::create("first");
+    Node* second = Node::create("second");
+    Camera* camera = Camera::createPerspective(60.0f, 1.0f, 0.1f, 10.0f);
+    Light* light = Light::createPoint(1.0f, 1.0f, 1.0f, 2.0f);
+    first->setCamera(camera);
+    first->setLight(light);
+    first->getBoundingSphere();
+
+    // Through the getters, without a reference of the caller's own.
+    camera->release();
+    light->release();
+    second->setCamera(first->getCamera());
+    second->setLight(first->getLight());
+    EXPECT_EQ(first->getCamera(), nullptr);
+    EXPECT_EQ(first->getLight(), nullptr);
+    EXPECT_FLOAT_EQ(first->getBoundingSphere().radius, 0.0f) << "the light's sphere went with it";
+    EXPECT_EQ(camera->getRefCount(), 1u);
+    EXPECT_EQ(light->getRefCount(), 1u);
+
+    first->release();
+    EXPECT_EQ(camera->getNode(), second);
+    EXPECT_EQ(light->getNode(), second);
+    second->translateX(1.0f);
+    EXPECT_FLOAT_EQ(camera->getViewMatrix().m[12], -1.0f);
+    second->release();
+}
+
 class SceneGameTest : public gameplay::test::GameFixture
 {
 };

@@ -9,6 +9,7 @@
 #include "graphics/Texture.h"
 
 #include "DrawingFixture.h"
+#include "AllocationCount.h"
 #include "LogCapture.h"
 
 #include <algorithm>
@@ -484,6 +485,29 @@ TEST_F(FontTest, AreaOperationsUseTheNearestVariant)
     EXPECT_TRUE(font->getSpriteBatch(20)->isStarted());
     EXPECT_FALSE(font->getSpriteBatch()->isStarted());
     font->finish();
+}
+
+// The cutoff is a vector value, and setting one allocates: it is set once
+// per draw, so a long line costs no more allocations than a short one.
+TEST_F(FontTest, DistanceFieldCutoffIsSetOncePerDraw)
+{
+    Font* font = make(20, Font::DISTANCE_FIELD);
+    ASSERT_NE(font, nullptr);
+    font->start();
+    // The batch's arrays grow to the longest line and the parameter exists from here on.
+    font->drawText("abcdefghijklmnopqrstuvwxyz", 0, 0, Vector4::one());
+    font->finish();
+
+    auto allocationsFor = [font](const char* text) {
+        font->start();
+        gameplay::test::AllocationCount count;
+        font->drawText(text, 0, 0, Vector4::one());
+        const unsigned long allocations = count.allocations();
+        font->finish();
+        return allocations;
+    };
+    EXPECT_EQ(allocationsFor("abcdefghijklmnopqrstuvwxyz"), allocationsFor("a"));
+    EXPECT_LE(allocationsFor("a"), 1u);
 }
 
 // The generated game font, read through the bundle.

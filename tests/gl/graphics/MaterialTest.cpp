@@ -2,7 +2,9 @@
 #include "graphics/MaterialParameter.h"
 #include "graphics/Mesh.h"
 #include "scene/Node.h"
+#include "scene/Camera.h"
 #include "scene/NodeCloneContext.h"
+#include "scene/Scene.h"
 #include "graphics/Pass.h"
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
@@ -10,6 +12,7 @@
 #include "GLContext.h"
 #include "LogCapture.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,8 @@ using gameplay::NodeCloneContext;
 using gameplay::Pass;
 using gameplay::RenderState;
 using gameplay::Technique;
+using gameplay::Camera;
+using gameplay::Scene;
 using gameplay::Vector3;
 using gameplay::Vector4;
 using gameplay::VertexAttributeBinding;
@@ -456,5 +461,205 @@ TEST_F(MaterialTest, ClonedArraysUploadTheirOwnCopy)
 
     EXPECT_EQ(uniformValues("u_weights[1]", 1), (std::vector<float>{0.5f}));
     EXPECT_EQ(uniformValues("u_weights[2]", 1), (std::vector<float>{0.75f}));
+    m->release();
+}
+
+// A scene whose active camera sits on the node "eye" at the given place.
+Scene* sceneSeenFrom(const Vector3& eyeAt)
+{
+    Scene* scene = Scene::create();
+    Node* eye = Node::create("eye");
+    Camera* camera = Camera::createPerspective(60.0f, 1.0f, 0.5f, 50.0f);
+    eye->setCamera(camera);
+    camera->release();
+    eye->setTranslation(eyeAt);
+    scene->addNode(eye);
+    eye->release();
+    return scene;
+}
+
+// Each node value binding uploads what its getter gives at the bind, read
+// with the node placed in a scene whose camera is moved and turned.
+TEST_F(MaterialTest, NodeValueBindingsUploadTheNodesValues)
+{
+    Material* m = material("attribute vec3 a_position;\n"
+                           "uniform vec3 u_vector;\n"
+                           "uniform float u_float;\n"
+                           "void main() { gl_Position = vec4(a_position + u_vector * u_float, 1.0); }\n",
+                           PLAIN_FS);
+    ASSERT_NE(m, nullptr);
+    Scene* scene = sceneSeenFrom(Vector3(1.0f, 2.0f, 8.0f));
+    scene->findNode("eye")->rotateY(0.3f);
+    Node* parent = scene->addNode("parent");
+    parent->setTranslation(-3.0f, 0.5f, 0.0f);
+    parent->rotateX(0.7f);
+    Node* node = Node::create("node");
+    parent->addChild(node);
+    node->release();
+    node->setTranslation(0.25f, -4.0f, 6.0f);
+    node->setScale(2.0f, 3.0f, 4.0f);
+    node->rotateZ(1.1f);
+
+    struct VectorRow
+    {
+        const char* name;
+        Vector3 (Node::*getter)() const;
+    };
+    const VectorRow vectors[] = {
+        {"&Node::getBackVector", &Node::getBackVector},
+        {"&Node::getDownVector", &Node::getDownVector},
+        {"&Node::getTranslationWorld", &Node::getTranslationWorld},
+        {"&Node::getTranslationView", &Node::getTranslationView},
+        {"&Node::getForwardVector", &Node::getForwardVector},
+        {"&Node::getForwardVectorWorld", &Node::getForwardVectorWorld},
+        {"&Node::getForwardVectorView", &Node::getForwardVectorView},
+        {"&Node::getLeftVector", &Node::getLeftVector},
+        {"&Node::getRightVector", &Node::getRightVector},
+        {"&Node::getRightVectorWorld", &Node::getRightVectorWorld},
+        {"&Node::getUpVector", &Node::getUpVector},
+        {"&Node::getUpVectorWorld", &Node::getUpVectorWorld},
+        {"&Node::getActiveCameraTranslationWorld", &Node::getActiveCameraTranslationWorld},
+        {"&Node::getActiveCameraTranslationView", &Node::getActiveCameraTranslationView},
+    };
+    Pass* pass = firstPass(m);
+    MaterialParameter* scalar = pass->getParameter("u_float");
+    for (const VectorRow& row : vectors)
+    {
+        SCOPED_TRACE(row.name);
+        MaterialParameter* vector = pass->getParameter("u_vector");
+        vector->bindValue(node, row.name);
+        scalar->setValue(1.0f);
+        pass->bind();
+        const Vector3 expected = (node->*row.getter)();
+        const std::vector<float> uploaded = uniformValues("u_vector", 3);
+        EXPECT_NEAR(uploaded[0], expected.x, 1e-5f);
+        EXPECT_NEAR(uploaded[1], expected.y, 1e-5f);
+        EXPECT_NEAR(uploaded[2], expected.z, 1e-5f);
+        // The camera is where its own view starts: that one value is zero.
+        if (row.getter != &Node::getActiveCameraTranslationView)
+        {
+            EXPECT_GT(std::fabs(expected.x) + std::fabs(expected.y) + std::fabs(expected.z), 0.1f)
+                << "a value that tells the getters apart";
+        }
+    }
+
+    struct FloatRow
+    {
+        const char* name;
+        float (Node::*getter)() const;
+    };
+    const FloatRow floatsRows[] = {
+        {"&Node::getScaleX", &Node::getScaleX},           {"&Node::getScaleY", &Node::getScaleY},
+        {"&Node::getScaleZ", &Node::getScaleZ},           {"&Node::getTranslationX", &Node::getTranslationX},
+        {"&Node::getTranslationY", &Node::getTranslationY}, {"&Node::getTranslationZ", &Node::getTranslationZ},
+    };
+    pass->getParameter("u_vector")->setValue(Vector3(1.0f, 1.0f, 1.0f));
+    for (const FloatRow& row : floatsRows)
+    {
+        SCOPED_TRACE(row.name);
+        scalar->bindValue(node, row.name);
+        pass->bind();
+        EXPECT_EQ(uniformValues("u_float", 1), std::vector<float>{(node->*row.getter)()});
+    }
+
+    // A value read at every bind follows the node.
+    scalar->bindValue(node, "&Node::getTranslationX");
+    node->setTranslationX(9.5f);
+    pass->bind();
+    EXPECT_EQ(uniformValues("u_float", 1), std::vector<float>{9.5f});
+
+    scene->release();
+    m->release();
+}
+
+// Auto-bound parameters are made when a node is bound, read that node at
+// every bind, move to a new node when it is bound, and give neutral values
+// without one.
+TEST_F(MaterialTest, AutoBindingsFollowTheBoundNodeAndItsScene)
+{
+    Material* m = material("attribute vec3 a_position;\n"
+                           "uniform mat4 u_matrix;\n"
+                           "uniform vec3 u_vector;\n"
+                           "void main() { gl_Position = u_matrix * vec4(a_position + u_vector, 1.0); }\n",
+                           PLAIN_FS);
+    ASSERT_NE(m, nullptr);
+    Scene* scene = sceneSeenFrom(Vector3(1.0f, 2.0f, 8.0f));
+    scene->setAmbientColor(0.25f, 0.5f, 0.75f);
+    Node* first = scene->addNode("first");
+    first->setTranslation(3.0f, 0.0f, -2.0f);
+    first->rotateY(0.5f);
+    Node* second = scene->addNode("second");
+    second->setTranslation(-1.0f, 4.0f, 0.0f);
+
+    using MatrixGetter = const Matrix& (Node::*)() const;
+    struct MatrixRow
+    {
+        RenderState::AutoBinding binding;
+        MatrixGetter getter;
+    };
+    const MatrixRow matrices[] = {
+        {RenderState::WORLD_MATRIX, &Node::getWorldMatrix},
+        {RenderState::VIEW_MATRIX, &Node::getViewMatrix},
+        {RenderState::PROJECTION_MATRIX, &Node::getProjectionMatrix},
+        {RenderState::WORLD_VIEW_MATRIX, &Node::getWorldViewMatrix},
+        {RenderState::VIEW_PROJECTION_MATRIX, &Node::getViewProjectionMatrix},
+        {RenderState::WORLD_VIEW_PROJECTION_MATRIX, &Node::getWorldViewProjectionMatrix},
+        {RenderState::INVERSE_TRANSPOSE_WORLD_MATRIX, &Node::getInverseTransposeWorldMatrix},
+        {RenderState::INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX, &Node::getInverseTransposeWorldViewMatrix},
+    };
+    using VectorGetter = Vector3 (*)(const Node*);
+    struct VectorRow
+    {
+        RenderState::AutoBinding binding;
+        VectorGetter getter;
+    };
+    const VectorRow vectors[] = {
+        {RenderState::CAMERA_WORLD_POSITION, [](const Node* n) { return n->getActiveCameraTranslationWorld(); }},
+        {RenderState::CAMERA_VIEW_POSITION, [](const Node* n) { return n->getActiveCameraTranslationView(); }},
+        {RenderState::SCENE_AMBIENT_COLOR, [](const Node* n) { return n->getScene()->getAmbientColor(); }},
+    };
+    auto near = [](const std::vector<float>& a, const float* b) {
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            if (std::fabs(a[i] - b[i]) > 1e-4f)
+                return false;
+        }
+        return true;
+    };
+
+    Pass* pass = firstPass(m);
+    for (const MatrixRow& row : matrices)
+    {
+        SCOPED_TRACE(row.binding);
+        m->setParameterAutoBinding("u_matrix", row.binding);
+        m->setParameterAutoBinding("u_vector", RenderState::CAMERA_WORLD_POSITION);
+        for (Node* node : {first, second})
+        {
+            m->setNodeBinding(node);
+            pass->bind();
+            EXPECT_TRUE(near(uniformValues("u_matrix", 16), (node->*row.getter)().m)) << node->getId();
+        }
+        m->setNodeBinding(nullptr);
+        pass->bind();
+        EXPECT_EQ(uniformValues("u_matrix", 16), floats(Matrix::identity())) << "no node";
+        EXPECT_EQ(uniformValues("u_vector", 3), (std::vector<float>{0, 0, 0}));
+    }
+    for (const VectorRow& row : vectors)
+    {
+        SCOPED_TRACE(row.binding);
+        m->setParameterAutoBinding("u_vector", row.binding);
+        for (Node* node : {first, second})
+        {
+            m->setNodeBinding(node);
+            pass->bind();
+            const Vector3 expected = row.getter(node);
+            EXPECT_TRUE(near(uniformValues("u_vector", 3), &expected.x)) << node->getId();
+        }
+        m->setNodeBinding(nullptr);
+        pass->bind();
+        EXPECT_EQ(uniformValues("u_vector", 3), (std::vector<float>{0, 0, 0})) << "no node";
+    }
+
+    scene->release();
     m->release();
 }

@@ -200,6 +200,55 @@ TEST_F(MeshBatchTest, ShrinkingDropsWhatNoLongerFits)
     EXPECT_EQ(kept[6].x, 0.0f);
 }
 
+// Vertices are copied by the format's size, so records of another size are refused.
+TEST_F(MeshBatchTest, VerticesOfAnotherSizeAreRefused)
+{
+    struct Short
+    {
+        float x, y, z;
+    };
+    std::unique_ptr<MeshBatch> batch = make(Mesh::TRIANGLE_STRIP, true, 8, 8);
+    const std::vector<Vertex> q = quad(0, 0, 1, 1);
+    const Short small[4] = {};
+    batch->start();
+    LogCapture log;
+    batch->add(small, 4, QUAD, 4);
+    batch->add(q.data(), sizeof(Short), 4, QUAD, 4);
+    EXPECT_EQ(batch->getVertexCount(), 0u);
+    EXPECT_EQ(log.errors(), (Strings(2, "add -- Vertices of 12 bytes do not match the batch's vertex size of 28 "
+                                        "bytes.")));
+
+    batch->add(q.data(), sizeof(Vertex), 4, QUAD, 4);
+    batch->add(static_cast<const void*>(q.data()), 4, QUAD, 4);
+    EXPECT_EQ(batch->getVertexCount(), 8u);
+    EXPECT_EQ(indices(*batch), (Indices{0, 1, 2, 3, 3, 4, 4, 5, 6, 7}));
+}
+
+TEST_F(MeshBatchTest, AHugeCapacityFailsAndLeavesTheBatchAlone)
+{
+    std::unique_ptr<MeshBatch> batch = make(Mesh::POINTS, false, 4, 4);
+    std::vector<Vertex> points(3, Vertex{1, 2, 3, 1, 1, 1, 1});
+    batch->start();
+    batch->add(points.data(), 3);
+    const unsigned char* vertices = batch->getVertices();
+
+    LogCapture log;
+    batch->setCapacity(0xfffffff0u);
+    EXPECT_EQ(log.errors(), Strings{"resize -- Vertex capacity is too large for mesh batch (4294967280 vertices of "
+                                    "28 bytes; at most 2147483647 bytes)."});
+    EXPECT_EQ(batch->getCapacity(), 4u);
+    EXPECT_EQ(batch->getVertices(), vertices);
+    EXPECT_EQ(batch->getVertexCount(), 3u);
+
+    // Growing by a huge step fails the same way: nothing is added.
+    std::unique_ptr<MeshBatch> greedy = make(Mesh::POINTS, false, 1, 0x7ffffff0u);
+    log.clear();
+    greedy->start();
+    greedy->add(points.data(), 3);
+    EXPECT_EQ(greedy->getVertexCount(), 0u);
+    EXPECT_EQ(log.errors().size(), 1u);
+}
+
 TEST_F(MeshBatchTest, ResizingRebindsEveryPassToTheNewArray)
 {
     std::unique_ptr<MeshBatch> batch = make(Mesh::TRIANGLES, false, 1, 1);

@@ -191,4 +191,11 @@ TEST_F(MeshTest, PartsAndTheirIndexRanges)
     mesh->release();
 }
 
+TEST_F(MeshTest, LinesNeedPoints)
+{
+    LogCapture log;
+    EXPECT_EQ(Mesh::createLines(nullptr, 4), nullptr);
+    EXPECT_EQ(log.errors(), Strings{"createLines -- Line points must not be null."});
+}
+
 }

@@ -164,4 +164,20 @@ TEST_F(VertexAttributeBindingTest, MeshBindingsAreSharedPerMeshAndEffect)
     quad->release();
 }
 
+TEST_F(VertexAttributeBindingTest, NullMeshesAndEffectsAreRefused)
+{
+    Mesh* mesh = Mesh::createQuadFullscreen();
+    Effect* effect = quarterEffect("a_texCoord");
+    ASSERT_NE(effect, nullptr);
+    LogCapture log;
+    EXPECT_EQ(VertexAttributeBinding::create(mesh, nullptr), nullptr);
+    EXPECT_EQ(VertexAttributeBinding::create(nullptr, effect), nullptr);
+    EXPECT_EQ(VertexAttributeBinding::create(mesh->getVertexFormat(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(log.errors(), (Strings{"create -- A vertex attribute binding needs a mesh and an effect.",
+                                     "create -- A vertex attribute binding needs a mesh and an effect.",
+                                     "create -- A vertex attribute binding needs an effect."}));
+    effect->release();
+    mesh->release();
+}
+
 }
