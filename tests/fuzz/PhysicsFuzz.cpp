@@ -109,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     physics->update(16.0f);
     volatile int touching = 0;
+    volatile float heights = 0.0f;
     for (gameplay::Node* a : nodes)
     {
         gameplay::PhysicsCollisionObject* objectA = a->getCollisionObject();
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 touching = touching + objectA->collidesWith(b->getCollisionObject());
         }
         if (gameplay::PhysicsRigidBody* body = objectA->asRigidBody())
-            touching = touching + static_cast<int>(body->getHeight(0.5f, 0.5f));
+            heights = heights + body->getHeight(0.5f, 0.5f);
     }
     for (gameplay::Node* node : nodes)
         node->release();
