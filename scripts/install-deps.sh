@@ -18,6 +18,8 @@ PACKAGES=(
     libfreetype-dev fonts-dejavu-core
     # audio (OpenAL Soft; Ogg Vorbis through vorbisfile, vorbisenc for the tests' fixtures)
     libopenal-dev libogg-dev libvorbis-dev
+    # physics (Bullet, the float build)
+    libbullet-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
 )

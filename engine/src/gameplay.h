@@ -70,6 +70,7 @@
 
 #include "scene/Bundle.h"
 #include "scene/Camera.h"
+#include "scene/HeightField.h"
 #include "scene/Light.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
@@ -89,7 +90,11 @@
 #include "audio/AudioListener.h"
 #include "audio/AudioSource.h"
 
+#include "physics/PhysicsCollisionObject.h"
+#include "physics/PhysicsCollisionShape.h"
 #include "physics/PhysicsController.h"
+#include "physics/PhysicsGhostObject.h"
+#include "physics/PhysicsRigidBody.h"
 
 #include "ui/Button.h"
 #include "ui/Container.h"

@@ -99,6 +99,12 @@ std::vector<ScriptTarget::Callback>* ScriptTarget::getCallbacks(const char* even
     return it == _callbacks.end() ? nullptr : it->second;
 }
 
+bool ScriptTarget::hasScriptCallbacks(const char* eventName) const
+{
+    std::map<std::string, std::vector<Callback>*>::const_iterator it = _callbacks.find(eventName);
+    return it != _callbacks.end() && it->second && !it->second->empty();
+}
+
 // Both forms look the list up again before every call: a script may add or
 // remove callbacks, or the target may re-register the event, while it runs.
 // Every call gets its own copy of the arguments, since a call consumes them.

@@ -69,6 +69,9 @@ protected:
     template <typename T>
     T invokeScriptEvent(const char* eventName, ...);
 
+    /** True when at least one callback is attached to the event. */
+    bool hasScriptCallbacks(const char* eventName) const;
+
 private:
     ScriptTarget(const ScriptTarget&) = delete;
     ScriptTarget& operator=(const ScriptTarget&) = delete;

@@ -1,22 +1,102 @@
 #include "physics/PhysicsController.h"
 
+#include "app/Game.h"
+#include "core/Logger.h"
+#include "graphics/Mesh.h"
+#include "graphics/MeshPart.h"
+#include "math/BoundingBox.h"
+#include "math/BoundingSphere.h"
+#include "physics/bullet.h"
+#include "scene/HeightField.h"
+#include "scene/Node.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 namespace gameplay
 {
 
-PhysicsController::PhysicsController()
-    : _gravity(0.0f, -9.8f, 0.0f)
+class PhysicsController::CollisionCallback : public btCollisionWorld::ContactResultCallback
 {
+public:
+    explicit CollisionCallback(PhysicsController* controller) : _controller(controller)
+    {
+        m_collisionFilterGroup = 1;
+        m_collisionFilterMask = -1;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapperA, int, int,
+                             const btCollisionObjectWrapper* wrapperB, int, int) override
+    {
+        if (!isTouching(point))
+            return 0;
+        PhysicsCollisionObject* objectA = _controller->findCollisionObject(wrapperA->getCollisionObject());
+        PhysicsCollisionObject* objectB = _controller->findCollisionObject(wrapperB->getCollisionObject());
+        if (objectA && objectB)
+            _controller->addContact(objectA, objectB, toVector3(point.getPositionWorldOnA()),
+                                    toVector3(point.getPositionWorldOnB()));
+        return 0;
+    }
+
+private:
+    PhysicsController* _controller;
+};
+
+PhysicsController::Listener::~Listener()
+{
+    Game* game = Game::getInstance();
+    if (PhysicsController* controller = game ? game->getPhysicsController() : nullptr)
+        controller->removeStatusListener(this);
 }
 
-PhysicsController::~PhysicsController() = default;
+PhysicsController::PhysicsController()
+    : _status(Listener::DEACTIVATED), _gravity(0.0f, -9.8f, 0.0f), _collisionCallback(new CollisionCallback(this)),
+      _walking(0), _purged(false)
+{
+    registerEvent("statusEvent", "[PhysicsController::Listener::EventType]");
+}
+
+PhysicsController::~PhysicsController()
+{
+    destroyWorld();
+}
 
 void PhysicsController::initialize()
 {
-    // The world is created here once collision objects exist to live in it.
+    if (_world)
+        return;
+    _collisionConfiguration.reset(bullet_new<btDefaultCollisionConfiguration>(btDefaultCollisionConstructionInfo()));
+    _dispatcher.reset(bullet_new<btCollisionDispatcher>(_collisionConfiguration.get()));
+    _overlappingPairCache.reset(bullet_new<btDbvtBroadphase>());
+    _solver.reset(bullet_new<btSequentialImpulseConstraintSolver>());
+    _world.reset(bullet_new<btDiscreteDynamicsWorld>(_dispatcher.get(), _overlappingPairCache.get(), _solver.get(),
+                                                     _collisionConfiguration.get()));
+    _world->setGravity(toBullet(_gravity));
+
+    // Ghost objects keep their overlaps through it.
+    _ghostPairCallback.reset(new btGhostPairCallback());
+    _world->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(_ghostPairCallback.get());
+    _world->getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
 }
 
 void PhysicsController::finalize()
 {
+    destroyWorld();
+}
+
+// The world first: taking its objects out of the broadphase still tells the ghost-pair callback.
+void PhysicsController::destroyWorld()
+{
+    _world.reset();
+    _ghostPairCallback.reset();
+    _solver.reset();
+    _overlappingPairCache.reset();
+    _dispatcher.reset();
+    _collisionConfiguration.reset();
 }
 
 void PhysicsController::pause()
@@ -27,13 +107,787 @@ void PhysicsController::resume()
 {
 }
 
-void PhysicsController::update(float /*elapsedTime*/)
-{
-}
-
 const Vector3& PhysicsController::getGravity() const
 {
     return _gravity;
+}
+
+void PhysicsController::setGravity(const Vector3& gravity)
+{
+    _gravity = gravity;
+    if (_world)
+        _world->setGravity(toBullet(_gravity));
+}
+
+void PhysicsController::addStatusListener(Listener* listener)
+{
+    if (!_listeners)
+        _listeners.reset(new std::vector<Listener*>());
+    _listeners->push_back(listener);
+}
+
+void PhysicsController::removeStatusListener(Listener* listener)
+{
+    if (!_listeners)
+        return;
+    std::vector<Listener*>::iterator it = std::find(_listeners->begin(), _listeners->end(), listener);
+    if (it != _listeners->end())
+        _listeners->erase(it);
+}
+
+void PhysicsController::update(float elapsedTime)
+{
+    if (!_world)
+        return;
+
+    _world->stepSimulation(elapsedTime * 0.001f, 10, 1.0f / 60.0f);
+
+    if (_listeners || hasScriptCallbacks("statusEvent"))
+        updateStatus();
+
+    ++_walking;
+    retireCollisions();
+    testCollisions();
+    settleCollisions();
+    --_walking;
+    eraseDestroyedCollisions();
+}
+
+void PhysicsController::updateStatus()
+{
+    bool awake = false;
+    const btCollisionObjectArray& objects = _world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size() && !awake; ++i)
+    {
+        const int state = objects[i]->getActivationState();
+        awake = state != ISLAND_SLEEPING && state != DISABLE_SIMULATION;
+    }
+    const Listener::EventType status = awake ? Listener::ACTIVATED : Listener::DEACTIVATED;
+    if (status == _status)
+        return;
+    _status = status;
+    // A listener may add or remove listeners while it is told.
+    for (size_t i = 0; _listeners && i < _listeners->size(); ++i)
+        (*_listeners)[i]->statusEvent(status);
+    invokeScriptEvent<void>("statusEvent", static_cast<int>(status));
+}
+
+void PhysicsController::notify(CollisionInfo& info, PhysicsCollisionObject::CollisionListener::EventType type,
+                               const PhysicsCollisionObject::CollisionPair& pair, const Vector3& pointA,
+                               const Vector3& pointB, bool stopWhenRetired)
+{
+    const size_t count = info.listeners.size();
+    for (size_t i = 0; i < count && i < info.listeners.size(); ++i)
+    {
+        if ((info.status & DESTROYED) || (stopWhenRetired && (info.status & PENDING_REMOVAL)))
+            return;
+        if (PhysicsCollisionObject::CollisionListener* listener = info.listeners[i])
+            listener->collisionEvent(type, pair, pointA, pointB);
+    }
+}
+
+void PhysicsController::retireCollisions()
+{
+    for (CollisionStatusMap::iterator it = _collisionStatus.begin(); it != _collisionStatus.end();)
+    {
+        CollisionInfo& info = it->second;
+        if (info.status & DESTROYED)
+        {
+            ++it;
+            continue;
+        }
+        if (!(info.status & PENDING_REMOVAL))
+        {
+            info.status |= UNCONFIRMED;
+            ++it;
+            continue;
+        }
+        if ((info.status & IN_CONTACT) && it->first.objectB && !info.listeners.empty())
+        {
+            const PhysicsCollisionObject::CollisionPair pair(it->first.objectA, nullptr);
+            notify(info, PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, pair, Vector3::zero(),
+                   Vector3::zero(), false);
+        }
+        it = _collisionStatus.erase(it);
+    }
+}
+
+void PhysicsController::testCollisions()
+{
+    for (CollisionStatusMap::iterator it = _collisionStatus.begin(); it != _collisionStatus.end(); ++it)
+    {
+        if ((it->second.status & (LISTENED | PENDING_REMOVAL | DESTROYED)) != LISTENED)
+            continue;
+        btCollisionObject* objectA = it->first.objectA->getBulletObject();
+        btCollisionObject* objectB = it->first.objectB ? it->first.objectB->getBulletObject() : nullptr;
+        if (!objectA || (it->first.objectB && !objectB))
+            continue;
+        if (objectB)
+            _world->contactPairTest(objectA, objectB, *_collisionCallback);
+        else
+            _world->contactTest(objectA, *_collisionCallback);
+
+        // Told only now, so a listener never runs inside Bullet's test.
+        for (size_t i = 0; i < _contacts.size(); ++i)
+        {
+            const Contact contact = _contacts[i];
+            notify(contact.entry->second, PhysicsCollisionObject::CollisionListener::COLLIDING, contact.entry->first,
+                   contact.pointA, contact.pointB, true);
+        }
+        _contacts.clear();
+    }
+}
+
+void PhysicsController::settleCollisions()
+{
+    for (CollisionStatusMap::iterator it = _collisionStatus.begin(); it != _collisionStatus.end(); ++it)
+    {
+        CollisionInfo& info = it->second;
+        if ((info.status & DESTROYED) || !(info.status & UNCONFIRMED))
+            continue;
+        if ((info.status & IN_CONTACT) && it->first.objectB && !info.listeners.empty())
+            notify(info, PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, it->first, Vector3::zero(),
+                   Vector3::zero(), false);
+        info.status &= ~IN_CONTACT;
+    }
+}
+
+void PhysicsController::eraseDestroyedCollisions()
+{
+    if (_walking || !_purged)
+        return;
+    _purged = false;
+    for (CollisionStatusMap::iterator it = _collisionStatus.begin(); it != _collisionStatus.end();)
+    {
+        if (it->second.status & DESTROYED)
+        {
+            it = _collisionStatus.erase(it);
+            continue;
+        }
+        std::vector<PhysicsCollisionObject::CollisionListener*>& listeners = it->second.listeners;
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), nullptr), listeners.end());
+        ++it;
+    }
+}
+
+PhysicsController::CollisionInfo& PhysicsController::entryFor(const PhysicsCollisionObject::CollisionPair& pair,
+                                                              bool* created)
+{
+    std::pair<CollisionStatusMap::iterator, bool> entry = _collisionStatus.emplace(pair, CollisionInfo());
+    CollisionInfo& info = entry.first->second;
+    // A new object at the address of one destroyed in this update starts afresh.
+    if (info.status & DESTROYED)
+        info = CollisionInfo();
+    if (created)
+        *created = entry.second;
+    return info;
+}
+
+void PhysicsController::addContact(PhysicsCollisionObject* objectA, PhysicsCollisionObject* objectB,
+                                   const Vector3& pointA, const Vector3& pointB)
+{
+    const PhysicsCollisionObject::CollisionPair pair(objectA, objectB);
+    bool created = false;
+    CollisionInfo& info = entryFor(pair, &created);
+    CollisionStatusMap::iterator entry = _collisionStatus.find(pair);
+
+    // Listeners for "any object" join a concrete pair when its entry is made.
+    if (created)
+    {
+        for (PhysicsCollisionObject* object : {objectA, objectB})
+        {
+            CollisionStatusMap::iterator any = _collisionStatus.find(PhysicsCollisionObject::CollisionPair(object, nullptr));
+            if (any == _collisionStatus.end() || (any->second.status & DESTROYED))
+                continue;
+            for (PhysicsCollisionObject::CollisionListener* listener : any->second.listeners)
+            {
+                if (listener)
+                    info.listeners.push_back(listener);
+            }
+        }
+    }
+
+    if (!(info.status & IN_CONTACT))
+    {
+        // The pair is told in the order it was registered in, each point on its own object.
+        const bool swapped = entry->first.objectA != objectA;
+        _contacts.push_back(Contact{entry, swapped ? pointB : pointA, swapped ? pointA : pointB});
+    }
+    info.status = (info.status & ~(UNCONFIRMED | IN_CONTACT)) | IN_CONTACT;
+}
+
+void PhysicsController::registerCollisionListener(PhysicsCollisionObject::CollisionListener* listener,
+                                                  PhysicsCollisionObject* objectA, PhysicsCollisionObject* objectB)
+{
+    CollisionInfo& info = entryFor(PhysicsCollisionObject::CollisionPair(objectA, objectB), nullptr);
+    info.listeners.push_back(listener);
+    info.status |= LISTENED;
+}
+
+void PhysicsController::unregisterCollisionListener(PhysicsCollisionObject::CollisionListener* listener,
+                                                    PhysicsCollisionObject* objectA, PhysicsCollisionObject* objectB)
+{
+    (void)listener;
+    CollisionStatusMap::iterator it = _collisionStatus.find(PhysicsCollisionObject::CollisionPair(objectA, objectB));
+    if (it != _collisionStatus.end())
+        it->second.status |= PENDING_REMOVAL;
+}
+
+void PhysicsController::purgeCollisionObject(PhysicsCollisionObject* object)
+{
+    for (CollisionStatusMap::iterator it = _collisionStatus.begin(); it != _collisionStatus.end();)
+    {
+        if (it->first.objectA != object && it->first.objectB != object)
+        {
+            ++it;
+            continue;
+        }
+        if (!_walking)
+        {
+            it = _collisionStatus.erase(it);
+            continue;
+        }
+        it->second.status |= DESTROYED;
+        std::fill(it->second.listeners.begin(), it->second.listeners.end(), nullptr);
+        _purged = true;
+        ++it;
+    }
+}
+
+void PhysicsController::purgeCollisionListener(PhysicsCollisionObject::CollisionListener* listener)
+{
+    for (CollisionStatusMap::value_type& entry : _collisionStatus)
+    {
+        std::vector<PhysicsCollisionObject::CollisionListener*>& listeners = entry.second.listeners;
+        if (_walking)
+        {
+            std::replace(listeners.begin(), listeners.end(), listener,
+                         static_cast<PhysicsCollisionObject::CollisionListener*>(nullptr));
+            _purged = true;
+        }
+        else
+        {
+            listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+        }
+    }
+}
+
+PhysicsCollisionObject* PhysicsController::findCollisionObject(const btCollisionObject* object) const
+{
+    return object ? static_cast<PhysicsCollisionObject*>(object->getUserPointer()) : nullptr;
+}
+
+void PhysicsController::addCollisionObject(PhysicsCollisionObject* object)
+{
+    btCollisionObject* bulletObject = object->getBulletObject();
+    if (!_world || !bulletObject)
+        return;
+    bulletObject->setUserPointer(object);
+    // Bullet's filters are 16-bit.
+    const int group = static_cast<short>(object->_group);
+    const int mask = static_cast<short>(object->_mask);
+    switch (object->getType())
+    {
+    case PhysicsCollisionObject::RIGID_BODY:
+        _world->addRigidBody(static_cast<btRigidBody*>(bulletObject), group, mask);
+        break;
+    case PhysicsCollisionObject::CHARACTER:
+    case PhysicsCollisionObject::GHOST_OBJECT:
+        _world->addCollisionObject(bulletObject, group, mask);
+        break;
+    default:
+        GP_ERROR("Unsupported collision object type (%d).", object->getType());
+        break;
+    }
+}
+
+void PhysicsController::removeCollisionObject(PhysicsCollisionObject* object, bool removeListeners)
+{
+    // Only an object in a world has a broadphase handle; one that outlived an
+    // earlier world has none.
+    btCollisionObject* bulletObject = object->getBulletObject();
+    if (bulletObject)
+    {
+        switch (object->getType())
+        {
+        case PhysicsCollisionObject::RIGID_BODY:
+            if (_world && bulletObject->getBroadphaseHandle())
+                _world->removeRigidBody(static_cast<btRigidBody*>(bulletObject));
+            break;
+        case PhysicsCollisionObject::CHARACTER:
+        case PhysicsCollisionObject::GHOST_OBJECT:
+            if (_world && bulletObject->getBroadphaseHandle())
+                _world->removeCollisionObject(bulletObject);
+            break;
+        default:
+            GP_ERROR("Unsupported collision object type (%d).", object->getType());
+            break;
+        }
+    }
+
+    if (!removeListeners)
+        return;
+    for (CollisionStatusMap::value_type& entry : _collisionStatus)
+    {
+        if (entry.first.objectA == object || entry.first.objectB == object)
+            entry.second.status |= PENDING_REMOVAL;
+    }
+}
+
+// Writes the centre-of-mass offset for a shape centred on center, scaled by scale.
+static void writeOffset(Vector3* offset, const Vector3& center, const Vector3& scale)
+{
+    if (offset)
+        offset->set(-(center.x * scale.x), -(center.y * scale.y), -(center.z * scale.z));
+}
+
+// An explicit shape's centre is the centre itself, or an offset from the
+// centre of the node's bounds that the node's scale applies to.
+static void writeExplicitOffset(Vector3* offset, const PhysicsCollisionShape::Definition& shape,
+                                const Vector3& boundsCenter, const Vector3& scale)
+{
+    // The centre leads each of the three size records.
+    const Vector3 center(shape.data.box.center);
+    if (shape.centerAbsolute)
+        writeOffset(offset, center, Vector3::one());
+    else
+        writeOffset(offset, boundsCenter + center, scale);
+}
+
+// The bounds of the models under node, in their meshes' own space. A model's
+// bounds replace what was gathered unless a node above it, up to node, has
+// a model of its own.
+template <typename Bounds>
+static void collectBounds(const Node* node, Bounds* bounds, bool merge, const Bounds& (Mesh::*get)() const)
+{
+    if (Mesh* mesh = PhysicsCollisionShape::getModelMesh(node))
+    {
+        if (merge)
+            bounds->merge((mesh->*get)());
+        else
+            bounds->set((mesh->*get)());
+        merge = true;
+    }
+    for (const Node* child = node->getFirstChild(); child; child = child->getNextSibling())
+        collectBounds(child, bounds, merge, get);
+}
+
+static BoundingBox boundingBox(const Node* node)
+{
+    BoundingBox box;
+    collectBounds(node, &box, false, &Mesh::getBoundingBox);
+    return box;
+}
+
+static BoundingSphere boundingSphere(const Node* node)
+{
+    BoundingSphere sphere;
+    collectBounds(node, &sphere, false, &Mesh::getBoundingSphere);
+    return sphere;
+}
+
+PhysicsCollisionShape* PhysicsController::createShape(Node* node, const PhysicsCollisionShape::Definition& shape,
+                                                      Vector3* centerOfMassOffset, bool dynamic)
+{
+    Vector3 scale;
+    node->getWorldMatrix().getScale(&scale);
+    const Vector3 one = Vector3::one();
+
+    switch (shape.type)
+    {
+    case PhysicsCollisionShape::SHAPE_BOX:
+    {
+        const BoundingBox box = boundingBox(node);
+        if (shape.isExplicit)
+        {
+            writeExplicitOffset(centerOfMassOffset, shape, box.getCenter(), scale);
+            return createBox(Vector3(shape.data.box.extents), one);
+        }
+        writeOffset(centerOfMassOffset, box.getCenter(), scale);
+        return createBox(Vector3(std::fabs(box.max.x - box.min.x), std::fabs(box.max.y - box.min.y),
+                                 std::fabs(box.max.z - box.min.z)),
+                         scale);
+    }
+    case PhysicsCollisionShape::SHAPE_SPHERE:
+    {
+        const BoundingSphere sphere = boundingSphere(node);
+        if (shape.isExplicit)
+        {
+            writeExplicitOffset(centerOfMassOffset, shape, sphere.center, scale);
+            return createSphere(shape.data.sphere.radius, one);
+        }
+        writeOffset(centerOfMassOffset, sphere.center, scale);
+        return createSphere(sphere.radius, scale);
+    }
+    case PhysicsCollisionShape::SHAPE_CAPSULE:
+    {
+        const BoundingBox box = boundingBox(node);
+        if (shape.isExplicit)
+        {
+            writeExplicitOffset(centerOfMassOffset, shape, box.getCenter(), scale);
+            return createCapsule(shape.data.capsule.radius, shape.data.capsule.height, one);
+        }
+        const float radius = std::max((box.max.x - box.min.x) * 0.5f, (box.max.z - box.min.z) * 0.5f);
+        writeOffset(centerOfMassOffset, box.getCenter(), scale);
+        return createCapsule(radius, box.max.y - box.min.y, scale);
+    }
+    case PhysicsCollisionShape::SHAPE_MESH:
+        return createMesh(shape.data.mesh, scale, dynamic);
+    case PhysicsCollisionShape::SHAPE_HEIGHTFIELD:
+        if (shape.isExplicit && shape.data.heightfield)
+            return createHeightfield(node, shape.data.heightfield, centerOfMassOffset);
+        if (node->getTerrain())
+        {
+            // Terrain comes with its own height field later; until then it cannot be used.
+            GP_ERROR("Terrain height fields cannot be used for collision shapes yet.");
+            return nullptr;
+        }
+        GP_ERROR("Empty heightfield collision shapes can only be used on nodes that have an attached Terrain.");
+        return nullptr;
+    default:
+        GP_ERROR("Unsupported collision shape type (%d).", shape.type);
+        return nullptr;
+    }
+}
+
+void PhysicsController::releaseShape(PhysicsCollisionShape* shape)
+{
+    if (!shape)
+        return;
+    if (shape->getRefCount() == 1)
+    {
+        std::vector<PhysicsCollisionShape*>::iterator it = std::find(_shapes.begin(), _shapes.end(), shape);
+        if (it != _shapes.end())
+            _shapes.erase(it);
+    }
+    shape->release();
+}
+
+// The first cached shape of that type that matches; it gains a reference.
+template <typename Match>
+static PhysicsCollisionShape* findShape(const std::vector<PhysicsCollisionShape*>& shapes,
+                                        PhysicsCollisionShape::Type type, Match matches)
+{
+    for (PhysicsCollisionShape* shape : shapes)
+    {
+        if (shape->getType() == type && matches(shape))
+        {
+            shape->addRef();
+            return shape;
+        }
+    }
+    return nullptr;
+}
+
+PhysicsCollisionShape* PhysicsController::createBox(const Vector3& extents, const Vector3& scale)
+{
+    const btVector3 half(scale.x * extents.x * 0.5f, scale.y * extents.y * 0.5f, scale.z * extents.z * 0.5f);
+    PhysicsCollisionShape* shape = findShape(_shapes, PhysicsCollisionShape::SHAPE_BOX, [&half](PhysicsCollisionShape* s) {
+        const btVector3 cached = static_cast<btBoxShape*>(s->_shape)->getHalfExtentsWithMargin();
+        return cached.x() == half.x() && cached.y() == half.y() && cached.z() == half.z();
+    });
+    if (shape)
+        return shape;
+    shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_BOX, bullet_new<btBoxShape>(half));
+    _shapes.push_back(shape);
+    return shape;
+}
+
+PhysicsCollisionShape* PhysicsController::createSphere(float radius, const Vector3& scale)
+{
+    const float r = radius * std::max(scale.x, std::max(scale.y, scale.z));
+    PhysicsCollisionShape* shape = findShape(_shapes, PhysicsCollisionShape::SHAPE_SPHERE, [r](PhysicsCollisionShape* s) {
+        return static_cast<btSphereShape*>(s->_shape)->getRadius() == r;
+    });
+    if (shape)
+        return shape;
+    shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_SPHERE, bullet_new<btSphereShape>(r));
+    _shapes.push_back(shape);
+    return shape;
+}
+
+PhysicsCollisionShape* PhysicsController::createCapsule(float radius, float height, const Vector3& scale)
+{
+    // The caps take the scaled radius out of the scaled height; a capsule too
+    // short for its caps is a sphere.
+    const float r = radius * std::max(scale.x, scale.z);
+    const float h = std::max(height * scale.y - 2.0f * r, 0.0f);
+    PhysicsCollisionShape* shape = findShape(_shapes, PhysicsCollisionShape::SHAPE_CAPSULE, [r, h](PhysicsCollisionShape* s) {
+        const btCapsuleShape* capsule = static_cast<btCapsuleShape*>(s->_shape);
+        return capsule->getRadius() == r && capsule->getHalfHeight() == 0.5f * h;
+    });
+    if (shape)
+        return shape;
+    shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_CAPSULE, bullet_new<btCapsuleShape>(r, h));
+    _shapes.push_back(shape);
+    return shape;
+}
+
+PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightField* heightfield,
+                                                            Vector3* centerOfMassOffset)
+{
+    const unsigned int columns = heightfield->getColumnCount();
+    const unsigned int rows = heightfield->getRowCount();
+    // Bullet needs at least one cell.
+    if (columns < 2 || rows < 2)
+    {
+        GP_ERROR("Height field of %u by %u is too small for a collision shape (2 by 2 at least).", columns, rows);
+        return nullptr;
+    }
+
+    float minHeight = FLT_MAX;
+    float maxHeight = -FLT_MAX;
+    const float* heights = heightfield->getArray();
+    const uint64_t count = uint64_t(columns) * rows;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        minHeight = std::min(minHeight, heights[i]);
+        maxHeight = std::max(maxHeight, heights[i]);
+    }
+
+    // A terrain's own scale joins the node's once terrain exists.
+    Vector3 scale;
+    node->getWorldMatrix().getScale(&scale);
+
+    // Bullet centres the field between its extremes; the offset puts height 0 at the node's origin.
+    if (centerOfMassOffset)
+        centerOfMassOffset->set(0.0f, -(((maxHeight - minHeight) * 0.5f + minHeight) * scale.y), 0.0f);
+
+    std::unique_ptr<PhysicsCollisionShape::HeightfieldData> data(
+        new PhysicsCollisionShape::HeightfieldData(heightfield, minHeight, maxHeight));
+    btHeightfieldTerrainShape* bulletShape = bullet_new<btHeightfieldTerrainShape>(
+        static_cast<int>(columns), static_cast<int>(rows), static_cast<const void*>(heights), btScalar(1.0f),
+        btScalar(minHeight), btScalar(maxHeight), 1, PHY_FLOAT, false);
+    bulletShape->setLocalScaling(toBullet(scale));
+
+    PhysicsCollisionShape* shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_HEIGHTFIELD, bulletShape);
+    shape->_shapeData.heightfieldData = data.release();
+    _shapes.push_back(shape);
+    return shape;
+}
+
+PhysicsCollisionShape* PhysicsController::createMesh(Mesh* mesh, const Vector3& scale, bool dynamic)
+{
+    const char* url = mesh ? mesh->getUrl() : "";
+    if (!url || !*url)
+    {
+        GP_ERROR("Cannot create mesh rigid body for mesh without valid URL.");
+        return nullptr;
+    }
+
+    if (!dynamic)
+    {
+        bool triangles = mesh->getPartCount() > 0 || mesh->getPrimitiveType() == Mesh::TRIANGLES;
+        for (unsigned int i = 0; i < mesh->getPartCount() && triangles; ++i)
+            triangles = mesh->getPart(i)->getPrimitiveType() == Mesh::TRIANGLES;
+        if (!triangles)
+        {
+            GP_ERROR("Mesh rigid bodies are currently only supported on meshes with TRIANGLES primitive type.");
+            return nullptr;
+        }
+    }
+
+    Bundle::MeshData* data = Bundle::readMeshData(url);
+    if (!data)
+    {
+        GP_ERROR("Failed to load mesh data from url '%s'.", url);
+        return nullptr;
+    }
+    return createMesh(data, url, scale, dynamic);
+}
+
+// A triangle's two edges from its first corner, for the degenerate test.
+static bool isDegenerate(const float* a, const float* b, const float* c)
+{
+    const Vector3 ab(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    const Vector3 ac(c[0] - a[0], c[1] - a[1], c[2] - a[2]);
+    Vector3 normal;
+    Vector3::cross(ab, ac, &normal);
+    return normal.lengthSquared() <= 1e-12f;
+}
+
+static unsigned int readIndex(const unsigned char* indices, unsigned int indexSize, uint64_t i)
+{
+    if (indexSize == 1)
+        return indices[i];
+    if (indexSize == 2)
+    {
+        uint16_t value;
+        std::memcpy(&value, indices + i * 2, 2);
+        return value;
+    }
+    uint32_t value;
+    std::memcpy(&value, indices + i * 4, 4);
+    return value;
+}
+
+// What is wrong with the triangles Bullet would read (an index naming no
+// vertex, a triangle without area); empty when nothing is.
+static std::string checkTriangles(const char* url, unsigned int part, const unsigned char* indices,
+                                  unsigned int indexSize, unsigned int triangleCount,
+                                  const std::vector<float>& vertices, unsigned int vertexCount)
+{
+    char text[256];
+    for (unsigned int t = 0; t < triangleCount; ++t)
+    {
+        unsigned int corner[3];
+        for (unsigned int k = 0; k < 3; ++k)
+        {
+            corner[k] = readIndex(indices, indexSize, uint64_t(t) * 3 + k);
+            if (corner[k] >= vertexCount)
+            {
+                std::snprintf(text, sizeof(text), "index %u of triangle %u is out of range (%u vertices)", corner[k],
+                              t, vertexCount);
+                return std::string("Mesh '") + url + "' part " + std::to_string(part) + ": " + text + ".";
+            }
+        }
+        if (isDegenerate(&vertices[corner[0] * 3], &vertices[corner[1] * 3], &vertices[corner[2] * 3]))
+        {
+            std::snprintf(text, sizeof(text), "triangle %u is degenerate", t);
+            return std::string("Mesh '") + url + "' part " + std::to_string(part) + ": " + text + ".";
+        }
+    }
+    return std::string();
+}
+
+PhysicsCollisionShape* PhysicsController::createMesh(Bundle::MeshData* data, const char* url, const Vector3& scale,
+                                                     bool dynamic)
+{
+    std::unique_ptr<Bundle::MeshData> owned(data);
+    const VertexFormat& format = data->vertexFormat;
+    if (format.getElementCount() == 0 || format.getElement(0).usage != VertexFormat::POSITION ||
+        format.getElement(0).size < 3)
+    {
+        GP_ERROR("Mesh '%s' does not begin its vertices with a 3D position.", url);
+        return nullptr;
+    }
+    const unsigned int vertexCount = data->vertexCount;
+    if (vertexCount == 0)
+    {
+        GP_ERROR("Mesh '%s' has no vertices.", url);
+        return nullptr;
+    }
+
+    std::unique_ptr<PhysicsCollisionShape::MeshData> meshData(new PhysicsCollisionShape::MeshData());
+    std::vector<float>& vertices = meshData->vertexData;
+    vertices.resize(uint64_t(vertexCount) * 3);
+    Matrix scaling;
+    Matrix::createScale(scale, &scaling);
+    const unsigned int vertexSize = format.getVertexSize();
+    for (unsigned int i = 0; i < vertexCount; ++i)
+    {
+        float position[3];
+        std::memcpy(position, data->vertexData + uint64_t(i) * vertexSize, sizeof(position));
+        if (!std::isfinite(position[0]) || !std::isfinite(position[1]) || !std::isfinite(position[2]))
+        {
+            GP_ERROR("Mesh '%s': vertex %u has a position that is not a finite number.", url, i);
+            return nullptr;
+        }
+        Vector3 v(position);
+        scaling.transformVector(&v);
+        vertices[uint64_t(i) * 3] = v.x;
+        vertices[uint64_t(i) * 3 + 1] = v.y;
+        vertices[uint64_t(i) * 3 + 2] = v.z;
+    }
+
+    if (dynamic)
+    {
+        std::unique_ptr<btConvexHullShape> cloud(
+            bullet_new<btConvexHullShape>(vertices.data(), static_cast<int>(vertexCount), 3 * sizeof(float)));
+        std::unique_ptr<btShapeHull> hull(bullet_new<btShapeHull>(cloud.get()));
+        if (!hull->buildHull(cloud->getMargin()) || hull->numVertices() == 0)
+        {
+            GP_ERROR("Mesh '%s': no convex hull can be built from its vertices.", url);
+            return nullptr;
+        }
+        btConvexHullShape* shape = bullet_new<btConvexHullShape>(
+            reinterpret_cast<const btScalar*>(hull->getVertexPointer()), hull->numVertices(), sizeof(btVector3));
+        PhysicsCollisionShape* result = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_MESH, shape);
+        result->_shapeData.meshData = meshData.release();
+        _shapes.push_back(result);
+        return result;
+    }
+
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface(bullet_new<btTriangleIndexVertexArray>());
+    btIndexedMesh indexedMesh;
+    indexedMesh.m_numVertices = static_cast<int>(vertexCount);
+    indexedMesh.m_vertexBase = reinterpret_cast<const unsigned char*>(vertices.data());
+    indexedMesh.m_vertexStride = 3 * sizeof(float);
+    indexedMesh.m_vertexType = PHY_FLOAT;
+    uint64_t triangles = 0;
+
+    if (data->parts.empty())
+    {
+        // One triangle for every three vertices in order.
+        std::unique_ptr<unsigned char[]> indices(new unsigned char[uint64_t(vertexCount) * 4]);
+        for (uint32_t i = 0; i < vertexCount; ++i)
+            std::memcpy(indices.get() + uint64_t(i) * 4, &i, 4);
+        const unsigned int triangleCount = vertexCount / 3;
+        const std::string problem = checkTriangles(url, 0, indices.get(), 4, triangleCount, vertices, vertexCount);
+        if (!problem.empty())
+        {
+            GP_ERROR("%s", problem.c_str());
+            return nullptr;
+        }
+        indexedMesh.m_numTriangles = static_cast<int>(triangleCount);
+        indexedMesh.m_triangleIndexBase = indices.get();
+        indexedMesh.m_triangleIndexStride = 12;
+        meshData->indexData.push_back(std::move(indices));
+        meshInterface->addIndexedMesh(indexedMesh, PHY_INTEGER);
+        triangles += triangleCount;
+    }
+    for (unsigned int p = 0; p < data->parts.size(); ++p)
+    {
+        Bundle::MeshPartData* part = data->parts[p];
+        PHY_ScalarType indexType;
+        unsigned int indexSize;
+        switch (part->indexFormat)
+        {
+        case Mesh::INDEX8:
+            indexType = PHY_UCHAR;
+            indexSize = 1;
+            break;
+        case Mesh::INDEX16:
+            indexType = PHY_SHORT;
+            indexSize = 2;
+            break;
+        case Mesh::INDEX32:
+            indexType = PHY_INTEGER;
+            indexSize = 4;
+            break;
+        default:
+            GP_ERROR("Unsupported index format (%d).", part->indexFormat);
+            return nullptr;
+        }
+        const unsigned int triangleCount = part->indexCount / 3;
+        const std::string problem =
+            checkTriangles(url, p, part->indexData, indexSize, triangleCount, vertices, vertexCount);
+        if (!problem.empty())
+        {
+            GP_ERROR("%s", problem.c_str());
+            return nullptr;
+        }
+        // The part gives its index array up to the shape.
+        meshData->indexData.emplace_back(part->indexData);
+        part->indexData = nullptr;
+        indexedMesh.m_numTriangles = static_cast<int>(triangleCount);
+        indexedMesh.m_triangleIndexBase = meshData->indexData.back().get();
+        indexedMesh.m_triangleIndexStride = static_cast<int>(3 * indexSize);
+        meshInterface->addIndexedMesh(indexedMesh, indexType);
+        triangles += triangleCount;
+    }
+    if (triangles == 0)
+    {
+        GP_ERROR("Mesh '%s' has no triangles.", url);
+        return nullptr;
+    }
+
+    btBvhTriangleMeshShape* shape = bullet_new<btBvhTriangleMeshShape>(meshInterface.get(), true);
+    PhysicsCollisionShape* result =
+        new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_MESH, shape, meshInterface.release());
+    result->_shapeData.meshData = meshData.release();
+    _shapes.push_back(result);
+    return result;
 }
 
 }

@@ -2,9 +2,11 @@
 
 #include "audio/AudioSource.h"
 #include "core/Logger.h"
+#include "core/Properties.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Mesh.h"
+#include "physics/PhysicsGhostObject.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Model.h"
@@ -12,6 +14,7 @@
 #include "scene/Scene.h"
 
 #include <cstring>
+#include <memory>
 
 namespace gameplay
 {
@@ -58,12 +61,14 @@ Node::~Node()
 {
     removeAllChildren();
 
-    // Terrain, forms, particle emitters, collision objects and agents are
-    // let go here too once they can be attached.
+    // Terrain, forms, particle emitters and agents are let go here too once
+    // they can be attached.
     detach(_model);
     detach(_audioSource);
     detach(_camera);
     detach(_light);
+    delete _collisionObject;
+    _collisionObject = nullptr;
 
     delete _tags;
 
@@ -311,9 +316,12 @@ void Node::setUserObject(void* object, void (*cleanup)(void*))
     }
 }
 
-// A collision object is enabled and disabled with its node once physics is in.
 void Node::setActive(bool active)
 {
+    if (active == _active)
+        return;
+    if (_collisionObject)
+        _collisionObject->setEnabled(active);
     _active = active;
 }
 
@@ -337,11 +345,9 @@ void Node::update(float elapsedTime)
     (void)elapsedTime;
 }
 
-// A node answers for its collision object, which comes with physics; until
-// then no node is static.
 bool Node::isStatic() const
 {
-    return false;
+    return _collisionObject && _collisionObject->isStatic();
 }
 
 void Node::transformChanged()
@@ -376,8 +382,8 @@ void Node::markDependentsDirty()
         child->markDependentsDirty();
 }
 
-// A node with a dynamic collision object is placed in world space by
-// physics; that exception applies once collision objects exist.
+// A node whose collision object the simulation moves is placed in world
+// space by it, so its parent does not count.
 const Matrix& Node::getWorldMatrix() const
 {
     if (!(_dirtyBits & NODE_DIRTY_WORLD))
@@ -386,7 +392,7 @@ const Matrix& Node::getWorldMatrix() const
     if (isStatic())
         return _world;
 
-    if (_parent)
+    if (_parent && (!_collisionObject || _collisionObject->isKinematic()))
         Matrix::multiply(_parent->getWorldMatrix(), getMatrix(), &_world);
     else
         _world = getMatrix();
@@ -567,8 +573,99 @@ void Node::setAudioSource(AudioSource* audio)
 }
 
 ParticleEmitter* Node::getParticleEmitter() const { return _particleEmitter; }
-PhysicsCollisionObject* Node::getCollisionObject() const { return _collisionObject; }
 AIAgent* Node::getAgent() const { return _agent; }
+
+PhysicsCollisionObject* Node::getCollisionObject() const
+{
+    return _collisionObject;
+}
+
+// Keeps a newly made object, or none when its shape could not be made.
+PhysicsCollisionObject* Node::adoptCollisionObject(PhysicsCollisionObject* object)
+{
+    if (object && !object->getBulletObject())
+    {
+        delete object;
+        object = nullptr;
+    }
+    _collisionObject = object;
+    return object;
+}
+
+PhysicsCollisionObject* Node::setCollisionObject(PhysicsCollisionObject::Type type,
+                                                 const PhysicsCollisionShape::Definition& shape,
+                                                 PhysicsRigidBody::Parameters* rigidBodyParameters, int group,
+                                                 int mask)
+{
+    delete _collisionObject;
+    _collisionObject = nullptr;
+
+    switch (type)
+    {
+    case PhysicsCollisionObject::RIGID_BODY:
+        return adoptCollisionObject(new PhysicsRigidBody(
+            this, shape, rigidBodyParameters ? *rigidBodyParameters : PhysicsRigidBody::Parameters(), group, mask));
+    case PhysicsCollisionObject::GHOST_OBJECT:
+        return adoptCollisionObject(new PhysicsGhostObject(this, shape, group, mask));
+    case PhysicsCollisionObject::CHARACTER:
+        GP_ERROR("Collision objects of type '%s' are not supported yet.", "CHARACTER");
+        return nullptr;
+    case PhysicsCollisionObject::VEHICLE:
+        GP_ERROR("Collision objects of type '%s' are not supported yet.", "VEHICLE");
+        return nullptr;
+    case PhysicsCollisionObject::VEHICLE_WHEEL:
+        GP_ERROR("Collision objects of type '%s' are not supported yet.", "VEHICLE_WHEEL");
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+PhysicsCollisionObject* Node::setCollisionObject(const char* url)
+{
+    std::unique_ptr<Properties> properties(Properties::create(url));
+    if (!properties)
+    {
+        GP_ERROR("Failed to load collision object file: %s", url ? url : "");
+        return nullptr;
+    }
+    // A plain ".physics" file holds its "collisionObject" block below a nameless top level.
+    Properties* space = properties.get();
+    if (!*space->getNamespace())
+        space = space->getNextNamespace();
+    return setCollisionObject(space);
+}
+
+PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
+{
+    delete _collisionObject;
+    _collisionObject = nullptr;
+
+    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
+    {
+        GP_ERROR("Failed to load collision object from properties object: must be non-null object and have "
+                 "namespace equal to 'collisionObject'.");
+        return nullptr;
+    }
+    const char* type = properties->getString("type");
+    if (!type)
+    {
+        GP_ERROR("Failed to load collision object from properties object; required attribute 'type' is missing.");
+        return nullptr;
+    }
+    if (std::strcmp(type, "RIGID_BODY") == 0)
+        return adoptCollisionObject(PhysicsRigidBody::create(this, properties, "RIGID_BODY"));
+    if (std::strcmp(type, "GHOST_OBJECT") == 0)
+        return adoptCollisionObject(PhysicsGhostObject::create(this, properties));
+    if (std::strcmp(type, "CHARACTER") == 0 || std::strcmp(type, "VEHICLE") == 0 ||
+        std::strcmp(type, "VEHICLE_WHEEL") == 0)
+    {
+        GP_ERROR("Collision objects of type '%s' are not supported yet.", type);
+        return nullptr;
+    }
+    GP_ERROR("Unsupported collision object type '%s'.", type);
+    return nullptr;
+}
 
 // A node's bounds are dirty only when every ancestor's are too (computing a
 // sphere computes the whole subtree's), so the walk up stops at the first

@@ -3,6 +3,9 @@
 
 #include "math/BoundingSphere.h"
 #include "core/Ref.h"
+#include "physics/PhysicsCollisionObject.h"
+#include "physics/PhysicsCollisionShape.h"
+#include "physics/PhysicsRigidBody.h"
 #include "scene/Transform.h"
 
 #include <map>
@@ -21,7 +24,7 @@ class Light;
 class Model;
 class NodeCloneContext;
 class ParticleEmitter;
-class PhysicsCollisionObject;
+class Properties;
 class Scene;
 class Terrain;
 
@@ -36,9 +39,12 @@ class Terrain;
  * takes it from the first. A node cannot become a child of itself or of one
  * of its descendants.
  *
- * Cameras, lights, models and audio sources attach today. Terrain, forms,
- * particle emitters, collision objects and AI agents come with their own
+ * Cameras, lights, models, audio sources and collision objects attach
+ * today. Terrain, forms, particle emitters and AI agents come with their own
  * systems: their getters exist and give null until then.
+ *
+ * The node owns its collision object outright: it makes it, deletes it when
+ * it is replaced or the node goes, and enables it with the node's active flag.
  */
 class Node : public Transform, public Ref
 {
@@ -113,6 +119,7 @@ public:
      */
     void setUserObject(void* object, void (*cleanup)(void*) = nullptr);
 
+    /** Also takes the collision object out of the physics world, or puts it back. */
     void setActive(bool active);
     bool isActive() const;
 
@@ -183,8 +190,40 @@ public:
     Terrain* getTerrain() const;
     Form* getForm() const;
     ParticleEmitter* getParticleEmitter() const;
-    PhysicsCollisionObject* getCollisionObject() const;
     AIAgent* getAgent() const;
+
+    PhysicsCollisionObject* getCollisionObject() const;
+
+    /**
+     * Deletes the current collision object, then makes one of type for this
+     * node: a rigid body (with the parameters, or the defaults when null) or
+     * a ghost object, in the collision group and mask given. Characters,
+     * vehicles and wheels are not built yet and are refused with an error;
+     * NONE makes nothing. Returns the new object, or null (the node then has
+     * none).
+     */
+    PhysicsCollisionObject* setCollisionObject(PhysicsCollisionObject::Type type,
+                                               const PhysicsCollisionShape::Definition& shape,
+                                               PhysicsRigidBody::Parameters* rigidBodyParameters = nullptr,
+                                               int group = 1, int mask = -1);
+
+    /**
+     * The collision object of a ".physics" file ("file" or "file#namespace"):
+     * a file whose top level has no name of its own gives its first
+     * namespace. A file that cannot be read logs an error and keeps the
+     * current object; otherwise as setCollisionObject(Properties*).
+     */
+    PhysicsCollisionObject* setCollisionObject(const char* url);
+
+    /**
+     * Deletes the current collision object first, whatever follows: a
+     * definition that fails leaves the node without one. Then makes the
+     * object that the "collisionObject" namespace's "type" names
+     * ("RIGID_BODY" or "GHOST_OBJECT"; "CHARACTER", "VEHICLE" and
+     * "VEHICLE_WHEEL" are not built yet and are refused with an error).
+     * Returns it, or null after an error.
+     */
+    PhysicsCollisionObject* setCollisionObject(Properties* properties);
 
     /** The world-space sphere around what the node and its subtree carry. */
     const BoundingSphere& getBoundingSphere() const;
@@ -271,6 +310,8 @@ private:
     // Unlinks and releases what field holds.
     template <class T>
     void detach(T*& field);
+
+    PhysicsCollisionObject* adoptCollisionObject(PhysicsCollisionObject* object);
 
     void findNodesInto(const char* id, std::vector<Node*>& nodes, bool exactMatch, unsigned int* count) const;
 

@@ -1,0 +1,292 @@
+#include "physics/PhysicsCollisionObject.h"
+
+#include "app/Game.h"
+#include "physics/PhysicsController.h"
+#include "physics/PhysicsGhostObject.h"
+#include "physics/PhysicsRigidBody.h"
+#include "physics/bullet.h"
+#include "scene/Node.h"
+#include "script/ScriptController.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace gameplay
+{
+
+/** The contact test behind collidesWith: one instance, reused for every test. */
+class CollidesWithCallback : public btCollisionWorld::ContactResultCallback
+{
+public:
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override
+    {
+        if (isTouching(point))
+            result = true;
+        return 0;
+    }
+
+    bool result = false;
+};
+
+PhysicsCollisionObject::CollisionPair::CollisionPair(PhysicsCollisionObject* objectA, PhysicsCollisionObject* objectB)
+    : objectA(objectA), objectB(objectB)
+{
+}
+
+bool PhysicsCollisionObject::CollisionPair::operator<(const CollisionPair& pair) const
+{
+    const std::less<PhysicsCollisionObject*> less;
+    PhysicsCollisionObject* low = less(objectB, objectA) ? objectB : objectA;
+    PhysicsCollisionObject* high = low == objectA ? objectB : objectA;
+    PhysicsCollisionObject* otherLow = less(pair.objectB, pair.objectA) ? pair.objectB : pair.objectA;
+    PhysicsCollisionObject* otherHigh = otherLow == pair.objectA ? pair.objectB : pair.objectA;
+    if (low != otherLow)
+        return less(low, otherLow);
+    return less(high, otherHigh);
+}
+
+PhysicsCollisionObject::CollisionListener::~CollisionListener() = default;
+
+PhysicsCollisionObject::ScriptListener::ScriptListener(const char* url) : url(url)
+{
+    Game* game = Game::getInstance();
+    ScriptController* scripts = game ? game->getScriptController() : nullptr;
+    function = scripts ? scripts->loadUrl(url) : this->url;
+}
+
+void PhysicsCollisionObject::ScriptListener::collisionEvent(EventType type, const CollisionPair& collisionPair,
+                                                            const Vector3& contactPointA,
+                                                            const Vector3& contactPointB)
+{
+    Game* game = Game::getInstance();
+    ScriptController* scripts = game ? game->getScriptController() : nullptr;
+    if (!scripts)
+        return;
+    scripts->executeFunction(function.c_str(),
+                             "[PhysicsCollisionObject::CollisionListener::EventType]"
+                             "<PhysicsCollisionObject::CollisionPair><Vector3><Vector3>",
+                             static_cast<int>(type), const_cast<void*>(static_cast<const void*>(&collisionPair)),
+                             const_cast<void*>(static_cast<const void*>(&contactPointA)),
+                             const_cast<void*>(static_cast<const void*>(&contactPointB)));
+}
+
+PhysicsCollisionObject::PhysicsMotionState::PhysicsMotionState(Node* node, PhysicsCollisionObject* owner,
+                                                               const Vector3* centerOfMassOffset)
+    : _node(node), _owner(owner)
+{
+    _centerOfMassOffset.setIdentity();
+    if (centerOfMassOffset)
+        _centerOfMassOffset.setOrigin(toBullet(*centerOfMassOffset));
+    _worldTransform.setIdentity();
+    syncFromNode();
+}
+
+void PhysicsCollisionObject::PhysicsMotionState::syncFromNode() const
+{
+    const Matrix& world = _node->getWorldMatrix();
+    Quaternion rotation = Quaternion::identity();
+    world.getRotation(&rotation);
+    Vector3 translation;
+    world.getTranslation(&translation);
+
+    const btQuaternion q = toBullet(rotation);
+    btVector3 origin = toBullet(translation);
+    // The simulated body starts where the offset shape sits.
+    const btVector3& k = _centerOfMassOffset.getOrigin();
+    if (!k.isZero())
+        origin += k - quatRotate(q, k);
+    _worldTransform.setRotation(q);
+    _worldTransform.setOrigin(origin);
+}
+
+void PhysicsCollisionObject::PhysicsMotionState::setCenterOfMassOffset(const Vector3& offset)
+{
+    _centerOfMassOffset.setOrigin(toBullet(offset));
+}
+
+void PhysicsCollisionObject::PhysicsMotionState::getWorldTransform(btTransform& transform) const
+{
+    // Kinematic objects follow their node.
+    if (_owner->isKinematic())
+        syncFromNode();
+    transform = _centerOfMassOffset.inverse() * _worldTransform;
+}
+
+void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTransform& transform)
+{
+    _worldTransform = transform * _centerOfMassOffset;
+    const btQuaternion rotation = _worldTransform.getRotation();
+    const btVector3& origin = _worldTransform.getOrigin();
+    _node->setRotation(rotation.x(), rotation.y(), rotation.z(), rotation.w());
+    _node->setTranslation(origin.x(), origin.y(), origin.z());
+}
+
+PhysicsCollisionObject::PhysicsCollisionObject(Node* node, int group, int mask)
+    : _node(node), _collisionShape(nullptr), _enabled(true), _scriptListeners(nullptr), _motionState(nullptr),
+      _group(group), _mask(mask)
+{
+}
+
+// The subclass has taken its Bullet object out of the world by now. Every
+// entry naming this object goes at once, so no listener hears of it again.
+PhysicsCollisionObject::~PhysicsCollisionObject()
+{
+    PhysicsController* controller = getController();
+    if (controller)
+        controller->purgeCollisionObject(this);
+
+    delete _motionState;
+
+    if (_scriptListeners)
+    {
+        for (ScriptListener* listener : *_scriptListeners)
+            delete listener;
+        delete _scriptListeners;
+    }
+
+    if (controller)
+        controller->releaseShape(_collisionShape);
+    else if (_collisionShape)
+        _collisionShape->release();
+}
+
+PhysicsController* PhysicsCollisionObject::getController()
+{
+    Game* game = Game::getInstance();
+    return game ? game->getPhysicsController() : nullptr;
+}
+
+PhysicsCollisionShape::Type PhysicsCollisionObject::getShapeType() const
+{
+    return _collisionShape ? _collisionShape->getType() : PhysicsCollisionShape::SHAPE_NONE;
+}
+
+PhysicsCollisionShape* PhysicsCollisionObject::getCollisionShape() const
+{
+    return _collisionShape;
+}
+
+Node* PhysicsCollisionObject::getNode() const
+{
+    return _node;
+}
+
+bool PhysicsCollisionObject::isKinematic() const
+{
+    const Type type = getType();
+    if (type == CHARACTER || type == GHOST_OBJECT)
+        return true;
+    const btCollisionObject* object = getBulletObject();
+    return object && object->isKinematicObject();
+}
+
+bool PhysicsCollisionObject::isStatic() const
+{
+    const Type type = getType();
+    if (type == CHARACTER || type == GHOST_OBJECT)
+        return false;
+    // A kinematic body of mass 0 carries both flags; it must still follow its node.
+    const btCollisionObject* object = getBulletObject();
+    return object && object->isStaticObject() && !object->isKinematicObject();
+}
+
+bool PhysicsCollisionObject::isDynamic() const
+{
+    const btCollisionObject* object = getBulletObject();
+    return object && !object->isStaticOrKinematicObject();
+}
+
+bool PhysicsCollisionObject::isEnabled() const
+{
+    return _enabled;
+}
+
+void PhysicsCollisionObject::setEnabled(bool enable)
+{
+    if (enable == _enabled)
+        return;
+    PhysicsController* controller = getController();
+    if (enable)
+    {
+        if (controller)
+            controller->addCollisionObject(this);
+        if (_motionState)
+            _motionState->syncFromNode();
+    }
+    else if (controller)
+    {
+        controller->removeCollisionObject(this, false);
+    }
+    _enabled = enable;
+}
+
+PhysicsRigidBody* PhysicsCollisionObject::asRigidBody()
+{
+    return getType() == RIGID_BODY ? static_cast<PhysicsRigidBody*>(this) : nullptr;
+}
+
+PhysicsGhostObject* PhysicsCollisionObject::asGhostObject()
+{
+    return getType() == GHOST_OBJECT ? static_cast<PhysicsGhostObject*>(this) : nullptr;
+}
+
+bool PhysicsCollisionObject::collidesWith(PhysicsCollisionObject* object)
+{
+    PhysicsController* controller = getController();
+    if (!controller || !controller->_world || !object)
+        return false;
+    btCollisionObject* a = getBulletObject();
+    btCollisionObject* b = object->getBulletObject();
+    if (!a || !b)
+        return false;
+
+    static CollidesWithCallback callback;
+    callback.result = false;
+    controller->_world->contactPairTest(a, b, callback);
+    return callback.result;
+}
+
+void PhysicsCollisionObject::addCollisionListener(CollisionListener* listener, PhysicsCollisionObject* object)
+{
+    if (PhysicsController* controller = getController())
+        controller->registerCollisionListener(listener, this, object);
+}
+
+void PhysicsCollisionObject::addCollisionListener(const char* function, PhysicsCollisionObject* object)
+{
+    if (!function)
+        return;
+    if (!_scriptListeners)
+        _scriptListeners = new std::vector<ScriptListener*>();
+    ScriptListener* listener = new ScriptListener(function);
+    _scriptListeners->push_back(listener);
+    addCollisionListener(listener, object);
+}
+
+void PhysicsCollisionObject::removeCollisionListener(CollisionListener* listener, PhysicsCollisionObject* object)
+{
+    if (PhysicsController* controller = getController())
+        controller->unregisterCollisionListener(listener, this, object);
+}
+
+void PhysicsCollisionObject::removeCollisionListener(const char* function, PhysicsCollisionObject* object)
+{
+    if (!_scriptListeners || !function)
+        return;
+    for (std::vector<ScriptListener*>::iterator it = _scriptListeners->begin(); it != _scriptListeners->end(); ++it)
+    {
+        ScriptListener* listener = *it;
+        if (listener->url != function)
+            continue;
+        removeCollisionListener(listener, object);
+        // The retiring entry may still tell its listeners: never this one, which goes now.
+        if (PhysicsController* controller = getController())
+            controller->purgeCollisionListener(listener);
+        delete listener;
+        _scriptListeners->erase(it);
+        return;
+    }
+}
+
+}

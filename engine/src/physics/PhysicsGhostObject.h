@@ -1,0 +1,50 @@
+#ifndef GAMEPLAY_PHYSICSGHOSTOBJECT_H_
+#define GAMEPLAY_PHYSICSGHOSTOBJECT_H_
+
+#include "physics/PhysicsCollisionObject.h"
+#include "scene/Transform.h"
+
+class btPairCachingGhostObject;
+
+namespace gameplay
+{
+
+class Properties;
+
+/**
+ * A collision volume without a physical response: it follows its node at
+ * once, pushes nothing and is never pushed, and reports the objects it
+ * touches through listeners and collidesWith.
+ */
+class PhysicsGhostObject : public PhysicsCollisionObject, public Transform::Listener
+{
+    friend class Node;
+
+public:
+    ~PhysicsGhostObject() override;
+
+    /**
+     * A ghost from a "collisionObject" namespace whose "type" is
+     * "GHOST_OBJECT", in group 1 with mask -1; the caller owns it. Null after
+     * an error.
+     */
+    static PhysicsGhostObject* create(Node* node, Properties* properties);
+
+    Type getType() const override;
+
+    btCollisionObject* getBulletObject() const override;
+
+    /** Moves the Bullet ghost to where the node now is. */
+    void transformChanged(Transform* transform, long cookie) override;
+
+private:
+    // The ghost is in the world unless its shape could not be made: then it
+    // has no Bullet object and the node drops it.
+    PhysicsGhostObject(Node* node, const PhysicsCollisionShape::Definition& shape, int group = 1, int mask = -1);
+
+    btPairCachingGhostObject* _ghostObject;
+};
+
+}
+
+#endif

@@ -1,0 +1,412 @@
+#include "physics/PhysicsRigidBody.h"
+
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "physics/PhysicsController.h"
+#include "physics/bullet.h"
+#include "scene/HeightField.h"
+#include "scene/Node.h"
+
+#include <cstring>
+
+namespace gameplay
+{
+
+PhysicsRigidBody::Parameters::Parameters()
+    : mass(0.0f), friction(0.5f), restitution(0.0f), linearDamping(0.0f), angularDamping(0.0f), kinematic(false),
+      anisotropicFriction(Vector3::one()), linearFactor(Vector3::one()), angularFactor(Vector3::one())
+{
+}
+
+PhysicsRigidBody::Parameters::Parameters(float mass, float friction, float restitution, float linearDamping,
+                                         float angularDamping, bool kinematic, const Vector3& anisotropicFriction,
+                                         const Vector3& linearFactor, const Vector3& angularFactor)
+    : mass(mass), friction(friction), restitution(restitution), linearDamping(linearDamping),
+      angularDamping(angularDamping), kinematic(kinematic), anisotropicFriction(anisotropicFriction),
+      linearFactor(linearFactor), angularFactor(angularFactor)
+{
+}
+
+PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape,
+                                   const Parameters& parameters, int group, int mask)
+    : PhysicsCollisionObject(node, group, mask), _body(nullptr), _mass(parameters.mass)
+{
+    PhysicsController* controller = getController();
+    if (!controller)
+    {
+        GP_ERROR("Rigid bodies need the game's physics controller.");
+        return;
+    }
+    Vector3 centerOfMassOffset;
+    _collisionShape = controller->createShape(node, shape, &centerOfMassOffset, _mass != 0.0f);
+    if (!_collisionShape)
+        return;
+
+    // A tiny offset counts as none.
+    _motionState = new PhysicsMotionState(node, this,
+                                          centerOfMassOffset.lengthSquared() > 1e-6f ? &centerOfMassOffset : nullptr);
+
+    btCollisionShape* bulletShape = _collisionShape->_shape;
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (_mass != 0.0f)
+        bulletShape->calculateLocalInertia(_mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(_mass, nullptr, bulletShape, inertia);
+    info.m_friction = parameters.friction;
+    info.m_restitution = parameters.restitution;
+    info.m_linearDamping = parameters.linearDamping;
+    info.m_angularDamping = parameters.angularDamping;
+    _body = bullet_new<btRigidBody>(info);
+    // Reads the start transform from the node.
+    _body->setMotionState(_motionState);
+
+    setKinematic(parameters.kinematic);
+    setAnisotropicFriction(parameters.anisotropicFriction);
+    setAngularFactor(parameters.angularFactor);
+    setLinearFactor(parameters.linearFactor);
+
+    controller->addCollisionObject(this);
+
+    if (_collisionShape->getType() == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
+        node->addListener(this, 0);
+}
+
+PhysicsRigidBody::~PhysicsRigidBody()
+{
+    if (!_body)
+        return;
+    if (PhysicsController* controller = getController())
+        controller->removeCollisionObject(this, true);
+    delete _body;
+    if (_collisionShape->getType() == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
+        _node->removeListener(this);
+}
+
+PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, const char* typeName)
+{
+    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
+    {
+        GP_ERROR("Failed to load rigid body from properties object: must be non-null object and have namespace "
+                 "equal to 'collisionObject'.");
+        return nullptr;
+    }
+    const char* type = properties->getString("type");
+    if (!type)
+    {
+        GP_ERROR("Failed to load physics rigid body from properties object; required attribute 'type' is missing.");
+        return nullptr;
+    }
+    if (!typeName || std::strcmp(type, typeName) != 0)
+    {
+        GP_ERROR("Failed to load physics rigid body from properties object; attribute 'type' must be equal to "
+                 "'%s'.",
+                 typeName ? typeName : "");
+        return nullptr;
+    }
+    const PhysicsCollisionShape::Definition shape = PhysicsCollisionShape::Definition::create(node, properties);
+    if (shape.isEmpty())
+    {
+        GP_ERROR("Failed to create collision shape during rigid body creation.");
+        return nullptr;
+    }
+
+    Parameters parameters;
+    Vector3 gravity;
+    bool gravityGiven = false;
+    properties->rewind();
+    while (const char* name = properties->getNextProperty())
+    {
+        if (std::strcmp(name, "mass") == 0)
+            parameters.mass = properties->getFloat();
+        else if (std::strcmp(name, "friction") == 0)
+            parameters.friction = properties->getFloat();
+        else if (std::strcmp(name, "restitution") == 0)
+            parameters.restitution = properties->getFloat();
+        else if (std::strcmp(name, "linearDamping") == 0)
+            parameters.linearDamping = properties->getFloat();
+        else if (std::strcmp(name, "angularDamping") == 0)
+            parameters.angularDamping = properties->getFloat();
+        else if (std::strcmp(name, "kinematic") == 0)
+            parameters.kinematic = properties->getBool();
+        else if (std::strcmp(name, "anisotropicFriction") == 0)
+            properties->getVector3(nullptr, &parameters.anisotropicFriction);
+        else if (std::strcmp(name, "gravity") == 0)
+            gravityGiven = (properties->getVector3(nullptr, &gravity), true);
+        else if (std::strcmp(name, "angularFactor") == 0)
+            properties->getVector3(nullptr, &parameters.angularFactor);
+        else if (std::strcmp(name, "linearFactor") == 0)
+            properties->getVector3(nullptr, &parameters.linearFactor);
+    }
+
+    PhysicsRigidBody* body = new PhysicsRigidBody(node, shape, parameters, 1, -1);
+    if (!body->_body)
+    {
+        delete body;
+        return nullptr;
+    }
+    // After entering the world, which gave the body the world's gravity.
+    if (gravityGiven)
+        body->setGravity(gravity);
+    return body;
+}
+
+PhysicsCollisionObject::Type PhysicsRigidBody::getType() const
+{
+    return RIGID_BODY;
+}
+
+btCollisionObject* PhysicsRigidBody::getBulletObject() const
+{
+    return _body;
+}
+
+// Each force is ignored when it is (nearly) zero; otherwise the body wakes first.
+static bool wakeFor(btRigidBody* body, const Vector3& vector)
+{
+    if (vector.lengthSquared() <= 1e-6f)
+        return false;
+    body->activate();
+    return true;
+}
+
+void PhysicsRigidBody::applyForce(const Vector3& force, const Vector3* relativePosition)
+{
+    if (!wakeFor(_body, force))
+        return;
+    if (relativePosition)
+        _body->applyForce(toBullet(force), toBullet(*relativePosition));
+    else
+        _body->applyCentralForce(toBullet(force));
+}
+
+void PhysicsRigidBody::applyImpulse(const Vector3& impulse, const Vector3* relativePosition)
+{
+    if (!wakeFor(_body, impulse))
+        return;
+    if (relativePosition)
+        _body->applyImpulse(toBullet(impulse), toBullet(*relativePosition));
+    else
+        _body->applyCentralImpulse(toBullet(impulse));
+}
+
+void PhysicsRigidBody::applyTorque(const Vector3& torque)
+{
+    if (wakeFor(_body, torque))
+        _body->applyTorque(toBullet(torque));
+}
+
+void PhysicsRigidBody::applyTorqueImpulse(const Vector3& torque)
+{
+    if (wakeFor(_body, torque))
+        _body->applyTorqueImpulse(toBullet(torque));
+}
+
+void PhysicsRigidBody::setKinematic(bool kinematic)
+{
+    if (kinematic)
+    {
+        _body->setCollisionFlags(_body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        _body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        _body->setCollisionFlags(_body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        _body->setActivationState(ACTIVE_TAG);
+    }
+}
+
+void PhysicsRigidBody::setEnabled(bool enable)
+{
+    PhysicsCollisionObject::setEnabled(enable);
+    if (enable && _body)
+        _body->setMotionState(_motionState);
+}
+
+float PhysicsRigidBody::getHeight(float x, float z) const
+{
+    // A node's terrain answers for its own height once terrain exists.
+    if (getShapeType() != PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
+    {
+        GP_WARN("Attempting to get the height of a non-heightfield rigid body.");
+        return 0.0f;
+    }
+    PhysicsCollisionShape::HeightfieldData* data = _collisionShape->_shapeData.heightfieldData;
+    const Matrix& world = _node->getWorldMatrix();
+    if (data->inverseIsDirty)
+    {
+        world.invert(&data->inverse);
+        data->inverseIsDirty = false;
+    }
+    // The point, translation included, in the field's own grid units.
+    Vector3 local;
+    data->inverse.transformPoint(Vector3(x, 0.0f, z), &local);
+    const HeightField* field = data->heightfield;
+    const float height = field->getHeight((field->getColumnCount() - 1) * 0.5f + local.x,
+                                          (field->getRowCount() - 1) * 0.5f + local.z);
+    Vector3 scale;
+    world.getScale(&scale);
+    return height * scale.y;
+}
+
+void PhysicsRigidBody::transformChanged(Transform* transform, long cookie)
+{
+    (void)transform;
+    (void)cookie;
+    if (getShapeType() != PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
+        return;
+    PhysicsCollisionShape::HeightfieldData* data = _collisionShape->_shapeData.heightfieldData;
+    data->inverseIsDirty = true;
+    // A terrain's own scale joins the node's once terrain exists.
+    Vector3 scale;
+    _node->getWorldMatrix().getScale(&scale);
+    _collisionShape->_shape->setLocalScaling(toBullet(scale));
+    _motionState->setCenterOfMassOffset(
+        Vector3(0.0f, -(data->minHeight + (data->maxHeight - data->minHeight) * 0.5f) * scale.y, 0.0f));
+}
+
+float PhysicsRigidBody::getMass() const
+{
+    return _mass;
+}
+
+float PhysicsRigidBody::getFriction() const
+{
+    return _body->getFriction();
+}
+
+void PhysicsRigidBody::setFriction(float friction)
+{
+    _body->setFriction(friction);
+}
+
+float PhysicsRigidBody::getRestitution() const
+{
+    return _body->getRestitution();
+}
+
+void PhysicsRigidBody::setRestitution(float restitution)
+{
+    _body->setRestitution(restitution);
+}
+
+float PhysicsRigidBody::getLinearDamping() const
+{
+    return _body->getLinearDamping();
+}
+
+float PhysicsRigidBody::getAngularDamping() const
+{
+    return _body->getAngularDamping();
+}
+
+void PhysicsRigidBody::setDamping(float linearDamping, float angularDamping)
+{
+    _body->setDamping(linearDamping, angularDamping);
+}
+
+Vector3 PhysicsRigidBody::getLinearVelocity() const
+{
+    return toVector3(_body->getLinearVelocity());
+}
+
+void PhysicsRigidBody::setLinearVelocity(const Vector3& velocity)
+{
+    _body->setLinearVelocity(toBullet(velocity));
+}
+
+void PhysicsRigidBody::setLinearVelocity(float x, float y, float z)
+{
+    setLinearVelocity(Vector3(x, y, z));
+}
+
+Vector3 PhysicsRigidBody::getAngularVelocity() const
+{
+    return toVector3(_body->getAngularVelocity());
+}
+
+void PhysicsRigidBody::setAngularVelocity(const Vector3& velocity)
+{
+    _body->setAngularVelocity(toBullet(velocity));
+}
+
+void PhysicsRigidBody::setAngularVelocity(float x, float y, float z)
+{
+    setAngularVelocity(Vector3(x, y, z));
+}
+
+Vector3 PhysicsRigidBody::getAnisotropicFriction() const
+{
+    return toVector3(_body->getAnisotropicFriction());
+}
+
+void PhysicsRigidBody::setAnisotropicFriction(const Vector3& friction)
+{
+    const bool anisotropic = friction.x != 1.0f || friction.y != 1.0f || friction.z != 1.0f;
+    _body->setAnisotropicFriction(toBullet(friction), anisotropic ? btCollisionObject::CF_ANISOTROPIC_FRICTION
+                                                                  : btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED);
+}
+
+void PhysicsRigidBody::setAnisotropicFriction(float x, float y, float z)
+{
+    setAnisotropicFriction(Vector3(x, y, z));
+}
+
+Vector3 PhysicsRigidBody::getGravity() const
+{
+    return toVector3(_body->getGravity());
+}
+
+void PhysicsRigidBody::setGravity(const Vector3& gravity)
+{
+    // Without the flag the world would give the body its own gravity back
+    // whenever the body re-enters it.
+    _body->setFlags(_body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    _body->setGravity(toBullet(gravity));
+}
+
+void PhysicsRigidBody::setGravity(float x, float y, float z)
+{
+    setGravity(Vector3(x, y, z));
+}
+
+Vector3 PhysicsRigidBody::getLinearFactor() const
+{
+    return toVector3(_body->getLinearFactor());
+}
+
+void PhysicsRigidBody::setLinearFactor(const Vector3& factor)
+{
+    _body->setLinearFactor(toBullet(factor));
+}
+
+void PhysicsRigidBody::setLinearFactor(float x, float y, float z)
+{
+    setLinearFactor(Vector3(x, y, z));
+}
+
+Vector3 PhysicsRigidBody::getAngularFactor() const
+{
+    return toVector3(_body->getAngularFactor());
+}
+
+void PhysicsRigidBody::setAngularFactor(const Vector3& factor)
+{
+    _body->setAngularFactor(toBullet(factor));
+}
+
+void PhysicsRigidBody::setAngularFactor(float x, float y, float z)
+{
+    setAngularFactor(Vector3(x, y, z));
+}
+
+bool PhysicsRigidBody::isStatic() const
+{
+    return _body->isStaticObject();
+}
+
+bool PhysicsRigidBody::supportsConstraints() const
+{
+    const PhysicsCollisionShape::Type type = getShapeType();
+    return type != PhysicsCollisionShape::SHAPE_HEIGHTFIELD && type != PhysicsCollisionShape::SHAPE_MESH;
+}
+
+}

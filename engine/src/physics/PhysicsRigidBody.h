@@ -1,0 +1,142 @@
+#ifndef GAMEPLAY_PHYSICSRIGIDBODY_H_
+#define GAMEPLAY_PHYSICSRIGIDBODY_H_
+
+#include "math/Vector3.h"
+#include "physics/PhysicsCollisionObject.h"
+#include "scene/Transform.h"
+
+class btRigidBody;
+
+namespace gameplay
+{
+
+class Properties;
+
+/**
+ * A simulated solid on a node: static with mass 0, dynamic otherwise, or
+ * kinematic (following its node) with the kinematic flag.
+ *
+ * A dynamic body writes its simulated place to its node; a kinematic one
+ * reads its node at every physics step. A body whose shape is a height field
+ * answers height queries and rescales its shape when its node moves.
+ */
+class PhysicsRigidBody : public PhysicsCollisionObject, public Transform::Listener
+{
+    friend class Node;
+
+public:
+    /** How a body moves; copied by value. */
+    class Parameters
+    {
+    public:
+        /** Mass 0 (static), friction 0.5, no restitution or damping, not kinematic, unit factors. */
+        Parameters();
+
+        explicit Parameters(float mass, float friction = 0.5f, float restitution = 0.0f, float linearDamping = 0.0f,
+                            float angularDamping = 0.0f, bool kinematic = false,
+                            const Vector3& anisotropicFriction = Vector3::one(),
+                            const Vector3& linearFactor = Vector3::one(),
+                            const Vector3& angularFactor = Vector3::one());
+
+        float mass;
+        float friction;
+        float restitution;
+        float linearDamping;
+        float angularDamping;
+        bool kinematic;
+        Vector3 anisotropicFriction;
+        Vector3 linearFactor;
+        Vector3 angularFactor;
+    };
+
+    ~PhysicsRigidBody() override;
+
+    /**
+     * A body from a "collisionObject" namespace whose "type" is typeName, in
+     * group 1 with mask -1; the caller owns it. The keys "mass", "friction",
+     * "restitution", "linearDamping", "angularDamping", "kinematic",
+     * "anisotropicFriction", "gravity", "angularFactor" and "linearFactor"
+     * are read in file order (the last of a repeated key wins); others are
+     * skipped. Null after an error.
+     */
+    static PhysicsRigidBody* create(Node* node, Properties* properties, const char* typeName = "RIGID_BODY");
+
+    Type getType() const override;
+
+    btCollisionObject* getBulletObject() const override;
+
+    // Forces and impulses wake the body; vectors of squared length 1e-6 or less are ignored.
+    void applyForce(const Vector3& force, const Vector3* relativePosition = nullptr);
+    void applyImpulse(const Vector3& impulse, const Vector3* relativePosition = nullptr);
+    void applyTorque(const Vector3& torque);
+    void applyTorqueImpulse(const Vector3& torque);
+
+    /** A kinematic body follows its node and never sleeps. */
+    void setKinematic(bool kinematic);
+
+    /** As the base operation; enabling also puts the body back where its node is. */
+    void setEnabled(bool enable);
+
+    /**
+     * The height of a height-field body's surface under the world point
+     * (x, z), relative to the node's origin, in world units. 0, with a
+     * warning, for a body of any other shape.
+     */
+    float getHeight(float x, float z) const;
+
+    float getMass() const;
+    float getFriction() const;
+    void setFriction(float friction);
+    float getRestitution() const;
+    void setRestitution(float restitution);
+    float getLinearDamping() const;
+    float getAngularDamping() const;
+    void setDamping(float linearDamping, float angularDamping);
+
+    // The velocity setters do not wake a sleeping body.
+    Vector3 getLinearVelocity() const;
+    void setLinearVelocity(const Vector3& velocity);
+    void setLinearVelocity(float x, float y, float z);
+    Vector3 getAngularVelocity() const;
+    void setAngularVelocity(const Vector3& velocity);
+    void setAngularVelocity(float x, float y, float z);
+
+    /** Anisotropic friction is on exactly when a component differs from 1. */
+    Vector3 getAnisotropicFriction() const;
+    void setAnisotropicFriction(const Vector3& friction);
+    void setAnisotropicFriction(float x, float y, float z);
+
+    /** The body's own gravity, which the world's gravity no longer replaces once set. */
+    Vector3 getGravity() const;
+    void setGravity(const Vector3& gravity);
+    void setGravity(float x, float y, float z);
+
+    Vector3 getLinearFactor() const;
+    void setLinearFactor(const Vector3& factor);
+    void setLinearFactor(float x, float y, float z);
+    Vector3 getAngularFactor() const;
+    void setAngularFactor(const Vector3& factor);
+    void setAngularFactor(float x, float y, float z);
+
+    /** The Bullet static flag (mass 0). */
+    bool isStatic() const;
+
+    /** Height fields and meshes take no constraints. */
+    bool supportsConstraints() const;
+
+    /** For a height-field body: rescales the shape with its node. */
+    void transformChanged(Transform* transform, long cookie) override;
+
+private:
+    // The body is in the world, enabled, unless its shape could not be made:
+    // then it has no Bullet body and the node drops it.
+    PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape, const Parameters& parameters,
+                     int group = 1, int mask = -1);
+
+    btRigidBody* _body;
+    float _mass;
+};
+
+}
+
+#endif

@@ -1,0 +1,419 @@
+#include "physics/PhysicsCollisionObject.h"
+
+#include "MathExpect.h"
+#include "PhysicsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace gameplay;
+using gameplay::test::expectVector;
+using gameplay::test::LogCapture;
+
+namespace
+{
+
+typedef PhysicsCollisionObject::CollisionPair CollisionPair;
+typedef PhysicsCollisionObject::CollisionListener CollisionListener;
+
+TEST(CollisionPairTest, OrdersPairsStrictlyWeaklyWithSwappedPairsEquivalent)
+{
+    char storage[3];
+    std::vector<PhysicsCollisionObject*> objects{nullptr};
+    for (char& c : storage)
+        objects.push_back(reinterpret_cast<PhysicsCollisionObject*>(&c));
+    std::vector<CollisionPair> pairs;
+    for (PhysicsCollisionObject* a : objects)
+        for (PhysicsCollisionObject* b : objects)
+            pairs.push_back(CollisionPair(a, b));
+
+    auto equivalent = [](const CollisionPair& x, const CollisionPair& y) { return !(x < y) && !(y < x); };
+    for (const CollisionPair& x : pairs)
+    {
+        EXPECT_FALSE(x < x);
+        EXPECT_TRUE(equivalent(x, CollisionPair(x.objectB, x.objectA)));
+        for (const CollisionPair& y : pairs)
+        {
+            const bool same = (x.objectA == y.objectA && x.objectB == y.objectB) ||
+                              (x.objectA == y.objectB && x.objectB == y.objectA);
+            EXPECT_EQ(equivalent(x, y), same);
+            if (x < y)
+            {
+                EXPECT_FALSE(y < x);
+            }
+            for (const CollisionPair& z : pairs)
+            {
+                if (x < y && y < z)
+                {
+                    EXPECT_TRUE(x < z);
+                }
+            }
+        }
+    }
+}
+
+// Records collision events as text: "COLLIDING a b" with the objects' names.
+class Recorder : public CollisionListener
+{
+public:
+    explicit Recorder(std::vector<std::string>* log, std::map<const PhysicsCollisionObject*, std::string> names)
+        : _log(log), _names(names)
+    {
+    }
+
+    void collisionEvent(EventType type, const CollisionPair& pair, const Vector3& pointA,
+                        const Vector3& pointB) override
+    {
+        _log->push_back(std::string(type == COLLIDING ? "COLLIDING " : "NOT_COLLIDING ") + name(pair.objectA) + " " +
+                        name(pair.objectB));
+        lastPointA = pointA;
+        lastPointB = pointB;
+        if (onEvent)
+            onEvent();
+    }
+
+    std::function<void()> onEvent;
+    Vector3 lastPointA;
+    Vector3 lastPointB;
+
+private:
+    std::string name(const PhysicsCollisionObject* object) const
+    {
+        if (!object)
+            return "null";
+        auto it = _names.find(object);
+        return it == _names.end() ? "?" : it->second;
+    }
+
+    std::vector<std::string>* _log;
+    std::map<const PhysicsCollisionObject*, std::string> _names;
+};
+
+class PhysicsCollisionObjectTest : public gameplay::test::PhysicsFixture
+{
+protected:
+    /** A ghost of a unit box at x. */
+    Node* ghost(float x)
+    {
+        return boxNode(Vector3(x, 0, 0), PhysicsCollisionObject::GHOST_OBJECT);
+    }
+
+    std::vector<std::string> events;
+};
+
+TEST_F(PhysicsCollisionObjectTest, CollidesWithAnswersAtOnceAndIgnoresGapsOverAMillimetre)
+{
+    struct Case
+    {
+        float x;
+        bool touching;
+    } cases[] = {
+        {0.5f, true},     // overlapping
+        {1.0f, true},     // faces touching
+        {1.0005f, true},  // within the tolerance
+        {1.01f, false},   // Bullet's margin would call this a contact
+        {1.1f, false},
+        {5.0f, false},
+    };
+    for (PhysicsCollisionObject::Type type : {PhysicsCollisionObject::GHOST_OBJECT, PhysicsCollisionObject::RIGID_BODY})
+    {
+        Node* fixed = boxNode(Vector3::zero(), type);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.x) + (type == PhysicsCollisionObject::RIGID_BODY ? " static" : " ghost"));
+            Node* other = ghost(c.x);
+            PhysicsCollisionObject* a = fixed->getCollisionObject();
+            PhysicsCollisionObject* b = other->getCollisionObject();
+            EXPECT_EQ(a->collidesWith(b), c.touching);
+            EXPECT_EQ(b->collidesWith(a), c.touching);
+            // Neither the enabled flag nor a simulation step matters.
+            b->setEnabled(false);
+            EXPECT_EQ(a->collidesWith(b), c.touching);
+            other->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+        }
+    }
+}
+
+TEST_F(PhysicsCollisionObjectTest, MovedNodesCountAtOnceForGhostsAndAfterAStepForKinematicBodies)
+{
+    Node* target = ghost(0.0f);
+    Node* car = ghost(3.0f);
+    EXPECT_FALSE(car->getCollisionObject()->collidesWith(target->getCollisionObject()));
+    car->setTranslation(0.8f, 0.0f, 0.0f);
+    EXPECT_TRUE(car->getCollisionObject()->collidesWith(target->getCollisionObject()));
+
+    Node* kinematic = makeNode(Vector3(3, 0, 0));
+    PhysicsRigidBody::Parameters parameters(1.0f);
+    parameters.kinematic = true;
+    kinematic->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(Vector3::one()),
+                                  &parameters);
+    kinematic->setTranslation(0.5f, 0.0f, 0.0f);
+    EXPECT_FALSE(kinematic->getCollisionObject()->collidesWith(target->getCollisionObject()));
+    step();
+    EXPECT_TRUE(kinematic->getCollisionObject()->collidesWith(target->getCollisionObject()));
+
+    // A static body keeps its place: its node does not even move.
+    Node* wall = boxNode(Vector3(3, 0, 0), PhysicsCollisionObject::RIGID_BODY);
+    wall->setTranslation(0.5f, 0.0f, 0.0f);
+    step();
+    EXPECT_FALSE(wall->getCollisionObject()->collidesWith(target->getCollisionObject()));
+    expectVector(Vector3(3, 0, 0), wall->getTranslation());
+}
+
+TEST_F(PhysicsCollisionObjectTest, KindsFollowTypeAndFlags)
+{
+    PhysicsRigidBody::Parameters kinematic(0.0f);
+    kinematic.kinematic = true;
+    struct Case
+    {
+        const char* name;
+        PhysicsCollisionObject::Type type;
+        PhysicsRigidBody::Parameters parameters;
+        bool isKinematic;
+        bool isStatic;
+        bool isDynamic;
+    } cases[] = {
+        // A ghost keeps the static flag Bullet gives every plain collision object.
+        {"ghost", PhysicsCollisionObject::GHOST_OBJECT, PhysicsRigidBody::Parameters(), true, false, false},
+        {"static", PhysicsCollisionObject::RIGID_BODY, PhysicsRigidBody::Parameters(0.0f), false, true, false},
+        {"dynamic", PhysicsCollisionObject::RIGID_BODY, PhysicsRigidBody::Parameters(1.0f), false, false, true},
+        // Kinematic with mass 0 still follows its node, so it does not count as static.
+        {"kinematic", PhysicsCollisionObject::RIGID_BODY, kinematic, true, false, false},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Node* node = makeNode();
+        PhysicsCollisionObject* object =
+            node->setCollisionObject(c.type, PhysicsCollisionShape::sphere(1.0f), &c.parameters);
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->getType(), c.type);
+        EXPECT_EQ(object->getShapeType(), PhysicsCollisionShape::SHAPE_SPHERE);
+        EXPECT_EQ(object->getNode(), node);
+        EXPECT_EQ(object->isKinematic(), c.isKinematic);
+        EXPECT_EQ(object->isStatic(), c.isStatic);
+        EXPECT_EQ(object->isDynamic(), c.isDynamic);
+        EXPECT_EQ(node->isStatic(), c.isStatic);
+        EXPECT_EQ(object->asRigidBody() != nullptr, c.type == PhysicsCollisionObject::RIGID_BODY);
+        EXPECT_EQ(object->asGhostObject() != nullptr, c.type == PhysicsCollisionObject::GHOST_OBJECT);
+    }
+}
+
+TEST_F(PhysicsCollisionObjectTest, CentreOfMassOffsetsPlaceTheBulletObjectInTheNodesFrame)
+{
+    const Vector3 t(1, 2, 3);
+    // A shape centred one unit below the node origin (offset k = (0, 1, 0)).
+    const PhysicsCollisionShape::Definition below = PhysicsCollisionShape::sphere(0.5f, Vector3(0, -1, 0), true);
+    Node* node = makeNode(t);
+    PhysicsCollisionObject* object = node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, below);
+    expectVector(t - Vector3(0, 1, 0), bulletOrigin(object));
+    node->rotateX(static_cast<float>(M_PI));
+    expectVector(t + Vector3(0, 1, 0), bulletOrigin(object));
+
+    // A dynamic body that has not moved gives its node back the same translation.
+    physics->setGravity(Vector3::zero());
+    Node* body = makeNode(t);
+    PhysicsRigidBody::Parameters parameters(1.0f);
+    body->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, below, &parameters);
+    expectVector(t - Vector3(0, 1, 0), bulletOrigin(body->getCollisionObject()));
+    step(3);
+    expectVector(t, body->getTranslation());
+}
+
+TEST_F(PhysicsCollisionObjectTest, DisablingTakesTheObjectOutOfTheWorldAndBack)
+{
+    Node* node = ghost(0.0f);
+    PhysicsCollisionObject* object = node->getCollisionObject();
+    EXPECT_TRUE(object->isEnabled());
+    EXPECT_TRUE(object->getBulletObject()->getBroadphaseHandle());
+    object->setEnabled(false);
+    EXPECT_FALSE(object->isEnabled());
+    EXPECT_FALSE(object->getBulletObject()->getBroadphaseHandle());
+    object->setEnabled(false);
+    // Moved while out: back in, it is where its node is.
+    node->setTranslation(4, 0, 0);
+    object->setEnabled(true);
+    EXPECT_TRUE(object->getBulletObject()->getBroadphaseHandle());
+    expectVector(Vector3(4, 0, 0), bulletOrigin(object));
+}
+
+// An object of a kind the controller does not put into the world.
+class Unsupported : public PhysicsCollisionObject
+{
+public:
+    explicit Unsupported(Node* node) : PhysicsCollisionObject(node, 1, -1) {}
+    Type getType() const override { return VEHICLE; }
+    btCollisionObject* getBulletObject() const override { return &_object; }
+
+private:
+    mutable btCollisionObject _object;
+};
+
+TEST_F(PhysicsCollisionObjectTest, TheControllerRefusesKindsItDoesNotHold)
+{
+    LogCapture log;
+    Unsupported object(makeNode());
+    object.setEnabled(false);
+    object.setEnabled(true);
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{"removeCollisionObject -- Unsupported collision object type (3).",
+                                                      "addCollisionObject -- Unsupported collision object type (3)."}));
+    EXPECT_FALSE(object.getBulletObject()->getBroadphaseHandle());
+    EXPECT_TRUE(object.isEnabled());
+}
+
+class CollisionListenerTest : public PhysicsCollisionObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsCollisionObjectTest::SetUp();
+        a = ghost(0.0f);
+        b = ghost(5.0f);
+        c = ghost(-5.0f);
+        recorder.reset(new Recorder(&events, {{a->getCollisionObject(), "a"},
+                                              {b->getCollisionObject(), "b"},
+                                              {c->getCollisionObject(), "c"}}));
+    }
+
+    std::vector<std::string> take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(events);
+        return taken;
+    }
+
+    PhysicsCollisionObject* object(Node* node) { return node->getCollisionObject(); }
+
+    Node* a = nullptr;
+    Node* b = nullptr;
+    Node* c = nullptr;
+    std::unique_ptr<Recorder> recorder;
+};
+
+TEST_F(CollisionListenerTest, APairIsToldOnceWhenItStartsAndOnceWhenItStopsTouching)
+{
+    // Registered as (b, a): events name the pair in that order, each point on its own object.
+    object(b)->addCollisionListener(recorder.get(), object(a));
+    step();
+    EXPECT_TRUE(take().empty());
+
+    b->setTranslation(0.9f, 0.0f, 0.0f);
+    step();
+    EXPECT_EQ(take(), std::vector<std::string>{"COLLIDING b a"});
+    EXPECT_NEAR(recorder->lastPointA.x, 0.4f, 1e-3f);
+    EXPECT_NEAR(recorder->lastPointB.x, 0.5f, 1e-3f);
+    step(3);
+    EXPECT_TRUE(take().empty());
+
+    b->setTranslation(1.01f, 0.0f, 0.0f);
+    step();
+    EXPECT_EQ(take(), std::vector<std::string>{"NOT_COLLIDING b a"});
+    expectVector(Vector3::zero(), recorder->lastPointA);
+    step();
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(CollisionListenerTest, AnyObjectListenersJoinEachPairWhenItFirstTouches)
+{
+    object(a)->addCollisionListener(recorder.get());
+    b->setTranslation(0.5f, 0.0f, 0.0f);
+    c->setTranslation(-0.5f, 0.0f, 0.0f);
+    step();
+    std::vector<std::string> first = take();
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<std::string>{"COLLIDING a b", "COLLIDING a c"}));
+    step();
+    EXPECT_TRUE(take().empty());
+    b->setTranslation(5.0f, 0.0f, 0.0f);
+    step();
+    EXPECT_EQ(take(), std::vector<std::string>{"NOT_COLLIDING a b"});
+}
+
+TEST_F(CollisionListenerTest, ARetiredPairIsToldItStoppedWithOnlyItsFirstObject)
+{
+    object(a)->addCollisionListener(recorder.get(), object(b));
+    b->setTranslation(0.5f, 0.0f, 0.0f);
+    step();
+    EXPECT_EQ(take(), std::vector<std::string>{"COLLIDING a b"});
+    object(a)->removeCollisionListener(recorder.get(), object(b));
+    step();
+    EXPECT_EQ(take(), std::vector<std::string>{"NOT_COLLIDING a null"});
+    step();
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(CollisionListenerTest, DestroyedObjectsAreNeverPassedToListeners)
+{
+    object(a)->addCollisionListener(recorder.get(), object(b));
+    object(a)->addCollisionListener(recorder.get());
+    object(c)->addCollisionListener(recorder.get(), object(b));
+    b->setTranslation(0.5f, 0.0f, 0.0f);
+    c->setTranslation(0.4f, 0.0f, 0.0f);
+    step();
+    take();
+
+    // b goes while touching a and c, with registrations naming it.
+    b->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+    step(2);
+    for (const std::string& event : take())
+        EXPECT_EQ(event.find(" b"), std::string::npos) << event;
+
+    // a goes while its any-object registration is live.
+    a->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+    step(2);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(CollisionListenerTest, AListenerMayDestroyTheObjectsItHearsAbout)
+{
+    object(a)->addCollisionListener(recorder.get(), object(b));
+    object(b)->addCollisionListener(recorder.get(), object(c));
+    object(c)->addCollisionListener(recorder.get());
+    Node* doomed = b;
+    recorder->onEvent = [doomed]() {
+        doomed->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+    };
+    b->setTranslation(0.5f, 0.0f, 0.0f);
+    c->setTranslation(0.2f, 0.0f, 0.0f);
+    step();
+    // The first event destroys b: nothing naming it follows.
+    std::vector<std::string> told = take();
+    ASSERT_FALSE(told.empty());
+    for (size_t i = 1; i < told.size(); ++i)
+        EXPECT_EQ(told[i].find(" b"), std::string::npos) << told[i];
+    recorder->onEvent = nullptr;
+    step(2);
+    for (const std::string& event : take())
+        EXPECT_EQ(event.find(" b"), std::string::npos) << event;
+}
+
+TEST_F(CollisionListenerTest, ScriptListenersCallTheirFunctionAndGoWithTheirUrl)
+{
+    game->take();
+    object(a)->addCollisionListener("scripts/hits.lua#onHit", object(b));
+    object(a)->addCollisionListener("scripts/hits.lua#onHit", object(b));
+    b->setTranslation(0.5f, 0.0f, 0.0f);
+    step();
+    const std::string call = "script onHit(0, PhysicsCollisionObject::CollisionPair, Vector3, Vector3)";
+    EXPECT_EQ(game->take(), (std::vector<std::string>{call, call}));
+
+    // Removing one retires the pair's whole entry; the removed listener is deleted
+    // at once and never told, the other hears the entry stop.
+    object(a)->removeCollisionListener("scripts/hits.lua#onHit", object(b));
+    step();
+    EXPECT_EQ(game->take(),
+              std::vector<std::string>{"script onHit(1, PhysicsCollisionObject::CollisionPair, Vector3, Vector3)"});
+    step();
+    EXPECT_TRUE(game->take().empty());
+    // Unknown urls remove nothing.
+    object(a)->removeCollisionListener("other", object(b));
+}
+
+}
