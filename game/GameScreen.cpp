@@ -2,11 +2,7 @@
 
 #include "MainGame.h"
 
-// Screens draw their scenes' models; the game also builds on an engine that has no models yet.
-#if __has_include("scene/Model.h")
 #include "scene/Model.h"
-#define GAME_SCREEN_DRAWS_MODELS 1
-#endif
 
 using namespace gameplay;
 
@@ -38,13 +34,9 @@ void GameScreen::render(float elapsedTime)
 
 bool GameScreen::drawNode(Node* node)
 {
-#ifdef GAME_SCREEN_DRAWS_MODELS
     // Only the node's own flag counts: an inactive parent does not hide its active children.
     if (node->isActive() && node->getModel())
         node->getModel()->draw(false);
-#else
-    (void)node;
-#endif
     return true;
 }
 

@@ -9,6 +9,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 
 namespace gameplay
 {
@@ -50,18 +53,53 @@ void setPixelFormatAttributes(const PixelFormat& format)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
 
+bool startVideo()
+{
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 }
 
 std::unique_ptr<SdlApplication> SdlApplication::create()
+{
+    // A refused connection comes back at once; the server gets a moment before the next.
+    return create(Backoff(std::chrono::seconds(20), std::chrono::milliseconds(50), std::chrono::seconds(1)));
+}
+
+std::unique_ptr<SdlApplication> SdlApplication::create(const Backoff& connecting)
 {
     if (applicationExists.exchange(true))
     {
         GP_ERROR("An application already exists; SDL serves one per process.");
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    const char* display = std::getenv("DISPLAY");
+    if (!display)
+        display = "";
+    // SDL_VIDEODRIVER, from the environment or set by the program, is the user's choice.
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool chosen = requested && *requested;
+    const bool onX11 = chosen ? std::strcmp(requested, "x11") == 0 : *display != '\0';
+    // Told for this start only, so SDL's settings stay as the user left them.
+    if (!chosen && onX11)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    bool started = startVideo();
+    const double patience = std::chrono::duration<double>(connecting.patience()).count();
+    if (!started && onX11)
+    {
+        GP_WARN("Waiting up to %g s for the X display '%s': %s", patience, display, SDL_GetError());
+        started = connecting.retry(&startVideo);
+        if (!started)
+            GP_ERROR("No connection to the X display '%s' in %g s: %s", display, patience, SDL_GetError());
+    }
+    else if (!started)
     {
         GP_ERROR("Cannot start SDL video: %s", SDL_GetError());
+    }
+    if (!chosen && onX11)
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started)
+    {
         applicationExists = false;
         return nullptr;
     }

@@ -2,6 +2,7 @@
 #define GAMEPLAY_PLATFORM_SDLAPPLICATION_H_
 
 #include "Application.h"
+#include "Backoff.h"
 #include "SdlEventTranslator.h"
 
 #include <atomic>
@@ -23,12 +24,24 @@ class SdlWindow;
  * devices, through an EvdevHidManager on "/dev/input").
  * Events are reported for the most recently created window. The file panel
  * needs the zenity program; without it showFilePanel returns "".
+ *
+ * With a display configured (DISPLAY set) the application runs on X11 only:
+ * SDL would otherwise fall back to a driver that shows nothing anywhere when
+ * a busy X server refuses the connection. A driver named in SDL_VIDEODRIVER
+ * is used as asked.
  */
 class SdlApplication : public Application
 {
 public:
-    /** Starts SDL's video subsystem. Returns null and logs when it cannot, or when an application already exists. */
+    /**
+     * Starts SDL's video subsystem; an X display that refuses the connection
+     * is tried again for up to 20 seconds. Returns null and logs when it
+     * cannot start, or when an application already exists.
+     */
     static std::unique_ptr<SdlApplication> create();
+
+    /** As create(), trying the X display again on the given schedule. */
+    static std::unique_ptr<SdlApplication> create(const Backoff& connecting);
 
     ~SdlApplication() override;
 

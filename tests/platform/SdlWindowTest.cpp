@@ -1,4 +1,5 @@
 // Needs a display: ctest runs it under xvfb-run with Mesa's software renderer.
+// SdlApplication::create itself waits out an X server too busy to take the connection.
 #include "SdlApplication.h"
 #include "SdlWindow.h"
 
@@ -86,25 +87,6 @@ private:
     int _count = 0;
 };
 
-/**
- * The application on the X display. On a loaded machine the X server now and
- * then drops a new connection, and SDL would then quietly pick a driver that
- * draws nowhere; so only X11 is allowed, and opening is tried until it works.
- */
-std::unique_ptr<SdlApplication> openApplication()
-{
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-    std::unique_ptr<SdlApplication> app = SdlApplication::create();
-    while (!app && std::chrono::steady_clock::now() < deadline)
-    {
-        // A refused connection comes back at once; give the server a moment before the next.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        app = SdlApplication::create();
-    }
-    return app;
-}
-
 class Collector : public EventHandler
 {
 public:
@@ -124,7 +106,7 @@ public:
 
 TEST(SdlWindow, OpensWithACompatibilityContext)
 {
-    std::unique_ptr<SdlApplication> app = openApplication();
+    std::unique_ptr<SdlApplication> app = SdlApplication::create();
     ASSERT_TRUE(app);
     const Frame screen = app->getMainScreenFrame();
     EXPECT_GT(screen.width, 0.0f);
@@ -159,7 +141,7 @@ TEST(SdlWindow, OpensWithACompatibilityContext)
 
 TEST(SdlWindow, SampleRetryEndsWithAWindow)
 {
-    std::unique_ptr<SdlApplication> app = openApplication();
+    std::unique_ptr<SdlApplication> app = SdlApplication::create();
     ASSERT_TRUE(app);
     WindowSettings settings = windowSettings(app->getMainScreenFrame());
     settings.pixelFormat.sampleBuffers = 1;
@@ -176,7 +158,7 @@ TEST(SdlWindow, SampleRetryEndsWithAWindow)
 
 TEST(SdlWindow, DisplayLinkDrawsFramesOnItsOwnThreadNoFasterThanTheDisplay)
 {
-    std::unique_ptr<SdlApplication> app = openApplication();
+    std::unique_ptr<SdlApplication> app = SdlApplication::create();
     ASSERT_TRUE(app);
     std::unique_ptr<Window> window = app->createWindow(windowSettings(app->getMainScreenFrame()));
     ASSERT_TRUE(window);
@@ -227,7 +209,7 @@ TEST(SdlWindow, DisplayLinkDrawsFramesOnItsOwnThreadNoFasterThanTheDisplay)
 
 TEST(SdlWindow, TypedUpArrowArrivesAsAppleKeyCode126)
 {
-    std::unique_ptr<SdlApplication> app = openApplication();
+    std::unique_ptr<SdlApplication> app = SdlApplication::create();
     ASSERT_TRUE(app);
     std::unique_ptr<Window> window = app->createWindow(windowSettings(app->getMainScreenFrame()));
     ASSERT_TRUE(window);
@@ -275,7 +257,7 @@ TEST(SdlWindow, TypedUpArrowArrivesAsAppleKeyCode126)
 
 TEST(SdlWindow, WarpingTheCursorReportsNoMove)
 {
-    std::unique_ptr<SdlApplication> app = openApplication();
+    std::unique_ptr<SdlApplication> app = SdlApplication::create();
     ASSERT_TRUE(app);
     std::unique_ptr<Window> window = app->createWindow(windowSettings(app->getMainScreenFrame()));
     ASSERT_TRUE(window);
@@ -313,7 +295,7 @@ TEST(SdlWindow, WarpingTheCursorReportsNoMove)
 
 TEST(SdlWindow, CursorRequestsFromAnotherThreadWaitForTheEventLoop)
 {
-    std::unique_ptr<SdlApplication> app = openApplication();
+    std::unique_ptr<SdlApplication> app = SdlApplication::create();
     ASSERT_TRUE(app);
     std::unique_ptr<Window> window = app->createWindow(windowSettings(app->getMainScreenFrame()));
     ASSERT_TRUE(window);
