@@ -7,6 +7,7 @@
 #include "scene/Scene.h"
 
 #include "MathExpect.h"
+#include "TestGame.h"
 #include "SkinFixture.h"
 
 #include <gtest/gtest.h>
@@ -332,4 +333,34 @@ TEST(SkinnedModelTest, ACloneBringsAClonedSkinOverTheClonedSkeleton)
     copy->release();
     EXPECT_EQ(destroyed.count(), 3) << "the copy frees itself too";
     top->release();
+}
+
+namespace
+{
+
+class SkinnedSceneGameTest : public gameplay::test::GameFixture
+{
+};
+
+}
+
+// The script visitor takes the same road: the skeleton beside the node, and
+// not the node again through a skeleton that holds it.
+TEST_F(SkinnedSceneGameTest, AScriptVisitorVisitsTheSkeletonOnce)
+{
+    ASSERT_EQ(run(), 0);
+    Held held;
+    Scene* scene = held(Scene::create("scene"));
+    Node* beside = scene->addNode("beside");
+    Joint* hip = held(Joint::create("hip"));
+    addChild(hip, Joint::create("knee"));
+    skin(beside, {hip}, hip);
+    Node* holder = scene->addNode("holder");
+    Joint* own = addChild(holder, Joint::create("own"));
+    skin(holder, {own}, own);
+    game->claimingScripts.insert("onVisit");
+    game->take();
+
+    scene->visit("onVisit");
+    EXPECT_EQ(game->take().size(), 5u) << "beside, hip, knee, holder, own";
 }
