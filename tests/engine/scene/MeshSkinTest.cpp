@@ -204,7 +204,13 @@ TEST(MeshSkinTest, ACloneReusesTheRootNodeClonedInTheSameContext)
     EXPECT_EQ(copy->getJoint(2u), hipCopy);
     EXPECT_EQ(copy->getBindShape().m[13], 2.0f);
     EXPECT_EQ(copy->getModel(), nullptr);
-    delete copy;
+    // The copy does not listen to the copied root joint's parent.
+    ProbeNode* copyHolder = held(ProbeNode::make("copyHolder"));
+    attachSkinnedModel(copyHolder, copy);
+    copyHolder->clean();
+    skeletonCopy->translateX(1.0f);
+    EXPECT_FALSE(copyHolder->boundsDirty());
+    copyHolder->setModel(nullptr);
     EXPECT_EQ(skeletonCopy->getRefCount(), 1u);
 
     // Not cloned yet: the copy gets a skeleton of its own.
