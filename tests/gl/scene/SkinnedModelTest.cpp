@@ -1,3 +1,5 @@
+#include "animation/Animation.h"
+#include "animation/AnimationClip.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Mesh.h"
@@ -21,7 +23,8 @@
 #include <vector>
 
 // Skinned drawing: the MATRIX_PALETTE auto-binding uploads the skin's rows,
-// and the skinned material of res/ bends a tube by its upper joint.
+// and the skinned material of res/ bends a tube as its upper joint's
+// animation plays.
 
 using gameplay::Camera;
 using gameplay::Joint;
@@ -231,7 +234,7 @@ TEST_F(SkinnedModelTest, MatrixPaletteUploadsTheSkinsRowsAtEveryBind)
     EXPECT_EQ(log.text(), "");
 }
 
-TEST_F(SkinnedModelTest, TheTubeBendsWithItsUpperJoint)
+TEST_F(SkinnedModelTest, TheTubeBendsWithItsUpperJointsAnimation)
 {
     const Vector3 oldTop(0.0f, 0.0f, 1.75f);
     const Vector3 side(0.75f, 0.0f, 1.0f);
@@ -243,8 +246,17 @@ TEST_F(SkinnedModelTest, TheTubeBendsWithItsUpperJoint)
     EXPECT_NE(pixelAt(bottom), BACKGROUND) << straight;
     EXPECT_EQ(pixelAt(side), BACKGROUND) << straight;
 
-    // A quarter turn about y takes +z to +x.
-    upper->rotateY(static_cast<float>(M_PI / 2));
+    // A quarter turn about y takes +z to +x; played to its end by the frames.
+    float from[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float to[] = {0.0f, static_cast<float>(std::sqrt(0.5)), 0.0f, static_cast<float>(std::sqrt(0.5))};
+    gameplay::Animation* bend =
+        upper->createAnimationFromTo("bend", gameplay::Transform::ANIMATE_ROTATE, from, to, gameplay::Curve::LINEAR, 500);
+    ASSERT_NE(bend, nullptr);
+    bend->play();
+    frame();
+    frame(300);
+    frame(300);
+    EXPECT_FALSE(bend->getClip()->isPlaying());
     render();
     const std::string bent = savePicture("SkinnedModel_tube_bent");
     EXPECT_EQ(pixelAt(oldTop), BACKGROUND) << bent;
