@@ -111,6 +111,9 @@ bool ScriptTarget::hasScriptCallbacks(const char* eventName) const
 
 bool ScriptTarget::invokeCallbacks(const char* eventName, va_list* arguments, bool untilHandled)
 {
+    // Most targets never get a callback, and transforms fire on every move.
+    if (_callbacks.empty())
+        return false;
     ScriptController* scripts = scriptController();
     bool handled = false;
     for (size_t i = 0; scripts && !(untilHandled && handled); ++i)

@@ -3,6 +3,8 @@
 #include "graphics/MaterialParameter.h"
 #include "scene/Node.h"
 #include "graphics/Pass.h"
+#include "scene/MeshSkin.h"
+#include "scene/Model.h"
 #include "scene/Scene.h"
 
 #include <algorithm>
@@ -286,15 +288,22 @@ Vector3 RenderState::autoBindingGetCameraViewPosition() const
     return _nodeBinding ? _nodeBinding->getActiveCameraTranslationView() : Vector3::zero();
 }
 
-// Skinned models come with the model system; until then no node has a palette.
+static MeshSkin* nodeSkin(const Node* node)
+{
+    Model* model = node ? node->getModel() : nullptr;
+    return model ? model->getSkin() : nullptr;
+}
+
 const Vector4* RenderState::autoBindingGetMatrixPalette() const
 {
-    return nullptr;
+    MeshSkin* skin = nodeSkin(_nodeBinding);
+    return skin ? skin->getMatrixPalette() : nullptr;
 }
 
 unsigned int RenderState::autoBindingGetMatrixPaletteSize() const
 {
-    return 0;
+    MeshSkin* skin = nodeSkin(_nodeBinding);
+    return skin ? skin->getMatrixPaletteSize() : 0;
 }
 
 const Vector3& RenderState::autoBindingGetAmbientColor() const

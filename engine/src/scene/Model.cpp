@@ -8,6 +8,7 @@
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "graphics/gl.h"
+#include "scene/MeshSkin.h"
 #include "scene/Node.h"
 
 #include <cstdint>
@@ -16,7 +17,8 @@ namespace gameplay
 {
 
 Model::Model(Mesh* mesh)
-    : _mesh(mesh), _material(nullptr), _partCount(mesh->getPartCount()), _partMaterials(nullptr), _node(nullptr)
+    : _mesh(mesh), _material(nullptr), _partCount(mesh->getPartCount()), _partMaterials(nullptr), _node(nullptr),
+      _skin(nullptr)
 {
     _mesh->addRef();
 }
@@ -37,6 +39,7 @@ Model::~Model()
         delete[] _partMaterials;
     }
     _mesh->release();
+    delete _skin;
 }
 
 Model* Model::create(Mesh* mesh)
@@ -193,6 +196,21 @@ void Model::unbindNode(Material* material) const
         material->setNodeBinding(nullptr);
 }
 
+MeshSkin* Model::getSkin() const
+{
+    return _skin;
+}
+
+void Model::assignSkin(MeshSkin* skin)
+{
+    if (skin == _skin)
+        return;
+    delete _skin;
+    _skin = skin;
+    if (_skin)
+        _skin->setModel(this);
+}
+
 Node* Model::getNode() const
 {
     return _node;
@@ -202,6 +220,7 @@ Node* Model::getNode() const
 // goes would read a freed node at its next bind, so detaching unbinds.
 void Model::setNode(Node* node)
 {
+    Node* previous = _node;
     if (node != _node)
     {
         if (_material)
@@ -213,6 +232,8 @@ void Model::setNode(Node* node)
         }
     }
     _node = node;
+    if (_skin && node != previous)
+        _skin->modelNodeChanged(previous);
     if (!_node)
         return;
     if (_material)
@@ -341,6 +362,8 @@ Model* Model::clone(NodeCloneContext& context)
         GP_ERROR("Failed to clone model.");
         return nullptr;
     }
+    if (_skin)
+        copy->assignSkin(_skin->cloneForContext(context));
     if (_material)
     {
         Material* material = _material->clone(context);

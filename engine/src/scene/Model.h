@@ -10,6 +10,7 @@ namespace gameplay
 
 class Material;
 class Mesh;
+class MeshSkin;
 class Node;
 class NodeCloneContext;
 
@@ -23,6 +24,9 @@ class NodeCloneContext;
  * auto-bound matrices read that node and its scene's active camera. A node
  * attaches a model with Node::setModel; detaching it (or the node going)
  * unbinds the materials from the node again.
+ *
+ * A skinned model owns its mesh skin: the skin goes with the model or when
+ * another replaces it.
  */
 class Model : public Ref
 {
@@ -70,6 +74,15 @@ public:
     Material* setMaterial(const char* vshPath, const char* fshPath, const char* defines = nullptr,
                           int partIndex = -1);
 
+    /** The skin; null when the model is not skinned. */
+    MeshSkin* getSkin() const;
+
+    /**
+     * Takes skin over (null allowed), deleting the current one; nothing
+     * when it is the current skin.
+     */
+    void assignSkin(MeshSkin* skin);
+
     /** The node the model is attached to; null when free. */
     Node* getNode() const;
 
@@ -83,9 +96,10 @@ public:
     unsigned int draw(bool wireframe = false);
 
     /**
-     * A copy sharing the mesh, with clones of the materials; one reference
-     * for the caller, no node. Null, after logging, when a material cannot
-     * be cloned.
+     * A copy sharing the mesh, with clones of the materials and of the skin
+     * (over the copies of its joints made in the same cloning operation);
+     * one reference for the caller, no node. Null, after logging, when a
+     * material cannot be cloned.
      */
     Model* clone(NodeCloneContext& context);
 
@@ -121,6 +135,7 @@ private:
     unsigned int _partCount;
     Material** _partMaterials;
     Node* _node;
+    MeshSkin* _skin;
 };
 
 }

@@ -8,7 +8,9 @@
 #include "graphics/Mesh.h"
 #include "physics/PhysicsGhostObject.h"
 #include "scene/Camera.h"
+#include "scene/Joint.h"
 #include "scene/Light.h"
+#include "scene/MeshSkin.h"
 #include "scene/Model.h"
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
@@ -217,12 +219,24 @@ static bool idMatches(const std::string& nodeId, const char* id, bool exactMatch
     return exactMatch ? nodeId == id : nodeId.compare(0, std::strlen(id), id) == 0;
 }
 
-// A model's skin adds the node above its root joint to the search once
-// models exist; until then only children are searched.
+Node* Node::skinRootNode() const
+{
+    MeshSkin* skin = _model ? _model->getSkin() : nullptr;
+    Node* root = skin ? skin->getRootNode() : nullptr;
+    return root && !root->isAncestorOf(this) ? root : nullptr;
+}
+
 Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
 {
     if (!id)
         return nullptr;
+    if (Node* root = skinRootNode())
+    {
+        if (idMatches(root->_id, id, exactMatch))
+            return root;
+        if (Node* match = root->findNode(id, true, exactMatch))
+            return match;
+    }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
         if (idMatches(child->_id, id, exactMatch))
@@ -243,6 +257,15 @@ unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool rec
     if (!id)
         return 0;
     unsigned int count = 0;
+    if (Node* root = skinRootNode())
+    {
+        if (idMatches(root->_id, id, exactMatch))
+        {
+            nodes.push_back(root);
+            ++count;
+        }
+        count += root->findNodes(id, nodes, true, exactMatch);
+    }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
         if (idMatches(child->_id, id, exactMatch))
@@ -677,8 +700,7 @@ void Node::markBoundsDirty()
         n->_dirtyBits |= NODE_DIRTY_BOUNDS;
 }
 
-// Terrain bounds join the sphere once terrain can be attached, and a skinned
-// model is placed by its skeleton's root once skins exist.
+// Terrain bounds join the sphere once terrain can be attached.
 const BoundingSphere& Node::getBoundingSphere() const
 {
     if (!(_dirtyBits & NODE_DIRTY_BOUNDS))
@@ -709,7 +731,19 @@ const BoundingSphere& Node::getBoundingSphere() const
     }
     else
     {
-        _bounds.transform(world);
+        // A skinned mesh goes where its skeleton takes it.
+        MeshSkin* skin = _model ? _model->getSkin() : nullptr;
+        Node* jointParent = skin && skin->getRootJoint() ? skin->getRootJoint()->getParent() : nullptr;
+        if (jointParent)
+        {
+            Matrix boundsMatrix;
+            Matrix::multiply(world, jointParent->getWorldMatrix(), &boundsMatrix);
+            _bounds.transform(boundsMatrix);
+        }
+        else
+        {
+            _bounds.transform(world);
+        }
     }
 
     for (Node* child = _firstChild; child; child = child->_nextSibling)
@@ -730,12 +764,17 @@ const BoundingSphere& Node::getBoundingSphere() const
     return _bounds;
 }
 
-// A skinned model's skeleton and a form's controls join the search once
-// skins and forms on nodes exist, between the material and the children.
+// A form's controls join the search once forms on nodes exist, between the
+// material and the children.
 Animation* Node::getAnimation(const char* id) const
 {
     if (Animation* animation = AnimationTarget::getAnimation(id))
         return animation;
+    if (Node* root = skinRootNode())
+    {
+        if (Animation* animation = root->getAnimation(id))
+            return animation;
+    }
     if (Material* material = _model ? _model->getMaterial() : nullptr)
     {
         for (unsigned int i = 0; i < material->getParameterCount(); ++i)

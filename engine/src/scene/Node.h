@@ -48,6 +48,7 @@ class Terrain;
  */
 class Node : public Transform, public Ref
 {
+    friend class MeshSkin;
     friend class Scene;
 
 public:
@@ -94,8 +95,10 @@ public:
 
     /**
      * The first descendant whose id equals id (or begins with it when
-     * exactMatch is false): the children first, then, when recursive, each
-     * child's subtree in order. The node itself is never compared.
+     * exactMatch is false): first the root node of the model's skin and its
+     * subtree, then the children, then, when recursive, each child's subtree
+     * in order. The node itself is never compared, and a skin root that
+     * holds the node (joints below the skinned node) is not searched twice.
      */
     Node* findNode(const char* id, bool recursive = true, bool exactMatch = true) const;
 
@@ -225,7 +228,11 @@ public:
      */
     PhysicsCollisionObject* setCollisionObject(Properties* properties);
 
-    /** The world-space sphere around what the node and its subtree carry. */
+    /**
+     * The world-space sphere around what the node and its subtree carry. A
+     * skinned model's sphere also follows the parent of its skin's root
+     * joint, as the skeleton places the mesh.
+     */
     const BoundingSphere& getBoundingSphere() const;
 
     /** Dirties the bounds of this node and every ancestor. */
@@ -233,8 +240,9 @@ public:
 
     /**
      * The first animation with that id (any animation for null): the node's
-     * own channels, then the parameters of its model's shared material, then
-     * each child's subtree in order. Null when none.
+     * own channels, then the tree of its model's skin root (unless that tree
+     * holds the node), then the parameters of its model's shared material,
+     * then each child's subtree in order. Null when none.
      */
     Animation* getAnimation(const char* id = nullptr) const;
 
@@ -314,6 +322,11 @@ private:
     PhysicsCollisionObject* adoptCollisionObject(PhysicsCollisionObject* object);
 
     void findNodesInto(const char* id, std::vector<Node*>& nodes, bool exactMatch, unsigned int* count) const;
+
+    // The root node of the model's skin, to be walked with this node's own
+    // tree; null without one, and for a root that is this node or one of
+    // its ancestors, which the walk would reach this node from again.
+    Node* skinRootNode() const;
 
     UserObject* _userObject;
 };

@@ -256,6 +256,7 @@ void Scene::visitNode(Node* node, const char* visitScriptMethod)
     ScriptController* scripts = game ? game->getScriptController() : nullptr;
     if (!scripts || !scripts->executeFunction<bool>(visitScriptMethod, "<Node>", node))
         return;
+    visitSkeleton(node, [&](Node* root) { visitNode(root, visitScriptMethod); });
     visitSiblings(node->getFirstChild(), node, [&](Node* child) { visitNode(child, visitScriptMethod); });
 }
 

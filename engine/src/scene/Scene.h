@@ -80,8 +80,11 @@ public:
 
     /**
      * Calls instance->visitMethod on every node, parents before children;
-     * a node for which it returns false has its subtree skipped. Each node
-     * is retained during its call, so a visitor may detach it.
+     * a node for which it returns false has its subtree skipped. The tree of
+     * a skinned model's skeleton is visited after the model's node, before
+     * its children (unless that tree holds the node, which is then not
+     * visited twice). Each node is retained during its call, so a visitor
+     * may detach it.
      */
     template <class T>
     void visit(T* instance, bool (T::*visitMethod)(Node*));
@@ -117,6 +120,9 @@ private:
     template <class F>
     void visitSiblings(Node* first, Node* parent, F visitOne);
 
+    template <class F>
+    void visitSkeleton(Node* node, F visitOne);
+
     void visitNode(Node* node, const char* visitScriptMethod);
 
     bool isNodeVisible(Node* node) const;
@@ -140,12 +146,12 @@ void Scene::visit(T* instance, bool (T::*visitMethod)(Node*))
     visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, instance, visitMethod); });
 }
 
-// Skins of models join the walk once models exist.
 template <class T>
 void Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*))
 {
     if (!(instance->*visitMethod)(node))
         return;
+    visitSkeleton(node, [&](Node* root) { visitNode(root, instance, visitMethod); });
     visitSiblings(node->getFirstChild(), node, [&](Node* child) { visitNode(child, instance, visitMethod); });
 }
 
@@ -169,6 +175,18 @@ void Scene::visitSiblings(Node* first, Node* parent, F visitOne)
         node->release();
         node = next;
     }
+}
+
+// The root of the model's skin, held while its tree is visited.
+template <class F>
+void Scene::visitSkeleton(Node* node, F visitOne)
+{
+    Node* root = node->skinRootNode();
+    if (!root)
+        return;
+    root->addRef();
+    visitOne(root);
+    root->release();
 }
 
 }

@@ -3,6 +3,10 @@
 
 #include "GLContext.h"
 #include "LogCapture.h"
+#include "TempDir.h"
+
+#include <fstream>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -48,6 +52,11 @@ TEST_F(ShaderLibraryTest, EveryVariantCompilesWithItsInputs)
     };
     const Strings colored = {"u_worldViewProjectionMatrix", "u_diffuseColor"};
     const Strings textured = {"u_worldViewProjectionMatrix", "u_diffuseTexture"};
+    // Skinned positions are in world space: the view-projection alone places them.
+    const Strings skinnedColored = {"u_viewProjectionMatrix", "u_matrixPalette", "u_diffuseColor"};
+    const Strings skinnedTextured = {"u_viewProjectionMatrix", "u_matrixPalette", "u_diffuseTexture"};
+    const Strings skinnedLit = {"u_ambientColor", "u_lightDirection", "u_lightColor"};
+    const Strings blend = {"a_blendWeights", "a_blendIndices"};
     const Row rows[] = {
         {"colored", "", colored, {"a_position"}},
         {"colored", "LIGHTING", with(colored, lit), {"a_position", "a_normal"}},
@@ -58,6 +67,12 @@ TEST_F(ShaderLibraryTest, EveryVariantCompilesWithItsInputs)
         {"textured", "VERTEX_COLOR", textured, {"a_position", "a_texCoord", "a_color"}},
         {"textured", "LIGHTING;VERTEX_COLOR", with(textured, lit),
          {"a_position", "a_texCoord", "a_normal", "a_color"}},
+        {"colored", "SKINNING;SKINNING_JOINT_COUNT 4", skinnedColored, with({"a_position"}, blend)},
+        {"colored", "SKINNING;SKINNING_JOINT_COUNT 4;LIGHTING;VERTEX_COLOR", with(skinnedColored, skinnedLit),
+         with({"a_position", "a_normal", "a_color"}, blend)},
+        {"textured", "SKINNING;SKINNING_JOINT_COUNT 4", skinnedTextured, with({"a_position", "a_texCoord"}, blend)},
+        {"textured", "SKINNING;SKINNING_JOINT_COUNT 4;LIGHTING", with(skinnedTextured, skinnedLit),
+         with({"a_position", "a_texCoord", "a_normal"}, blend)},
     };
     for (const Row& row : rows)
     {
@@ -76,6 +91,30 @@ TEST_F(ShaderLibraryTest, EveryVariantCompilesWithItsInputs)
         {
             EXPECT_EQ(effect->getUniform("u_lightDirection"), nullptr) << "unlit variants have no light";
         }
+        if (std::string(row.defines).find("SKINNING") != std::string::npos)
+        {
+            EXPECT_EQ(effect->getUniform("u_worldViewProjectionMatrix"), nullptr);
+            EXPECT_EQ(effect->getUniform("u_inverseTransposeWorldMatrix"), nullptr);
+        }
         effect->release();
     }
+}
+
+// A skinned shader must be told how many joints its palette holds. Compiled
+// from copies, so the failure's ".err" file stays out of the build's resources.
+TEST_F(ShaderLibraryTest, SkinningWithoutAJointCountIsRefused)
+{
+    gameplay::test::TempDir dir;
+    for (const char* name : {"colored.vert", "colored.frag", "lighting.frag", "skinning.vert"})
+    {
+        std::ifstream file(std::string(GAMEPLAY_TEST_RESOURCE_DIR) + "res/shaders/" + name);
+        std::stringstream text;
+        text << file.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << name;
+        dir.write(std::string("res/shaders/") + name, text.str());
+    }
+    LogCapture log;
+    Effect* effect = Effect::createFromFile("res/shaders/colored.vert", "res/shaders/colored.frag", "SKINNING");
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_NE(log.text().find("SKINNING needs SKINNING_JOINT_COUNT"), std::string::npos) << log.text();
 }

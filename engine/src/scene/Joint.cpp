@@ -1,0 +1,143 @@
+#include "scene/Joint.h"
+
+#include "math/Vector4.h"
+#include "scene/MeshSkin.h"
+#include "scene/Model.h"
+#include "scene/NodeCloneContext.h"
+
+namespace gameplay
+{
+
+Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true)
+{
+}
+
+Joint::~Joint()
+{
+    SkinReference* entry = _skin.next;
+    while (entry)
+    {
+        SkinReference* next = entry->next;
+        delete entry;
+        entry = next;
+    }
+}
+
+Joint* Joint::create(const char* id)
+{
+    return new Joint(id);
+}
+
+Node::Type Joint::getType() const
+{
+    return JOINT;
+}
+
+Scene* Joint::getScene() const
+{
+    for (const SkinReference* entry = &_skin; entry && entry->skin; entry = entry->next)
+    {
+        Model* model = entry->skin->getModel();
+        Node* node = model ? model->getNode() : nullptr;
+        if (Scene* scene = node ? node->getScene() : nullptr)
+            return scene;
+    }
+    return Node::getScene();
+}
+
+const Matrix& Joint::getInverseBindPose() const
+{
+    return _bindPose;
+}
+
+void Joint::setInverseBindPose(const Matrix& m)
+{
+    _bindPose = m;
+    _jointMatrixDirty = true;
+}
+
+void Joint::writeMatrixPalette(const Matrix& bindShape, Vector4* rows)
+{
+    if (!_jointMatrixDirty && !_skin.next)
+        return;
+    _jointMatrixDirty = false;
+
+    // Palette refreshes run on the frame thread, one joint at a time. The
+    // first joint's world matrix brings its whole dirty subtree up to date,
+    // so most joints find theirs ready.
+    static Matrix t;
+    Matrix::multiply(_dirtyBits & NODE_DIRTY_WORLD ? getWorldMatrix() : _world, _bindPose, &t);
+    Matrix::multiply(t, bindShape, &t);
+
+    const float* m = t.m;
+    rows[0].x = m[0], rows[0].y = m[4], rows[0].z = m[8], rows[0].w = m[12];
+    rows[1].x = m[1], rows[1].y = m[5], rows[1].z = m[9], rows[1].w = m[13];
+    rows[2].x = m[2], rows[2].y = m[6], rows[2].z = m[10], rows[2].w = m[14];
+}
+
+void Joint::joinSkin(MeshSkin* skin)
+{
+    if (!_skin.skin)
+    {
+        _skin.skin = skin;
+    }
+    else
+    {
+        SkinReference* last = &_skin;
+        while (last->next)
+            last = last->next;
+        last->next = new SkinReference{skin, nullptr};
+    }
+    _jointMatrixDirty = true;
+}
+
+void Joint::leaveSkin(MeshSkin* skin)
+{
+    if (_skin.skin == skin)
+    {
+        SkinReference* second = _skin.next;
+        if (second)
+        {
+            _skin = *second;
+            delete second;
+        }
+        else
+        {
+            _skin.skin = nullptr;
+        }
+        return;
+    }
+    for (SkinReference* previous = &_skin; previous->next; previous = previous->next)
+    {
+        SkinReference* entry = previous->next;
+        if (entry->skin == skin)
+        {
+            previous->next = entry->next;
+            delete entry;
+            return;
+        }
+    }
+}
+
+void Joint::transformChanged()
+{
+    Node::transformChanged();
+    _jointMatrixDirty = true;
+}
+
+void Joint::markDependentsDirty()
+{
+    Node::markDependentsDirty();
+    _jointMatrixDirty = true;
+}
+
+Node* Joint::cloneWithoutChildren(NodeCloneContext& context) const
+{
+    Joint* copy = Joint::create(getId());
+    context.registerClonedNode(this, copy);
+    copy->_bindPose = _bindPose;
+    cloneInto(copy, context);
+    return copy;
+}
+
+}

@@ -1,0 +1,93 @@
+#ifndef GAMEPLAY_JOINT_H_
+#define GAMEPLAY_JOINT_H_
+
+#include "math/Matrix.h"
+#include "scene/Node.h"
+
+namespace gameplay
+{
+
+class MeshSkin;
+class Vector4;
+
+/**
+ * A node that is a bone of one or more mesh skins: it keeps the inverse of
+ * its bind pose and writes its three rows of a skin's matrix palette, the
+ * rows skinned vertex shaders multiply positions by.
+ *
+ * A joint is animated and parented like any node. Skins register themselves
+ * with the joints in their slots (joinSkin, leaveSkin); the joint does not
+ * hold them. A joint belongs to the scene of the first skinned model using
+ * it whose node is in a scene, even when the skeleton itself is not.
+ */
+class Joint : public Node
+{
+public:
+    /** A free joint with one reference; id "" when null. */
+    static Joint* create(const char* id);
+
+    /** JOINT. */
+    Node::Type getType() const override;
+
+    /** The scene of the first skin's model that is in one; else the node's own. */
+    Scene* getScene() const override;
+
+    const Matrix& getInverseBindPose() const;
+
+    /** Marks the palette rows for rewriting. */
+    void setInverseBindPose(const Matrix& m);
+
+    /**
+     * Writes the first three rows of world matrix x inverse bind pose x
+     * bindShape into rows[0..2]. A joint of one skin writes only when it
+     * moved (or its pose changed) since the last call, leaving rows as they
+     * are otherwise; a joint of several skins writes on every call, as each
+     * skin passes its own bind shape and rows. Not reentrant: the product is
+     * made in one matrix shared by all joints.
+     */
+    void writeMatrixPalette(const Matrix& bindShape, Vector4* rows);
+
+    /**
+     * Appends skin to the joint's skin list (duplicates are not checked) and
+     * marks the rows for rewriting, so a new skin's rows get written.
+     */
+    void joinSkin(MeshSkin* skin);
+
+    /** Removes the first entry holding skin; nothing when there is none. */
+    void leaveSkin(MeshSkin* skin);
+
+protected:
+    explicit Joint(const char* id);
+
+    ~Joint() override;
+
+    /** The node's reaction, then the rows are marked for rewriting. */
+    void transformChanged() override;
+
+    /** Moves inside a transform batch reach the rows at once too. */
+    void markDependentsDirty() override;
+
+    /** A joint with the same id, pose and node state; skins register the copy themselves. */
+    Node* cloneWithoutChildren(NodeCloneContext& context) const override;
+
+private:
+    // The first entry is held in the joint; an empty list is that entry
+    // without a skin, and the joint has several skins exactly when it has a
+    // next entry.
+    struct SkinReference
+    {
+        MeshSkin* skin = nullptr;
+        SkinReference* next = nullptr;
+    };
+
+    Joint(const Joint&) = delete;
+    Joint& operator=(const Joint&) = delete;
+
+    Matrix _bindPose;
+    bool _jointMatrixDirty;
+    SkinReference _skin;
+};
+
+}
+
+#endif

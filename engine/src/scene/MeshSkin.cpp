@@ -1,0 +1,318 @@
+#include "scene/MeshSkin.h"
+
+#include "core/Logger.h"
+#include "math/Vector4.h"
+#include "scene/Joint.h"
+#include "scene/Model.h"
+#include "scene/NodeCloneContext.h"
+
+#include <cstring>
+
+namespace gameplay
+{
+
+namespace
+{
+
+// Compares addresses only, so ancestor may be a node that is gone.
+bool isAncestorOrSelf(const Node* ancestor, const Node* node)
+{
+    for (const Node* n = node; n; n = n->getParent())
+    {
+        if (n == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The joint a cloned tree holds under that id; null when the node found is not a joint.
+Joint* asJoint(Node* node)
+{
+    return node && node->getType() == Node::JOINT ? static_cast<Joint*>(node) : nullptr;
+}
+
+}
+
+MeshSkin::MeshSkin()
+    : _rootJoint(nullptr), _rootJointParent(nullptr), _rootNode(nullptr), _rootNodeHeld(false), _matrixPalette(nullptr), _model(nullptr),
+      _modelNodeListener(this)
+{
+}
+
+MeshSkin::~MeshSkin()
+{
+    releaseJoints();
+    if (Node* node = _model ? _model->getNode() : nullptr)
+        node->removeListener(&_modelNodeListener);
+    delete[] _matrixPalette;
+}
+
+const Matrix& MeshSkin::getBindShape() const
+{
+    return _bindShape;
+}
+
+void MeshSkin::setBindShape(const float* matrix)
+{
+    _bindShape.set(matrix);
+}
+
+unsigned int MeshSkin::getJointCount() const
+{
+    return static_cast<unsigned int>(_joints.size());
+}
+
+void MeshSkin::setJointCount(unsigned int count)
+{
+    releaseJoints();
+    _joints.assign(count, nullptr);
+
+    delete[] _matrixPalette;
+    _matrixPalette = nullptr;
+    if (count == 0)
+        return;
+    const size_t rows = static_cast<size_t>(count) * 3;
+    _matrixPalette = new Vector4[rows];
+    for (size_t i = 0; i < rows; i += 3)
+    {
+        _matrixPalette[i].set(1.0f, 0.0f, 0.0f, 0.0f);
+        _matrixPalette[i + 1].set(0.0f, 1.0f, 0.0f, 0.0f);
+        _matrixPalette[i + 2].set(0.0f, 0.0f, 1.0f, 0.0f);
+    }
+}
+
+Joint* MeshSkin::getJoint(unsigned int index) const
+{
+    return index < _joints.size() ? _joints[index] : nullptr;
+}
+
+Joint* MeshSkin::getJoint(const char* id) const
+{
+    if (!id)
+        return nullptr;
+    for (Joint* joint : _joints)
+    {
+        if (joint && std::strcmp(joint->getId(), id) == 0)
+            return joint;
+    }
+    return nullptr;
+}
+
+void MeshSkin::setJoint(Joint* joint, unsigned int index)
+{
+    if (index >= _joints.size())
+    {
+        GP_ERROR("Joint slot %u is past the skin's %u joints.", index, getJointCount());
+        return;
+    }
+    // Held first: joint may be the one the slot holds.
+    if (joint)
+        joint->addRef();
+    if (Joint* old = _joints[index])
+    {
+        old->leaveSkin(this);
+        old->release();
+    }
+    _joints[index] = joint;
+    if (joint)
+        joint->joinSkin(this);
+}
+
+int MeshSkin::getJointIndex(Joint* joint) const
+{
+    for (size_t i = 0; i < _joints.size(); ++i)
+    {
+        if (_joints[i] == joint)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Joint* MeshSkin::getRootJoint() const
+{
+    return _rootJoint;
+}
+
+// The skin leaves the node it listens to, which need not be the root
+// joint's parent any more.
+void MeshSkin::setRootJoint(Joint* joint)
+{
+    if (_rootJointParent)
+        _rootJointParent->removeListener(this);
+    _rootJoint = joint;
+    _rootJointParent = _rootJoint ? _rootJoint->getParent() : nullptr;
+    if (_rootJointParent)
+        _rootJointParent->addListener(this, 1);
+    setRootNode(_rootJoint ? _rootJoint->getRootNode() : nullptr);
+}
+
+Node* MeshSkin::getRootNode() const
+{
+    // A root the skin does not hold is known to be there only while it
+    // still holds the model's node.
+    if (_rootNode && !_rootNodeHeld && !isAncestorOrSelf(_rootNode, _model ? _model->getNode() : nullptr))
+        return nullptr;
+    return _rootNode;
+}
+
+void MeshSkin::setRootNode(Node* node)
+{
+    if (node == _rootNode)
+        return;
+    // Held first: the old root may be all that keeps the new one.
+    if (node)
+        node->addRef();
+    if (_rootNodeHeld)
+        _rootNode->release();
+    _rootNode = node;
+    _rootNodeHeld = node != nullptr;
+    holdRootNode(nullptr);
+}
+
+void MeshSkin::holdRootNode(const Node* previousModelNode)
+{
+    if (!_rootNode)
+        return;
+    const bool holdsModel = isAncestorOrSelf(_rootNode, _model ? _model->getNode() : nullptr);
+    if (_rootNodeHeld)
+    {
+        // Let go only when something else keeps the root: this may run
+        // while its tree is being walked.
+        if (holdsModel && _rootNode->getRefCount() > 1)
+        {
+            _rootNode->release();
+            _rootNodeHeld = false;
+        }
+        return;
+    }
+    if (holdsModel)
+        return;
+    // The root was kept only by holding the model's node. It is known to be
+    // alive when it holds the node the model has just left and that node is
+    // not being destroyed (a node on its way out has no parent any more);
+    // otherwise it may be gone, and is forgotten.
+    if (previousModelNode && previousModelNode->getRefCount() > 0 &&
+        isAncestorOrSelf(_rootNode, previousModelNode))
+    {
+        _rootNode->addRef();
+        _rootNodeHeld = true;
+    }
+    else
+    {
+        _rootNode = nullptr;
+    }
+}
+
+void MeshSkin::setModel(Model* model)
+{
+    Node* previous = _model ? _model->getNode() : nullptr;
+    if (previous)
+        previous->removeListener(&_modelNodeListener);
+    _model = model;
+    if (Node* node = _model ? _model->getNode() : nullptr)
+        node->addListener(&_modelNodeListener);
+    holdRootNode(previous);
+}
+
+void MeshSkin::modelNodeChanged(Node* previous)
+{
+    if (previous)
+        previous->removeListener(&_modelNodeListener);
+    if (Node* node = _model ? _model->getNode() : nullptr)
+        node->addListener(&_modelNodeListener);
+    holdRootNode(previous);
+}
+
+void MeshSkin::ModelNodeListener::transformChanged(Transform*, long)
+{
+    _skin->holdRootNode(nullptr);
+}
+
+Model* MeshSkin::getModel() const
+{
+    return _model;
+}
+
+Vector4* MeshSkin::getMatrixPalette() const
+{
+    for (size_t i = 0; i < _joints.size(); ++i)
+    {
+        if (_joints[i])
+            _joints[i]->writeMatrixPalette(_bindShape, _matrixPalette + i * 3);
+    }
+    return _matrixPalette;
+}
+
+unsigned int MeshSkin::getMatrixPaletteSize() const
+{
+    return static_cast<unsigned int>(_joints.size() * 3);
+}
+
+void MeshSkin::releaseJoints()
+{
+    setRootJoint(nullptr);
+    // Each joint leaves first: one that outlives the skin must not keep it.
+    for (Joint* joint : _joints)
+    {
+        if (joint)
+        {
+            joint->leaveSkin(this);
+            joint->release();
+        }
+    }
+    _joints.clear();
+}
+
+MeshSkin* MeshSkin::cloneForContext(NodeCloneContext& context) const
+{
+    MeshSkin* copy = new MeshSkin();
+    copy->_bindShape = _bindShape;
+    Node* rootNode = getRootNode();
+    if (!rootNode || !_rootJoint)
+        return copy;
+
+    copy->setJointCount(getJointCount());
+
+    Node* clonedRoot = context.findClonedNode(rootNode);
+    if (clonedRoot)
+        clonedRoot->addRef();
+    else
+        clonedRoot = rootNode->cloneSubtree(context);
+    copy->_rootNode = clonedRoot;
+    copy->_rootNodeHeld = true;
+
+    // Not a listener of the copied root joint's parent.
+    if (std::strcmp(clonedRoot->getId(), _rootJoint->getId()) == 0)
+        copy->_rootJoint = asJoint(clonedRoot);
+    else
+        copy->_rootJoint = asJoint(clonedRoot->findNode(_rootJoint->getId(), true, true));
+
+    for (size_t i = 0; i < _joints.size(); ++i)
+    {
+        if (!_joints[i])
+            continue;
+        const char* id = _joints[i]->getId();
+        Joint* joint = asJoint(clonedRoot->findNode(id, true, true));
+        if (!joint && copy->_rootJoint && std::strcmp(copy->_rootJoint->getId(), id) == 0)
+            joint = copy->_rootJoint;
+        copy->setJoint(joint, static_cast<unsigned int>(i));
+    }
+    return copy;
+}
+
+void MeshSkin::transformChanged(Transform* transform, long cookie)
+{
+    if (cookie != 1)
+        return;
+    // A node being destroyed tells its listeners one last time; its list
+    // goes with it.
+    if (transform == _rootJointParent && _rootJointParent->getRefCount() == 0)
+    {
+        _rootJointParent = nullptr;
+        return;
+    }
+    if (Node* node = _model ? _model->getNode() : nullptr)
+        node->markBoundsDirty();
+}
+
+}

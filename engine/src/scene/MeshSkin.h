@@ -1,0 +1,157 @@
+#ifndef GAMEPLAY_MESHSKIN_H_
+#define GAMEPLAY_MESHSKIN_H_
+
+#include "math/Matrix.h"
+#include "scene/Transform.h"
+
+#include <vector>
+
+namespace gameplay
+{
+
+class Joint;
+class Model;
+class Node;
+class NodeCloneContext;
+class Vector4;
+
+/**
+ * Binds a model's mesh to a skeleton for skinned drawing: the bind shape
+ * (from the mesh's space into the skeleton's bind space), the joints the
+ * mesh's blend indices name, slot by slot, the skeleton's root joint and
+ * root node, and the matrix palette, three rows per joint, that the
+ * MATRIX_PALETTE auto-binding hands to the vertex shader.
+ *
+ * A skin belongs to one model, which deletes it. It holds a reference on
+ * each joint in its slots and on its root node, except a root node that
+ * holds the model itself (the model's node or one of its ancestors, when
+ * joints sit below the skinned node): the tree already keeps that one, and
+ * holding it would keep the tree and the model alive for ever. Such a root
+ * is let go of when the model's node leaves its tree.
+ */
+class MeshSkin : public Transform::Listener
+{
+    friend class Model;
+
+public:
+    /** An empty skin: identity bind shape, no joints, no palette. */
+    MeshSkin();
+
+    /** Leaves and releases the joints and the root node. */
+    ~MeshSkin() override;
+
+    const Matrix& getBindShape() const;
+
+    /** Copies 16 floats, column by column. */
+    void setBindShape(const float* matrix);
+
+    unsigned int getJointCount() const;
+
+    /**
+     * Lets go of every joint and the root joint, then makes count empty slots
+     * and a palette of 3 x count rows, each joint's three set to the
+     * identity rows.
+     */
+    void setJointCount(unsigned int count);
+
+    /** The joint in slot index; null for an empty slot or an index past the count. */
+    Joint* getJoint(unsigned int index) const;
+
+    /** The first joint, in slot order, whose id is id; null when none. */
+    Joint* getJoint(const char* id) const;
+
+    /**
+     * Puts joint (retained, null allowed) into slot index, taking the one
+     * there out. Logs an error and changes nothing for an index past the
+     * count.
+     */
+    void setJoint(Joint* joint, unsigned int index);
+
+    /** The slot of joint; -1 when it is in none. */
+    int getJointIndex(Joint* joint) const;
+
+    /** The topmost joint of the skeleton; may be null. */
+    Joint* getRootJoint() const;
+
+    /**
+     * Makes joint the root joint (not retained) and the node at the top of
+     * its tree the root node. The skin listens to the joint's parent of the
+     * moment, so that a move of the skeleton makes the model's bounds stale,
+     * until the root joint is set again or that node goes.
+     */
+    void setRootJoint(Joint* joint);
+
+    /**
+     * The node whose subtree holds the skeleton: the topmost ancestor the
+     * root joint had when it was set. Null without a root joint, or once the
+     * model's node has left the tree of a root that held it.
+     */
+    Node* getRootNode() const;
+
+    /** The owning model; null while the skin has none. */
+    Model* getModel() const;
+
+    /** The palette brought up to date: joint i writes rows 3i to 3i + 2. Null without joints. */
+    Vector4* getMatrixPalette() const;
+
+    /** Rows in the palette: 3 per joint. */
+    unsigned int getMatrixPaletteSize() const;
+
+    /**
+     * A copy for a model cloned with its node tree: the root node's copy
+     * made in this cloning operation (or a new copy of the skeleton when
+     * there is none), and the joints of that copy with the same ids. A skin
+     * without a root node and root joint copies only its bind shape.
+     */
+    MeshSkin* cloneForContext(NodeCloneContext& context) const;
+
+    /** For cookie 1 (the root joint's parent moved): the model's node and its ancestors get stale bounds. */
+    void transformChanged(Transform* transform, long cookie) override;
+
+private:
+    // Hears the model's node move in the node hierarchy, to hold or let go
+    // of a root node above it.
+    class ModelNodeListener : public Transform::Listener
+    {
+    public:
+        explicit ModelNodeListener(MeshSkin* skin) : _skin(skin) {}
+        void transformChanged(Transform* transform, long cookie) override;
+
+    private:
+        MeshSkin* _skin;
+    };
+
+    MeshSkin(const MeshSkin&) = delete;
+    MeshSkin& operator=(const MeshSkin&) = delete;
+
+    // setRootJoint(null), then each joint leaves the skin and is released.
+    void releaseJoints();
+
+    // Makes node the root node, retained unless it holds the model.
+    void setRootNode(Node* node);
+
+    // Holds or lets go of the root node as it holds the model's node or not.
+    // previousModelNode is the node the model has just left, which vouches
+    // for a root above it.
+    void holdRootNode(const Node* previousModelNode);
+
+    // Called by the model when it takes the skin (model) or lets it go (null).
+    void setModel(Model* model);
+
+    // Called by the model after its node changed from previous.
+    void modelNodeChanged(Node* previous);
+
+    Matrix _bindShape;
+    std::vector<Joint*> _joints;
+    Joint* _rootJoint;
+    Node* _rootJointParent;
+    Node* _rootNode;
+    bool _rootNodeHeld;
+    Vector4* _matrixPalette;
+    Model* _model;
+    ModelNodeListener _modelNodeListener;
+};
+
+}
+
+#endif

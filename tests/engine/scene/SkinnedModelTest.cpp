@@ -1,0 +1,366 @@
+#include "animation/Animation.h"
+#include "math/Curve.h"
+#include "scene/Joint.h"
+#include "scene/MeshSkin.h"
+#include "scene/Model.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+#include "MathExpect.h"
+#include "TestGame.h"
+#include "SkinFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Skinned models on nodes: the skin owned by its model, cloned with it, the
+// bounds that follow the skeleton, and the walks (node searches, animation
+// search, scene visits) that take the skeleton's tree along, also when the
+// joints sit below the skinned node itself.
+
+using gameplay::Animation;
+using gameplay::Curve;
+using gameplay::Joint;
+using gameplay::MeshSkin;
+using gameplay::Model;
+using gameplay::Node;
+using gameplay::Scene;
+using gameplay::Transform;
+using gameplay::Vector3;
+using gameplay::test::attachSkinnedModel;
+using gameplay::test::Destructions;
+using gameplay::test::expectVector;
+using gameplay::test::Held;
+using gameplay::test::skinnedModel;
+using gameplay::test::skinOf;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+// Records the ids it visits; stops below the node named stop.
+struct Visitor
+{
+    bool visit(Node* node)
+    {
+        ids.push_back(node->getId());
+        return stop != node->getId();
+    }
+    Strings ids;
+    std::string stop;
+};
+
+Strings visitIds(Scene* scene, const char* stop = "")
+{
+    Visitor visitor;
+    visitor.stop = stop;
+    scene->visit(&visitor, &Visitor::visit);
+    return visitor.ids;
+}
+
+Animation* bend(Node* joint, const char* id)
+{
+    unsigned long times[2] = {0, 1000};
+    float values[2] = {0.0f, 1.0f};
+    return joint->createAnimation(id, Transform::ANIMATE_TRANSLATE_X, 2, times, values, Curve::LINEAR);
+}
+
+// Gives node a child made with make; returns it, held by node alone.
+template <class T>
+T* addChild(Node* node, T* child)
+{
+    node->addChild(child);
+    child->release();
+    return child;
+}
+
+// A skinned model on node whose skin has joints and root joint root.
+MeshSkin* skin(Node* node, std::vector<Joint*> joints, Joint* root)
+{
+    MeshSkin* skin = attachSkinnedModel(node, skinOf(joints))->getSkin();
+    skin->setRootJoint(root);
+    return skin;
+}
+
+}
+
+TEST(SkinnedModelTest, TheModelOwnsItsSkin)
+{
+    Held held;
+    Joint* joint = held(Joint::create("joint"));
+    Model* model = skinnedModel(skinOf({joint}));
+    MeshSkin* first = model->getSkin();
+    EXPECT_EQ(first->getModel(), model);
+    EXPECT_EQ(joint->getRefCount(), 2u);
+
+    model->assignSkin(first);
+    EXPECT_EQ(model->getSkin(), first);
+    EXPECT_EQ(joint->getRefCount(), 2u);
+
+    MeshSkin* second = skinOf({joint});
+    model->assignSkin(second);
+    EXPECT_EQ(model->getSkin(), second);
+    EXPECT_EQ(second->getModel(), model);
+    EXPECT_EQ(joint->getRefCount(), 2u) << "the first skin is gone";
+
+    model->assignSkin(nullptr);
+    EXPECT_EQ(joint->getRefCount(), 1u);
+
+    model->assignSkin(skinOf({joint}));
+    model->release();
+    EXPECT_EQ(joint->getRefCount(), 1u) << "deleted with the model";
+}
+
+TEST(SkinnedModelTest, BoundsFollowTheParentOfTheRootJoint)
+{
+    Held held;
+    Node* rig = held(Node::create("rig"));
+    Joint* root = addChild(rig, Joint::create("root"));
+    Node* skinned = held(Node::create("skinned"));
+    skin(skinned, {root}, root);
+
+    rig->setTranslation(5.0f, 0.0f, 0.0f);
+    expectVector(Vector3(5.0f, 0.0f, 0.0f), skinned->getBoundingSphere().center);
+    EXPECT_FLOAT_EQ(skinned->getBoundingSphere().radius, 1.0f);
+
+    skinned->setTranslation(0.0f, 1.0f, 0.0f);
+    expectVector(Vector3(5.0f, 1.0f, 0.0f), skinned->getBoundingSphere().center);
+    rig->setTranslation(7.0f, 0.0f, 0.0f);
+    expectVector(Vector3(7.0f, 1.0f, 0.0f), skinned->getBoundingSphere().center);
+
+    // A root joint without a parent leaves the node's own placing.
+    rig->removeChild(root);
+    skinned->getModel()->getSkin()->setRootJoint(root);
+    skinned->setTranslation(0.0f, 2.0f, 0.0f);
+    expectVector(Vector3(0.0f, 2.0f, 0.0f), skinned->getBoundingSphere().center);
+}
+
+// The skeleton stands beside the skinned node, in no scene: the walks
+// from the node reach it first, then the node's children.
+TEST(SkinnedModelTest, WalksTakeTheSkeletonBeforeTheChildren)
+{
+    Held held;
+    Scene* scene = held(Scene::create("scene"));
+    Node* skinned = scene->addNode("skinned");
+    Node* skeleton = held(Node::create("skeleton"));
+    Joint* hip = addChild(skeleton, Joint::create("hip"));
+    Joint* knee = addChild(hip, Joint::create("knee"));
+    Node* child = addChild(skinned, Node::create("hip"));
+    skin(skinned, {hip, knee}, hip);
+    Animation* bent = bend(knee, "bend");
+
+    EXPECT_EQ(skinned->findNode("hip"), hip);
+    EXPECT_EQ(skinned->findNode("skeleton"), skeleton);
+    EXPECT_EQ(skinned->findNode("knee", false), knee) << "the skeleton is searched whole";
+    EXPECT_EQ(scene->findNode("knee"), knee);
+    std::vector<Node*> found;
+    EXPECT_EQ(skinned->findNodes("hip", found), 2u);
+    EXPECT_EQ(found, (std::vector<Node*>{hip, child}));
+    found.clear();
+    EXPECT_EQ(skinned->findNodes("", found, true, false), 4u);
+    EXPECT_EQ(found, (std::vector<Node*>{skeleton, hip, knee, child}));
+
+    EXPECT_EQ(skinned->getAnimation("bend"), bent);
+    EXPECT_EQ(skinned->getAnimation(), bent);
+
+    EXPECT_EQ(visitIds(scene), (Strings{"skinned", "skeleton", "hip", "knee", "hip"}));
+    EXPECT_EQ(visitIds(scene, "skinned"), Strings{"skinned"});
+    EXPECT_EQ(visitIds(scene, "skeleton"), (Strings{"skinned", "skeleton", "hip"}));
+}
+
+// Joints below the skinned node make the skin's root that node or one of its
+// ancestors. The walks must not come back to the node through it, and the
+// skin must not keep the tree that holds its own model alive.
+TEST(SkinnedModelTest, JointsBelowTheSkinnedNodeAreWalkedOnceAndFreedWithIt)
+{
+    struct Row
+    {
+        const char* name;
+        // The tree: the skinned node's parent ("" for none) and the skeleton's parent.
+        const char* skinnedParent;
+        const char* skeletonParent;
+        const char* rootNode;
+        Strings visits;
+    };
+    const Row rows[] = {
+        {"joints below the skinned node", "", "skinned", "skinned", {"skinned", "hip", "knee"}},
+        {"joints below a skinned child", "top", "skinned", "top", {"top", "skinned", "hip", "knee"}},
+        {"joints beside the skinned node", "top", "top", "top", {"top", "hip", "knee", "skinned"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Destructions destroyed;
+        Scene* scene = Scene::create("scene");
+        Node* top = Node::create("top");
+        Node* skinned = Node::create("skinned");
+        Joint* hip = Joint::create("hip");
+        Joint* knee = addChild(hip, Joint::create("knee"));
+        const bool underTop = row.skinnedParent[0] != '\0';
+        const bool skeletonBeside = std::string(row.skeletonParent) == "top";
+        if (skeletonBeside)
+            top->addChild(hip);
+        if (underTop)
+            top->addChild(skinned);
+        if (!skeletonBeside)
+            skinned->addChild(hip);
+        scene->addNode(underTop ? top : skinned);
+        std::vector<Node*> tree = {skinned, hip, knee};
+        if (underTop)
+            tree.push_back(top);
+        for (Node* node : tree)
+            destroyed.watch(node);
+        MeshSkin* skinnedSkin = skin(skinned, {hip, knee}, hip);
+        for (Node* node : {top, skinned, static_cast<Node*>(hip)})
+            node->release();
+
+        EXPECT_STREQ(skinnedSkin->getRootNode()->getId(), row.rootNode);
+        EXPECT_EQ(scene->findNode("knee"), knee);
+        EXPECT_EQ(skinned->findNode("missing"), nullptr);
+        std::vector<Node*> found;
+        EXPECT_EQ(scene->findNodes("knee", found), 1u);
+        EXPECT_EQ(skinned->getAnimation("missing"), nullptr);
+        EXPECT_EQ(visitIds(scene), row.visits);
+
+        EXPECT_EQ(destroyed.count(), 0);
+        scene->release();
+        EXPECT_EQ(destroyed.count(), static_cast<int>(tree.size())) << "freed with the scene";
+    }
+}
+
+// A root that holds the model is kept by its tree, not by the skin: once the
+// model's node leaves that tree the skin forgets it, so it never reads a
+// root that has gone.
+TEST(SkinnedModelTest, ARootThatHeldTheModelIsForgottenWhenTheModelsNodeLeavesIt)
+{
+    // In a batch the skinned node hears of its parent leaving only at the end.
+    for (bool batched : {false, true})
+    {
+        SCOPED_TRACE(batched ? "in a transform batch" : "at once");
+        Destructions destroyed;
+        Scene* scene = Scene::create("scene");
+        Node* top = scene->addNode("top");
+        destroyed.watch(top);
+        Node* middle = addChild(top, Node::create("middle"));
+        Node* skinned = addChild(middle, Node::create("skinned"));
+        Joint* hip = addChild(skinned, Joint::create("hip"));
+        MeshSkin* skinnedSkin = skin(skinned, {hip}, hip);
+        EXPECT_EQ(skinnedSkin->getRootNode(), top);
+
+        middle->addRef();
+        if (batched)
+            Transform::suspendTransformChanged();
+        top->removeChild(middle);
+        scene->release();
+        EXPECT_EQ(destroyed.count(), 1);
+        EXPECT_EQ(skinnedSkin->getRootNode(), nullptr);
+        EXPECT_EQ(skinned->findNode("top"), nullptr);
+        EXPECT_EQ(skinned->findNode("hip"), hip);
+        if (batched)
+            Transform::resumeTransformChanged();
+        EXPECT_EQ(skinnedSkin->getRootNode(), nullptr);
+        middle->release();
+    }
+}
+
+// A model taken off the node that is its skin's root keeps that root: the
+// skin holds it from then on.
+TEST(SkinnedModelTest, AModelTakenFromItsSkeletonsNodeHoldsTheSkeleton)
+{
+    Destructions destroyed;
+    Scene* scene = Scene::create("scene");
+    Node* skinned = scene->addNode("skinned");
+    destroyed.watch(skinned);
+    Joint* hip = addChild(skinned, Joint::create("hip"));
+    MeshSkin* skinnedSkin = skin(skinned, {hip}, hip);
+    Model* model = skinned->getModel();
+    model->addRef();
+    EXPECT_EQ(skinned->getRefCount(), 1u);
+
+    skinned->setModel(nullptr);
+    EXPECT_EQ(skinnedSkin->getRootNode(), skinned);
+    EXPECT_EQ(skinned->getRefCount(), 2u);
+
+    Node* other = scene->addNode("other");
+    other->setModel(model);
+    EXPECT_EQ(skinnedSkin->getRootNode(), skinned);
+    EXPECT_EQ(other->findNode("hip"), hip);
+    other->setModel(nullptr);
+
+    scene->release();
+    EXPECT_EQ(destroyed.count(), 0) << "the skin holds it";
+    model->release();
+    EXPECT_EQ(destroyed.count(), 1);
+}
+
+TEST(SkinnedModelTest, ACloneBringsAClonedSkinOverTheClonedSkeleton)
+{
+    // A skeleton of its own: the copy of the skinned node alone copies it too.
+    {
+        Held held;
+        Node* skinned = held(Node::create("skinned"));
+        Node* skeleton = held(Node::create("skeleton"));
+        Joint* hip = addChild(skeleton, Joint::create("hip"));
+        skin(skinned, {hip}, hip);
+        Node* copy = held(skinned->clone());
+        MeshSkin* copied = copy->getModel()->getSkin();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(copied, skinned->getModel()->getSkin());
+        EXPECT_EQ(copied->getModel(), copy->getModel());
+        ASSERT_NE(copied->getRootNode(), nullptr);
+        EXPECT_NE(copied->getRootNode(), skeleton);
+        EXPECT_EQ(copied->getJoint(0u), copied->getRootNode()->getFirstChild());
+        EXPECT_EQ(copy->findNode("hip"), copied->getJoint(0u));
+    }
+
+    // Skeleton and skinned node under one top: the copy's top is the copied root.
+    Destructions destroyed;
+    Node* top = Node::create("top");
+    Node* skeleton = addChild(top, Node::create("skeleton"));
+    Joint* hip = addChild(skeleton, Joint::create("hip"));
+    Node* skinned = addChild(top, Node::create("skinned"));
+    skin(skinned, {hip}, hip);
+    Node* copy = top->clone();
+    Node* skinnedCopy = copy->findNode("skinned");
+    MeshSkin* copied = skinnedCopy->getModel()->getSkin();
+    EXPECT_EQ(copied->getRootNode(), copy);
+    EXPECT_EQ(copied->getJoint(0u), copy->findNode("hip"));
+    EXPECT_NE(copied->getJoint(0u), hip);
+    for (Node* node : {copy, skinnedCopy, copy->findNode("hip")})
+        destroyed.watch(node);
+    copy->release();
+    EXPECT_EQ(destroyed.count(), 3) << "the copy frees itself too";
+    top->release();
+}
+
+namespace
+{
+
+class SkinnedSceneGameTest : public gameplay::test::GameFixture
+{
+};
+
+}
+
+// The script visitor takes the same road: the skeleton beside the node, and
+// not the node again through a skeleton that holds it.
+TEST_F(SkinnedSceneGameTest, AScriptVisitorVisitsTheSkeletonOnce)
+{
+    ASSERT_EQ(run(), 0);
+    Held held;
+    Scene* scene = held(Scene::create("scene"));
+    Node* beside = scene->addNode("beside");
+    Joint* hip = held(Joint::create("hip"));
+    addChild(hip, Joint::create("knee"));
+    skin(beside, {hip}, hip);
+    Node* holder = scene->addNode("holder");
+    Joint* own = addChild(holder, Joint::create("own"));
+    skin(holder, {own}, own);
+    game->claimingScripts.insert("onVisit");
+    game->take();
+
+    scene->visit("onVisit");
+    EXPECT_EQ(game->take().size(), 5u) << "beside, hip, knee, holder, own";
+}
