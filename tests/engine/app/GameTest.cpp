@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,12 @@ struct PauseCase
     const char* steps;
     Game::State expected;
 };
+
+// Named by its steps: the default printer shows the pointer's bytes, which change from run to run.
+void PrintTo(const PauseCase& c, std::ostream* out)
+{
+    *out << c.steps;
+}
 
 class PauseNesting : public GameFixture, public ::testing::WithParamInterface<PauseCase>
 {
