@@ -27,6 +27,8 @@ struct Item
 {
     const char* id;
     ProceduralMesh mesh;
+    // Turned about Z to show its best side to the camera.
+    float turn = 0;
 };
 
 std::vector<Item> catalogue()
@@ -42,7 +44,7 @@ std::vector<Item> catalogue()
     items.push_back({"tree", tree(2.5f, Color(0.45f, 0.3f, 0.15f), Color(0.15f, 0.55f, 0.2f))});
     items.push_back({"house", house(1.8f, 1.4f, 1.1f, 0.7f, Color(0.9f, 0.85f, 0.7f), Color(0.7f, 0.2f, 0.15f))});
     items.push_back({"gate", gate(2.0f, 2.2f, Color(0.85f, 0.85f, 0.85f), Color(0.1f, 0.3f, 0.9f))});
-    items.push_back({"car", car(2.0f, 1.1f, 0.9f)});
+    items.push_back({"car", car(2.0f, 1.1f, 0.9f), -0.5f * PI});
     return items;
 }
 
@@ -77,7 +79,7 @@ int main(int argc, char** argv)
     {
         writer.addMesh(std::string(items[i].id) + "Mesh", items[i].mesh.toRecord());
         const Vec3 place(first + spacing * static_cast<float>(i), 0, 0);
-        nodes.push_back(modelNode(items[i].id, Transform::translation(place)));
+        nodes.push_back(modelNode(items[i].id, Transform::translation(place) * Transform::rotationZ(items[i].turn)));
     }
 
     writer.addMesh("groundMesh", groundGrid(36.0f, 16.0f, 18, 8, Color(0.35f, 0.6f, 0.3f), Color(0.3f, 0.52f, 0.26f))
@@ -96,7 +98,7 @@ int main(int argc, char** argv)
     // Above and in front of the row, looking down at it (a camera looks along its -Z).
     BundleWriter::Node camera;
     camera.id = "camera";
-    (Transform::translation(Vec3(0, -22, 13)) * Transform::rotationX(1.05f)).toMatrix(camera.transform);
+    (Transform::translation(Vec3(0, -17, 7)) * Transform::rotationX(1.2f)).toMatrix(camera.transform);
     camera.camera.type = BundleWriter::PERSPECTIVE;
     camera.camera.aspectRatio = 16.0f / 9.0f;
     camera.camera.nearPlane = 1;

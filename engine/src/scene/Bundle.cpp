@@ -19,19 +19,6 @@
 #include <cstring>
 #include <limits>
 
-// Reports under a name of our choosing, for the record readers whose work is
-// split over helpers but whose messages belong to the public call.
-#define BUNDLE_REPORT(level, name, ...)                                     \
-    do                                                                      \
-    {                                                                       \
-        gameplay::Logger::log(level, "%s -- ", name);                       \
-        gameplay::Logger::log(level, __VA_ARGS__);                          \
-        gameplay::Logger::log(level, "\n");                                 \
-    } while (0)
-
-#define BUNDLE_ERROR(name, ...) BUNDLE_REPORT(gameplay::Logger::LEVEL_ERROR, name, __VA_ARGS__)
-#define BUNDLE_WARN(name, ...) BUNDLE_REPORT(gameplay::Logger::LEVEL_WARN, name, __VA_ARGS__)
-
 namespace gameplay
 {
 
@@ -239,7 +226,7 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
     if (stream->read(identifier, 1, 9) != 9 || memcmp(identifier, IDENTIFIER, 9) != 0)
     {
         delete stream;
-        BUNDLE_WARN("create", "Invalid GPB header for bundle '%s'.", name);
+        GP_WARN_AS("create", "Invalid GPB header for bundle '%s'.", name);
         return nullptr;
     }
 
@@ -247,13 +234,13 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
     if (stream->read(version, 1, 2) != 2)
     {
         delete stream;
-        BUNDLE_WARN("create", "Failed to read GPB version for bundle '%s'.", name);
+        GP_WARN_AS("create", "Failed to read GPB version for bundle '%s'.", name);
         return nullptr;
     }
     if (version[0] != 1 || version[1] < 2)
     {
         delete stream;
-        BUNDLE_WARN("create", "Unsupported version (%d.%d) for bundle '%s' (expected %d.%d).", version[0], version[1],
+        GP_WARN_AS("create", "Unsupported version (%d.%d) for bundle '%s' (expected %d.%d).", version[0], version[1],
                     name, 1, 2);
         return nullptr;
     }
@@ -262,7 +249,7 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
     if (!readUint(stream, &count) || count * MIN_REFERENCE_SIZE > bytesLeft(stream, fileSize))
     {
         delete stream;
-        BUNDLE_WARN("create", "Failed to read ref table for bundle '%s'.", name);
+        GP_WARN_AS("create", "Failed to read ref table for bundle '%s'.", name);
         return nullptr;
     }
 
@@ -274,7 +261,7 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
             !readUint(stream, &ref.offset))
         {
             delete stream;
-            BUNDLE_WARN("create", "Failed to read ref number %d for bundle '%s'.", static_cast<int>(i), name);
+            GP_WARN_AS("create", "Failed to read ref number %d for bundle '%s'.", static_cast<int>(i), name);
             return nullptr;
         }
     }
@@ -533,20 +520,20 @@ bool Bundle::readFont(const char* id, FontRecord& record)
 {
     if (!readString(record.family) || record.family.empty())
     {
-        BUNDLE_ERROR("loadFont", "Failed to read font family for font '%s'.", id);
+        GP_ERROR_AS("loadFont", "Failed to read font family for font '%s'.", id);
         return false;
     }
     // Unknown codes count as unreadable: they have no Font::Style or Font::Format.
     if (!read(&record.style) || !isStyle(record.style))
     {
-        BUNDLE_ERROR("loadFont", "Failed to read style for font '%s'.", id);
+        GP_ERROR_AS("loadFont", "Failed to read style for font '%s'.", id);
         return false;
     }
 
     unsigned int sizeCount = 1;
     if (_versionMinor >= 4 && !read(&sizeCount))
     {
-        BUNDLE_ERROR("loadFont", "Failed to read font size count for font '%s'.", id);
+        GP_ERROR_AS("loadFont", "Failed to read font size count for font '%s'.", id);
         return false;
     }
 
@@ -558,7 +545,7 @@ bool Bundle::readFont(const char* id, FontRecord& record)
 
         if (!read(&size.size))
         {
-            BUNDLE_ERROR("loadFont", "Failed to read size for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read size for font '%s'.", id);
             return false;
         }
         std::string characterSet;
@@ -568,58 +555,58 @@ bool Bundle::readFont(const char* id, FontRecord& record)
         unsigned int glyphCount = 0;
         if (!read(&glyphCount))
         {
-            BUNDLE_ERROR("loadFont", "Failed to read glyph count for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read glyph count for font '%s'.", id);
             return false;
         }
         if (glyphCount == 0)
         {
-            BUNDLE_ERROR("loadFont", "Invalid glyph count (must be greater than 0) for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Invalid glyph count (must be greater than 0) for font '%s'.", id);
             return false;
         }
         if (glyphCount > static_cast<unsigned int>(std::numeric_limits<int>::max()) ||
             glyphCount * GLYPH_SIZE > remaining())
         {
-            BUNDLE_ERROR("loadFont", "Failed to read glyphs for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read glyphs for font '%s'.", id);
             return false;
         }
         size.glyphs.resize(glyphCount);
         if (_stream->read(size.glyphs.data(), GLYPH_SIZE, glyphCount) != glyphCount)
         {
-            BUNDLE_ERROR("loadFont", "Failed to read glyphs for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read glyphs for font '%s'.", id);
             return false;
         }
 
         unsigned int byteCount = 0;
         if (!read(&size.width))
         {
-            BUNDLE_ERROR("loadFont", "Failed to read texture width for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read texture width for font '%s'.", id);
             return false;
         }
         if (!read(&size.height))
         {
-            BUNDLE_ERROR("loadFont", "Failed to read texture height for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read texture height for font '%s'.", id);
             return false;
         }
         if (!read(&byteCount))
         {
-            BUNDLE_ERROR("loadFont", "Failed to read texture byte count for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read texture byte count for font '%s'.", id);
             return false;
         }
         // In 64 bits: a 32-bit product wraps and lets a small byte count pass for a huge texture.
         if (uint64_t(byteCount) != uint64_t(size.width) * size.height)
         {
-            BUNDLE_ERROR("loadFont", "Invalid texture byte count for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Invalid texture byte count for font '%s'.", id);
             return false;
         }
         if (byteCount > remaining())
         {
-            BUNDLE_ERROR("loadFont", "Failed to read texture data for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read texture data for font '%s'.", id);
             return false;
         }
         size.texels.resize(byteCount);
         if (_stream->read(size.texels.data(), 1, byteCount) != byteCount)
         {
-            BUNDLE_ERROR("loadFont", "Failed to read texture data for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read texture data for font '%s'.", id);
             return false;
         }
 
@@ -628,12 +615,12 @@ bool Bundle::readFont(const char* id, FontRecord& record)
             unsigned int format = 0;
             if (!read(&format))
             {
-                BUNDLE_ERROR("loadFont", "Failed to font format'%u'.", 0u);
+                GP_ERROR_AS("loadFont", "Failed to font format'%u'.", 0u);
                 return false;
             }
             if (format != Font::BITMAP && format != Font::DISTANCE_FIELD)
             {
-                BUNDLE_ERROR("loadFont", "Failed to font format'%u'.", format);
+                GP_ERROR_AS("loadFont", "Failed to font format'%u'.", format);
                 return false;
             }
             size.format = format;
@@ -662,7 +649,7 @@ bool Bundle::refuseAnimations(const char* reporter) const
     {
         if (ref.type == ANIMATIONS)
         {
-            BUNDLE_ERROR(reporter, "Animations are not supported yet: bundle '%s' holds animations object '%s'.",
+            GP_ERROR_AS(reporter, "Animations are not supported yet: bundle '%s' holds animations object '%s'.",
                          _path.c_str(), ref.id.c_str());
             return false;
         }
@@ -867,7 +854,7 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
     float m[16];
     if (!readMatrix(m))
     {
-        BUNDLE_ERROR("readNode", "Failed to read transform for node '%s'.", name);
+        GP_ERROR_AS("readNode", "Failed to read transform for node '%s'.", name);
         return false;
     }
     setTransform(m, node);
@@ -880,7 +867,7 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
     unsigned int childCount = 0;
     if (!read(&childCount))
     {
-        BUNDLE_ERROR("readNode", "Failed to read children count for node '%s'.", name);
+        GP_ERROR_AS("readNode", "Failed to read children count for node '%s'.", name);
         return false;
     }
     for (unsigned int i = 0; i < childCount; ++i)
@@ -944,7 +931,7 @@ bool Bundle::adoptChild(Node* node, Node* child)
     // A node met again inside its own record: a tracked node's id reused by one of its descendants.
     if (std::find(_nodesInProgress.begin(), _nodesInProgress.end(), child) != _nodesInProgress.end())
     {
-        BUNDLE_ERROR("readNode", "Node '%s' cannot be a child of '%s': its record contains that one in bundle '%s'.",
+        GP_ERROR_AS("readNode", "Node '%s' cannot be a child of '%s': its record contains that one in bundle '%s'.",
                      child->getId(), node->getId(), _path.c_str());
         return false;
     }
@@ -1026,49 +1013,49 @@ bool Bundle::readCameraRecord(CameraRecord& record)
     const char* path = _path.c_str();
     if (!read(&record.type))
     {
-        BUNDLE_ERROR("readCamera", "Failed to load camera type in bundle '%s'.", path);
+        GP_ERROR_AS("readCamera", "Failed to load camera type in bundle '%s'.", path);
         return false;
     }
     if (record.type == 0)
         return true;
     if (record.type != Camera::PERSPECTIVE && record.type != Camera::ORTHOGRAPHIC)
     {
-        BUNDLE_ERROR("readCamera", "Unsupported camera type (%d) in bundle '%s'.", static_cast<int>(record.type),
+        GP_ERROR_AS("readCamera", "Unsupported camera type (%d) in bundle '%s'.", static_cast<int>(record.type),
                      path);
         return false;
     }
     if (!read(&record.aspectRatio))
     {
-        BUNDLE_ERROR("readCamera", "Failed to load camera aspect ratio in bundle '%s'.", path);
+        GP_ERROR_AS("readCamera", "Failed to load camera aspect ratio in bundle '%s'.", path);
         return false;
     }
     if (!read(&record.nearPlane))
     {
-        BUNDLE_ERROR("readCamera", "Failed to load camera near plane in bundle '%s'.", path);
+        GP_ERROR_AS("readCamera", "Failed to load camera near plane in bundle '%s'.", path);
         return false;
     }
     if (!read(&record.farPlane))
     {
-        BUNDLE_ERROR("readCamera", "Failed to load camera far plane in bundle '%s'.", path);
+        GP_ERROR_AS("readCamera", "Failed to load camera far plane in bundle '%s'.", path);
         return false;
     }
     if (record.type == Camera::PERSPECTIVE)
     {
         if (!read(&record.fieldOfView))
         {
-            BUNDLE_ERROR("readCamera", "Failed to load camera field of view in bundle '%s'.", path);
+            GP_ERROR_AS("readCamera", "Failed to load camera field of view in bundle '%s'.", path);
             return false;
         }
         return true;
     }
     if (!read(&record.zoomX))
     {
-        BUNDLE_ERROR("readCamera", "Failed to load camera zoomX in bundle '%s'.", path);
+        GP_ERROR_AS("readCamera", "Failed to load camera zoomX in bundle '%s'.", path);
         return false;
     }
     if (!read(&record.zoomY))
     {
-        BUNDLE_ERROR("readCamera", "Failed to load camera zoomY in bundle '%s'.", path);
+        GP_ERROR_AS("readCamera", "Failed to load camera zoomY in bundle '%s'.", path);
         return false;
     }
     return true;
@@ -1092,42 +1079,42 @@ bool Bundle::readLightRecord(LightRecord& record)
     const char* path = _path.c_str();
     if (!read(&record.type))
     {
-        BUNDLE_ERROR("readLight", "Failed to load light type in bundle '%s'.", path);
+        GP_ERROR_AS("readLight", "Failed to load light type in bundle '%s'.", path);
         return false;
     }
     if (record.type == 0)
         return true;
     if (record.type != Light::DIRECTIONAL && record.type != Light::POINT && record.type != Light::SPOT)
     {
-        BUNDLE_ERROR("readLight", "Unsupported light type (%d) in bundle '%s'.", static_cast<int>(record.type), path);
+        GP_ERROR_AS("readLight", "Unsupported light type (%d) in bundle '%s'.", static_cast<int>(record.type), path);
         return false;
     }
     if (_stream->read(record.color, sizeof(float), 3) != 3)
     {
-        BUNDLE_ERROR("readLight", "Failed to load light color in bundle '%s'.", path);
+        GP_ERROR_AS("readLight", "Failed to load light color in bundle '%s'.", path);
         return false;
     }
     if (record.type == Light::SPOT)
     {
         if (!read(&record.range))
         {
-            BUNDLE_ERROR("readLight", "Failed to load spot light range in bundle '%s'.", path);
+            GP_ERROR_AS("readLight", "Failed to load spot light range in bundle '%s'.", path);
             return false;
         }
         if (!read(&record.innerAngle))
         {
-            BUNDLE_ERROR("readLight", "Failed to load spot light inner angle in bundle '%s'.", path);
+            GP_ERROR_AS("readLight", "Failed to load spot light inner angle in bundle '%s'.", path);
             return false;
         }
         if (!read(&record.outerAngle))
         {
-            BUNDLE_ERROR("readLight", "Failed to load spot light outer angle in bundle '%s'.", path);
+            GP_ERROR_AS("readLight", "Failed to load spot light outer angle in bundle '%s'.", path);
             return false;
         }
     }
     else if (record.type == Light::POINT && !read(&record.range))
     {
-        BUNDLE_ERROR("readLight", "Failed to load point light range in bundle '%s'.", path);
+        GP_ERROR_AS("readLight", "Failed to load point light range in bundle '%s'.", path);
         return false;
     }
     return true;
@@ -1162,13 +1149,13 @@ bool Bundle::readModelRecord(ModelRecord& record)
     unsigned char hasSkin = 0;
     if (!read(&hasSkin))
     {
-        BUNDLE_ERROR("readModel", "Failed to load whether model with mesh '%s' has a mesh skin in bundle '%s'.",
+        GP_ERROR_AS("readModel", "Failed to load whether model with mesh '%s' has a mesh skin in bundle '%s'.",
                      meshId, _path.c_str());
         return false;
     }
     if (hasSkin)
     {
-        BUNDLE_ERROR("readModel", "Mesh skins are not supported yet (model with mesh '%s' in bundle '%s').", meshId,
+        GP_ERROR_AS("readModel", "Mesh skins are not supported yet (model with mesh '%s' in bundle '%s').", meshId,
                      _path.c_str());
         return false;
     }
@@ -1176,7 +1163,7 @@ bool Bundle::readModelRecord(ModelRecord& record)
     unsigned int materialCount = 0;
     if (!read(&materialCount))
     {
-        BUNDLE_ERROR("readModel", "Failed to load material count for model with mesh '%s' in bundle '%s'.", meshId,
+        GP_ERROR_AS("readModel", "Failed to load material count for model with mesh '%s' in bundle '%s'.", meshId,
                      _path.c_str());
         return false;
     }
@@ -1239,7 +1226,7 @@ Mesh* Bundle::loadMesh(const char* id)
     // Restored on every outcome: a model record goes on reading after its mesh.
     if (!_stream->seek(position, SEEK_SET))
     {
-        BUNDLE_ERROR("loadMesh", "Failed to restore file pointer after loading mesh '%s'.", id);
+        GP_ERROR_AS("loadMesh", "Failed to restore file pointer after loading mesh '%s'.", id);
         if (mesh)
             mesh->release();
         return nullptr;
@@ -1251,19 +1238,19 @@ Mesh* Bundle::createMesh(const char* id)
 {
     if (!seekTo(id, MESH))
     {
-        BUNDLE_ERROR("loadMesh", "Failed to locate ref for mesh '%s'.", id);
+        GP_ERROR_AS("loadMesh", "Failed to locate ref for mesh '%s'.", id);
         return nullptr;
     }
     std::unique_ptr<MeshData> data(readMeshData());
     if (!data)
     {
-        BUNDLE_ERROR("loadMesh", "Failed to load mesh data for mesh '%s'.", id);
+        GP_ERROR_AS("loadMesh", "Failed to load mesh data for mesh '%s'.", id);
         return nullptr;
     }
     Mesh* mesh = Mesh::createMesh(data->vertexFormat, data->vertexCount, false);
     if (!mesh)
     {
-        BUNDLE_ERROR("loadMesh", "Failed to create mesh '%s'.", id);
+        GP_ERROR_AS("loadMesh", "Failed to create mesh '%s'.", id);
         return nullptr;
     }
     mesh->_url = _path + "#" + id;
@@ -1276,7 +1263,7 @@ Mesh* Bundle::createMesh(const char* id)
         MeshPart* part = mesh->addPart(partData->primitiveType, partData->indexFormat, partData->indexCount, false);
         if (!part)
         {
-            BUNDLE_ERROR("loadMesh", "Failed to create mesh part (with index %d) for mesh '%s'.", static_cast<int>(i),
+            GP_ERROR_AS("loadMesh", "Failed to create mesh part (with index %d) for mesh '%s'.", static_cast<int>(i),
                          id);
             mesh->release();
             return nullptr;

@@ -427,7 +427,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
     Bundle* bundle = Bundle::create(file.c_str());
     if (!bundle)
     {
-        GP_ERROR("Failed to load GPB file '%s' for node stitching.", file.c_str());
+        GP_ERROR_AS("applyNodeUrls", "Failed to load GPB file '%s' for node stitching.", file.c_str());
         return false;
     }
 
@@ -437,7 +437,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
         Node* node = bundle->loadNode(id.c_str(), _scene);
         if (!node)
         {
-            GP_ERROR("Could not load node '%s' from GPB file '%s'.", id.c_str(), file.c_str());
+            GP_ERROR_AS("applyNodeUrls", "Could not load node '%s' from GPB file '%s'.", id.c_str(), file.c_str());
             stitched = false;
         }
         else
@@ -477,7 +477,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
         }
         if (stitched && entry.nodes.size() == before)
         {
-            GP_ERROR("Could not find any nodes matching '%s' in GPB file '%s'.", id.c_str(), file.c_str());
+            GP_ERROR_AS("applyNodeUrls", "Could not find any nodes matching '%s' in GPB file '%s'.", id.c_str(), file.c_str());
             stitched = false;
         }
     }
@@ -492,7 +492,7 @@ bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std:
         Node* node = parent ? parent->findNode(id.c_str(), true, true) : _scene->findNode(id.c_str(), true, true);
         if (!node)
         {
-            GP_ERROR("Could not find node '%s' in main scene GPB file.", id.c_str());
+            GP_ERROR_AS("applyNodeUrls", "Could not find node '%s' in main scene GPB file.", id.c_str());
             return false;
         }
         node->setId(entry.nodeId);
@@ -507,7 +507,7 @@ bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std:
         _scene->findNodes(id.c_str(), nodes, true, false);
     if (nodes.empty())
     {
-        GP_ERROR("Could not find any nodes matching '%s' in main scene GPB file.", id.c_str());
+        GP_ERROR_AS("applyNodeUrls", "Could not find any nodes matching '%s' in main scene GPB file.", id.c_str());
         return false;
     }
     for (Node* node : nodes)
