@@ -2,8 +2,9 @@
 // 389,376 vertices of position, normal, colour and texture coordinates, and
 // 584,064 32-bit indices) through Bundle::create and loadMesh, up to its
 // vertex and index buffers on an off-screen context of Mesa's software
-// renderer, beside a bulk fread of the same file into a new buffer. The
-// goal is within twice the bulk read: one read per array, never per element.
+// renderer, beside the reader alone (readMeshData) and a bulk fread of the
+// same file into a new buffer. The goal is within twice the bulk read: one
+// read per array, never per element.
 
 #include "graphics/Mesh.h"
 #include "scene/Bundle.h"
@@ -91,6 +92,30 @@ void BM_LoadMeshBundle(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
 }
 BENCHMARK(BM_LoadMeshBundle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reader alone, without the upload into GL buffers: readMeshData by url.
+void BM_ReadMeshBundleData(benchmark::State& state)
+{
+    MeshBundle& file = meshBundle();
+    if (!file.ready())
+    {
+        state.SkipWithError("no GL context or no bundle file");
+        return;
+    }
+    const std::string url = file.path + "#ground";
+    for (auto _ : state)
+    {
+        std::unique_ptr<Bundle::MeshData> data(Bundle::readMeshData(url.c_str()));
+        if (!data)
+        {
+            state.SkipWithError("the mesh data did not load");
+            return;
+        }
+        benchmark::DoNotOptimize(data->vertexData);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
+}
+BENCHMARK(BM_ReadMeshBundleData)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FreadMeshBundle(benchmark::State& state)
 {
