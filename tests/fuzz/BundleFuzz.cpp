@@ -1,25 +1,31 @@
 // Feeds arbitrary bytes to the bundle reader from memory: header, reference
-// table, every font record and every mesh record it names.
+// table, and every record the references name: fonts, meshes, scenes and
+// nodes (read alone and into the scene read before them).
 //
 // There is no GL context here. A font record that reads cleanly reaches
 // Texture::create, whose size check against GL's (absent, so zero) maximum
 // refuses every texture that has texels; the resource path points nowhere,
 // so a font over an empty texture fails at its effect before any shader is
-// compiled.
+// compiled, and models find no material file. Meshes are made all the same:
+// their GL calls go to libglvnd's no-op entry points.
 #include "scene/Bundle.h"
 #include "core/FileSystem.h"
 #include "graphics/Font.h"
+#include "graphics/Mesh.h"
 #include "FuzzLog.h"
 #include "core/MemoryStream.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace gameplay
 {
 
-// Mesh records are read through the reader's internal entry: the public one opens files by path.
+// Mesh records are read through the reader's internal entry too: the public one opens files by path.
 struct BundleAccess
 {
     static void readMeshes(Bundle* bundle)
@@ -30,6 +36,18 @@ struct BundleAccess
                 continue;
             delete bundle->readMeshData();
         }
+    }
+
+    // The ids of the first references of a type: a table of thousands would make one input take minutes.
+    static std::vector<std::string> ids(Bundle* bundle, unsigned int type)
+    {
+        std::vector<std::string> found;
+        for (const Bundle::Reference& ref : bundle->_references)
+        {
+            if (ref.type == type && found.size() < 32)
+                found.push_back(ref.id);
+        }
+        return found;
     }
 };
 
@@ -45,6 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using gameplay::Bundle;
+    using gameplay::BundleAccess;
     Bundle* bundle = Bundle::create(gameplay::MemoryStream::create(data, size), "fuzz.gpb");
     if (!bundle)
         return 0;
@@ -56,8 +75,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (font)
             font->release();
     }
-    gameplay::BundleAccess::readMeshes(bundle);
+    BundleAccess::readMeshes(bundle);
     bundle->getObjectId(bundle->getObjectCount());
+
+    for (const std::string& id : BundleAccess::ids(bundle, Bundle::MESH))
+    {
+        if (gameplay::Mesh* mesh = bundle->loadMesh(id.c_str()))
+            mesh->release();
+    }
+    gameplay::Scene* scene = bundle->loadScene();
+    for (const std::string& id : BundleAccess::ids(bundle, Bundle::SCENE))
+    {
+        if (gameplay::Scene* other = bundle->loadScene(id.c_str()))
+            other->release();
+    }
+    for (const std::string& id : BundleAccess::ids(bundle, Bundle::NODE))
+    {
+        if (gameplay::Node* node = bundle->loadNode(id.c_str()))
+            node->release();
+        // Into the scene: child records naming its nodes move them.
+        if (scene)
+        {
+            if (gameplay::Node* node = bundle->loadNode(id.c_str(), scene))
+            {
+                if (!node->getParent() && node->getScene() != scene)
+                    scene->addNode(node);
+                node->release();
+            }
+        }
+    }
+    if (scene)
+        scene->release();
     bundle->release();
     return 0;
 }

@@ -3,11 +3,10 @@
 // auto-bindings, samplers and render state all reach GL (an off-screen
 // context on Mesa's software renderer).
 //
-// Shader paths are the one thing not left to the input: a shader that fails to
-// compile gets an ".err" file written beside it, so each shader key is pointed
-// at one of the target's own files before loading.
+// Shader paths are the one thing not left to the input (ShaderConfinement.h).
 #include "FuzzLog.h"
 #include "GLContext.h"
+#include "ShaderConfinement.h"
 #include "TempDir.h"
 
 #include "core/FileSystem.h"
@@ -90,27 +89,6 @@ struct World
     Node* node = nullptr;
 };
 
-// Points every shader key at the target's files, keeping the two names it knows.
-void confineShaders(Properties* properties, int depth)
-{
-    if (depth > Properties::MAX_NESTING_DEPTH)
-        return;
-    properties->rewind();
-    while (const char* name = properties->getNextProperty())
-    {
-        const bool vertex = std::strcmp(name, "vertexShader") == 0;
-        if (!vertex && std::strcmp(name, "fragmentShader") != 0)
-            continue;
-        const char* value = properties->getString();
-        const bool known = value && (std::strcmp(value, "fx.vert") == 0 || std::strcmp(value, "fx.frag") == 0 ||
-                                     std::strcmp(value, "other/fx.frag") == 0);
-        if (!known)
-            properties->setString(nullptr, vertex ? "fx.vert" : "fx.frag");
-    }
-    while (Properties* child = properties->getNextNamespace())
-        confineShaders(child, depth + 1);
-}
-
 std::string extraDefines(Pass* pass, void* cookie)
 {
     (void)cookie;
@@ -129,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<Properties> root(Properties::createFromStream(stream.get()));
     if (!root)
         __builtin_trap();
-    confineShaders(root.get(), 0);
+    fuzz::confineShaders(root.get());
 
     // The root itself (never a material) and the first top-level namespaces.
     std::vector<Properties*> candidates{root.get()};

@@ -5,6 +5,9 @@
 #include "app/Game.h"
 #include "graphics/Image.h"
 #include "math/Rectangle.h"
+#include "scene/Model.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
 
 #include "GLContext.h"
 #include "PngWriter.h"
@@ -37,6 +40,18 @@ protected:
 
     /** The pixel at (x, y) counted from the top left, as sprites are placed. */
     GLContext::Pixel at(unsigned int x, unsigned int y) const { return gl.pixel(x, gl.height() - 1 - y); }
+
+    /** Clears to dark blue (0, 0, 51) and draws every visible model of the scene, as a game's render would. */
+    void drawModels(Scene* scene)
+    {
+        game->clear(Game::CLEAR_COLOR_DEPTH, 0.0f, 0.0f, 0.2f, 1.0f, 1.0f, 0);
+        scene->reset();
+        for (Node* node = scene->getNext(); node; node = scene->getNext())
+        {
+            if (node->getModel())
+                node->getModel()->draw();
+        }
+    }
 
     /** Writes the frame buffer as "<name>.png" into the working (build) folder. */
     std::string savePicture(const std::string& name) const

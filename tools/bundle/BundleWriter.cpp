@@ -72,6 +72,122 @@ bool BundleWriter::addFont(const std::string& id, const std::string& family, uin
     return true;
 }
 
+void BundleWriter::addMesh(const std::string& id, const Mesh& mesh)
+{
+    beginObject(id, MESH);
+    writeUint(static_cast<uint32_t>(mesh.elements.size()));
+    for (const VertexElement& e : mesh.elements)
+    {
+        writeUint(e.usage);
+        writeUint(e.size);
+    }
+    writeUint(static_cast<uint32_t>(mesh.vertices.size() * sizeof(float)));
+    for (float v : mesh.vertices)
+        writeFloat(v);
+    for (float v : mesh.boundsMin)
+        writeFloat(v);
+    for (float v : mesh.boundsMax)
+        writeFloat(v);
+    for (float v : mesh.sphereCenter)
+        writeFloat(v);
+    writeFloat(mesh.sphereRadius);
+    writeUint(static_cast<uint32_t>(mesh.parts.size()));
+    for (const MeshPart& part : mesh.parts)
+    {
+        writeUint(part.primitiveType);
+        writeUint(part.indexFormat);
+        const uint32_t indexSize = part.indexFormat == INDEX8 ? 1 : (part.indexFormat == INDEX16 ? 2 : 4);
+        writeUint(static_cast<uint32_t>(part.indices.size() * indexSize));
+        for (uint32_t index : part.indices)
+        {
+            for (uint32_t i = 0; i < indexSize; ++i)
+                writeByte(static_cast<uint8_t>((index >> (8 * i)) & 0xFF));
+        }
+    }
+}
+
+void BundleWriter::addNode(const Node& node)
+{
+    writeNode(node, "");
+}
+
+void BundleWriter::addScene(const std::string& id, const std::vector<Node>& nodes, const std::string& activeCamera,
+                            const float ambientColor[3])
+{
+    beginObject(id, SCENE);
+    writeUint(static_cast<uint32_t>(nodes.size()));
+    for (const Node& node : nodes)
+        writeNode(node, "");
+    writeString(activeCamera.empty() ? std::string() : "#" + activeCamera);
+    for (int i = 0; i < 3; ++i)
+        writeFloat(ambientColor[i]);
+}
+
+void BundleWriter::writeNode(const Node& node, const std::string& parentId)
+{
+    if (!node.id.empty())
+        beginObject(node.id, NODE);
+    writeUint(node.type);
+    writeMatrix(node.transform);
+    writeString(parentId);
+    writeUint(static_cast<uint32_t>(node.children.size()));
+    for (const Node& child : node.children)
+        writeNode(child, node.id);
+    writeCamera(node.camera);
+    writeLight(node.light);
+    writeModel(node.model);
+}
+
+void BundleWriter::writeCamera(const Camera& camera)
+{
+    writeByte(camera.type);
+    if (camera.type == NO_CAMERA)
+        return;
+    writeFloat(camera.aspectRatio);
+    writeFloat(camera.nearPlane);
+    writeFloat(camera.farPlane);
+    if (camera.type == PERSPECTIVE)
+    {
+        writeFloat(camera.fieldOfView);
+    }
+    else
+    {
+        writeFloat(camera.zoomX);
+        writeFloat(camera.zoomY);
+    }
+}
+
+void BundleWriter::writeLight(const Light& light)
+{
+    writeByte(light.type);
+    if (light.type == NO_LIGHT)
+        return;
+    for (float c : light.color)
+        writeFloat(c);
+    if (light.type == POINT || light.type == SPOT)
+        writeFloat(light.range);
+    if (light.type == SPOT)
+    {
+        writeFloat(light.innerAngle);
+        writeFloat(light.outerAngle);
+    }
+}
+
+// Skins are not written: the has-skin byte is always 0.
+void BundleWriter::writeModel(const Model& model)
+{
+    if (model.mesh.empty())
+    {
+        writeString("");
+        return;
+    }
+    writeString("#" + model.mesh);
+    writeByte(0);
+    writeUint(static_cast<uint32_t>(model.materials.size()));
+    for (const std::string& name : model.materials)
+        writeString(name);
+}
+
 void BundleWriter::put32(std::string& out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)

@@ -56,6 +56,123 @@ public:
         uint32_t format = 0;
     };
 
+    /** One element of a vertex: a usage code (1 position ... 15 texture coordinates 7) and a float count. */
+    struct VertexElement
+    {
+        uint32_t usage;
+        uint32_t size;
+    };
+
+    /** Primitive type codes (the OpenGL values). */
+    enum PrimitiveType
+    {
+        POINTS = 0,
+        LINES = 1,
+        LINE_STRIP = 3,
+        TRIANGLES = 4,
+        TRIANGLE_STRIP = 5
+    };
+
+    /** Index format codes (the OpenGL values). */
+    enum IndexFormat
+    {
+        INDEX8 = 0x1401,
+        INDEX16 = 0x1403,
+        INDEX32 = 0x1405
+    };
+
+    /** One part of a mesh: its indices, stored in 1, 2 or 4 bytes each as the format says. */
+    struct MeshPart
+    {
+        uint32_t primitiveType = TRIANGLES;
+        uint32_t indexFormat = INDEX16;
+        std::vector<uint32_t> indices;
+    };
+
+    /** A mesh record: interleaved float vertices laid out by the elements, bounds, parts. */
+    struct Mesh
+    {
+        std::vector<VertexElement> elements;
+        std::vector<float> vertices;
+        float boundsMin[3] = {0, 0, 0};
+        float boundsMax[3] = {0, 0, 0};
+        float sphereCenter[3] = {0, 0, 0};
+        float sphereRadius = 0;
+        std::vector<MeshPart> parts;
+    };
+
+    /** Camera kinds of the camera record; NO_CAMERA writes the type byte alone. */
+    enum CameraType : uint8_t
+    {
+        NO_CAMERA = 0,
+        PERSPECTIVE = 1,
+        ORTHOGRAPHIC = 2
+    };
+
+    struct Camera
+    {
+        uint8_t type = NO_CAMERA;
+        float aspectRatio = 1;
+        float nearPlane = 0.1f;
+        float farPlane = 100;
+        /** Degrees; perspective only. */
+        float fieldOfView = 45;
+        /** Orthographic only. */
+        float zoomX = 1;
+        float zoomY = 1;
+    };
+
+    /** Light kinds of the light record; NO_LIGHT writes the type byte alone. */
+    enum LightType : uint8_t
+    {
+        NO_LIGHT = 0,
+        DIRECTIONAL = 1,
+        POINT = 2,
+        SPOT = 3
+    };
+
+    struct Light
+    {
+        uint8_t type = NO_LIGHT;
+        float color[3] = {1, 1, 1};
+        /** Point and spot lights. */
+        float range = 10;
+        /** Radians; spot lights only. */
+        float innerAngle = 0.5f;
+        float outerAngle = 1;
+    };
+
+    /** A model: the id of a mesh object (empty: no model) and one material name per mesh part. */
+    struct Model
+    {
+        std::string mesh;
+        std::vector<std::string> materials;
+    };
+
+    /** Node kinds of the node record. */
+    enum NodeType : uint32_t
+    {
+        PLAIN_NODE = 1,
+        JOINT = 2
+    };
+
+    /**
+     * A node record with its children nested. Each record gets a reference of
+     * its own under its id, which is how the reader names nodes; a node with
+     * an empty id gets none and is read without an id.
+     */
+    struct Node
+    {
+        std::string id;
+        uint32_t type = PLAIN_NODE;
+        /** Column-major local transform, translation in elements 12 to 14. */
+        float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::vector<Node> children;
+        Camera camera;
+        Light light;
+        Model model;
+    };
+
     explicit BundleWriter(uint8_t versionMajor = 1, uint8_t versionMinor = 4);
 
     uint8_t versionMajor() const { return _versionMajor; }
@@ -73,6 +190,20 @@ public:
      */
     bool addFont(const std::string& id, const std::string& family, uint32_t style,
                  const std::vector<FontSize>& sizes);
+
+    /** Appends a mesh record and its reference; indices are cut to the part's index size. */
+    void addMesh(const std::string& id, const Mesh& mesh);
+
+    /** Appends a node record (children nested) with a reference for every record in it. */
+    void addNode(const Node& node);
+
+    /**
+     * Appends a scene record and its reference; the nodes are the scene's
+     * top-level node records, each referenced as addNode does. activeCamera
+     * is a node id ("" for none), written as "#" and the id.
+     */
+    void addScene(const std::string& id, const std::vector<Node>& nodes, const std::string& activeCamera,
+                  const float ambientColor[3]);
 
     // Primitive writers, appending to the body.
     void writeUint(uint32_t value);
@@ -104,6 +235,11 @@ private:
     };
 
     static void put32(std::string& out, uint32_t value);
+
+    void writeNode(const Node& node, const std::string& parentId);
+    void writeCamera(const Camera& camera);
+    void writeLight(const Light& light);
+    void writeModel(const Model& model);
 
     uint8_t _versionMajor;
     uint8_t _versionMinor;

@@ -9,17 +9,23 @@
  * own name, then the message, then "\n" -- and returns its failure value
  * (null, false, 0 or an empty result). The caller decides what to do next.
  * GP_ERROR and GP_WARN make those three calls; the message is a printf format.
+ * GP_ERROR_AS and GP_WARN_AS report under another name, for a helper whose
+ * reports belong to the operation that called it.
  */
-#define GP_LOG_REPORT(level, ...)                                           \
+#define GP_REPORT_AS(level, name, ...)                                      \
     do                                                                      \
     {                                                                       \
-        gameplay::Logger::log(level, "%s -- ", __func__);                   \
+        gameplay::Logger::log(level, "%s -- ", name);                       \
         gameplay::Logger::log(level, __VA_ARGS__);                          \
         gameplay::Logger::log(level, "\n");                                 \
     } while (0)
 
+#define GP_LOG_REPORT(level, ...) GP_REPORT_AS(level, __func__, __VA_ARGS__)
+
 #define GP_ERROR(...) GP_LOG_REPORT(gameplay::Logger::LEVEL_ERROR, __VA_ARGS__)
 #define GP_WARN(...) GP_LOG_REPORT(gameplay::Logger::LEVEL_WARN, __VA_ARGS__)
+#define GP_ERROR_AS(name, ...) GP_REPORT_AS(gameplay::Logger::LEVEL_ERROR, name, __VA_ARGS__)
+#define GP_WARN_AS(name, ...) GP_REPORT_AS(gameplay::Logger::LEVEL_WARN, name, __VA_ARGS__)
 
 namespace gameplay
 {

@@ -10,17 +10,7 @@
 #include <cstring>
 #include <new>
 
-// GP_ERROR under a name other than the current function's: the shared decoder
-// reports for the create function that called it.
-#define IMAGE_REPORT(level, caller, ...)                  \
-    do                                                    \
-    {                                                     \
-        gameplay::Logger::log(level, "%s -- ", caller);   \
-        gameplay::Logger::log(level, __VA_ARGS__);        \
-        gameplay::Logger::log(level, "\n");               \
-    } while (0)
-#define IMAGE_ERROR(caller, ...) IMAGE_REPORT(gameplay::Logger::LEVEL_ERROR, caller, __VA_ARGS__)
-#define IMAGE_WARN(caller, ...) IMAGE_REPORT(gameplay::Logger::LEVEL_WARN, caller, __VA_ARGS__)
+// The shared decoder reports for the create function that called it.
 
 namespace gameplay
 {
@@ -176,7 +166,7 @@ Image* Image::decodePng(Stream* stream, const char* name, const char* caller)
     unsigned char signature[8];
     if (stream->read(signature, 1, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
     {
-        IMAGE_ERROR(caller, "Failed to load file '%s'; not a valid PNG.", name);
+        GP_ERROR_AS(caller, "Failed to load file '%s'; not a valid PNG.", name);
         delete stream;
         return nullptr;
     }
@@ -187,14 +177,14 @@ Image* Image::decodePng(Stream* stream, const char* name, const char* caller)
     decode.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decode, errorCallback, warningCallback);
     if (!decode.png)
     {
-        IMAGE_ERROR(caller, "Failed to create PNG structure for reading PNG file '%s'.", name);
+        GP_ERROR_AS(caller, "Failed to create PNG structure for reading PNG file '%s'.", name);
         delete stream;
         return nullptr;
     }
     decode.info = png_create_info_struct(decode.png);
     if (!decode.info)
     {
-        IMAGE_ERROR(caller, "Failed to create PNG info structure for PNG file '%s'.", name);
+        GP_ERROR_AS(caller, "Failed to create PNG info structure for PNG file '%s'.", name);
         png_destroy_read_struct(&decode.png, nullptr, nullptr);
         delete stream;
         return nullptr;
@@ -211,20 +201,20 @@ Image* Image::decodePng(Stream* stream, const char* name, const char* caller)
         return new Image(decode.pixels, decode.colorType == PNG_COLOR_TYPE_RGB ? RGB : RGBA, decode.width,
                          decode.height);
     case LIBPNG_FAILED:
-        IMAGE_WARN(caller, "libpng stopped reading '%s': %s%s%s%s", name, decode.reason,
+        GP_WARN_AS(caller, "libpng stopped reading '%s': %s%s%s%s", name, decode.reason,
                    decode.lastWarning[0] ? " (after '" : "", decode.lastWarning, decode.lastWarning[0] ? "')" : "");
-        IMAGE_ERROR(caller, "Failed to set up error handling for reading PNG file '%s'.", name);
+        GP_ERROR_AS(caller, "Failed to set up error handling for reading PNG file '%s'.", name);
         break;
     case TOO_LARGE:
-        IMAGE_ERROR(caller, "Image '%s' is %ux%u pixels; the limit is %u per side.", name,
+        GP_ERROR_AS(caller, "Image '%s' is %ux%u pixels; the limit is %u per side.", name,
                     static_cast<unsigned int>(decode.width), static_cast<unsigned int>(decode.height), MAX_SIZE);
         break;
     case OUT_OF_MEMORY:
-        IMAGE_ERROR(caller, "Out of memory for the %llu pixel bytes of image '%s'.",
+        GP_ERROR_AS(caller, "Out of memory for the %llu pixel bytes of image '%s'.",
                     static_cast<unsigned long long>(decode.byteCount), name);
         break;
     case UNSUPPORTED_COLOR_TYPE:
-        IMAGE_ERROR(caller, "Unsupported PNG color type (%d) for image file '%s'.", decode.colorType, name);
+        GP_ERROR_AS(caller, "Unsupported PNG color type (%d) for image file '%s'.", decode.colorType, name);
         break;
     }
     delete[] decode.pixels;

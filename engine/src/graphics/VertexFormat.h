@@ -14,8 +14,12 @@ namespace gameplay
 class VertexFormat
 {
 public:
-    /** What an element means; the values are the ones scene bundles store. */
-    enum Usage
+    /**
+     * What an element means; the values are the ones scene bundles store.
+     * Other values may come from a bundle: such an element keeps its place
+     * and size in the vertex, and no shader attribute is bound to it.
+     */
+    enum Usage : unsigned int
     {
         POSITION = 1,
         NORMAL = 2,

@@ -1,27 +1,23 @@
 #include "scene/Bundle.h"
 
 #include "core/FileSystem.h"
-#include "graphics/Font.h"
 #include "core/Logger.h"
 #include "core/Stream.h"
+#include "graphics/Font.h"
+#include "graphics/Material.h"
+#include "graphics/MeshPart.h"
 #include "graphics/Texture.h"
+#include "math/Matrix.h"
+#include "math/Quaternion.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Model.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
-
-// Reports under a name of our choosing, for the record readers whose work is
-// split over helpers but whose messages belong to the public call.
-#define BUNDLE_REPORT(level, name, ...)                                     \
-    do                                                                      \
-    {                                                                       \
-        gameplay::Logger::log(level, "%s -- ", name);                       \
-        gameplay::Logger::log(level, __VA_ARGS__);                          \
-        gameplay::Logger::log(level, "\n");                                 \
-    } while (0)
-
-#define BUNDLE_ERROR(name, ...) BUNDLE_REPORT(gameplay::Logger::LEVEL_ERROR, name, __VA_ARGS__)
-#define BUNDLE_WARN(name, ...) BUNDLE_REPORT(gameplay::Logger::LEVEL_WARN, name, __VA_ARGS__)
 
 namespace gameplay
 {
@@ -34,6 +30,8 @@ const unsigned char IDENTIFIER[9] = {0xAB, 0x47, 0x50, 0x42, 0xBB, 0x0D, 0x0A, 0
 // id (length and at least one byte), type and offset.
 const uint64_t MIN_REFERENCE_SIZE = 4 + 1 + 4 + 4;
 const uint64_t GLYPH_SIZE = 24;
+// A node record's transform.
+const uint64_t MATRIX_SIZE = 16 * sizeof(float);
 
 static_assert(sizeof(Font::Glyph) == GLYPH_SIZE, "glyphs are read straight into Font::Glyph");
 
@@ -88,6 +86,29 @@ bool isStyle(unsigned int style)
     return style == Font::PLAIN || style == Font::BOLD || style == Font::ITALIC || style == Font::BOLD_ITALIC;
 }
 
+template <typename T>
+uint32_t largestIndex(const unsigned char* data, unsigned int count)
+{
+    T largest = 0;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        T value;
+        memcpy(&value, data + static_cast<size_t>(i) * sizeof(T), sizeof(T));
+        largest = std::max(largest, value);
+    }
+    return largest;
+}
+
+// The largest of count little-endian indices of size bytes (1, 2 or 4).
+uint32_t largestIndex(const unsigned char* data, unsigned int size, unsigned int count)
+{
+    if (size == 1)
+        return largestIndex<uint8_t>(data, count);
+    if (size == 2)
+        return largestIndex<uint16_t>(data, count);
+    return largestIndex<uint32_t>(data, count);
+}
+
 bool isPrimitiveType(unsigned int type)
 {
     return type == Mesh::TRIANGLES || type == Mesh::TRIANGLE_STRIP || type == Mesh::LINES ||
@@ -137,13 +158,15 @@ Bundle::MeshData::~MeshData()
 
 Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsigned char major, unsigned char minor,
                std::vector<Reference>& references)
-    : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false)
+    : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false),
+      _callerScene(nullptr)
 {
     _references.swap(references);
 }
 
 Bundle::~Bundle()
 {
+    clearLoadState();
     if (_shared)
     {
         auto it = std::find(openBundles.begin(), openBundles.end(), this);
@@ -203,7 +226,7 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
     if (stream->read(identifier, 1, 9) != 9 || memcmp(identifier, IDENTIFIER, 9) != 0)
     {
         delete stream;
-        BUNDLE_WARN("create", "Invalid GPB header for bundle '%s'.", name);
+        GP_WARN_AS("create", "Invalid GPB header for bundle '%s'.", name);
         return nullptr;
     }
 
@@ -211,13 +234,13 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
     if (stream->read(version, 1, 2) != 2)
     {
         delete stream;
-        BUNDLE_WARN("create", "Failed to read GPB version for bundle '%s'.", name);
+        GP_WARN_AS("create", "Failed to read GPB version for bundle '%s'.", name);
         return nullptr;
     }
     if (version[0] != 1 || version[1] < 2)
     {
         delete stream;
-        BUNDLE_WARN("create", "Unsupported version (%d.%d) for bundle '%s' (expected %d.%d).", version[0], version[1],
+        GP_WARN_AS("create", "Unsupported version (%d.%d) for bundle '%s' (expected %d.%d).", version[0], version[1],
                     name, 1, 2);
         return nullptr;
     }
@@ -226,7 +249,7 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
     if (!readUint(stream, &count) || count * MIN_REFERENCE_SIZE > bytesLeft(stream, fileSize))
     {
         delete stream;
-        BUNDLE_WARN("create", "Failed to read ref table for bundle '%s'.", name);
+        GP_WARN_AS("create", "Failed to read ref table for bundle '%s'.", name);
         return nullptr;
     }
 
@@ -238,7 +261,7 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
             !readUint(stream, &ref.offset))
         {
             delete stream;
-            BUNDLE_WARN("create", "Failed to read ref number %d for bundle '%s'.", static_cast<int>(i), name);
+            GP_WARN_AS("create", "Failed to read ref number %d for bundle '%s'.", static_cast<int>(i), name);
             return nullptr;
         }
     }
@@ -497,20 +520,20 @@ bool Bundle::readFont(const char* id, FontRecord& record)
 {
     if (!readString(record.family) || record.family.empty())
     {
-        BUNDLE_ERROR("loadFont", "Failed to read font family for font '%s'.", id);
+        GP_ERROR_AS("loadFont", "Failed to read font family for font '%s'.", id);
         return false;
     }
     // Unknown codes count as unreadable: they have no Font::Style or Font::Format.
     if (!read(&record.style) || !isStyle(record.style))
     {
-        BUNDLE_ERROR("loadFont", "Failed to read style for font '%s'.", id);
+        GP_ERROR_AS("loadFont", "Failed to read style for font '%s'.", id);
         return false;
     }
 
     unsigned int sizeCount = 1;
     if (_versionMinor >= 4 && !read(&sizeCount))
     {
-        BUNDLE_ERROR("loadFont", "Failed to read font size count for font '%s'.", id);
+        GP_ERROR_AS("loadFont", "Failed to read font size count for font '%s'.", id);
         return false;
     }
 
@@ -522,7 +545,7 @@ bool Bundle::readFont(const char* id, FontRecord& record)
 
         if (!read(&size.size))
         {
-            BUNDLE_ERROR("loadFont", "Failed to read size for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read size for font '%s'.", id);
             return false;
         }
         std::string characterSet;
@@ -532,58 +555,58 @@ bool Bundle::readFont(const char* id, FontRecord& record)
         unsigned int glyphCount = 0;
         if (!read(&glyphCount))
         {
-            BUNDLE_ERROR("loadFont", "Failed to read glyph count for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read glyph count for font '%s'.", id);
             return false;
         }
         if (glyphCount == 0)
         {
-            BUNDLE_ERROR("loadFont", "Invalid glyph count (must be greater than 0) for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Invalid glyph count (must be greater than 0) for font '%s'.", id);
             return false;
         }
         if (glyphCount > static_cast<unsigned int>(std::numeric_limits<int>::max()) ||
             glyphCount * GLYPH_SIZE > remaining())
         {
-            BUNDLE_ERROR("loadFont", "Failed to read glyphs for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read glyphs for font '%s'.", id);
             return false;
         }
         size.glyphs.resize(glyphCount);
         if (_stream->read(size.glyphs.data(), GLYPH_SIZE, glyphCount) != glyphCount)
         {
-            BUNDLE_ERROR("loadFont", "Failed to read glyphs for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read glyphs for font '%s'.", id);
             return false;
         }
 
         unsigned int byteCount = 0;
         if (!read(&size.width))
         {
-            BUNDLE_ERROR("loadFont", "Failed to read texture width for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read texture width for font '%s'.", id);
             return false;
         }
         if (!read(&size.height))
         {
-            BUNDLE_ERROR("loadFont", "Failed to read texture height for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read texture height for font '%s'.", id);
             return false;
         }
         if (!read(&byteCount))
         {
-            BUNDLE_ERROR("loadFont", "Failed to read texture byte count for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read texture byte count for font '%s'.", id);
             return false;
         }
         // In 64 bits: a 32-bit product wraps and lets a small byte count pass for a huge texture.
         if (uint64_t(byteCount) != uint64_t(size.width) * size.height)
         {
-            BUNDLE_ERROR("loadFont", "Invalid texture byte count for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Invalid texture byte count for font '%s'.", id);
             return false;
         }
         if (byteCount > remaining())
         {
-            BUNDLE_ERROR("loadFont", "Failed to read texture data for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read texture data for font '%s'.", id);
             return false;
         }
         size.texels.resize(byteCount);
         if (_stream->read(size.texels.data(), 1, byteCount) != byteCount)
         {
-            BUNDLE_ERROR("loadFont", "Failed to read texture data for font '%s'.", id);
+            GP_ERROR_AS("loadFont", "Failed to read texture data for font '%s'.", id);
             return false;
         }
 
@@ -592,18 +615,662 @@ bool Bundle::readFont(const char* id, FontRecord& record)
             unsigned int format = 0;
             if (!read(&format))
             {
-                BUNDLE_ERROR("loadFont", "Failed to font format'%u'.", 0u);
+                GP_ERROR_AS("loadFont", "Failed to font format'%u'.", 0u);
                 return false;
             }
             if (format != Font::BITMAP && format != Font::DISTANCE_FIELD)
             {
-                BUNDLE_ERROR("loadFont", "Failed to font format'%u'.", format);
+                GP_ERROR_AS("loadFont", "Failed to font format'%u'.", format);
                 return false;
             }
             size.format = format;
         }
     }
     return true;
+}
+
+void Bundle::clearLoadState()
+{
+    _trackedNodes.reset();
+    _nodesInProgress.clear();
+    for (MovedNode& moved : _movedNodes)
+    {
+        moved.node->release();
+        if (moved.parent)
+            moved.parent->release();
+    }
+    _movedNodes.clear();
+    _callerScene = nullptr;
+}
+
+bool Bundle::refuseAnimations(const char* reporter) const
+{
+    for (const Reference& ref : _references)
+    {
+        if (ref.type == ANIMATIONS)
+        {
+            GP_ERROR_AS(reporter, "Animations are not supported yet: bundle '%s' holds animations object '%s'.",
+                         _path.c_str(), ref.id.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+Scene* Bundle::loadScene(const char* id)
+{
+    clearLoadState();
+    if (id)
+    {
+        if (!seekTo(id, SCENE))
+        {
+            GP_ERROR("Failed to load scene with id '%s' from bundle.", id);
+            return nullptr;
+        }
+    }
+    else
+    {
+        const bool hasScene = std::any_of(_references.begin(), _references.end(),
+                                          [](const Reference& ref) { return ref.type == SCENE; });
+        if (!hasScene)
+        {
+            GP_ERROR("Failed to load scene from bundle; bundle contains no scene objects.");
+            return nullptr;
+        }
+        if (!seekToFirstType(SCENE))
+            return nullptr;
+    }
+
+    Scene* scene = Scene::create(getIdFromOffset());
+    unsigned int nodeCount = 0;
+    if (!read(&nodeCount))
+    {
+        GP_ERROR("Failed to read the scene's number of children.");
+        scene->release();
+        return nullptr;
+    }
+    for (unsigned int i = 0; i < nodeCount; ++i)
+    {
+        Node* node = readNode(scene, nullptr, 1);
+        if (!node)
+        {
+            scene->release();
+            return nullptr;
+        }
+        scene->addNode(node);
+        node->release();
+    }
+
+    std::string activeCamera;
+    if (!readString(activeCamera))
+    {
+        scene->release();
+        return nullptr;
+    }
+    if (activeCamera.size() >= 2 && activeCamera[0] == '#')
+    {
+        // A node without a camera clears the camera that addNode made active.
+        Node* node = scene->findNode(activeCamera.c_str() + 1, true, true);
+        if (node)
+            scene->setActiveCamera(node->getCamera());
+    }
+
+    float color[3];
+    static const char* const components[3] = {"red", "green", "blue"};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!read(&color[i]))
+        {
+            GP_ERROR("Failed to read %s component of the scene's ambient color in bundle '%s'.", components[i],
+                     _path.c_str());
+            scene->release();
+            return nullptr;
+        }
+    }
+    scene->setAmbientColor(color[0], color[1], color[2]);
+
+    if (!refuseAnimations("loadScene"))
+    {
+        scene->release();
+        return nullptr;
+    }
+    return scene;
+}
+
+Node* Bundle::loadNode(const char* id)
+{
+    return loadNode(id, nullptr);
+}
+
+Node* Bundle::loadNode(const char* id, Scene* scene)
+{
+    clearLoadState();
+    _trackedNodes.reset(new std::map<std::string, Node*>());
+    _callerScene = scene;
+
+    Node* node = findOrReadNode(id, scene, nullptr);
+    if (node && !refuseAnimations("loadNode"))
+    {
+        node->release();
+        node = nullptr;
+    }
+    if (!node)
+        restoreMovedNodes();
+    clearLoadState();
+    return node;
+}
+
+Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext) const
+{
+    if (!id)
+        return nullptr;
+    Node* node = sceneContext ? sceneContext->findNode(id, true, true) : nullptr;
+    if (!node && nodeContext)
+        node = nodeContext->findNode(id, true, true);
+    return node;
+}
+
+Node* Bundle::findOrReadNode(const char* id, Scene* sceneContext, Node* nodeContext)
+{
+    if (!id)
+        id = "";
+    Node* node = findExistingNode(id, sceneContext, nodeContext);
+    if (node)
+    {
+        node->addRef();
+        return node;
+    }
+    if (!seekTo(id, NODE))
+        return nullptr;
+    return readNode(sceneContext, nodeContext, 1);
+}
+
+Node* Bundle::readNode(Scene* sceneContext, Node* nodeContext, unsigned int depth)
+{
+    const char* id = getIdFromOffset();
+    const char* name = id ? id : "";
+    if (depth > MAX_NODE_DEPTH)
+    {
+        GP_ERROR("Node '%s' is nested more than %u levels deep in bundle '%s'.", name, MAX_NODE_DEPTH,
+                 _path.c_str());
+        return nullptr;
+    }
+
+    if (_trackedNodes && id)
+    {
+        auto tracked = _trackedNodes->find(id);
+        if (tracked != _trackedNodes->end())
+        {
+            if (!skipNode(depth))
+                return nullptr;
+            tracked->second->addRef();
+            return tracked->second;
+        }
+    }
+
+    unsigned int type = 0;
+    if (!read(&type))
+    {
+        GP_ERROR("Failed to read node type for node '%s'.", name);
+        return nullptr;
+    }
+    if (type == Node::JOINT)
+    {
+        GP_ERROR("Joint nodes are not supported yet (node '%s' in bundle '%s').", name, _path.c_str());
+        return nullptr;
+    }
+    if (type != Node::NODE)
+    {
+        GP_ERROR("Unsupported node type (%d) for node '%s'.", static_cast<int>(type), name);
+        return nullptr;
+    }
+
+    Node* node = Node::create(id);
+    if (_trackedNodes && id)
+        _trackedNodes->emplace(id, node);
+    // Without a scene or a context, the new node is where its descendants' records look for nodes.
+    Node* context = nodeContext ? nodeContext : (sceneContext ? nullptr : node);
+
+    _nodesInProgress.push_back(node);
+    const bool complete = readNodeContent(node, sceneContext, context, depth);
+    _nodesInProgress.pop_back();
+    if (!complete)
+    {
+        if (_trackedNodes && id)
+        {
+            auto tracked = _trackedNodes->find(id);
+            if (tracked != _trackedNodes->end() && tracked->second == node)
+                _trackedNodes->erase(tracked);
+        }
+        node->release();
+        return nullptr;
+    }
+    return node;
+}
+
+bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext, unsigned int depth)
+{
+    const char* name = node->getId();
+    float m[16];
+    if (!readMatrix(m))
+    {
+        GP_ERROR_AS("readNode", "Failed to read transform for node '%s'.", name);
+        return false;
+    }
+    setTransform(m, node);
+
+    // The parent id is known from the nesting.
+    std::string parentId;
+    if (!readString(parentId))
+        return false;
+
+    unsigned int childCount = 0;
+    if (!read(&childCount))
+    {
+        GP_ERROR_AS("readNode", "Failed to read children count for node '%s'.", name);
+        return false;
+    }
+    for (unsigned int i = 0; i < childCount; ++i)
+    {
+        Node* existing = findExistingNode(getIdFromOffset(), sceneContext, nodeContext);
+        if (existing)
+        {
+            if (!skipNode(depth + 1))
+                return false;
+            // Put back where it was if the load fails: it is the caller's, not ours.
+            if (_callerScene && existing->getScene() == _callerScene)
+            {
+                existing->addRef();
+                Node* parent = existing->getParent();
+                if (parent)
+                    parent->addRef();
+                _movedNodes.push_back({existing, parent});
+            }
+            if (!adoptChild(node, existing))
+                return false;
+            continue;
+        }
+        Node* child = readNode(sceneContext, nodeContext, depth + 1);
+        if (!child)
+            return false;
+        const bool adopted = adoptChild(node, child);
+        child->release();
+        if (!adopted)
+            return false;
+    }
+
+    Camera* camera = nullptr;
+    if (!readCamera(&camera))
+        return false;
+    if (camera)
+    {
+        node->setCamera(camera);
+        camera->release();
+    }
+    Light* light = nullptr;
+    if (!readLight(&light))
+        return false;
+    if (light)
+    {
+        node->setLight(light);
+        light->release();
+    }
+    Model* model = nullptr;
+    if (!readModel(&model))
+        return false;
+    if (model)
+    {
+        node->setModel(model);
+        model->release();
+    }
+    return true;
+}
+
+bool Bundle::adoptChild(Node* node, Node* child)
+{
+    // A node met again inside its own record: a tracked node's id reused by one of its descendants.
+    if (std::find(_nodesInProgress.begin(), _nodesInProgress.end(), child) != _nodesInProgress.end())
+    {
+        GP_ERROR_AS("readNode", "Node '%s' cannot be a child of '%s': its record contains that one in bundle '%s'.",
+                     child->getId(), node->getId(), _path.c_str());
+        return false;
+    }
+    node->addChild(child);
+    return true;
+}
+
+void Bundle::restoreMovedNodes()
+{
+    for (auto it = _movedNodes.rbegin(); it != _movedNodes.rend(); ++it)
+    {
+        if (it->parent)
+            it->parent->addChild(it->node);
+        else if (_callerScene)
+            _callerScene->addNode(it->node);
+    }
+}
+
+bool Bundle::skipNode(unsigned int depth)
+{
+    const char* id = getIdFromOffset();
+    const char* name = id ? id : "";
+    if (depth > MAX_NODE_DEPTH)
+    {
+        GP_ERROR("Node '%s' is nested more than %u levels deep in bundle '%s'.", name, MAX_NODE_DEPTH,
+                 _path.c_str());
+        return false;
+    }
+    unsigned int type = 0;
+    if (!read(&type))
+    {
+        GP_ERROR("Failed to skip node type for node '%s'.", name);
+        return false;
+    }
+    // Joints have the same layout; any other type has none we know.
+    if (type != Node::NODE && type != Node::JOINT)
+    {
+        GP_ERROR("Unsupported node type (%d) for node '%s'.", static_cast<int>(type), name);
+        return false;
+    }
+    if (remaining() < MATRIX_SIZE || !_stream->seek(static_cast<long>(MATRIX_SIZE), SEEK_CUR))
+    {
+        GP_ERROR("Failed to skip over node transform for node '%s'.", name);
+        return false;
+    }
+    std::string parentId;
+    if (!readString(parentId))
+        return false;
+    unsigned int childCount = 0;
+    if (!read(&childCount))
+    {
+        GP_ERROR("Failed to skip over node's children count for node '%s'.", name);
+        return false;
+    }
+    for (unsigned int i = 0; i < childCount; ++i)
+    {
+        if (!skipNode(depth + 1))
+            return false;
+    }
+    CameraRecord camera;
+    LightRecord light;
+    ModelRecord model;
+    return readCameraRecord(camera) && readLightRecord(light) && readModelRecord(model);
+}
+
+void Bundle::setTransform(const float* m, Node* node)
+{
+    Vector3 scale;
+    Quaternion rotation;
+    Vector3 translation;
+    Matrix(m).decompose(&scale, &rotation, &translation);
+    node->setScale(scale);
+    node->setTranslation(translation);
+    node->setRotation(rotation);
+}
+
+bool Bundle::readCameraRecord(CameraRecord& record)
+{
+    const char* path = _path.c_str();
+    if (!read(&record.type))
+    {
+        GP_ERROR_AS("readCamera", "Failed to load camera type in bundle '%s'.", path);
+        return false;
+    }
+    if (record.type == 0)
+        return true;
+    if (record.type != Camera::PERSPECTIVE && record.type != Camera::ORTHOGRAPHIC)
+    {
+        GP_ERROR_AS("readCamera", "Unsupported camera type (%d) in bundle '%s'.", static_cast<int>(record.type),
+                     path);
+        return false;
+    }
+    if (!read(&record.aspectRatio))
+    {
+        GP_ERROR_AS("readCamera", "Failed to load camera aspect ratio in bundle '%s'.", path);
+        return false;
+    }
+    if (!read(&record.nearPlane))
+    {
+        GP_ERROR_AS("readCamera", "Failed to load camera near plane in bundle '%s'.", path);
+        return false;
+    }
+    if (!read(&record.farPlane))
+    {
+        GP_ERROR_AS("readCamera", "Failed to load camera far plane in bundle '%s'.", path);
+        return false;
+    }
+    if (record.type == Camera::PERSPECTIVE)
+    {
+        if (!read(&record.fieldOfView))
+        {
+            GP_ERROR_AS("readCamera", "Failed to load camera field of view in bundle '%s'.", path);
+            return false;
+        }
+        return true;
+    }
+    if (!read(&record.zoomX))
+    {
+        GP_ERROR_AS("readCamera", "Failed to load camera zoomX in bundle '%s'.", path);
+        return false;
+    }
+    if (!read(&record.zoomY))
+    {
+        GP_ERROR_AS("readCamera", "Failed to load camera zoomY in bundle '%s'.", path);
+        return false;
+    }
+    return true;
+}
+
+bool Bundle::readCamera(Camera** camera)
+{
+    *camera = nullptr;
+    CameraRecord r;
+    if (!readCameraRecord(r))
+        return false;
+    if (r.type == Camera::PERSPECTIVE)
+        *camera = Camera::createPerspective(r.fieldOfView, r.aspectRatio, r.nearPlane, r.farPlane);
+    else if (r.type == Camera::ORTHOGRAPHIC)
+        *camera = Camera::createOrthographic(r.zoomX, r.zoomY, r.aspectRatio, r.nearPlane, r.farPlane);
+    return true;
+}
+
+bool Bundle::readLightRecord(LightRecord& record)
+{
+    const char* path = _path.c_str();
+    if (!read(&record.type))
+    {
+        GP_ERROR_AS("readLight", "Failed to load light type in bundle '%s'.", path);
+        return false;
+    }
+    if (record.type == 0)
+        return true;
+    if (record.type != Light::DIRECTIONAL && record.type != Light::POINT && record.type != Light::SPOT)
+    {
+        GP_ERROR_AS("readLight", "Unsupported light type (%d) in bundle '%s'.", static_cast<int>(record.type), path);
+        return false;
+    }
+    if (_stream->read(record.color, sizeof(float), 3) != 3)
+    {
+        GP_ERROR_AS("readLight", "Failed to load light color in bundle '%s'.", path);
+        return false;
+    }
+    if (record.type == Light::SPOT)
+    {
+        if (!read(&record.range))
+        {
+            GP_ERROR_AS("readLight", "Failed to load spot light range in bundle '%s'.", path);
+            return false;
+        }
+        if (!read(&record.innerAngle))
+        {
+            GP_ERROR_AS("readLight", "Failed to load spot light inner angle in bundle '%s'.", path);
+            return false;
+        }
+        if (!read(&record.outerAngle))
+        {
+            GP_ERROR_AS("readLight", "Failed to load spot light outer angle in bundle '%s'.", path);
+            return false;
+        }
+    }
+    else if (record.type == Light::POINT && !read(&record.range))
+    {
+        GP_ERROR_AS("readLight", "Failed to load point light range in bundle '%s'.", path);
+        return false;
+    }
+    return true;
+}
+
+bool Bundle::readLight(Light** light)
+{
+    *light = nullptr;
+    LightRecord r;
+    if (!readLightRecord(r))
+        return false;
+    const Vector3 color(r.color);
+    if (r.type == Light::SPOT)
+        *light = Light::createSpot(color, r.range, r.innerAngle, r.outerAngle);
+    else if (r.type == Light::POINT)
+        *light = Light::createPoint(color, r.range);
+    else if (r.type == Light::DIRECTIONAL)
+        *light = Light::createDirectional(color);
+    return true;
+}
+
+bool Bundle::readModelRecord(ModelRecord& record)
+{
+    std::string mesh;
+    if (!readString(mesh))
+        return false;
+    if (mesh.size() < 2 || mesh[0] != '#')
+        return true;
+    record.meshId = mesh.substr(1);
+    const char* meshId = record.meshId.c_str();
+
+    unsigned char hasSkin = 0;
+    if (!read(&hasSkin))
+    {
+        GP_ERROR_AS("readModel", "Failed to load whether model with mesh '%s' has a mesh skin in bundle '%s'.",
+                     meshId, _path.c_str());
+        return false;
+    }
+    if (hasSkin)
+    {
+        GP_ERROR_AS("readModel", "Mesh skins are not supported yet (model with mesh '%s' in bundle '%s').", meshId,
+                     _path.c_str());
+        return false;
+    }
+
+    unsigned int materialCount = 0;
+    if (!read(&materialCount))
+    {
+        GP_ERROR_AS("readModel", "Failed to load material count for model with mesh '%s' in bundle '%s'.", meshId,
+                     _path.c_str());
+        return false;
+    }
+    // Names are appended as they are read, so a large count in a short file allocates little.
+    for (unsigned int i = 0; i < materialCount; ++i)
+    {
+        record.materials.emplace_back();
+        if (!readString(record.materials.back()))
+            return false;
+    }
+    return true;
+}
+
+bool Bundle::readModel(Model** model)
+{
+    *model = nullptr;
+    ModelRecord r;
+    if (!readModelRecord(r))
+        return false;
+    if (r.meshId.empty())
+        return true;
+
+    Mesh* mesh = loadMesh(r.meshId.c_str());
+    if (!mesh)
+    {
+        GP_ERROR("Failed to load mesh '%s' for a model in bundle '%s'.", r.meshId.c_str(), _path.c_str());
+        return false;
+    }
+    *model = Model::create(mesh);
+    mesh->release();
+
+    const std::string materialPath = getMaterialPath();
+    if (materialPath.empty())
+        return true;
+    const unsigned int partCount = (*model)->getMeshPartCount();
+    for (unsigned int i = 0; i < r.materials.size(); ++i)
+    {
+        // A name the material file does not hold leaves that part without a material.
+        const std::string url = materialPath + "#" + r.materials[i];
+        Material* material = Material::create(url.c_str());
+        if (!material)
+            continue;
+        (*model)->setMaterial(material, partCount > 0 ? static_cast<int>(i) : -1);
+        material->release();
+    }
+    return true;
+}
+
+Mesh* Bundle::loadMesh(const char* id)
+{
+    if (!id)
+        id = "";
+    const long position = _stream->position();
+    if (position < 0)
+    {
+        GP_ERROR("Failed to save the current file position before loading mesh '%s'.", id);
+        return nullptr;
+    }
+    Mesh* mesh = createMesh(id);
+    // Restored on every outcome: a model record goes on reading after its mesh.
+    if (!_stream->seek(position, SEEK_SET))
+    {
+        GP_ERROR_AS("loadMesh", "Failed to restore file pointer after loading mesh '%s'.", id);
+        if (mesh)
+            mesh->release();
+        return nullptr;
+    }
+    return mesh;
+}
+
+Mesh* Bundle::createMesh(const char* id)
+{
+    if (!seekTo(id, MESH))
+    {
+        GP_ERROR_AS("loadMesh", "Failed to locate ref for mesh '%s'.", id);
+        return nullptr;
+    }
+    std::unique_ptr<MeshData> data(readMeshData());
+    if (!data)
+    {
+        GP_ERROR_AS("loadMesh", "Failed to load mesh data for mesh '%s'.", id);
+        return nullptr;
+    }
+    Mesh* mesh = Mesh::createMesh(data->vertexFormat, data->vertexCount, false);
+    if (!mesh)
+    {
+        GP_ERROR_AS("loadMesh", "Failed to create mesh '%s'.", id);
+        return nullptr;
+    }
+    mesh->_url = _path + "#" + id;
+    mesh->setVertexData(reinterpret_cast<const float*>(data->vertexData), 0, data->vertexCount);
+    mesh->setBoundingBox(data->boundingBox);
+    mesh->setBoundingSphere(data->boundingSphere);
+    for (size_t i = 0; i < data->parts.size(); ++i)
+    {
+        const MeshPartData* partData = data->parts[i];
+        MeshPart* part = mesh->addPart(partData->primitiveType, partData->indexFormat, partData->indexCount, false);
+        if (!part)
+        {
+            GP_ERROR_AS("loadMesh", "Failed to create mesh part (with index %d) for mesh '%s'.", static_cast<int>(i),
+                         id);
+            mesh->release();
+            return nullptr;
+        }
+        part->setIndexData(partData->indexData, 0, partData->indexCount);
+    }
+    return mesh;
 }
 
 Bundle::MeshData* Bundle::readMeshData(const char* url)
@@ -671,15 +1338,21 @@ Bundle::MeshData* Bundle::readMeshData()
     {
         unsigned int usage = 0;
         unsigned int size = 0;
-        if (!read(&usage) || usage < VertexFormat::POSITION || usage > VertexFormat::TEXCOORD7)
+        if (!read(&usage))
         {
             GP_ERROR("Failed to load vertex usage.");
             return nullptr;
         }
-        // GL attributes have one to four components; more would also overflow the vertex size.
-        if (!read(&size) || size == 0 || size > 4)
+        if (!read(&size))
         {
             GP_ERROR("Failed to load vertex size.");
+            return nullptr;
+        }
+        // GL attributes have one to four components. An unknown usage is kept: its
+        // bytes still count in the vertex, and no shader attribute is bound to it.
+        if (size == 0 || size > 4)
+        {
+            GP_ERROR("Unsupported size (%u) of vertex element %u; it must be 1 to 4.", size, i);
             return nullptr;
         }
         elements[i] = VertexFormat::Element(static_cast<VertexFormat::Usage>(usage), size);
@@ -701,6 +1374,13 @@ Bundle::MeshData* Bundle::readMeshData()
         return nullptr;
     }
     data->vertexCount = vertexByteCount / data->vertexFormat.getVertexSize();
+    if (data->vertexCount == 0)
+    {
+        GP_ERROR("Failed to load mesh data; vertex byte count %u holds no whole vertex of %u bytes.", vertexByteCount,
+                 data->vertexFormat.getVertexSize());
+        delete data;
+        return nullptr;
+    }
     if (vertexByteCount > remaining())
     {
         GP_ERROR("Failed to load vertex data.");
@@ -746,9 +1426,15 @@ Bundle::MeshData* Bundle::readMeshData()
         unsigned int primitiveType = 0;
         unsigned int indexFormat = 0;
         unsigned int indexByteCount = 0;
-        if (!read(&primitiveType) || !isPrimitiveType(primitiveType))
+        if (!read(&primitiveType))
         {
             GP_ERROR("Failed to load primitive type for mesh part with index %d.", index);
+            delete data;
+            return nullptr;
+        }
+        if (!isPrimitiveType(primitiveType))
+        {
+            GP_ERROR("Unsupported primitive type (%u) for mesh part with index %d.", primitiveType, index);
             delete data;
             return nullptr;
         }
@@ -798,6 +1484,15 @@ Bundle::MeshData* Bundle::readMeshData()
             if (_stream->read(part->indexData, 1, indexByteCount) != indexByteCount)
             {
                 GP_ERROR("Failed to read index data for mesh part with index %d.", index);
+                delete data;
+                return nullptr;
+            }
+            // GL would read past the vertex buffer for an index that names no vertex.
+            const uint32_t maxIndex = largestIndex(part->indexData, indexSize, part->indexCount);
+            if (part->indexCount > 0 && maxIndex >= data->vertexCount)
+            {
+                GP_ERROR("Index %u of mesh part with index %d names no vertex; the mesh has %u.", maxIndex, index,
+                         data->vertexCount);
                 delete data;
                 return nullptr;
             }

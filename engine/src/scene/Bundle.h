@@ -8,13 +8,20 @@
 #include "graphics/VertexFormat.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace gameplay
 {
 
+class Camera;
 class Font;
+class Light;
+class Model;
+class Node;
+class Scene;
 class Stream;
 
 /**
@@ -28,13 +35,20 @@ class Stream;
  * position, so a bundle serves one caller at a time.
  *
  * Bundle files are untrusted: every count is checked against the bytes left
- * in the file before anything is allocated for it. Failures of create() are
- * warnings; failures of the loaders are errors; both return null.
+ * in the file before anything is allocated for it, node records nest at most
+ * MAX_NODE_DEPTH deep, and every index of a mesh names one of its vertices.
+ * Failures of create() are warnings; failures of the loaders are errors; both
+ * return null, and a load that fails releases everything it built.
+ *
+ * Joint nodes, mesh skins and animation objects are not read yet: a load
+ * that meets one fails with an error saying so.
  */
 class Bundle : public Ref
 {
     // Tests reach the stream position and the internal seeks through it.
     friend struct BundleAccess;
+    // Stitching by id prefix looks at the reference table's types.
+    friend class SceneLoader;
 
 public:
     /** Object type codes of the reference table. */
@@ -46,6 +60,9 @@ public:
         MESH = 34,
         FONT = 128
     };
+
+    /** Node records nest at most this deep (a top-level record is at depth 1). */
+    static const unsigned int MAX_NODE_DEPTH = 64;
 
     /** One part of a mesh record, as read. */
     class MeshPartData
@@ -112,6 +129,38 @@ public:
     const char* getPath() const;
 
     /**
+     * A new scene from the scene object with that id, or from the first scene
+     * object of the table when id is null: its node hierarchy with cameras,
+     * lights and models (materials from the bundle's material file), its
+     * active camera and ambient colour. One reference for the caller; null
+     * after an error.
+     */
+    Scene* loadScene(const char* id = nullptr);
+
+    /**
+     * The node with that id and its subtree, one reference for the caller;
+     * null after an error or when the id names no node record. Each node
+     * record of the file gives at most one node during the call.
+     */
+    Node* loadNode(const char* id);
+
+    /**
+     * As loadNode(id), but a node of scene with that id is returned itself,
+     * and child records naming nodes of scene move those nodes under the new
+     * node instead of being read. When the load fails, the moved nodes go
+     * back to their former parents (at the end of their sibling lists).
+     */
+    Node* loadNode(const char* id, Scene* scene);
+
+    /**
+     * A new mesh from the mesh record with that id, its url set to
+     * "path#id"; one reference for the caller, null after an error. The
+     * stream position is the same afterwards, so it may run inside another
+     * record.
+     */
+    Mesh* loadMesh(const char* id);
+
+    /**
      * A new font of the record's first size with the others as its variants.
      * Null with an error when the record cannot be read or a texture cannot be
      * made, and null without one when the record has no sizes; whatever was
@@ -143,6 +192,34 @@ private:
 
     // A font record read in full, so that no GL object is made for a record that fails.
     struct FontRecord;
+
+    // The fields of the records a node carries, parsed before anything is built
+    // from them; skipping a node parses them and builds nothing.
+    struct CameraRecord
+    {
+        unsigned char type = 0;
+        float aspectRatio = 0, nearPlane = 0, farPlane = 0, fieldOfView = 0, zoomX = 0, zoomY = 0;
+    };
+    struct LightRecord
+    {
+        unsigned char type = 0;
+        float color[3] = {0, 0, 0};
+        float range = 0, innerAngle = 0, outerAngle = 0;
+    };
+    struct ModelRecord
+    {
+        // Empty when the record holds no model.
+        std::string meshId;
+        std::vector<std::string> materials;
+    };
+
+    // A node of the caller's scene that a load moved under one of its new nodes.
+    struct MovedNode
+    {
+        Node* node;
+        // Its former parent; null when it was a top-level node.
+        Node* parent;
+    };
 
     Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsigned char major, unsigned char minor,
            std::vector<Reference>& references);
@@ -185,6 +262,52 @@ private:
     // The mesh record at the stream position.
     MeshData* readMeshData();
 
+    // The mesh of the mesh record with that id; leaves the stream wherever it stopped.
+    Mesh* createMesh(const char* id);
+
+    // Forgets the tracked nodes, the nodes in progress and the moved nodes of the last load.
+    void clearLoadState();
+
+    // The node record at the stream position with its subtree; null after an error.
+    // nodeContext is where child records look for nodes that exist already.
+    Node* readNode(Scene* sceneContext, Node* nodeContext, unsigned int depth);
+
+    // The fields of a node record after its type, read into node.
+    bool readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext, unsigned int depth);
+
+    // Parses past the node record at the stream position, building nothing; false after an error.
+    bool skipNode(unsigned int depth);
+
+    // A node with that id in the scene, else under nodeContext, with a reference added; else the
+    // node record of that id read; null after an error.
+    Node* findOrReadNode(const char* id, Scene* sceneContext, Node* nodeContext);
+
+    // The node of that id that already exists in the scene, else under nodeContext; null when none.
+    Node* findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext) const;
+
+    // Makes child a child of node; false, after an error, when child is a node whose record is still
+    // being read (its record would contain itself).
+    bool adoptChild(Node* node, Node* child);
+
+    // Puts the nodes of the caller's scene moved by a failed load back.
+    void restoreMovedNodes();
+
+    bool readCameraRecord(CameraRecord& record);
+    bool readLightRecord(LightRecord& record);
+    bool readModelRecord(ModelRecord& record);
+
+    // The objects of the records at the stream position; false after an error, true with null
+    // when the record holds none.
+    bool readCamera(Camera** camera);
+    bool readLight(Light** light);
+    bool readModel(Model** model);
+
+    // Scale, rotation and translation of the column-major matrix m.
+    static void setTransform(const float* m, Node* node);
+
+    // Fails, naming the first animations object, when the bundle holds one: they cannot be read yet.
+    bool refuseAnimations(const char* reporter) const;
+
     // The font record at the stream position; false after an error.
     bool readFont(const char* id, FontRecord& record);
 
@@ -197,6 +320,13 @@ private:
     uint64_t _fileSize;
     // Whether the bundle is in the open-bundle list.
     bool _shared;
+    // Nodes made by the current loadNode call, by record id; null outside it.
+    std::unique_ptr<std::map<std::string, Node*>> _trackedNodes;
+    // Nodes whose records are being read, outermost first.
+    std::vector<Node*> _nodesInProgress;
+    // The scene passed to the current loadNode call, and the nodes of it that the call moved (retained).
+    Scene* _callerScene;
+    std::vector<MovedNode> _movedNodes;
 };
 
 }

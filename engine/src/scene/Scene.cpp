@@ -1,10 +1,12 @@
 #include "scene/Scene.h"
 
 #include "audio/AudioListener.h"
+#include "scene/Bundle.h"
 #include "scene/Camera.h"
 #include "app/Game.h"
 #include "scene/Light.h"
 #include "core/Logger.h"
+#include "scene/SceneLoader.h"
 #include "script/ScriptController.h"
 
 #include <algorithm>
@@ -59,15 +61,16 @@ static bool endsWithBundleExtension(const char* path)
 
 Scene* Scene::load(const char* filePath)
 {
-    // The bundle and scene-file readers come with the asset formats; the
-    // dispatch between them is settled here.
     if (filePath && endsWithBundleExtension(filePath))
     {
-        GP_ERROR("Scene bundles cannot be read yet: '%s'.", filePath);
-        return nullptr;
+        Bundle* bundle = Bundle::create(filePath);
+        if (!bundle)
+            return nullptr;
+        Scene* scene = bundle->loadScene();
+        bundle->release();
+        return scene;
     }
-    GP_ERROR("Scene files cannot be read yet: '%s'.", filePath ? filePath : "");
-    return nullptr;
+    return SceneLoader::load(filePath);
 }
 
 Scene* Scene::getScene(const char* id)

@@ -27,9 +27,9 @@ public:
     static Scene* create(const char* id = nullptr);
 
     /**
-     * A scene from a file: a ".gpb" path (any letter case) is a scene
-     * bundle, any other a text scene file. Neither reader is in the engine
-     * yet: each logs and returns null.
+     * A scene from a file: a ".gpb" path (any letter case) is a scene bundle,
+     * whose first scene is read; any other path is a text scene file
+     * (SceneLoader). One reference for the caller; null after logging.
      */
     static Scene* load(const char* filePath);
 

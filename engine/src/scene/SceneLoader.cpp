@@ -1,7 +1,60 @@
 #include "scene/SceneLoader.h"
 
+#include "audio/AudioSource.h"
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "graphics/Material.h"
+#include "math/Quaternion.h"
+#include "math/Vector3.h"
+#include "scene/Bundle.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Model.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
 namespace gameplay
 {
+
+namespace
+{
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The part index of a key beginning with "material": the number inside "[...]", -1 without one.
+int materialIndex(const std::string& key)
+{
+    const size_t open = key.find('[');
+    if (open == std::string::npos || key.size() - open <= 2)
+        return -1;
+    const std::string number = key.substr(open + 1, key.size() - open - 2);
+    // Clamped, where a plain text-to-int conversion of a huge number is undefined.
+    errno = 0;
+    const long value = std::strtol(number.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+}
+
+SceneLoader::SceneLoader() : _scene(nullptr)
+{
+}
+
+SceneLoader::~SceneLoader()
+{
+}
 
 void SceneLoader::splitUrl(const std::string& url, std::string* file, std::string* id)
 {
@@ -26,6 +79,595 @@ void SceneLoader::splitUrl(const std::string& url, std::string* file, std::strin
 
     *file = url.substr(0, hash);
     *id = url.substr(hash + 1);
+}
+
+Scene* SceneLoader::load(const char* url)
+{
+    SceneLoader loader;
+    return loader.loadInternal(url ? url : "");
+}
+
+Scene* SceneLoader::loadInternal(const char* url)
+{
+    std::string path;
+    std::string id;
+    splitUrl(url, &path, &id);
+    std::unique_ptr<Properties> properties(Properties::create(url));
+    if (!properties)
+    {
+        GP_ERROR("Failed to load scene file '%s'.", url);
+        return nullptr;
+    }
+    return loadInternal(properties.get(), path);
+}
+
+Scene* SceneLoader::loadInternal(Properties* properties, const std::string& path)
+{
+    _path = path;
+    properties->rewind();
+    Properties* sceneProperties =
+        properties->getNamespace()[0] != '\0' ? properties : properties->getNextNamespace();
+    if (!sceneProperties || std::strcmp(sceneProperties->getNamespace(), "scene") != 0)
+    {
+        GP_ERROR("Failed to load scene from properties object: must be non-null object and have namespace equal to "
+                 "'scene'.");
+        return nullptr;
+    }
+
+    std::string bundlePath;
+    if (sceneProperties->getPath("path", &bundlePath))
+        _mainBundlePath = bundlePath;
+    if (!buildReferenceTables(sceneProperties))
+        return nullptr;
+    loadReferencedFiles();
+
+    if (_mainBundlePath.empty())
+    {
+        _scene = Scene::create(sceneProperties->getId());
+    }
+    else
+    {
+        _scene = loadMainSceneData();
+        if (!_scene)
+        {
+            GP_WARN("Failed to load main scene from bundle.");
+            return nullptr;
+        }
+    }
+    if (!buildNodes(sceneProperties))
+    {
+        _scene->release();
+        return nullptr;
+    }
+    return _scene;
+}
+
+bool SceneLoader::buildNodes(Properties* sceneProperties)
+{
+    for (SceneNode& entry : _sceneNodes)
+    {
+        if (!applyNodeUrls(entry, nullptr))
+            return false;
+    }
+    // Collision objects come last, once every transform, model and material is in place.
+    const unsigned int allButCollision = AUDIO | MATERIAL | PARTICLE | TERRAIN | LIGHT | CAMERA | TRANSLATE |
+                                         ROTATE | SCALE;
+    if (!applyNodeProperties(_sceneNodes, allButCollision) || !applyNodeProperties(_sceneNodes, COLLISION_OBJECT))
+        return false;
+    for (SceneNode& entry : _sceneNodes)
+        applyTags(entry);
+
+    if (sceneProperties->exists("activeCamera"))
+    {
+        Node* node = _scene->findNode(sceneProperties->getString("activeCamera"), true, true);
+        if (node && node->getCamera())
+            _scene->setActiveCamera(node->getCamera());
+    }
+    Vector3 ambient;
+    if (sceneProperties->exists("ambientColor") &&
+        Properties::parseVector3(sceneProperties->getString("ambientColor"), &ambient))
+        _scene->setAmbientColor(ambient.x, ambient.y, ambient.z);
+
+    // Built after everything else is in place, so their nodes have their final transforms and ids.
+    sceneProperties->rewind();
+    while (Properties* child = sceneProperties->getNextNamespace())
+    {
+        if (std::strcmp(child->getNamespace(), "physics") == 0)
+            return loadPhysics(child);
+    }
+    return true;
+}
+
+bool SceneLoader::buildReferenceTables(Properties* sceneProperties)
+{
+    sceneProperties->rewind();
+    while (Properties* ns = sceneProperties->getNextNamespace())
+    {
+        const char* name = ns->getNamespace();
+        if (std::strcmp(name, "node") == 0)
+        {
+            if (ns->getId()[0] == '\0')
+            {
+                GP_ERROR("Attempting to load a node without an ID.");
+                return false;
+            }
+            if (!parseNode(ns, nullptr, _path + "#" + ns->getId() + "/"))
+                return false;
+        }
+        else if (std::strcmp(name, "animations") == 0)
+        {
+            GP_ERROR("The scene's 'animations' namespace is not supported yet.");
+            return false;
+        }
+        else if (std::strcmp(name, "physics") != 0)
+        {
+            GP_ERROR("Unsupported child namespace (of 'scene'): %s", name);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SceneLoader::parseNode(Properties* ns, SceneNode* parent, const std::string& urlPrefix)
+{
+    std::vector<SceneNode>& siblings = parent ? parent->children : _sceneNodes;
+    siblings.emplace_back();
+    SceneNode& entry = siblings.back();
+    entry.nodeId = ns->getId();
+
+    // Object namespaces written in place of a url, and the property each becomes.
+    static const struct
+    {
+        const char* name;
+        PropertyType type;
+    } inlineObjects[] = {{"audio", AUDIO},   {"material", MATERIAL}, {"particle", PARTICLE},
+                         {"terrain", TERRAIN}, {"light", LIGHT},     {"camera", CAMERA},
+                         {"collisionObject", COLLISION_OBJECT}};
+
+    ns->rewind();
+    while (Properties* child = ns->getNextNamespace())
+    {
+        const char* name = child->getNamespace();
+        if (std::strcmp(name, "node") == 0)
+        {
+            if (!parseNode(child, &entry, urlPrefix + child->getId() + "/"))
+                return false;
+            continue;
+        }
+        if (std::strcmp(name, "tags") == 0)
+        {
+            child->rewind();
+            while (const char* tag = child->getNextProperty())
+                entry.tags[tag] = child->getString();
+            continue;
+        }
+        bool known = false;
+        for (const auto& object : inlineObjects)
+        {
+            if (std::strcmp(name, object.name) != 0)
+                continue;
+            known = true;
+            const std::string url = urlPrefix + name + "/" + child->getId();
+            // An inline material dresses the whole model, which works for meshes without parts too.
+            addSceneNodeProperty(entry, object.type, url, false, object.type == MATERIAL ? -1 : 0);
+            _urls[url] = child;
+        }
+        if (!known)
+        {
+            GP_ERROR("Unsupported child namespace '%s' of 'node' namespace.", name);
+            return false;
+        }
+    }
+
+    static const struct
+    {
+        const char* key;
+        PropertyType type;
+    } objectKeys[] = {{"audio", AUDIO}, {"particle", PARTICLE}, {"terrain", TERRAIN},
+                      {"light", LIGHT}, {"camera", CAMERA},     {"collisionObject", COLLISION_OBJECT}};
+
+    while (const char* key = ns->getNextProperty())
+    {
+        const std::string value = ns->getString();
+        const std::string name = key;
+        if (name == "url")
+        {
+            addSceneNodeProperty(entry, URL, value, true, 0);
+            continue;
+        }
+        if (name.compare(0, 8, "material") == 0)
+        {
+            addSceneNodeProperty(entry, MATERIAL, value, true, materialIndex(name));
+            continue;
+        }
+        if (name == "rigidBodyModel" || name == "collisionMesh")
+            continue;
+        if (name == "translate" || name == "rotate" || name == "scale")
+        {
+            addSceneNodeProperty(entry, name == "translate" ? TRANSLATE : (name == "rotate" ? ROTATE : SCALE), value,
+                                 false, 0);
+            continue;
+        }
+        bool known = false;
+        for (const auto& object : objectKeys)
+        {
+            if (name == object.key)
+            {
+                addSceneNodeProperty(entry, object.type, value, true, 0);
+                known = true;
+            }
+        }
+        if (!known)
+        {
+            GP_ERROR("Unsupported node property: %s = %s", key, value.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void SceneLoader::addSceneNodeProperty(SceneNode& entry, PropertyType type, const std::string& value,
+                                       bool registerUrl, int index)
+{
+    if (registerUrl && !value.empty() && value.find('.') != std::string::npos &&
+        value.find(".gpb") == std::string::npos)
+        _urls.emplace(value, nullptr);
+
+    std::string stored = value;
+    if (type == URL && stored.size() > 1 && stored.back() == '*')
+    {
+        stored.pop_back();
+        entry.exactMatch = false;
+    }
+    entry.properties.push_back({type, stored, index});
+}
+
+void SceneLoader::loadReferencedFiles()
+{
+    for (auto& url : _urls)
+    {
+        if (url.second)
+            continue;
+        std::string file;
+        std::vector<std::string> namespacePath;
+        splitPropertiesUrl(url.first, &file, &namespacePath);
+
+        auto loaded = _loadedFiles.find(file);
+        if (loaded == _loadedFiles.end())
+        {
+            Properties* root = Properties::create(file.c_str());
+            if (!root)
+            {
+                GP_WARN("Failed to load referenced properties file '%s'.", file.c_str());
+                continue;
+            }
+            loaded = _loadedFiles.emplace(file, std::unique_ptr<Properties>(root)).first;
+        }
+        url.second = getPropertiesFromNamespacePath(loaded->second.get(), namespacePath);
+        if (!url.second)
+            GP_WARN("Failed to load referenced properties from url '%s'.", url.first.c_str());
+    }
+}
+
+Scene* SceneLoader::loadMainSceneData()
+{
+    Bundle* bundle = Bundle::create(_mainBundlePath.c_str());
+    if (!bundle)
+    {
+        GP_WARN("Failed to load scene GPB file '%s'.", _mainBundlePath.c_str());
+        return nullptr;
+    }
+    Scene* scene = bundle->loadScene(nullptr);
+    if (!scene)
+        GP_WARN("Failed to load scene from '%s'.", _mainBundlePath.c_str());
+    bundle->release();
+    return scene;
+}
+
+bool SceneLoader::attachNode(Node* node, Node* parent)
+{
+    if (!parent)
+    {
+        _scene->addNode(node);
+        return true;
+    }
+    // A node stitched under itself or its own descendant stays where it is; addChild has said why.
+    parent->addChild(node);
+    return node->getParent() == parent;
+}
+
+bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
+{
+    // Only the last "url" counts; the others are left unused.
+    auto url = entry.properties.end();
+    for (auto it = entry.properties.begin(); it != entry.properties.end(); ++it)
+    {
+        if (it->type == URL)
+            url = it;
+    }
+
+    if (url == entry.properties.end())
+    {
+        Node* node = parent ? parent->findNode(entry.nodeId, true, true) : _scene->findNode(entry.nodeId, true, true);
+        if (!node)
+        {
+            node = Node::create(entry.nodeId);
+            const bool attached = attachNode(node, parent);
+            node->release();
+            if (!attached)
+                return false;
+        }
+        entry.nodes.push_back(node);
+    }
+    else
+    {
+        std::string file;
+        std::string id;
+        splitUrl(url->value, &file, &id);
+        const bool stitched =
+            file.empty() ? stitchFromMainScene(entry, parent, id) : stitchFromBundle(entry, parent, file, id);
+        if (!stitched)
+            return false;
+        entry.properties.erase(url);
+    }
+
+    for (Node* node : entry.nodes)
+    {
+        for (SceneNode& child : entry.children)
+        {
+            if (!applyNodeUrls(child, node))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::string& file, const std::string& id)
+{
+    Bundle* bundle = Bundle::create(file.c_str());
+    if (!bundle)
+    {
+        GP_ERROR_AS("applyNodeUrls", "Failed to load GPB file '%s' for node stitching.", file.c_str());
+        return false;
+    }
+
+    bool stitched = true;
+    if (entry.exactMatch)
+    {
+        Node* node = bundle->loadNode(id.c_str(), _scene);
+        if (!node)
+        {
+            GP_ERROR_AS("applyNodeUrls", "Could not load node '%s' from GPB file '%s'.", id.c_str(), file.c_str());
+            stitched = false;
+        }
+        else
+        {
+            node->setId(entry.nodeId);
+            stitched = attachNode(node, parent);
+            if (stitched)
+                entry.nodes.push_back(node);
+            node->release();
+        }
+    }
+    else
+    {
+        // Node references only: a mesh or a font whose id fits the prefix is no node.
+        std::vector<std::string> ids;
+        for (const Bundle::Reference& ref : bundle->_references)
+        {
+            if (ref.type == Bundle::NODE && startsWith(ref.id, id))
+                ids.push_back(ref.id);
+        }
+        const size_t before = entry.nodes.size();
+        for (const std::string& refId : ids)
+        {
+            Node* node = bundle->loadNode(refId.c_str());
+            if (!node)
+                continue;
+            node->setId((entry.nodeId + refId.substr(id.size())).c_str());
+            const bool attached = attachNode(node, parent);
+            if (attached)
+                entry.nodes.push_back(node);
+            node->release();
+            if (!attached)
+            {
+                stitched = false;
+                break;
+            }
+        }
+        if (stitched && entry.nodes.size() == before)
+        {
+            GP_ERROR_AS("applyNodeUrls", "Could not find any nodes matching '%s' in GPB file '%s'.", id.c_str(), file.c_str());
+            stitched = false;
+        }
+    }
+    bundle->release();
+    return stitched;
+}
+
+bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std::string& id)
+{
+    if (entry.exactMatch)
+    {
+        Node* node = parent ? parent->findNode(id.c_str(), true, true) : _scene->findNode(id.c_str(), true, true);
+        if (!node)
+        {
+            GP_ERROR_AS("applyNodeUrls", "Could not find node '%s' in main scene GPB file.", id.c_str());
+            return false;
+        }
+        node->setId(entry.nodeId);
+        entry.nodes.push_back(node);
+        return true;
+    }
+
+    std::vector<Node*> nodes;
+    if (parent)
+        parent->findNodes(id.c_str(), nodes, true, false);
+    else
+        _scene->findNodes(id.c_str(), nodes, true, false);
+    if (nodes.empty())
+    {
+        GP_ERROR_AS("applyNodeUrls", "Could not find any nodes matching '%s' in main scene GPB file.", id.c_str());
+        return false;
+    }
+    for (Node* node : nodes)
+    {
+        const std::string rest = std::string(node->getId()).substr(id.size());
+        node->setId((entry.nodeId + rest).c_str());
+        entry.nodes.push_back(node);
+    }
+    return true;
+}
+
+bool SceneLoader::applyNodeProperties(std::vector<SceneNode>& entries, unsigned int mask)
+{
+    for (SceneNode& entry : entries)
+    {
+        for (const SceneNodeProperty& property : entry.properties)
+        {
+            if ((property.type & mask) == 0)
+                continue;
+            for (Node* node : entry.nodes)
+            {
+                if (!applyNodeProperty(entry, node, property))
+                    return false;
+            }
+        }
+        if (!applyNodeProperties(entry.children, mask))
+            return false;
+    }
+    return true;
+}
+
+Properties* SceneLoader::resolveUrl(const std::string& url)
+{
+    auto found = _urls.find(url);
+    if (found == _urls.end() || !found->second)
+        return nullptr;
+    Properties* properties = found->second;
+    properties->rewind();
+    // A url naming a whole file stands for the file's first namespace.
+    if (properties->getNamespace()[0] == '\0')
+    {
+        properties = properties->getNextNamespace();
+        if (properties)
+            properties->rewind();
+    }
+    return properties;
+}
+
+bool SceneLoader::applyNodeProperty(SceneNode& entry, Node* node, const SceneNodeProperty& property)
+{
+    const char* value = property.value.c_str();
+    switch (property.type)
+    {
+    case TRANSLATE:
+    {
+        Vector3 translation;
+        if (Properties::parseVector3(value, &translation))
+            node->translate(translation);
+        return true;
+    }
+    case ROTATE:
+    {
+        Quaternion rotation;
+        if (Properties::parseAxisAngle(value, &rotation))
+            node->rotate(rotation);
+        return true;
+    }
+    case SCALE:
+    {
+        Vector3 scale;
+        if (Properties::parseVector3(value, &scale))
+            node->scale(scale);
+        return true;
+    }
+    case PARTICLE:
+        GP_ERROR("The 'particle' key of node '%s' is not supported yet.", entry.nodeId);
+        return false;
+    case TERRAIN:
+        GP_ERROR("The 'terrain' key of node '%s' is not supported yet.", entry.nodeId);
+        return false;
+    case COLLISION_OBJECT:
+        GP_ERROR("The 'collisionObject' key of node '%s' is not supported yet.", entry.nodeId);
+        return false;
+    case AUDIO:
+    case MATERIAL:
+    case LIGHT:
+    case CAMERA:
+        break;
+    default:
+        GP_ERROR("Unsupported node property type (%d).", static_cast<int>(property.type));
+        return false;
+    }
+
+    Properties* properties = resolveUrl(property.value);
+    if (!properties)
+    {
+        GP_ERROR("The referenced node data at url '%s' failed to load.", value);
+        return false;
+    }
+    // A create function that fails leaves the node without that object; it has said why.
+    switch (property.type)
+    {
+    case AUDIO:
+        if (AudioSource* audio = AudioSource::create(properties))
+        {
+            node->setAudioSource(audio);
+            audio->release();
+        }
+        break;
+    case MATERIAL:
+    {
+        Model* model = node->getModel();
+        if (!model)
+        {
+            GP_ERROR("Attempting to set a material on node '%s', which has no model.", entry.nodeId);
+            return false;
+        }
+        if (Material* material = Material::create(properties))
+        {
+            model->setMaterial(material, property.index);
+            material->release();
+        }
+        break;
+    }
+    case LIGHT:
+        if (Light* light = Light::create(properties))
+        {
+            node->setLight(light);
+            light->release();
+        }
+        break;
+    case CAMERA:
+        if (Camera* camera = Camera::create(properties))
+        {
+            node->setCamera(camera);
+            camera->release();
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void SceneLoader::applyTags(SceneNode& entry)
+{
+    for (const auto& tag : entry.tags)
+    {
+        for (Node* node : entry.nodes)
+            node->setTag(tag.first.c_str(), tag.second.c_str());
+    }
+    for (SceneNode& child : entry.children)
+        applyTags(child);
+}
+
+bool SceneLoader::loadPhysics(Properties* physics)
+{
+    (void)physics;
+    GP_ERROR("The scene's 'physics' namespace is not supported yet.");
+    return false;
 }
 
 }

@@ -1,21 +1,48 @@
 #ifndef GAMEPLAY_SCENELOADER_H_
 #define GAMEPLAY_SCENELOADER_H_
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace gameplay
 {
 
+class Node;
+class Properties;
+class Scene;
+
 /**
  * Reads text ".scene" files into scenes.
  *
- * This is the first form of the class, not a mock: it has the url splitter
- * that script urls ("file#function") already need; scene reading comes with
- * the scene graph.
+ * The file's "scene" namespace names a main scene bundle ("path"), whose
+ * first scene becomes the scene, or else the scene starts empty under the
+ * namespace's id. Each "node" namespace then finds its node (by id in the
+ * main scene, or brought in from another bundle by "url", or made empty),
+ * and gives it transforms, cameras, lights, materials, audio sources and
+ * tags, from property files named by url or from namespaces written inline.
+ * Every property file is read once per load, however many urls point into it.
+ *
+ * Particle emitters, terrain, collision objects, and the scene's
+ * "animations" and "physics" namespaces are not read yet: a file that uses
+ * one fails to load with an error naming it.
+ *
+ * A load that fails logs why, releases the partly built scene and the files
+ * read for it, and returns null.
  */
 class SceneLoader
 {
+    // The fuzz target hands it scene text from memory.
+    friend struct SceneLoaderAccess;
+
 public:
+    /**
+     * The scene of a scene file ("file" or "file#namespace"), with one
+     * reference for the caller; null after an error.
+     */
+    static Scene* load(const char* url);
+
     /**
      * Splits url into a file part and an id part. An empty url leaves both
      * outputs unchanged; a url without '.' is all id (empty file); a url with
@@ -25,7 +52,89 @@ public:
     static void splitUrl(const std::string& url, std::string* file, std::string* id);
 
 private:
-    SceneLoader() = delete;
+    // Bits of the properties a node entry carries; the passes that apply them select by mask.
+    enum PropertyType
+    {
+        AUDIO = 1,
+        MATERIAL = 2,
+        PARTICLE = 4,
+        TERRAIN = 8,
+        LIGHT = 16,
+        CAMERA = 32,
+        COLLISION_OBJECT = 64,
+        TRANSLATE = 128,
+        ROTATE = 256,
+        SCALE = 512,
+        URL = 1024
+    };
+
+    struct SceneNodeProperty
+    {
+        PropertyType type;
+        // A url, a vector text or a node url.
+        std::string value;
+        // The mesh part a material goes on; -1 for the whole model.
+        int index;
+    };
+
+    // What one "node" namespace says, and the nodes it came to stand for.
+    struct SceneNode
+    {
+        // The namespace's id; lives in the scene file's properties.
+        const char* nodeId = "";
+        // False when the "url" ended in '*': every node whose id begins with the rest.
+        bool exactMatch = true;
+        // Held by the scene, not by the entry.
+        std::vector<Node*> nodes;
+        std::vector<SceneNode> children;
+        std::vector<SceneNodeProperty> properties;
+        std::map<std::string, std::string> tags;
+    };
+
+    SceneLoader();
+    ~SceneLoader();
+
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
+
+    // Reads the file of url and builds its scene.
+    Scene* loadInternal(const char* url);
+
+    // Builds the scene of a scene file already read; path is the file's path, for inline urls.
+    Scene* loadInternal(Properties* properties, const std::string& path);
+
+    // Everything after the scene is made: the nodes, their properties and tags, the scene's keys.
+    bool buildNodes(Properties* sceneProperties);
+
+    bool buildReferenceTables(Properties* sceneProperties);
+    bool parseNode(Properties* ns, SceneNode* parent, const std::string& urlPrefix);
+    void addSceneNodeProperty(SceneNode& entry, PropertyType type, const std::string& value, bool registerUrl,
+                              int index);
+    void loadReferencedFiles();
+    Scene* loadMainSceneData();
+
+    bool applyNodeUrls(SceneNode& entry, Node* parent);
+    // Stitches a node: adds it under parent, or at the scene's top level without one.
+    bool attachNode(Node* node, Node* parent);
+    bool stitchFromBundle(SceneNode& entry, Node* parent, const std::string& file, const std::string& id);
+    bool stitchFromMainScene(SceneNode& entry, Node* parent, const std::string& id);
+
+    bool applyNodeProperties(std::vector<SceneNode>& entries, unsigned int mask);
+    bool applyNodeProperty(SceneNode& entry, Node* node, const SceneNodeProperty& property);
+    void applyTags(SceneNode& entry);
+    bool loadPhysics(Properties* physics);
+
+    // The namespace a url stands for (a file's first namespace for a whole file); null when unresolved.
+    Properties* resolveUrl(const std::string& url);
+
+    // Root properties of each file read, by file path.
+    std::map<std::string, std::unique_ptr<Properties>> _loadedFiles;
+    // Every url the file uses, with the namespace it designates (null until resolved).
+    std::map<std::string, Properties*> _urls;
+    std::vector<SceneNode> _sceneNodes;
+    std::string _mainBundlePath;
+    std::string _path;
+    Scene* _scene;
 };
 
 }

@@ -1,5 +1,8 @@
 #include "scene/Bundle.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
 #include "BundleWriter.h"
+#include "Props.h"
 #include "graphics/Font.h"
 #include "LogCapture.h"
 #include "core/MemoryStream.h"
@@ -77,7 +80,7 @@ void writeMesh(BundleWriter& w, const std::string& id, uint32_t vertexBytes, uin
     w.writeUint(5); // TRIANGLE_STRIP
     w.writeUint(0x1403);
     w.writeUint(indexBytes);
-    w.writeBytes(std::string(indexBytesWritten, '\x02').data(), indexBytesWritten);
+    w.writeBytes(std::string(indexBytesWritten, '\x00').data(), indexBytesWritten);
 }
 
 // Font record fields, each of which a row below may change.
@@ -480,11 +483,28 @@ TEST_F(BundleTest, ReadMeshDataOnASharedBundleRestoresItsPosition)
     bundle->release();
 }
 
-// No GL here: every cut file must fail before a texture is made.
+// No GL here: every cut file must fail before a texture is made, so the font
+// record comes last. The scene before it is made of generated models.
 TEST_F(BundleTest, EveryTruncationOfAValidBundleFailsCleanly)
 {
     BundleWriter w(1, 4);
     writeMesh(w, "m", 40, 40);
+    w.addMesh("carMesh", gameplay::models::car(2, 1, 0.8f).toRecord());
+    w.addMesh("rockMesh", gameplay::models::rock(1, 3, gameplay::models::Color()).toRecord());
+    BundleWriter::Node car;
+    car.id = "car";
+    car.model.mesh = "carMesh";
+    car.children.resize(2);
+    car.children[0].id = "driver";
+    car.children[0].camera.type = BundleWriter::PERSPECTIVE;
+    car.children[1].id = "lamp";
+    car.children[1].light.type = BundleWriter::SPOT;
+    BundleWriter::Node rock;
+    rock.id = "rock";
+    rock.model.mesh = "rockMesh";
+    rock.camera.type = BundleWriter::ORTHOGRAPHIC;
+    const float ambient[3] = {0.1f, 0.2f, 0.3f};
+    w.addScene("s", {car, rock}, "driver", ambient);
     BundleWriter::FontSize size;
     size.size = 10;
     size.characterSet = "AB";
@@ -494,6 +514,14 @@ TEST_F(BundleTest, EveryTruncationOfAValidBundleFailsCleanly)
     size.texels = {1, 2, 3, 4, 5, 6, 7, 8};
     ASSERT_TRUE(w.addFont("f", "Sans", 0, {size, size}));
     const std::string bytes = w.bytes();
+
+    Bundle* whole = fromBytes(bytes);
+    ASSERT_NE(whole, nullptr);
+    gameplay::Scene* scene = whole->loadScene();
+    EXPECT_NE(scene, nullptr) << log.text();
+    if (scene)
+        scene->release();
+    whole->release();
 
     for (size_t length = 0; length < bytes.size(); ++length)
     {
@@ -507,6 +535,31 @@ TEST_F(BundleTest, EveryTruncationOfAValidBundleFailsCleanly)
         }
         EXPECT_EQ(bundle->loadFont("f"), nullptr);
         EXPECT_FALSE(log.errors().empty());
+
+        // What lies wholly before the cut loads; anything else fails with a message.
+        scene = bundle->loadScene();
+        if (scene)
+            scene->release();
+        else
+            EXPECT_FALSE(log.errors().empty());
+        for (const char* id : {"car", "driver", "rock"})
+        {
+            log.clear();
+            gameplay::Node* node = bundle->loadNode(id);
+            if (node)
+                node->release();
+            else
+                EXPECT_FALSE(log.errors().empty()) << id;
+        }
+        for (const char* id : {"m", "carMesh", "rockMesh"})
+        {
+            log.clear();
+            gameplay::Mesh* mesh = bundle->loadMesh(id);
+            if (mesh)
+                mesh->release();
+            else
+                EXPECT_FALSE(log.errors().empty()) << id;
+        }
         bundle->release();
     }
 }

@@ -53,6 +53,7 @@ Camera* forwardCamera(Scene* scene)
     return camera;
 }
 
+// Neither file exists: the reader that reports it shows which one the path went to.
 TEST(SceneTest, LoadDispatchesOnTheBundleExtension)
 {
     struct Row
@@ -69,13 +70,17 @@ TEST(SceneTest, LoadDispatchesOnTheBundleExtension)
         SCOPED_TRACE(row.path);
         LogCapture log;
         EXPECT_EQ(Scene::load(row.path), nullptr);
-        const std::string expected = std::string("load -- Scene ") + (row.bundle ? "bundles" : "files") +
-                                     " cannot be read yet: '" + row.path + "'.";
-        EXPECT_EQ(log.errors(), std::vector<std::string>{expected});
+        const std::string opening = std::string("create -- Failed to open file '") + row.path + "'.";
+        EXPECT_EQ(log.warnings(), std::vector<std::string>{opening});
+        const std::vector<std::string> errors{std::string("loadInternal -- Failed to load scene file '") + row.path +
+                                              "'."};
+        EXPECT_EQ(log.errors(), row.bundle ? std::vector<std::string>{} : errors);
     }
     LogCapture log;
     EXPECT_EQ(Scene::load(nullptr), nullptr);
-    EXPECT_EQ(log.errors(), std::vector<std::string>{"load -- Scene files cannot be read yet: ''."});
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{"create -- Attempting to create a Properties object from an "
+                                                      "empty URL!",
+                                                      "loadInternal -- Failed to load scene file ''."}));
 }
 
 TEST(SceneTest, AddingANodeTwiceOrToAnotherScene)

@@ -1,6 +1,7 @@
 #include "graphics/VertexAttributeBinding.h"
 #include "graphics/Effect.h"
 #include "graphics/Mesh.h"
+#include "graphics/VertexFormat.h"
 
 #include "GLContext.h"
 #include "LogCapture.h"
@@ -11,6 +12,7 @@
 using gameplay::Effect;
 using gameplay::Mesh;
 using gameplay::VertexAttributeBinding;
+using gameplay::VertexFormat;
 using gameplay::test::GLContext;
 using gameplay::test::LogCapture;
 using Pixel = GLContext::Pixel;
@@ -56,16 +58,35 @@ TEST_F(VertexAttributeBindingTest, QuadDrawsThroughEachKindOfBinding)
         const char* name;
         bool clientMemory;
         const char* texCoordName;
+        bool unknownUsage;
     };
     const Row rows[] = {
-        {"VertexArrayObject", false, "a_texCoord"},
-        {"ClientMemory", true, "a_texCoord"},
-        {"TexCoord0Fallback", false, "a_texCoord0"},
+        {"VertexArrayObject", false, "a_texCoord", false},
+        {"ClientMemory", true, "a_texCoord", false},
+        {"TexCoord0Fallback", false, "a_texCoord0", false},
+        {"UnknownUsageSkipped", false, "a_texCoord", true},
+        {"UnknownUsageSkippedInClientMemory", true, "a_texCoord", true},
     };
     // The left half of the target: 32 by 64 pixels with texture coordinates 0 to 1.
     Mesh* quad = Mesh::createQuad(-1, -1, 1, 2);
     ASSERT_NE(quad, nullptr);
     const std::vector<float> clientVertices = vertexData(quad);
+
+    // The same quad with an element of a usage no shader knows (two floats) where the normal was.
+    const VertexFormat::Element elements[] = {{VertexFormat::POSITION, 3},
+                                              {static_cast<VertexFormat::Usage>(99), 2},
+                                              {VertexFormat::TEXCOORD0, 2}};
+    const VertexFormat oddFormat(elements, 3);
+    std::vector<float> oddVertices;
+    for (unsigned int v = 0; v < quad->getVertexCount(); ++v)
+    {
+        const float* in = &clientVertices[v * 8];
+        oddVertices.insert(oddVertices.end(), {in[0], in[1], in[2], 7, 7, in[6], in[7]});
+    }
+    Mesh* oddQuad = Mesh::createMesh(oddFormat, quad->getVertexCount());
+    ASSERT_NE(oddQuad, nullptr);
+    oddQuad->setPrimitiveType(quad->getPrimitiveType());
+    oddQuad->setVertexData(oddVertices.data());
 
     for (const Row& row : rows)
     {
@@ -73,11 +94,12 @@ TEST_F(VertexAttributeBindingTest, QuadDrawsThroughEachKindOfBinding)
         Effect* effect = quarterEffect(row.texCoordName);
         ASSERT_NE(effect, nullptr);
         LogCapture log;
+        Mesh* mesh = row.unknownUsage ? oddQuad : quad;
+        const std::vector<float>& client = row.unknownUsage ? oddVertices : clientVertices;
         VertexAttributeBinding* binding =
             row.clientMemory
-                ? VertexAttributeBinding::create(quad->getVertexFormat(), const_cast<float*>(clientVertices.data()),
-                                                 effect)
-                : VertexAttributeBinding::create(quad, effect);
+                ? VertexAttributeBinding::create(mesh->getVertexFormat(), const_cast<float*>(client.data()), effect)
+                : VertexAttributeBinding::create(mesh, effect);
         ASSERT_NE(binding, nullptr);
 
         // Some other vertex array object is bound, as it is after a model draws.
@@ -89,7 +111,7 @@ TEST_F(VertexAttributeBindingTest, QuadDrawsThroughEachKindOfBinding)
         glClear(GL_COLOR_BUFFER_BIT);
         effect->bind();
         binding->bind();
-        glDrawArrays(quad->getPrimitiveType(), 0, static_cast<GLsizei>(quad->getVertexCount()));
+        glDrawArrays(mesh->getPrimitiveType(), 0, static_cast<GLsizei>(mesh->getVertexCount()));
         binding->unbind();
         EXPECT_EQ(log.errors(), Strings{});
 
@@ -118,6 +140,7 @@ TEST_F(VertexAttributeBindingTest, QuadDrawsThroughEachKindOfBinding)
         binding->release();
         effect->release();
     }
+    oddQuad->release();
     quad->release();
 }
 

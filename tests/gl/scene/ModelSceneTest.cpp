@@ -110,17 +110,7 @@ protected:
             scene->release();
     }
 
-    // Clears and draws every visible model, as a game's render would.
-    void render()
-    {
-        game->clear(gameplay::Game::CLEAR_COLOR_DEPTH, 0.0f, 0.0f, 0.2f, 1.0f, 1.0f, 0);
-        scene->reset();
-        for (Node* node = scene->getNext(); node; node = scene->getNext())
-        {
-            if (node->getModel())
-                node->getModel()->draw();
-        }
-    }
+    void render() { drawModels(scene); }
 
     // Where a world point lands, in pixels from the top left.
     Vector2 screenOf(const Vector3& world) const

@@ -1,0 +1,623 @@
+#include "graphics/Mesh.h"
+#include "graphics/MeshPart.h"
+#include "physics/PhysicsCollisionShape.h"
+#include "scene/Bundle.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Model.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+#include "BundleWriter.h"
+#include "LogCapture.h"
+#include "MathExpect.h"
+#include "PhysicsFixture.h"
+#include "Props.h"
+#include "Shapes.h"
+#include "TempDir.h"
+#include "core/MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Scenes, nodes, cameras, lights, models and meshes written with the bundle
+// writer and read back by the engine. There is no GL context here: meshes
+// get no buffers, and bundles have no material file, so models get no
+// materials (those are drawn in the GL tests).
+
+using gameplay::Bundle;
+using gameplay::BundleWriter;
+using gameplay::Camera;
+using gameplay::Light;
+using gameplay::MemoryStream;
+using gameplay::Mesh;
+using gameplay::MeshPart;
+using gameplay::Model;
+using gameplay::Node;
+using gameplay::Quaternion;
+using gameplay::Scene;
+using gameplay::Vector3;
+using gameplay::VertexFormat;
+using gameplay::test::LogCapture;
+using gameplay::test::TempDir;
+namespace models = gameplay::models;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+const float AMBIENT[3] = {0.1f, 0.2f, 0.3f};
+
+Bundle* fromBytes(const std::string& bytes)
+{
+    return Bundle::create(MemoryStream::create(bytes.data(), bytes.size()), "b.gpb");
+}
+
+BundleWriter::Node node(const std::string& id, std::vector<BundleWriter::Node> children = {})
+{
+    BundleWriter::Node n;
+    n.id = id;
+    n.children = std::move(children);
+    return n;
+}
+
+BundleWriter::Node withModel(BundleWriter::Node n, const std::string& mesh)
+{
+    n.model.mesh = mesh;
+    return n;
+}
+
+BundleWriter::Node withCamera(BundleWriter::Node n)
+{
+    n.camera.type = BundleWriter::PERSPECTIVE;
+    return n;
+}
+
+BundleWriter::Node moved(BundleWriter::Node n, const models::Transform& t)
+{
+    t.toMatrix(n.transform);
+    return n;
+}
+
+// A small mesh: three POSITION 3 vertices and one triangle.
+BundleWriter::Mesh triangle()
+{
+    BundleWriter::Mesh mesh;
+    mesh.elements = {{VertexFormat::POSITION, 3}};
+    mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    mesh.boundsMax[0] = mesh.boundsMax[1] = 1;
+    mesh.sphereRadius = 1;
+    BundleWriter::MeshPart part;
+    part.indices = {0, 1, 2};
+    mesh.parts.push_back(part);
+    return mesh;
+}
+
+std::vector<std::string> childIds(Node* parent)
+{
+    std::vector<std::string> ids;
+    for (Node* n = parent->getFirstChild(); n; n = n->getNextSibling())
+        ids.push_back(n->getId());
+    return ids;
+}
+
+std::vector<std::string> topLevelIds(Scene* scene)
+{
+    std::vector<std::string> ids;
+    for (Node* n = scene->getFirstNode(); n; n = n->getNextSibling())
+        ids.push_back(n->getId());
+    return ids;
+}
+
+class SceneBundleTest : public ::testing::Test
+{
+protected:
+    LogCapture log;
+    TempDir files;
+};
+
+}
+
+TEST_F(SceneBundleTest, ASceneRoundTripsWithItsNodesCamerasLightsAndModels)
+{
+    BundleWriter w;
+    w.addMesh("box", models::box(models::Vec3(1, 2, 3), models::Color(1, 0, 0)).toRecord());
+
+    BundleWriter::Node eye = node("eye");
+    eye.camera.type = BundleWriter::PERSPECTIVE;
+    eye.camera.fieldOfView = 50;
+    eye.camera.aspectRatio = 1.5f;
+    eye.camera.nearPlane = 0.5f;
+    eye.camera.farPlane = 80;
+    BundleWriter::Node map = node("map");
+    map.camera.type = BundleWriter::ORTHOGRAPHIC;
+    map.camera.zoomX = 20;
+    map.camera.zoomY = 10;
+    BundleWriter::Node sun = node("sun");
+    sun.light.type = BundleWriter::DIRECTIONAL;
+    sun.light.color[1] = 0.5f;
+    BundleWriter::Node lamp = node("lamp");
+    lamp.light.type = BundleWriter::POINT;
+    lamp.light.range = 7;
+    BundleWriter::Node spot = node("spot");
+    spot.light.type = BundleWriter::SPOT;
+    spot.light.range = 9;
+    spot.light.innerAngle = 0.25f;
+    spot.light.outerAngle = 0.75f;
+    const models::Transform placement = models::Transform::translation(models::Vec3(1, 2, 3)) *
+                                        models::Transform::rotationZ(0.5f) *
+                                        models::Transform::scale(models::Vec3(2, 2, 2));
+    BundleWriter::Node root = moved(node("root", {eye, map, withModel(node("thing"), "box")}), placement);
+    w.addScene("level", {root, sun, lamp, spot}, "eye", AMBIENT);
+
+    Bundle* bundle = fromBytes(w.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Scene* scene = bundle->loadScene();
+    bundle->release();
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_TRUE(log.messages().empty()) << log.text();
+
+    EXPECT_STREQ(scene->getId(), "level");
+    EXPECT_EQ(topLevelIds(scene), (Strings{"root", "sun", "lamp", "spot"}));
+    Node* rootNode = scene->findNode("root");
+    EXPECT_EQ(childIds(rootNode), (Strings{"eye", "map", "thing"}));
+    gameplay::test::expectVector(Vector3(2, 2, 2), rootNode->getScale());
+    gameplay::test::expectVector(Vector3(1, 2, 3), rootNode->getTranslation());
+    Quaternion expected;
+    Quaternion::createFromAxisAngle(Vector3(0, 0, 1), 0.5f, &expected);
+    EXPECT_NEAR(std::fabs(expected.x * rootNode->getRotation().x + expected.y * rootNode->getRotation().y +
+                          expected.z * rootNode->getRotation().z + expected.w * rootNode->getRotation().w),
+                1.0f, 1e-5f);
+
+    Camera* perspective = scene->findNode("eye")->getCamera();
+    ASSERT_NE(perspective, nullptr);
+    EXPECT_EQ(perspective->getCameraType(), Camera::PERSPECTIVE);
+    EXPECT_EQ(perspective->getFieldOfView(), 50.0f);
+    EXPECT_EQ(perspective->getAspectRatio(), 1.5f);
+    EXPECT_EQ(perspective->getNearPlane(), 0.5f);
+    EXPECT_EQ(perspective->getFarPlane(), 80.0f);
+    EXPECT_EQ(scene->getActiveCamera(), perspective);
+    Camera* orthographic = scene->findNode("map")->getCamera();
+    ASSERT_NE(orthographic, nullptr);
+    EXPECT_EQ(orthographic->getCameraType(), Camera::ORTHOGRAPHIC);
+    EXPECT_EQ(orthographic->getZoomX(), 20.0f);
+    EXPECT_EQ(orthographic->getZoomY(), 10.0f);
+
+    Light* directional = scene->findNode("sun")->getLight();
+    ASSERT_NE(directional, nullptr);
+    EXPECT_EQ(directional->getLightType(), Light::DIRECTIONAL);
+    gameplay::test::expectVector(Vector3(1, 0.5f, 1), directional->getColor(), 0);
+    EXPECT_EQ(scene->findNode("lamp")->getLight()->getLightType(), Light::POINT);
+    EXPECT_EQ(scene->findNode("lamp")->getLight()->getRange(), 7.0f);
+    Light* spotLight = scene->findNode("spot")->getLight();
+    EXPECT_EQ(spotLight->getLightType(), Light::SPOT);
+    EXPECT_EQ(spotLight->getRange(), 9.0f);
+    EXPECT_EQ(spotLight->getInnerAngle(), 0.25f);
+    EXPECT_EQ(spotLight->getOuterAngle(), 0.75f);
+    EXPECT_EQ(scene->findNode("root")->getLight(), nullptr);
+    EXPECT_EQ(scene->findNode("root")->getCamera(), nullptr);
+
+    Model* model = scene->findNode("thing")->getModel();
+    ASSERT_NE(model, nullptr);
+    Mesh* mesh = model->getMesh();
+    EXPECT_STREQ(mesh->getUrl(), "b.gpb#box");
+    EXPECT_EQ(mesh->getVertexCount(), 24u);
+    EXPECT_EQ(mesh->getVertexSize(), (3u + 3 + 4 + 2) * 4);
+    ASSERT_EQ(mesh->getPartCount(), 1u);
+    EXPECT_EQ(mesh->getPart(0)->getIndexCount(), 36u);
+    EXPECT_EQ(mesh->getPart(0)->getIndexFormat(), Mesh::INDEX16);
+    gameplay::test::expectVector(Vector3(-0.5f, -1, -1.5f), mesh->getBoundingBox().min, 0);
+    gameplay::test::expectVector(Vector3(0.5f, 1, 1.5f), mesh->getBoundingBox().max, 0);
+    EXPECT_EQ(model->getMaterial(), nullptr) << "no material file beside the bundle";
+
+    gameplay::test::expectVector(Vector3(0.1f, 0.2f, 0.3f), scene->getAmbientColor(), 0);
+    scene->release();
+}
+
+TEST_F(SceneBundleTest, MeshRecordsRoundTripThroughLoadMeshAndReadMeshData)
+{
+    BundleWriter w;
+    BundleWriter::Mesh mesh;
+    // An element of a usage no shader knows keeps its bytes in the vertex.
+    mesh.elements = {{VertexFormat::POSITION, 3}, {99, 2}, {VertexFormat::TEXCOORD7, 1}};
+    for (int i = 0; i < 4 * 6; ++i)
+        mesh.vertices.push_back(static_cast<float>(i));
+    mesh.boundsMin[2] = -4;
+    mesh.boundsMax[0] = 5;
+    mesh.sphereCenter[1] = 1;
+    mesh.sphereRadius = 6;
+    const struct
+    {
+        uint32_t primitive;
+        uint32_t format;
+        std::vector<uint32_t> indices;
+    } parts[] = {{BundleWriter::TRIANGLES, BundleWriter::INDEX8, {0, 1, 2}},
+                 {BundleWriter::TRIANGLE_STRIP, BundleWriter::INDEX16, {3, 2, 1, 0}},
+                 {BundleWriter::LINES, BundleWriter::INDEX32, {0, 3}},
+                 {BundleWriter::LINE_STRIP, BundleWriter::INDEX16, {}},
+                 {BundleWriter::POINTS, BundleWriter::INDEX8, {3}}};
+    for (const auto& p : parts)
+    {
+        BundleWriter::MeshPart part;
+        part.primitiveType = p.primitive;
+        part.indexFormat = p.format;
+        part.indices = p.indices;
+        mesh.parts.push_back(part);
+    }
+    w.addMesh("parts", mesh);
+    BundleWriter::Mesh whole = triangle();
+    whole.parts.clear();
+    w.addMesh("whole", whole);
+    files.write("m.gpb", w.bytes());
+
+    Bundle* bundle = Bundle::create("m.gpb");
+    ASSERT_NE(bundle, nullptr);
+    Mesh* loaded = bundle->loadMesh("parts");
+    ASSERT_NE(loaded, nullptr) << log.text();
+    EXPECT_STREQ(loaded->getUrl(), "m.gpb#parts");
+    EXPECT_EQ(loaded->getVertexSize(), 24u);
+    EXPECT_EQ(loaded->getVertexCount(), 4u);
+    ASSERT_EQ(loaded->getVertexFormat().getElementCount(), 3u);
+    EXPECT_EQ(static_cast<unsigned int>(loaded->getVertexFormat().getElement(1).usage), 99u);
+    EXPECT_EQ(loaded->getBoundingBox().min.z, -4.0f);
+    EXPECT_EQ(loaded->getBoundingBox().max.x, 5.0f);
+    EXPECT_EQ(loaded->getBoundingSphere().center.y, 1.0f);
+    EXPECT_EQ(loaded->getBoundingSphere().radius, 6.0f);
+    ASSERT_EQ(loaded->getPartCount(), 5u);
+    for (unsigned int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<uint32_t>(loaded->getPart(i)->getPrimitiveType()), parts[i].primitive);
+        EXPECT_EQ(static_cast<uint32_t>(loaded->getPart(i)->getIndexFormat()), parts[i].format);
+        EXPECT_EQ(loaded->getPart(i)->getIndexCount(), parts[i].indices.size());
+    }
+    loaded->release();
+
+    Mesh* withoutParts = bundle->loadMesh("whole");
+    ASSERT_NE(withoutParts, nullptr);
+    EXPECT_EQ(withoutParts->getPartCount(), 0u);
+    EXPECT_EQ(withoutParts->getPrimitiveType(), Mesh::TRIANGLES);
+    withoutParts->release();
+    bundle->release();
+
+    // The raw data holds exactly what was written.
+    Bundle::MeshData* data = Bundle::readMeshData("m.gpb#parts");
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->vertexCount, 4u);
+    EXPECT_EQ(std::memcmp(data->vertexData, mesh.vertices.data(), mesh.vertices.size() * sizeof(float)), 0);
+    ASSERT_EQ(data->parts.size(), 5u);
+    EXPECT_EQ(data->parts[1]->indexData[0], 3);
+    EXPECT_EQ(data->parts[2]->indexData[4], 3) << "the second 32-bit index";
+    EXPECT_EQ(data->parts[3]->indexData, nullptr);
+    delete data;
+    EXPECT_TRUE(log.messages().empty()) << log.text();
+}
+
+TEST_F(SceneBundleTest, UnsoundMeshRecordsFailWithTheirMessages)
+{
+    struct Row
+    {
+        const char* what;
+        void (*change)(BundleWriter::Mesh&);
+        const char* error;
+    };
+    const Row rows[] = {
+        {"no elements", [](BundleWriter::Mesh& m) { m.elements.clear(); },
+         "Failed to load mesh data; invalid vertex element count (must be greater than 0)."},
+        {"element of size 0", [](BundleWriter::Mesh& m) { m.elements.push_back({VertexFormat::NORMAL, 0}); },
+         "Unsupported size (0) of vertex element 1; it must be 1 to 4."},
+        {"element of size 5", [](BundleWriter::Mesh& m) { m.elements[0].size = 5; },
+         "Unsupported size (5) of vertex element 0; it must be 1 to 4."},
+        {"no vertex bytes", [](BundleWriter::Mesh& m) { m.vertices.clear(); },
+         "Failed to load mesh data; invalid vertex byte count of 0."},
+        {"less than one vertex", [](BundleWriter::Mesh& m) { m.vertices.resize(2); },
+         "Failed to load mesh data; vertex byte count 8 holds no whole vertex of 12 bytes."},
+        {"primitive type 2", [](BundleWriter::Mesh& m) { m.parts[0].primitiveType = 2; },
+         "Unsupported primitive type (2) for mesh part with index 0."},
+        {"primitive type 6", [](BundleWriter::Mesh& m) { m.parts[0].primitiveType = 6; },
+         "Unsupported primitive type (6) for mesh part with index 0."},
+        {"index format 5124", [](BundleWriter::Mesh& m) { m.parts[0].indexFormat = 5124; },
+         "Unsupported index format for mesh part with index 0."},
+        {"8-bit index past the vertices", [](BundleWriter::Mesh& m) {
+             m.parts[0].indexFormat = BundleWriter::INDEX8;
+             m.parts[0].indices[1] = 3;
+         },
+         "Index 3 of mesh part with index 0 names no vertex; the mesh has 3."},
+        {"16-bit index past the vertices", [](BundleWriter::Mesh& m) { m.parts[0].indices[2] = 0xFFFF; },
+         "Index 65535 of mesh part with index 0 names no vertex; the mesh has 3."},
+        {"32-bit index past the vertices", [](BundleWriter::Mesh& m) {
+             m.parts.push_back(m.parts[0]);
+             m.parts[1].indexFormat = BundleWriter::INDEX32;
+             m.parts[1].indices[0] = 0xFFFFFFFFu;
+         },
+         "Index 4294967295 of mesh part with index 1 names no vertex; the mesh has 3."},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        BundleWriter::Mesh mesh = triangle();
+        row.change(mesh);
+        BundleWriter w;
+        w.addMesh("m", mesh);
+        Bundle* bundle = fromBytes(w.bytes());
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_EQ(bundle->loadMesh("m"), nullptr);
+        EXPECT_EQ(log.errors(), (Strings{std::string("readMeshData -- ") + row.error,
+                                         "loadMesh -- Failed to load mesh data for mesh 'm'."}));
+        bundle->release();
+    }
+}
+
+TEST_F(SceneBundleTest, NodeKindsThatCannotBeReadFailTheLoad)
+{
+    struct Row
+    {
+        const char* what;
+        BundleWriter::Node node;
+        Strings errors;
+    };
+    BundleWriter::Node joint = node("j");
+    joint.type = BundleWriter::JOINT;
+    BundleWriter::Node strange = node("n");
+    strange.type = 7;
+    const Row rows[] = {
+        {"a joint", joint, {"readNode -- Joint nodes are not supported yet (node 'j' in bundle 'b.gpb')."}},
+        {"a type of no kind", strange, {"readNode -- Unsupported node type (7) for node 'n'."}},
+        {"a nested joint", node("top", {node("mid", {joint})}),
+         {"readNode -- Joint nodes are not supported yet (node 'j' in bundle 'b.gpb')."}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        BundleWriter w;
+        w.addScene("s", {node("first"), row.node}, "", AMBIENT);
+        Bundle* bundle = fromBytes(w.bytes());
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_EQ(bundle->loadScene(), nullptr);
+        EXPECT_EQ(log.errors(), row.errors);
+        EXPECT_EQ(Scene::getScene("s"), nullptr) << "the failed scene is released";
+        bundle->release();
+    }
+}
+
+TEST_F(SceneBundleTest, SkinsAndAnimationsAreNotReadYet)
+{
+    // A model record by hand: mesh "#t", has-skin 1.
+    BundleWriter w;
+    w.addMesh("t", triangle());
+    w.beginObject("skinned", BundleWriter::NODE);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    w.writeUint(1);
+    w.writeMatrix(identity);
+    w.writeString("");
+    w.writeUint(0);
+    w.writeByte(0);
+    w.writeByte(0);
+    w.writeString("#t");
+    w.writeByte(1);
+    w.addNode(node("plain"));
+    w.beginObject("anims", BundleWriter::ANIMATIONS);
+    w.writeUint(0);
+    const std::string bytes = w.bytes();
+
+    Bundle* bundle = fromBytes(bytes);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->loadNode("skinned"), nullptr);
+    EXPECT_EQ(bundle->loadNode("plain"), nullptr);
+    EXPECT_EQ(log.errors(),
+              (Strings{"readModel -- Mesh skins are not supported yet (model with mesh 't' in bundle 'b.gpb').",
+                       "loadNode -- Animations are not supported yet: bundle 'b.gpb' holds animations object "
+                       "'anims'."}));
+    bundle->release();
+
+    log.clear();
+    BundleWriter scene;
+    scene.addScene("s", {node("a")}, "", AMBIENT);
+    scene.beginObject("anims", BundleWriter::ANIMATIONS);
+    scene.writeUint(0);
+    bundle = fromBytes(scene.bytes());
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->loadScene(), nullptr);
+    EXPECT_EQ(log.errors(), (Strings{"loadScene -- Animations are not supported yet: bundle 'b.gpb' holds "
+                                     "animations object 'anims'."}));
+    bundle->release();
+}
+
+TEST_F(SceneBundleTest, NodeRecordsNestAtMostSixtyFourDeep)
+{
+    for (unsigned int depth : {Bundle::MAX_NODE_DEPTH, Bundle::MAX_NODE_DEPTH + 1})
+    {
+        SCOPED_TRACE(depth);
+        log.clear();
+        BundleWriter::Node chain = node("n" + std::to_string(depth));
+        for (unsigned int i = depth - 1; i >= 1; --i)
+            chain = node("n" + std::to_string(i), {chain});
+        BundleWriter w;
+        w.addScene("s", {chain}, "", AMBIENT);
+        Bundle* bundle = fromBytes(w.bytes());
+        ASSERT_NE(bundle, nullptr);
+        Scene* scene = bundle->loadScene();
+        if (depth == Bundle::MAX_NODE_DEPTH)
+        {
+            ASSERT_NE(scene, nullptr) << log.text();
+            EXPECT_NE(scene->findNode("n64"), nullptr);
+            scene->release();
+        }
+        else
+        {
+            EXPECT_EQ(scene, nullptr);
+            EXPECT_EQ(log.errors(), Strings{"readNode -- Node 'n65' is nested more than 64 levels deep in bundle "
+                                            "'b.gpb'."});
+        }
+        bundle->release();
+    }
+}
+
+TEST_F(SceneBundleTest, TheActiveCameraIsTheNamedNodesOrTheFirstAddedOne)
+{
+    struct Row
+    {
+        const char* activeCamera;
+        const char* expected; // the node whose camera is active; "" for none
+    };
+    const Row rows[] = {
+        {"", "first"},         // no string: the first node added with a camera
+        {"second", "second"},  // written as "#second"
+        {"plain", ""},         // a node without a camera leaves none
+        {"missing", "first"},  // no such node: unchanged
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.activeCamera);
+        BundleWriter w;
+        w.addScene("s", {node("plain"), withCamera(node("first")), withCamera(node("second"))}, row.activeCamera,
+                   AMBIENT);
+        Bundle* bundle = fromBytes(w.bytes());
+        ASSERT_NE(bundle, nullptr);
+        Scene* scene = bundle->loadScene("s");
+        ASSERT_NE(scene, nullptr) << log.text();
+        Node* expected = row.expected[0] ? scene->findNode(row.expected) : nullptr;
+        EXPECT_EQ(scene->getActiveCamera(), expected ? expected->getCamera() : nullptr);
+        scene->release();
+        bundle->release();
+    }
+
+    // Strings that are no reference ("#" alone, no "#") leave the camera addNode made active.
+    for (const char* text : {"#", "first"})
+    {
+        SCOPED_TRACE(text);
+        BundleWriter w;
+        w.beginObject("s", BundleWriter::SCENE);
+        w.writeUint(1);
+        w.addNode(withCamera(node("first")));
+        w.writeString(text);
+        for (float c : AMBIENT)
+            w.writeFloat(c);
+        Bundle* bundle = fromBytes(w.bytes());
+        ASSERT_NE(bundle, nullptr);
+        Scene* scene = bundle->loadScene();
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_EQ(scene->getActiveCamera(), scene->findNode("first")->getCamera());
+        scene->release();
+        bundle->release();
+    }
+    EXPECT_TRUE(log.messages().empty()) << log.text();
+}
+
+// The child record of "car" named "wheel" describes a node the scene has:
+// that node moves, and the record (whose model names a mesh that does not
+// exist) is only parsed.
+TEST_F(SceneBundleTest, AChildAlreadyInTheSceneIsReparentedAndItsRecordSkipped)
+{
+    BundleWriter w;
+    w.addNode(node("car", {withModel(node("wheel", {node("hub")}), "no-such-mesh"), node("seat")}));
+    Bundle* bundle = fromBytes(w.bytes());
+    ASSERT_NE(bundle, nullptr);
+
+    Scene* scene = Scene::create("s");
+    Node* wheel = scene->addNode("wheel");
+    wheel->setTranslation(5, 0, 0);
+    scene->addNode("other");
+    Node* car = bundle->loadNode("car", scene);
+    ASSERT_NE(car, nullptr) << log.text();
+    EXPECT_TRUE(log.messages().empty()) << log.text();
+    EXPECT_EQ(childIds(car), (Strings{"wheel", "seat"}));
+    EXPECT_EQ(car->getFirstChild(), wheel);
+    EXPECT_EQ(wheel->getTranslation().x, 5.0f);
+    EXPECT_EQ(wheel->getFirstChild(), nullptr) << "the skipped record made no hub";
+    EXPECT_EQ(wheel->getModel(), nullptr);
+    EXPECT_EQ(topLevelIds(scene), Strings{"other"});
+    EXPECT_EQ(wheel->getRefCount(), 1u);
+    EXPECT_EQ(car->getRefCount(), 1u);
+
+    // Asked for a node the scene has, the scene's node comes back and nothing is read.
+    Node* other = bundle->loadNode("other", scene);
+    EXPECT_EQ(other, scene->findNode("other"));
+    EXPECT_EQ(other->getRefCount(), 2u);
+    other->release();
+
+    car->release();
+    scene->release();
+    bundle->release();
+}
+
+TEST_F(SceneBundleTest, AFailedLoadPutsTheMovedNodesBackAndReleasesWhatItBuilt)
+{
+    BundleWriter::Node broken = node("seat");
+    broken.light.type = 9;
+    BundleWriter w;
+    w.addNode(node("car", {node("wheel"), node("door"), broken}));
+    Bundle* bundle = fromBytes(w.bytes());
+    ASSERT_NE(bundle, nullptr);
+
+    Scene* scene = Scene::create("s");
+    Node* frame = scene->addNode("frame");
+    Node* wheel = Node::create("wheel");
+    frame->addChild(wheel);
+    wheel->release();
+    Node* door = scene->addNode("door");
+    scene->addNode("last");
+
+    EXPECT_EQ(bundle->loadNode("car", scene), nullptr);
+    EXPECT_EQ(log.errors(), Strings{"readLight -- Unsupported light type (9) in bundle 'b.gpb'."});
+    EXPECT_EQ(wheel->getParent(), frame);
+    EXPECT_EQ(door->getScene(), scene);
+    EXPECT_EQ(door->getParent(), nullptr);
+    EXPECT_EQ(topLevelIds(scene), (Strings{"frame", "last", "door"})) << "back, at the end of the list";
+    EXPECT_EQ(wheel->getRefCount(), 1u);
+    EXPECT_EQ(door->getRefCount(), 1u);
+    scene->release();
+    bundle->release();
+}
+
+TEST_F(SceneBundleTest, ARecordThatContainsItsOwnNodeFails)
+{
+    // The nested record's reference reuses the id of the record around it.
+    BundleWriter w;
+    w.addNode(node("a", {node("b", {node("a")})}));
+    Bundle* bundle = fromBytes(w.bytes());
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->loadNode("a"), nullptr);
+    EXPECT_EQ(log.errors(), Strings{"readNode -- Node 'a' cannot be a child of 'b': its record contains that one in "
+                                    "bundle 'b.gpb'."});
+    bundle->release();
+}
+
+namespace
+{
+
+class SceneBundlePhysicsTest : public gameplay::test::PhysicsFixture
+{
+};
+
+}
+
+// Physics builds mesh shapes from the mesh's url, which the bundle reader sets.
+TEST_F(SceneBundlePhysicsTest, AMeshFromABundleGivesAMeshCollisionShape)
+{
+    BundleWriter w;
+    w.addNode(withModel(node("rock"), "rockMesh"));
+    w.addMesh("rockMesh", models::rock(2, 5, models::Color()).toRecord());
+    files.write("res/rocks.gpb", w.bytes());
+    Bundle* bundle = Bundle::create("res/rocks.gpb");
+    ASSERT_NE(bundle, nullptr);
+    Node* rock = bundle->loadNode("rock");
+    bundle->release();
+    ASSERT_NE(rock, nullptr);
+    Mesh* mesh = rock->getModel()->getMesh();
+    EXPECT_STREQ(mesh->getUrl(), "res/rocks.gpb#rockMesh");
+
+    LogCapture log;
+    EXPECT_NE(rock->setCollisionObject(gameplay::PhysicsCollisionObject::RIGID_BODY,
+                                       gameplay::PhysicsCollisionShape::mesh(mesh)),
+              nullptr)
+        << log.text();
+    EXPECT_TRUE(log.errors().empty()) << log.text();
+    rock->release();
+}

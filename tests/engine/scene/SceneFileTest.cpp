@@ -1,0 +1,312 @@
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "scene/SceneLoader.h"
+
+#include "BundleWriter.h"
+#include "LogCapture.h"
+#include "MathExpect.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// Scene files read through Scene::load, over bundles made with the bundle
+// writer. There is no GL context here, so these files use no materials
+// (the GL tests draw those).
+
+using gameplay::BundleWriter;
+using gameplay::Camera;
+using gameplay::Light;
+using gameplay::Node;
+using gameplay::Scene;
+using gameplay::Vector3;
+using gameplay::test::LogCapture;
+using gameplay::test::TempDir;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+BundleWriter::Node placed(const std::string& id, float x, std::vector<BundleWriter::Node> children = {})
+{
+    BundleWriter::Node node;
+    node.id = id;
+    node.transform[12] = x;
+    node.children = std::move(children);
+    return node;
+}
+
+// Every node's id, depth first, children after their parent.
+void collectIds(Node* first, Strings& ids)
+{
+    for (Node* n = first; n; n = n->getNextSibling())
+    {
+        ids.push_back(n->getId());
+        collectIds(n->getFirstChild(), ids);
+    }
+}
+
+Strings allIds(Scene* scene)
+{
+    Strings ids;
+    collectIds(scene->getFirstNode(), ids);
+    return ids;
+}
+
+class SceneFileTest : public ::testing::Test
+{
+protected:
+    // The main bundle holds car (x 1) with a child seat, #car (x 2) and the pines; car.gpb a van
+    // (x 10) and a car (x 20); parts.gpb three wheels and a mesh whose id also begins with "wheel".
+    SceneFileTest()
+    {
+        const float ambient[3] = {0, 0, 0};
+        BundleWriter main;
+        main.addScene("main", {placed("car", 1, {placed("seat", 0)}), placed("#car", 2), placed("pine1", 3),
+                               placed("pine2", 4), placed("pineBig", 5)},
+                      "", ambient);
+        files.write("res/main.gpb", main.bytes());
+
+        BundleWriter car;
+        car.addNode(placed("van", 10));
+        car.addNode(placed("car", 20));
+        files.write("res/car.gpb", car.bytes());
+
+        BundleWriter parts;
+        parts.addNode(placed("wheel1", 1));
+        BundleWriter::Mesh mesh;
+        mesh.elements = {{1, 3}};
+        mesh.vertices = {0, 0, 0};
+        parts.addMesh("wheelMesh", mesh);
+        parts.addNode(placed("wheel2", 2));
+        parts.addNode(placed("wheelCap", 3));
+        files.write("res/parts.gpb", parts.bytes());
+    }
+
+    // Writes the text as s.scene and loads it.
+    Scene* load(const std::string& text)
+    {
+        files.write("s.scene", text);
+        return Scene::load("s.scene");
+    }
+
+    // A scene over the main bundle with these node namespaces.
+    Scene* loadOverMain(const std::string& nodes)
+    {
+        return load("scene\n{\npath = res/main.gpb\n" + nodes + "\n}\n");
+    }
+
+    LogCapture log;
+    TempDir files;
+};
+
+}
+
+TEST_F(SceneFileTest, NodeUrlsFindTheirNodesInTheMainSceneOrBringThemFromBundles)
+{
+    struct Row
+    {
+        const char* url;
+        Strings ids;             // every node of the scene, depth first
+        float racerX;            // where the node "racer" stands, when there is one
+    };
+    const Row rows[] = {
+        // From another bundle: its node, renamed, at the top level.
+        {"res/car.gpb#van", {"car", "seat", "#car", "pine1", "pine2", "pineBig", "racer"}, 10},
+        // A node the scene has already is taken from the scene, not read.
+        {"res/car.gpb#car", {"racer", "seat", "#car", "pine1", "pine2", "pineBig"}, 1},
+        // No '.': a node of the main scene, renamed where it is.
+        {"car", {"racer", "seat", "#car", "pine1", "pine2", "pineBig"}, 1},
+        {"#car", {"car", "seat", "racer", "pine1", "pine2", "pineBig"}, 2},
+        // By prefix from a bundle: node references only, each renamed after the rest of its id.
+        {"res/parts.gpb#wheel*", {"car", "seat", "#car", "pine1", "pine2", "pineBig", "racer1", "racer2", "racerCap"},
+         0},
+        {"pine*", {"car", "seat", "#car", "racer1", "racer2", "racerBig"}, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.url);
+        log.clear();
+        Scene* scene = loadOverMain(std::string("node racer\n{\nurl = ") + row.url + "\n}\n");
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        EXPECT_EQ(allIds(scene), row.ids);
+        if (Node* racer = scene->findNode("racer"))
+        {
+            EXPECT_EQ(racer->getTranslation().x, row.racerX);
+        }
+        scene->release();
+    }
+}
+
+TEST_F(SceneFileTest, TheLastUrlCountsAndChildNamespacesLookUnderTheirParentsNode)
+{
+    Scene* scene = loadOverMain("node racer\n{\nurl = pine1\nurl = car\nnode seat\n{\ntranslate = 0, 5, 0\n}\n"
+                                "node mirror\n{\n}\n}\n");
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_EQ(allIds(scene), (Strings{"racer", "seat", "mirror", "#car", "pine1", "pine2", "pineBig"}));
+    EXPECT_EQ(scene->findNode("seat")->getTranslation().y, 5.0f);
+    EXPECT_EQ(scene->findNode("mirror")->getParent(), scene->findNode("racer"));
+    scene->release();
+}
+
+TEST_F(SceneFileTest, WithoutAMainBundleTheSceneIsBuiltFromTheFileAlone)
+{
+    for (const char* path : {"", "path = res/none.gpb\n"})
+    {
+        SCOPED_TRACE(path);
+        log.clear();
+        Scene* scene = load(std::string("scene level\n{\n") + path + "node a\n{\nnode b\n{\n}\n}\nnode c\n{\n}\n}\n");
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        EXPECT_STREQ(scene->getId(), "level");
+        EXPECT_EQ(allIds(scene), (Strings{"a", "b", "c"}));
+        scene->release();
+    }
+}
+
+TEST_F(SceneFileTest, TransformsAddToWhatTheBundleGave)
+{
+    Scene* scene = loadOverMain("node racer\n{\nurl = res/car.gpb#van\nscale = 2, 3, 4\nrotate = 0, 0, 1, 90\n"
+                                "translate = 1, 2, 3\n}\nnode pine2\n{\ntranslate = 0, 0, 1\ntranslate = 0, 0, 1\n}\n");
+    ASSERT_NE(scene, nullptr) << log.text();
+    Node* racer = scene->findNode("racer");
+    gameplay::test::expectVector(Vector3(11, 2, 3), racer->getTranslation());
+    gameplay::test::expectVector(Vector3(2, 3, 4), racer->getScale());
+    // The matrix's right vector carries the x scale of 2.
+    gameplay::test::expectVector(Vector3(0, 2, 0), racer->getRightVector());
+    gameplay::test::expectVector(Vector3(4, 0, 2), scene->findNode("pine2")->getTranslation());
+    scene->release();
+}
+
+TEST_F(SceneFileTest, CamerasLightsTagsAndTheScenesKeys)
+{
+    files.write("res/views.objects", "camera wide\n{\ntype = PERSPECTIVE\nfieldOfView = 70\n}\n"
+                                     "camera narrow\n{\ntype = PERSPECTIVE\nfieldOfView = 20\n}\n");
+    files.write("res/lamp.light", "light\n{\ntype = POINT\ncolor = 1, 0, 0\nrange = 5\n}\n");
+    Scene* scene = load("scene\n{\nactiveCamera = b\nambientColor = 0.5, 0.25, 0.125\n"
+                        "node a\n{\ncamera = res/views.objects#wide\nlight = res/lamp.light\n"
+                        "tags\n{\nteam = red\nteam = blue\nfast = yes\n}\n}\n"
+                        "node b\n{\ncamera = res/views.objects#narrow\n"
+                        "light spot\n{\ntype = SPOT\ncolor = 0, 1, 0\nrange = 9\ninnerAngle = 10\nouterAngle = 20\n}\n}\n"
+                        "}\n");
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_TRUE(log.messages().empty()) << log.text();
+    Node* a = scene->findNode("a");
+    Node* b = scene->findNode("b");
+    ASSERT_NE(a->getCamera(), nullptr);
+    EXPECT_EQ(a->getCamera()->getFieldOfView(), 70.0f);
+    ASSERT_NE(b->getCamera(), nullptr);
+    EXPECT_EQ(b->getCamera()->getFieldOfView(), 20.0f);
+    EXPECT_EQ(scene->getActiveCamera(), b->getCamera());
+    ASSERT_NE(a->getLight(), nullptr);
+    EXPECT_EQ(a->getLight()->getLightType(), Light::POINT);
+    EXPECT_EQ(a->getLight()->getRange(), 5.0f);
+    ASSERT_NE(b->getLight(), nullptr);
+    EXPECT_EQ(b->getLight()->getLightType(), Light::SPOT);
+    EXPECT_STREQ(a->getTag("team"), "blue");
+    EXPECT_STREQ(a->getTag("fast"), "yes");
+    EXPECT_FALSE(b->hasTag("team"));
+    gameplay::test::expectVector(Vector3(0.5f, 0.25f, 0.125f), scene->getAmbientColor(), 0);
+    scene->release();
+}
+
+TEST_F(SceneFileTest, TagsGoOnEveryNodeOfAPrefixMatch)
+{
+    Scene* scene = loadOverMain("node tree\n{\nurl = pine*\ntags\n{\nkind = scenery\n}\n}\n");
+    ASSERT_NE(scene, nullptr) << log.text();
+    std::vector<Node*> trees;
+    EXPECT_EQ(scene->findNodes("tree", trees, true, false), 3u);
+    for (Node* tree : trees)
+        EXPECT_STREQ(tree->getTag("kind"), "scenery") << tree->getId();
+    scene->release();
+}
+
+TEST_F(SceneFileTest, ErrorsFailTheLoadAndReleaseThePartlyBuiltScene)
+{
+    files.write("res/m.material", "material paint\n{\n}\n");
+    struct Row
+    {
+        const char* what;
+        std::string text;
+        Strings errors;
+    };
+    const auto over = [](const std::string& nodes) {
+        return "scene gone\n{\npath = res/main.gpb\n" + nodes + "\n}\n";
+    };
+    const Row rows[] = {
+        {"an unknown key", over("node car\n{\ncolour = red\n}\n"),
+         {"parseNode -- Unsupported node property: colour = red"}},
+        {"an unknown namespace in a node", over("node car\n{\nmesh m\n{\n}\n}\n"),
+         {"parseNode -- Unsupported child namespace 'mesh' of 'node' namespace."}},
+        {"a node without an id", over("node\n{\n}\n"),
+         {"buildReferenceTables -- Attempting to load a node without an ID."}},
+        {"an unknown namespace in the scene", over("level\n{\n}\n"),
+         {"buildReferenceTables -- Unsupported child namespace (of 'scene'): level"}},
+        {"no scene", "node a\n{\n}\n",
+         {"loadInternal -- Failed to load scene from properties object: must be non-null object and have namespace "
+          "equal to 'scene'."}},
+        {"a particle key", over("node car\n{\nparticle = res/fire.particle\n}\n"),
+         {"applyNodeProperty -- The 'particle' key of node 'car' is not supported yet."}},
+        {"a terrain namespace", over("node car\n{\nterrain\n{\n}\n}\n"),
+         {"applyNodeProperty -- The 'terrain' key of node 'car' is not supported yet."}},
+        {"a collision object", over("node car\n{\ncollisionObject = res/c.physics#car\n}\n"),
+         {"applyNodeProperty -- The 'collisionObject' key of node 'car' is not supported yet."}},
+        {"animations", over("animations\n{\n}\n"),
+         {"buildReferenceTables -- The scene's 'animations' namespace is not supported yet."}},
+        {"physics", over("physics\n{\n}\n"), {"loadPhysics -- The scene's 'physics' namespace is not supported yet."}},
+        {"a material on a node without a model", over("node car\n{\nmaterial = res/m.material#paint\n}\n"),
+         {"applyNodeProperty -- Attempting to set a material on node 'car', which has no model."}},
+        {"an object url that is no file", over("node car\n{\nmaterial = paint\n}\n"),
+         {"applyNodeProperty -- The referenced node data at url 'paint' failed to load."}},
+        {"a url into a missing file", over("node car\n{\nlight = res/none.light#l\n}\n"),
+         {"applyNodeProperty -- The referenced node data at url 'res/none.light#l' failed to load."}},
+        {"a missing bundle", over("node car\n{\nurl = res/none.gpb#car\n}\n"),
+         {"applyNodeUrls -- Failed to load GPB file 'res/none.gpb' for node stitching."}},
+        {"a node a bundle lacks", over("node car\n{\nurl = res/car.gpb#truck\n}\n"),
+         {"seekTo -- No object with name 'truck' in bundle 'res/car.gpb'.",
+          "applyNodeUrls -- Could not load node 'truck' from GPB file 'res/car.gpb'."}},
+        {"a prefix a bundle lacks", over("node car\n{\nurl = res/parts.gpb#tyre*\n}\n"),
+         {"applyNodeUrls -- Could not find any nodes matching 'tyre' in GPB file 'res/parts.gpb'."}},
+        {"a lone asterisk", over("node car\n{\nurl = *\n}\n"),
+         {"applyNodeUrls -- Could not find node '*' in main scene GPB file."}},
+        {"a prefix the main scene lacks", over("node car\n{\nurl = oak*\n}\n"),
+         {"applyNodeUrls -- Could not find any nodes matching 'oak' in main scene GPB file."}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        EXPECT_EQ(load(row.text), nullptr);
+        EXPECT_EQ(log.errors(), row.errors);
+        EXPECT_EQ(Scene::getScene("main"), nullptr);
+        EXPECT_EQ(Scene::getScene("gone"), nullptr);
+    }
+}
+
+TEST_F(SceneFileTest, AMainBundleWithoutAScene)
+{
+    files.write("res/empty.gpb", BundleWriter().bytes());
+    EXPECT_EQ(load("scene\n{\npath = res/empty.gpb\n}\n"), nullptr);
+    EXPECT_EQ(log.errors(), Strings{"loadScene -- Failed to load scene from bundle; bundle contains no scene "
+                                    "objects."});
+    EXPECT_EQ(log.warnings(), (Strings{"loadMainSceneData -- Failed to load scene from 'res/empty.gpb'.",
+                                       "loadInternal -- Failed to load main scene from bundle."}));
+}
+
+// The path resolves beside the scene file too, and a url selects a namespace of the file.
+TEST_F(SceneFileTest, ThePathIsFoundBesideTheFileAndTheUrlPicksTheScene)
+{
+    files.write("levels/one.scene", "scene first\n{\n}\nscene second\n{\npath = ../res/main.gpb\n"
+                                    "node pine1\n{\ntranslate = 0, 1, 0\n}\n}\n");
+    Scene* scene = Scene::load("levels/one.scene#second");
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_STREQ(scene->getId(), "main");
+    EXPECT_EQ(scene->findNode("pine1")->getTranslation().y, 1.0f);
+    scene->release();
+}

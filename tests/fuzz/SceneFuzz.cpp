@@ -1,0 +1,142 @@
+// Scene files from memory: arbitrary text through the property reader and the
+// scene-file reader, over a folder of the target's own: a main scene bundle
+// of generated models with its material file, a bundle of parts to stitch by
+// prefix, and a property file of cameras, lights and materials. Materials are
+// made for real on an off-screen GL context (Mesa's software renderer).
+//
+// Inputs stay inside that folder: text with a '/' is passed over (no path can
+// leave it, and no url reaches a namespace path), and every shader key is
+// pointed at the target's own shaders (ShaderConfinement.h).
+#include "FuzzLog.h"
+#include "GLContext.h"
+#include "ShaderConfinement.h"
+#include "TempDir.h"
+
+#include "BundleWriter.h"
+#include "Props.h"
+#include "Shapes.h"
+
+#include "core/MemoryStream.h"
+#include "core/Properties.h"
+#include "graphics/RenderState.h"
+#include "scene/Scene.h"
+#include "scene/SceneLoader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace gameplay
+{
+
+struct SceneLoaderAccess
+{
+    static Scene* load(Properties* properties, const std::string& path)
+    {
+        SceneLoader loader;
+        return loader.loadInternal(properties, path);
+    }
+};
+
+}
+
+using namespace gameplay;
+
+namespace
+{
+
+const char* const VERTEX = "attribute vec3 a_position;\n"
+                           "uniform mat4 u_worldViewProjectionMatrix;\n"
+                           "void main() { gl_Position = u_worldViewProjectionMatrix * vec4(a_position, 1.0); }\n";
+const char* const FRAGMENT = "uniform vec4 u_color;\nvoid main() { gl_FragColor = u_color; }\n";
+
+const char* const MATERIALS = "material lit\n{\nu_worldViewProjectionMatrix = WORLD_VIEW_PROJECTION_MATRIX\n"
+                              "u_color = 1, 0, 0, 1\ntechnique\n{\npass\n{\nvertexShader = fx.vert\n"
+                              "fragmentShader = fx.frag\n}\n}\n}\n";
+
+const std::string OBJECTS = std::string("camera wide\n{\ntype = PERSPECTIVE\nfieldOfView = 70\n}\n"
+                            "camera flat\n{\ntype = ORTHOGRAPHIC\nzoomX = 10\nzoomY = 5\n}\n"
+                            "light lamp\n{\ntype = POINT\ncolor = 1, 1, 0\nrange = 4\n}\n"
+                            "light sun\n{\ntype = DIRECTIONAL\ncolor = 1, 1, 1\n}\n") +
+                            MATERIALS;
+
+BundleWriter::Node modelNode(const std::string& id, const std::string& mesh, float x)
+{
+    BundleWriter::Node node;
+    node.id = id;
+    node.transform[12] = x;
+    node.model.mesh = mesh;
+    node.model.materials = {"lit"};
+    return node;
+}
+
+// What the target keeps alive across inputs: the context and its folder.
+struct World
+{
+    World()
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        gl.reset(new test::GLContext(8, 8));
+        if (!gl->isValid())
+            std::abort();
+        dir.reset(new test::TempDir());
+        dir->write("fx.vert", VERTEX);
+        dir->write("fx.frag", FRAGMENT);
+        dir->write("other/fx.frag", FRAGMENT);
+        dir->write("scene.material", MATERIALS);
+        dir->write("objects.props", OBJECTS);
+        RenderState::createDefaultStateBlock();
+
+        const models::Color grey(0.5f, 0.5f, 0.5f);
+        BundleWriter main;
+        main.addMesh("carMesh", models::car(2, 1, 0.8f).toRecord());
+        main.addMesh("treeMesh", models::tree(2, grey, grey).toRecord());
+        BundleWriter::Node car = modelNode("car", "carMesh", 0);
+        car.children.resize(1);
+        car.children[0].id = "driver";
+        car.children[0].camera.type = BundleWriter::PERSPECTIVE;
+        BundleWriter::Node lamp;
+        lamp.id = "lamp";
+        lamp.light.type = BundleWriter::POINT;
+        const float ambient[3] = {0.2f, 0.2f, 0.2f};
+        main.addScene("level", {car, modelNode("tree1", "treeMesh", 3), modelNode("tree2", "treeMesh", 6), lamp},
+                      "driver", ambient);
+        dir->write("scene.gpb", main.bytes());
+
+        BundleWriter parts;
+        parts.addMesh("wheelMesh", models::cylinder(0.3f, 0.2f, 8, grey).toRecord());
+        parts.addNode(modelNode("wheel1", "wheelMesh", 1));
+        parts.addNode(modelNode("wheel2", "wheelMesh", 2));
+        parts.addNode(modelNode("wheelCap", "wheelMesh", 3));
+        dir->write("parts.gpb", parts.bytes());
+    }
+
+    std::unique_ptr<test::GLContext> gl;
+    std::unique_ptr<test::TempDir> dir;
+};
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool quiet = (fuzz::silenceLog(), true);
+    (void)quiet;
+    static World world;
+
+    if (std::memchr(data, '/', size))
+        return 0;
+    std::unique_ptr<MemoryStream> stream(MemoryStream::create(data, size));
+    std::unique_ptr<Properties> root(Properties::createFromStream(stream.get()));
+    if (!root)
+        __builtin_trap();
+    fuzz::confineShaders(root.get());
+
+    Scene* scene = SceneLoaderAccess::load(root.get(), "fuzz.scene");
+    if (scene)
+        scene->release();
+    return 0;
+}
