@@ -88,6 +88,37 @@ TEST_F(PhysicsCharacterTest, ACharacterIsAKinematicGhostThatCollidesWithEverythi
     EXPECT_TRUE(log.errors().empty());
 }
 
+TEST_F(PhysicsCharacterTest, ANodeGivesTheCharacterTheParametersMassOrOne)
+{
+    // Pushes carry the character's mass: one of 1 cannot move a box that
+    // friction holds, one of 80 can.
+    struct Case
+    {
+        bool withParameters;
+        bool moves;
+    } cases[] = {{false, false}, {true, true}};
+    float z = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.withParameters);
+        PhysicsRigidBody::Parameters mass80(80.0f);
+        PhysicsRigidBody::Parameters boxParameters(10.0f, 0.2f);
+        Node* box = makeNode(Vector3(2, 0.5f, z));
+        box->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(Vector3::one()), &boxParameters);
+        Node* node = makeNode(Vector3(0, 1, z), "character");
+        PhysicsCharacter* pusher = node->setCollisionObject(PhysicsCollisionObject::CHARACTER,
+                                                            PhysicsCollisionShape::capsule(0.5f, 2.0f),
+                                                            c.withParameters ? &mass80 : nullptr)
+                                       ->asCharacter();
+        ASSERT_TRUE(pusher);
+        pusher->setVelocity(3, 0, 0);
+        run(1.0f);
+        pusher->setVelocity(0, 0, 0);
+        EXPECT_EQ(box->getTranslationX() > 2.5f, c.moves) << box->getTranslationX();
+        z += 10.0f;
+    }
+}
+
 TEST_F(PhysicsCharacterTest, CreateReadsItsKeysAndRefusesShapesItCannotSweep)
 {
     PhysicsCharacter* walker = characterFromFile(Vector3::zero(), "mass = 3\nmaxStepHeight = 0.3\nmaxStepHeight = 0.25\n"
