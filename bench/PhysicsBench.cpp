@@ -7,7 +7,7 @@
 //
 // Stepping: 1,000 awake boxes resting on a ground box, one update of 1/60 s
 // a frame, beside a bare Bullet dynamics world of the same bodies.
-#include "app/Game.h"
+#include "BenchGame.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsRigidBody.h"
 #include "physics/bullet.h"
@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -28,26 +27,7 @@ const int SCENERY = 300;
 const int CARS = 3;
 const int BOXES = 1000;
 
-class BenchGame : public Game
-{
-protected:
-    void initialize() override {}
-    void finalize() override {}
-    void update(float) override {}
-    void render(float) override {}
-};
-
-PhysicsController* physics()
-{
-    static BenchGame* game = nullptr;
-    if (!game)
-    {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        game = new BenchGame();
-        game->run();
-    }
-    return game->getPhysicsController();
-}
+using bench::physics;
 
 // Scenery on a 20 x 15 grid, 4 apart; cars drive along the lanes between its rows.
 Vector3 sceneryPlace(int i)

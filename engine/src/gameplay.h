@@ -92,11 +92,14 @@
 #include "audio/AudioListener.h"
 #include "audio/AudioSource.h"
 
+#include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsCollisionObject.h"
 #include "physics/PhysicsCollisionShape.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsGhostObject.h"
 #include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsVehicle.h"
+#include "physics/PhysicsVehicleWheel.h"
 
 #include "ui/Button.h"
 #include "ui/Container.h"

@@ -1,6 +1,7 @@
 // Feeds property text to the animation reader on a node and on a material
 // parameter, then plays every clip it made (with a cross-fade) for a few
 // frames of a headless game's controller, clones the node and lets all go.
+#include "FuzzGame.h"
 #include "FuzzLog.h"
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
@@ -22,14 +23,7 @@ namespace
 {
 
 // The controller that clips play on comes with a started game.
-class FuzzGame : public gameplay::Game
-{
-protected:
-    void initialize() override {}
-    void finalize() override {}
-    void update(float) override {}
-    void render(float) override {}
-};
+using gameplay::fuzz::FuzzGame;
 
 gameplay::AnimationController* controller()
 {

@@ -7,6 +7,7 @@
 // OpenAL's null driver). Height-field images come from a folder of small
 // files made here; paths into /dev, /proc and /sys are skipped, since reading
 // such a "file" can block.
+#include "FuzzGame.h"
 #include "FuzzLog.h"
 #include "app/Game.h"
 #include "core/FileSystem.h"
@@ -28,14 +29,7 @@
 namespace
 {
 
-class FuzzGame : public gameplay::Game
-{
-protected:
-    void initialize() override {}
-    void finalize() override {}
-    void update(float) override {}
-    void render(float) override {}
-};
+using gameplay::fuzz::FuzzGame;
 
 void writeFile(const std::string& path, const void* data, size_t size)
 {

@@ -1,9 +1,12 @@
 #include "physics/PhysicsCollisionObject.h"
 
 #include "app/Game.h"
+#include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsGhostObject.h"
 #include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsVehicle.h"
+#include "physics/PhysicsVehicleWheel.h"
 #include "physics/bullet.h"
 #include "scene/Node.h"
 #include "script/ScriptController.h"
@@ -226,9 +229,24 @@ PhysicsRigidBody* PhysicsCollisionObject::asRigidBody()
     return getType() == RIGID_BODY ? static_cast<PhysicsRigidBody*>(this) : nullptr;
 }
 
+PhysicsCharacter* PhysicsCollisionObject::asCharacter()
+{
+    return getType() == CHARACTER ? static_cast<PhysicsCharacter*>(this) : nullptr;
+}
+
 PhysicsGhostObject* PhysicsCollisionObject::asGhostObject()
 {
     return getType() == GHOST_OBJECT ? static_cast<PhysicsGhostObject*>(this) : nullptr;
+}
+
+PhysicsVehicle* PhysicsCollisionObject::asVehicle()
+{
+    return getType() == VEHICLE ? static_cast<PhysicsVehicle*>(this) : nullptr;
+}
+
+PhysicsVehicleWheel* PhysicsCollisionObject::asVehicleWheel()
+{
+    return getType() == VEHICLE_WHEEL ? static_cast<PhysicsVehicleWheel*>(this) : nullptr;
 }
 
 bool PhysicsCollisionObject::collidesWith(PhysicsCollisionObject* object)

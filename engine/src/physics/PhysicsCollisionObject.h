@@ -16,9 +16,12 @@ namespace gameplay
 {
 
 class Node;
+class PhysicsCharacter;
 class PhysicsController;
 class PhysicsGhostObject;
 class PhysicsRigidBody;
+class PhysicsVehicle;
+class PhysicsVehicleWheel;
 
 /**
  * What a node carries to take part in physics: the Bullet object of a
@@ -113,8 +116,17 @@ public:
     /** This object as a rigid body; null when it is not one. */
     PhysicsRigidBody* asRigidBody();
 
-    /** This object as a ghost object; null when it is not one. */
+    /** This object as a character; null when it is not one. */
+    PhysicsCharacter* asCharacter();
+
+    /** This object as a ghost object; null when it is not one (a character is not). */
     PhysicsGhostObject* asGhostObject();
+
+    /** This object as a vehicle; null when it is not one. */
+    PhysicsVehicle* asVehicle();
+
+    /** This object as a vehicle wheel; null when it is not one. */
+    PhysicsVehicleWheel* asVehicleWheel();
 
     /**
      * Whether the two objects touch or overlap now, from their current Bullet

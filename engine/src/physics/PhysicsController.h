@@ -41,9 +41,11 @@ class Node;
  */
 class PhysicsController : public ScriptTarget
 {
+    friend class PhysicsCharacter;
     friend class PhysicsCollisionObject;
     friend class PhysicsGhostObject;
     friend class PhysicsRigidBody;
+    friend class PhysicsVehicle;
     // Tests reach the shape builders through it.
     friend struct PhysicsControllerAccess;
 

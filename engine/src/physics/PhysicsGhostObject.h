@@ -37,7 +37,7 @@ public:
     /** Moves the Bullet ghost to where the node now is. */
     void transformChanged(Transform* transform, long cookie) override;
 
-private:
+protected:
     // The ghost is in the world unless its shape could not be made: then it
     // has no Bullet object and the node drops it.
     PhysicsGhostObject(Node* node, const PhysicsCollisionShape::Definition& shape, int group = 1, int mask = -1);

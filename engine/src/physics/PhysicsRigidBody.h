@@ -23,6 +23,7 @@ class Properties;
 class PhysicsRigidBody : public PhysicsCollisionObject, public Transform::Listener
 {
     friend class Node;
+    friend class PhysicsVehicle;
 
 public:
     /** How a body moves; copied by value. */

@@ -6,7 +6,10 @@
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Mesh.h"
+#include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsGhostObject.h"
+#include "physics/PhysicsVehicle.h"
+#include "physics/PhysicsVehicleWheel.h"
 #include "scene/Camera.h"
 #include "scene/Joint.h"
 #include "scene/Light.h"
@@ -603,10 +606,11 @@ PhysicsCollisionObject* Node::getCollisionObject() const
     return _collisionObject;
 }
 
-// Keeps a newly made object, or none when its shape could not be made.
+// Keeps a newly made object, or none when its shape could not be made. A
+// wheel that found no vehicle has no Bullet object and is kept all the same.
 PhysicsCollisionObject* Node::adoptCollisionObject(PhysicsCollisionObject* object)
 {
-    if (object && !object->getBulletObject())
+    if (object && !object->getBulletObject() && object->getType() != PhysicsCollisionObject::VEHICLE_WHEEL)
     {
         delete object;
         object = nullptr;
@@ -623,22 +627,22 @@ PhysicsCollisionObject* Node::setCollisionObject(PhysicsCollisionObject::Type ty
     delete _collisionObject;
     _collisionObject = nullptr;
 
+    const PhysicsRigidBody::Parameters parameters =
+        rigidBodyParameters ? *rigidBodyParameters : PhysicsRigidBody::Parameters();
     switch (type)
     {
     case PhysicsCollisionObject::RIGID_BODY:
-        return adoptCollisionObject(new PhysicsRigidBody(
-            this, shape, rigidBodyParameters ? *rigidBodyParameters : PhysicsRigidBody::Parameters(), group, mask));
+        return adoptCollisionObject(new PhysicsRigidBody(this, shape, parameters, group, mask));
     case PhysicsCollisionObject::GHOST_OBJECT:
         return adoptCollisionObject(new PhysicsGhostObject(this, shape, group, mask));
     case PhysicsCollisionObject::CHARACTER:
-        GP_ERROR("Collision objects of type '%s' are not supported yet.", "CHARACTER");
-        return nullptr;
+        // Characters always collide with everything, whatever was asked.
+        return adoptCollisionObject(
+            new PhysicsCharacter(this, shape, rigidBodyParameters ? rigidBodyParameters->mass : 1.0f, 1, -1));
     case PhysicsCollisionObject::VEHICLE:
-        GP_ERROR("Collision objects of type '%s' are not supported yet.", "VEHICLE");
-        return nullptr;
+        return adoptCollisionObject(new PhysicsVehicle(this, shape, parameters));
     case PhysicsCollisionObject::VEHICLE_WHEEL:
-        GP_ERROR("Collision objects of type '%s' are not supported yet.", "VEHICLE_WHEEL");
-        return nullptr;
+        return adoptCollisionObject(new PhysicsVehicleWheel(this, shape, parameters));
     default:
         return nullptr;
     }
@@ -680,12 +684,12 @@ PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
         return adoptCollisionObject(PhysicsRigidBody::create(this, properties, "RIGID_BODY"));
     if (std::strcmp(type, "GHOST_OBJECT") == 0)
         return adoptCollisionObject(PhysicsGhostObject::create(this, properties));
-    if (std::strcmp(type, "CHARACTER") == 0 || std::strcmp(type, "VEHICLE") == 0 ||
-        std::strcmp(type, "VEHICLE_WHEEL") == 0)
-    {
-        GP_ERROR("Collision objects of type '%s' are not supported yet.", type);
-        return nullptr;
-    }
+    if (std::strcmp(type, "CHARACTER") == 0)
+        return adoptCollisionObject(PhysicsCharacter::create(this, properties));
+    if (std::strcmp(type, "VEHICLE") == 0)
+        return adoptCollisionObject(PhysicsVehicle::create(this, properties));
+    if (std::strcmp(type, "VEHICLE_WHEEL") == 0)
+        return adoptCollisionObject(PhysicsVehicleWheel::create(this, properties));
     GP_ERROR("Unsupported collision object type '%s'.", type);
     return nullptr;
 }

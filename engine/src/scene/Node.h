@@ -200,9 +200,11 @@ public:
     /**
      * Deletes the current collision object, then makes one of type for this
      * node: a rigid body (with the parameters, or the defaults when null) or
-     * a ghost object, in the collision group and mask given. Characters,
-     * vehicles and wheels are not built yet and are refused with an error;
-     * NONE makes nothing. Returns the new object, or null (the node then has
+     * a ghost object, in the collision group and mask given; a character
+     * (of the parameters' mass, or 1), always in group 1 with mask -1; a
+     * vehicle whose chassis takes the parameters; or a wheel, which binds to
+     * a vehicle near the node (it needs neither shape nor parameters). NONE
+     * makes nothing. Returns the new object, or null (the node then has
      * none).
      */
     PhysicsCollisionObject* setCollisionObject(PhysicsCollisionObject::Type type,
@@ -222,9 +224,8 @@ public:
      * Deletes the current collision object first, whatever follows: a
      * definition that fails leaves the node without one. Then makes the
      * object that the "collisionObject" namespace's "type" names
-     * ("RIGID_BODY" or "GHOST_OBJECT"; "CHARACTER", "VEHICLE" and
-     * "VEHICLE_WHEEL" are not built yet and are refused with an error).
-     * Returns it, or null after an error.
+     * ("RIGID_BODY", "GHOST_OBJECT", "CHARACTER", "VEHICLE" or
+     * "VEHICLE_WHEEL"). Returns it, or null after an error.
      */
     PhysicsCollisionObject* setCollisionObject(Properties* properties);
 

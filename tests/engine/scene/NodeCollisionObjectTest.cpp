@@ -74,12 +74,12 @@ TEST_F(NodeCollisionObjectTest, ABadDefinitionLeavesTheNodeWithoutAnObject)
          {"setCollisionObject -- Unsupported collision object type 'SPHERE'."}},
         {"collisionObject\n{\n    type = rigid_body\n}\n",
          {"setCollisionObject -- Unsupported collision object type 'rigid_body'."}},
-        {"collisionObject\n{\n    type = CHARACTER\n    shape = CAPSULE\n}\n",
-         {"setCollisionObject -- Collision objects of type 'CHARACTER' are not supported yet."}},
-        {"collisionObject\n{\n    type = VEHICLE\n    shape = BOX\n}\n",
-         {"setCollisionObject -- Collision objects of type 'VEHICLE' are not supported yet."}},
-        {"collisionObject\n{\n    type = VEHICLE_WHEEL\n    shape = SPHERE\n}\n",
-         {"setCollisionObject -- Collision objects of type 'VEHICLE_WHEEL' are not supported yet."}},
+        {"collisionObject\n{\n    type = CHARACTER\n    shape = MESH\n}\n",
+         {"create -- Cannot create mesh collision object for node without model/mesh.",
+          "create -- Failed to create collision shape during physics character creation."}},
+        {"collisionObject\n{\n    type = VEHICLE\n}\n",
+         {"create -- Missing 'shape' specifier for collision shape definition.",
+          "create -- Failed to create collision shape during rigid body creation."}},
         {"collisionObject\n{\n    type = RIGID_BODY\n}\n",
          {"create -- Missing 'shape' specifier for collision shape definition.",
           "create -- Failed to create collision shape during rigid body creation."}},
@@ -130,19 +130,26 @@ TEST_F(NodeCollisionObjectTest, ByTypeTheNodePassesShapeParametersGroupAndMask)
     EXPECT_EQ(ghost->getBulletObject()->getBroadphaseHandle()->m_collisionFilterGroup, 2);
     EXPECT_EQ(ghost->getBulletObject()->getBroadphaseHandle()->m_collisionFilterMask, 8);
 
+    // Characters, vehicles (their chassis) and wheels (which need no shape
+    // and stay on their node even when they find no vehicle).
     log.clear();
-    for (PhysicsCollisionObject::Type type :
-         {PhysicsCollisionObject::CHARACTER, PhysicsCollisionObject::VEHICLE, PhysicsCollisionObject::VEHICLE_WHEEL})
+    struct Case
+    {
+        PhysicsCollisionObject::Type type;
+        int worldObjects;
+    } cases[] = {{PhysicsCollisionObject::CHARACTER, 1},
+                 {PhysicsCollisionObject::VEHICLE, 1},
+                 {PhysicsCollisionObject::VEHICLE_WHEEL, 0}};
+    for (const Case& c : cases)
     {
         giveGhost(node);
-        EXPECT_FALSE(node->setCollisionObject(type, PhysicsCollisionShape::box(Vector3::one())));
-        EXPECT_FALSE(node->getCollisionObject());
+        PhysicsCollisionObject* object = node->setCollisionObject(c.type, PhysicsCollisionShape::box(Vector3::one()));
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->getType(), c.type);
+        EXPECT_EQ(node->getCollisionObject(), object);
+        EXPECT_EQ(worldObjects(), c.worldObjects);
     }
-    EXPECT_EQ(log.errors(),
-              (std::vector<std::string>{
-                  "setCollisionObject -- Collision objects of type 'CHARACTER' are not supported yet.",
-                  "setCollisionObject -- Collision objects of type 'VEHICLE' are not supported yet.",
-                  "setCollisionObject -- Collision objects of type 'VEHICLE_WHEEL' are not supported yet."}));
+    EXPECT_TRUE(log.errors().empty());
 
     log.clear();
     giveGhost(node);

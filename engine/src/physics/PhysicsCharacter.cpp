@@ -1,0 +1,522 @@
+#include "physics/PhysicsCharacter.h"
+
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "physics/PhysicsController.h"
+#include "physics/PhysicsRigidBody.h"
+#include "physics/bullet.h"
+#include "scene/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace gameplay
+{
+
+// Bullet calls the character once per simulation step through it.
+class PhysicsCharacter::ActionInterface : public btActionInterface
+{
+public:
+    explicit ActionInterface(PhysicsCharacter* character) : _character(character) {}
+
+    void updateAction(btCollisionWorld* world, btScalar deltaTimeStep) override
+    {
+        _character->updateMovement(world, deltaTimeStep);
+    }
+
+    void debugDraw(btIDebugDraw*) override {}
+
+private:
+    PhysicsCharacter* _character;
+};
+
+/** The closest hit of a sweep, ignoring the character itself and ghost objects. */
+class ClosestNotMeConvexResultCallback : public btCollisionWorld::ClosestConvexResultCallback
+{
+public:
+    ClosestNotMeConvexResultCallback(PhysicsCollisionObject* me, PhysicsController* controller,
+                                     const btVector3& from, const btVector3& to)
+        : btCollisionWorld::ClosestConvexResultCallback(from, to), _me(me), _controller(controller)
+    {
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        PhysicsCollisionObject* owner = PhysicsCharacter::ownerOf(_controller, result.m_hitCollisionObject);
+        if (owner == _me || (owner && owner->getType() == PhysicsCollisionObject::GHOST_OBJECT))
+            return 1.0f;
+        return btCollisionWorld::ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+private:
+    PhysicsCollisionObject* _me;
+    PhysicsController* _controller;
+};
+
+// The smallest length a move must have to be turned into a slide.
+static const float MOVE_EPSILON = 1.1920929e-7f;
+
+// The unit vector along v; zero for a zero vector, where Bullet would divide by zero.
+static btVector3 normalised(const btVector3& v)
+{
+    const btScalar length = v.length();
+    return length > 0.0f ? v / length : btVector3(0.0f, 0.0f, 0.0f);
+}
+
+PhysicsCharacter::PhysicsCharacter(Node* node, const PhysicsCollisionShape::Definition& shape, float mass, int group,
+                                   int mask)
+    : PhysicsGhostObject(node, shape, group, mask), _moveVelocity(0.0f, 0.0f, 0.0f), _forwardVelocity(0.0f),
+      _rightVelocity(0.0f), _verticalVelocity(0.0f, 0.0f, 0.0f), _currentVelocity(0.0f, 0.0f, 0.0f),
+      _normalizedVelocity(0.0f, 0.0f, 0.0f), _colliding(false), _collisionNormal(0.0f, 0.0f, 0.0f),
+      _currentPosition(0.0f, 0.0f, 0.0f), _stepHeight(0.1f), _maxSlopeAngle(45.0f), _cosMaxSlopeAngle(0.70710677f),
+      _physicsEnabled(true), _mass(mass), _actionInterface(nullptr)
+{
+    if (!_ghostObject)
+        return;
+    _ghostObject->setCollisionFlags(_ghostObject->getCollisionFlags() | btCollisionObject::CF_CHARACTER_OBJECT |
+                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (!canSweep())
+        GP_ERROR("A character needs a box, sphere or capsule shape to collide; this one moves through everything.");
+
+    _actionInterface = new ActionInterface(this);
+    PhysicsController* controller = getController();
+    if (controller && controller->_world)
+        controller->_world->addAction(_actionInterface);
+}
+
+PhysicsCharacter::~PhysicsCharacter()
+{
+    if (!_actionInterface)
+        return;
+    // After finalize there is no world to leave.
+    PhysicsController* controller = getController();
+    if (controller && controller->_world)
+        controller->_world->removeAction(_actionInterface);
+    delete _actionInterface;
+}
+
+PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
+{
+    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
+    {
+        GP_ERROR("Failed to load physics character from properties object: must be non-null object and have "
+                 "namespace equal to 'collisionObject'.");
+        return nullptr;
+    }
+    const char* type = properties->getString("type");
+    if (!type)
+    {
+        GP_ERROR("Failed to load physics character from properties object; required attribute 'type' is missing.");
+        return nullptr;
+    }
+    if (std::strcmp(type, "CHARACTER") != 0)
+    {
+        GP_ERROR("Failed to load physics character from properties object; attribute 'type' must be equal to "
+                 "'CHARACTER'.");
+        return nullptr;
+    }
+    const PhysicsCollisionShape::Definition shape = PhysicsCollisionShape::Definition::create(node, properties);
+    if (shape.isEmpty())
+    {
+        GP_ERROR("Failed to create collision shape during physics character creation.");
+        return nullptr;
+    }
+    if (shape.type == PhysicsCollisionShape::SHAPE_MESH || shape.type == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
+    {
+        GP_ERROR("Failed to load physics character from properties object; its shape must be a box, sphere or "
+                 "capsule.");
+        return nullptr;
+    }
+
+    float mass = 1.0f;
+    float maxStepHeight = 0.1f;
+    float maxSlopeAngle = 0.0f;
+    properties->rewind();
+    while (const char* name = properties->getNextProperty())
+    {
+        if (std::strcmp(name, "mass") == 0)
+            mass = properties->getFloat();
+        else if (std::strcmp(name, "maxStepHeight") == 0)
+            maxStepHeight = properties->getFloat();
+        else if (std::strcmp(name, "maxSlopeAngle") == 0)
+            maxSlopeAngle = properties->getFloat();
+    }
+
+    PhysicsCharacter* character = new PhysicsCharacter(node, shape, mass, 1, -1);
+    if (!character->getBulletObject())
+    {
+        delete character;
+        return nullptr;
+    }
+    character->setMaxStepHeight(maxStepHeight);
+    character->setMaxSlopeAngle(maxSlopeAngle);
+    return character;
+}
+
+PhysicsCollisionObject::Type PhysicsCharacter::getType() const
+{
+    return CHARACTER;
+}
+
+PhysicsCollisionObject* PhysicsCharacter::ownerOf(PhysicsController* controller, const btCollisionObject* object)
+{
+    return controller ? controller->findCollisionObject(object) : nullptr;
+}
+
+void PhysicsCharacter::setVelocity(const Vector3& velocity)
+{
+    _moveVelocity = toBullet(velocity);
+}
+
+void PhysicsCharacter::setVelocity(float x, float y, float z)
+{
+    _moveVelocity.setValue(x, y, z);
+}
+
+void PhysicsCharacter::setForwardVelocity(float velocity)
+{
+    _forwardVelocity = velocity;
+}
+
+void PhysicsCharacter::setRightVelocity(float velocity)
+{
+    _rightVelocity = velocity;
+}
+
+Vector3 PhysicsCharacter::getCurrentVelocity() const
+{
+    return toVector3(_currentVelocity + _verticalVelocity);
+}
+
+// The root of |x| with the sign of x, so that a gravity pointing up gives a
+// jump down instead of an invalid number.
+static float signedRoot(float x)
+{
+    return x < 0.0f ? -std::sqrt(-x) : std::sqrt(x);
+}
+
+void PhysicsCharacter::jump(float height)
+{
+    // Only from the ground: while jumping or falling there is nothing to push off.
+    PhysicsController* controller = getController();
+    if (!_verticalVelocity.isZero() || !controller)
+        return;
+    const btVector3 push = -toBullet(controller->getGravity()) * height * 2.0f;
+    btVector3 jump(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 3; ++i)
+    {
+        if (push[i] != 0.0f)
+            jump[i] = signedRoot(push[i]);
+    }
+    _verticalVelocity += jump;
+}
+
+float PhysicsCharacter::getMaxStepHeight() const
+{
+    return _stepHeight;
+}
+
+void PhysicsCharacter::setMaxStepHeight(float height)
+{
+    _stepHeight = height;
+}
+
+float PhysicsCharacter::getMaxSlopeAngle() const
+{
+    return _maxSlopeAngle;
+}
+
+void PhysicsCharacter::setMaxSlopeAngle(float degrees)
+{
+    _maxSlopeAngle = degrees;
+    _cosMaxSlopeAngle = std::cos(degrees * 0.017453292f);
+}
+
+bool PhysicsCharacter::isPhysicsEnabled() const
+{
+    return _physicsEnabled;
+}
+
+void PhysicsCharacter::setPhysicsEnabled(bool enabled)
+{
+    _physicsEnabled = enabled;
+}
+
+void PhysicsCharacter::rotate(const Vector3& axis, float angle)
+{
+    _node->rotate(axis, angle);
+}
+
+void PhysicsCharacter::rotate(const Quaternion& rotation)
+{
+    _node->rotate(rotation);
+}
+
+void PhysicsCharacter::setRotation(const Vector3& axis, float angle)
+{
+    _node->setRotation(axis, angle);
+}
+
+void PhysicsCharacter::setRotation(const Quaternion& rotation)
+{
+    _node->setRotation(rotation);
+}
+
+bool PhysicsCharacter::canSweep() const
+{
+    return _ghostObject && _ghostObject->getCollisionShape()->isConvex();
+}
+
+void PhysicsCharacter::moveNode(const btVector3& translation)
+{
+    if (translation.x() != 0.0f || translation.y() != 0.0f || translation.z() != 0.0f)
+        _node->translate(translation.x(), translation.y(), translation.z());
+}
+
+void PhysicsCharacter::updateMovement(btCollisionWorld* world, float dt)
+{
+    // A disabled character is out of the world: it has no broadphase entry
+    // to filter its sweeps with, and nothing to collide with.
+    if (!_ghostObject->getBroadphaseHandle())
+        return;
+
+    const bool colliding = _physicsEnabled && canSweep();
+    if (colliding)
+    {
+        _colliding = false;
+        for (int i = 0; i < 5 && recoverFromPenetration(world); ++i)
+            _colliding = true;
+    }
+
+    // The recovery may have moved the ghost through the node.
+    const btVector3 start = _ghostObject->getWorldTransform().getOrigin();
+    _currentPosition = start;
+
+    // Only a step that stepped up takes the step back on the way down: an
+    // airborne character would otherwise sink by the step height every step.
+    float stepUp = 0.0f;
+    if (colliding && _verticalVelocity.isZero())
+    {
+        stepUp = _stepHeight;
+        _currentPosition.setY(_currentPosition.y() + stepUp);
+    }
+
+    sweepForward(world, dt);
+    if (colliding)
+        sweepDown(world, dt, stepUp);
+
+    moveNode(_currentPosition - start);
+}
+
+bool PhysicsCharacter::recoverFromPenetration(btCollisionWorld* world)
+{
+    btOverlappingPairCache* pairs = _ghostObject->getOverlappingPairCache();
+    world->getDispatcher()->dispatchAllCollisionPairs(pairs, world->getDispatchInfo(), world->getDispatcher());
+
+    Vector3 translation;
+    _node->getWorldMatrix().getTranslation(&translation);
+    const btVector3 start = toBullet(translation);
+    btVector3 position = start;
+    float deepest = 0.0f;
+    bool penetrating = false;
+    PhysicsController* controller = getController();
+
+    const int count = pairs->getNumOverlappingPairs();
+    for (int i = 0; i < count; ++i)
+    {
+        _manifoldArray.resize(0);
+        btBroadphasePair& pair = pairs->getOverlappingPairArray()[i];
+        if (pair.m_algorithm)
+            pair.m_algorithm->getAllContactManifolds(_manifoldArray);
+
+        for (int j = 0; j < _manifoldArray.size(); ++j)
+        {
+            const btPersistentManifold* manifold = _manifoldArray[j];
+            const bool first = manifold->getBody0() == _ghostObject;
+            const float sign = first ? -1.0f : 1.0f;
+            PhysicsCollisionObject* owner = ownerOf(controller, first ? manifold->getBody1() : manifold->getBody0());
+            // Ghosts overlap without pushing; other characters do push.
+            if (!owner || owner->getType() == GHOST_OBJECT)
+                continue;
+            for (int p = 0; p < manifold->getNumContacts(); ++p)
+            {
+                const btManifoldPoint& point = manifold->getContactPoint(p);
+                const float distance = point.getDistance();
+                if (distance >= 0.0f)
+                    continue;
+                if (distance < deepest)
+                {
+                    deepest = distance;
+                    _collisionNormal = point.m_normalWorldOnB * sign;
+                }
+                position += point.m_normalWorldOnB * sign * distance * 0.2f;
+                penetrating = true;
+            }
+        }
+    }
+
+    moveNode(position - start);
+    return penetrating;
+}
+
+void PhysicsCharacter::computeMoveVelocity()
+{
+    _normalizedVelocity.setZero();
+    float speedSquared = 0.0f;
+    if (!_moveVelocity.isZero())
+    {
+        _normalizedVelocity = _moveVelocity;
+        speedSquared = _moveVelocity.length2();
+    }
+
+    const Matrix& world = _node->getWorldMatrix();
+    if (_forwardVelocity != 0.0f)
+    {
+        Vector3 forward;
+        world.getForwardVector(&forward);
+        forward.normalize();
+        // The node's forward vector is its -Z axis: a positive speed walks along +Z.
+        _normalizedVelocity += toBullet(forward) * -_forwardVelocity;
+        speedSquared = std::max(std::fabs(speedSquared), std::fabs(_forwardVelocity * _forwardVelocity));
+    }
+    if (_rightVelocity != 0.0f)
+    {
+        Vector3 right;
+        world.getRightVector(&right);
+        right.normalize();
+        _normalizedVelocity += toBullet(right) * _rightVelocity;
+        speedSquared = std::max(std::fabs(speedSquared), std::fabs(_rightVelocity * _rightVelocity));
+    }
+
+    // The direction is that of the sum; the speed the largest contribution.
+    _normalizedVelocity = normalised(_normalizedVelocity);
+    _currentVelocity = _normalizedVelocity * std::sqrt(speedSquared);
+}
+
+void PhysicsCharacter::slideTarget(btVector3& target, const btVector3& normal)
+{
+    const btVector3 move = target - _currentPosition;
+    const btScalar length = move.length();
+    if (!(length > MOVE_EPSILON))
+        return;
+    const btVector3 direction = move / length;
+    // The reflection about the surface, then its part along the surface.
+    const btVector3 reflection = normalised(direction - normal * (2.0f * direction.dot(normal)));
+    const btVector3 along = reflection - normal * reflection.dot(normal);
+    target = _currentPosition + along * length;
+}
+
+bool PhysicsCharacter::sweep(btCollisionWorld* world, const btVector3& target, float* fraction, btVector3* normal,
+                             PhysicsCollisionObject** hit)
+{
+    PhysicsController* controller = getController();
+    const btBroadphaseProxy* proxy = _ghostObject->getBroadphaseHandle();
+    ClosestNotMeConvexResultCallback callback(this, controller, _currentPosition, target);
+    callback.m_collisionFilterGroup = proxy->m_collisionFilterGroup;
+    callback.m_collisionFilterMask = proxy->m_collisionFilterMask;
+
+    const btTransform from(btQuaternion::getIdentity(), _currentPosition);
+    const btTransform to(btQuaternion::getIdentity(), target);
+    _ghostObject->convexSweepTest(static_cast<const btConvexShape*>(_ghostObject->getCollisionShape()), from, to,
+                                  callback, world->getDispatchInfo().m_allowedCcdPenetration);
+    if (!(callback.m_closestHitFraction < 1.0f))
+        return false;
+    *fraction = callback.m_closestHitFraction;
+    *normal = callback.m_hitNormalWorld;
+    *hit = ownerOf(controller, callback.m_hitCollisionObject);
+    return true;
+}
+
+// A body that is pushed: dynamic rigid bodies only.
+static PhysicsRigidBody* pushable(PhysicsCollisionObject* object)
+{
+    PhysicsRigidBody* body = object ? object->asRigidBody() : nullptr;
+    return body && body->isDynamic() ? body : nullptr;
+}
+
+void PhysicsCharacter::sweepForward(btCollisionWorld* world, float dt)
+{
+    computeMoveVelocity();
+    const btVector3 move = _currentVelocity * dt;
+    if (move.isZero())
+        return;
+    btVector3 target = _currentPosition + move;
+    if (!_physicsEnabled || !canSweep())
+    {
+        _currentPosition = target;
+        return;
+    }
+
+    if (_colliding && _normalizedVelocity.dot(_collisionNormal) > 0.0f)
+        slideTarget(target, _collisionNormal);
+
+    float fraction = 1.0f;
+    for (int i = 0; i < 10 && fraction > 0.01f; ++i)
+    {
+        float hitFraction = 0.0f;
+        btVector3 normal;
+        PhysicsCollisionObject* hit = nullptr;
+        if (!sweep(world, target, &hitFraction, &normal, &hit))
+            break;
+        fraction -= hitFraction;
+        if (PhysicsRigidBody* body = pushable(hit))
+            body->applyImpulse(toVector3(-normalised(normal) * _mass * move.length()));
+        slideTarget(target, normal);
+
+        // A slide that turned against the motion this step began with ends
+        // the step (it would oscillate in corners).
+        const btVector3 direction = target - _currentPosition;
+        if (direction.length2() > MOVE_EPSILON && normalised(direction).dot(_normalizedVelocity) <= 0.0f)
+            break;
+    }
+    _currentPosition = target;
+}
+
+void PhysicsCharacter::sweepDown(btCollisionWorld* world, float dt, float stepUp)
+{
+    // Characters move only inside the dynamics world's step.
+    _verticalVelocity += static_cast<btDynamicsWorld*>(world)->getGravity() * dt;
+    const btVector3 stepBack(0.0f, stepUp, 0.0f);
+    const btVector3 from = _currentPosition;
+    btVector3 target = _currentPosition + _verticalVelocity * dt - stepBack;
+
+    float fraction = 1.0f;
+    for (int i = 0; i < 10; ++i)
+    {
+        float hitFraction = 0.0f;
+        btVector3 hitNormal;
+        PhysicsCollisionObject* hit = nullptr;
+        if (!sweep(world, target, &hitFraction, &hitNormal, &hit))
+            break;
+        const btVector3 normal = normalised(hitNormal);
+        fraction -= hitFraction;
+        // Down to where it hit; on walkable ground the character lands there.
+        const btVector3 reached = _currentPosition + (target - _currentPosition) * hitFraction;
+        if (normal.y() > _cosMaxSlopeAngle - 1e-6f)
+        {
+            target = reached;
+            _verticalVelocity.setZero();
+            break;
+        }
+        // A wall or a slope too steep to stand on: what is left of the move
+        // slides along it. Sliding the whole move from where it began would
+        // leave a character that stepped up hanging at that height, and the
+        // velocity achieved would then carry it upwards.
+        const float into = normal.dot(_verticalVelocity);
+        PhysicsRigidBody* body = pushable(hit);
+        if (body && into > 0.0f)
+            body->applyImpulse(toVector3(-normal * _mass * std::sqrt(into)));
+        _currentPosition = reached;
+        slideTarget(target, normal);
+        if (!(fraction > 0.01f))
+            break;
+    }
+
+    // The velocity actually achieved.
+    if (dt > 0.0f && !_verticalVelocity.isZero())
+        _verticalVelocity = (target + stepBack - from) / dt;
+    _currentPosition = target;
+}
+
+}

@@ -1,0 +1,381 @@
+#include "physics/PhysicsVehicleWheel.h"
+
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "physics/PhysicsVehicle.h"
+#include "physics/bullet.h"
+#include "scene/Node.h"
+
+#include <cstring>
+
+namespace gameplay
+{
+
+// The settings of a Bullet wheel as it is added, which an unbound wheel reports.
+static const float NEW_REST_LENGTH = 0.6f;
+static const float NEW_RADIUS = 0.5f;
+static const Vector3 NEW_DIRECTION(0.0f, -1.0f, 0.0f);
+static const Vector3 NEW_AXLE(-1.0f, 0.0f, 0.0f);
+
+PhysicsVehicleWheel::PhysicsVehicleWheel(Node* node, const PhysicsCollisionShape::Definition& shape,
+                                         const PhysicsRigidBody::Parameters& parameters)
+    : PhysicsVehicleWheel(node)
+{
+    (void)shape;
+    (void)parameters;
+}
+
+PhysicsVehicleWheel::PhysicsVehicleWheel(Node* node)
+    : PhysicsCollisionObject(node, 1, -1), _host(nullptr), _indexInHost(0), _orientation(Quaternion::identity())
+{
+    findHost();
+}
+
+PhysicsVehicleWheel::~PhysicsVehicleWheel()
+{
+    unbind();
+}
+
+// The vehicle on node or in its subtree, depth-first.
+static PhysicsVehicle* findVehicle(Node* node)
+{
+    PhysicsCollisionObject* object = node->getCollisionObject();
+    if (object && object->getType() == PhysicsCollisionObject::VEHICLE)
+        return static_cast<PhysicsVehicle*>(object);
+    for (Node* child = node->getFirstChild(); child; child = child->getNextSibling())
+    {
+        if (PhysicsVehicle* vehicle = findVehicle(child))
+            return vehicle;
+    }
+    return nullptr;
+}
+
+void PhysicsVehicleWheel::findHost()
+{
+    // The siblings of the node and of each ancestor, never the node, its
+    // children or its ancestors themselves.
+    PhysicsVehicle* host = nullptr;
+    for (Node* n = _node; n && !host; n = n->getParent())
+    {
+        for (Node* sibling = n->getPreviousSibling(); sibling && !host; sibling = sibling->getPreviousSibling())
+            host = findVehicle(sibling);
+        for (Node* sibling = n->getNextSibling(); sibling && !host; sibling = sibling->getNextSibling())
+            host = findVehicle(sibling);
+    }
+    if (host)
+        host->addWheel(this);
+}
+
+void PhysicsVehicleWheel::bind(PhysicsVehicle* host, unsigned int index)
+{
+    _host = host;
+    _indexInHost = index;
+    const btVector3 origin(0.0f, 0.0f, 0.0f);
+    btWheelInfo& wheel = host->_vehicle->addWheel(origin, toBullet(NEW_DIRECTION), toBullet(NEW_AXLE),
+                                                  NEW_REST_LENGTH, NEW_RADIUS, btRaycastVehicle::btVehicleTuning(),
+                                                  false);
+    // Bullet leaves the suspension unset until the first step casts the
+    // wheel's ray, and places the new wheel with it: until then the wheel
+    // hangs at its rest length, as Bullet has it when the ray finds nothing.
+    wheel.m_raycastInfo.m_suspensionLength = NEW_REST_LENGTH;
+    wheel.m_raycastInfo.m_isInContact = false;
+    wheel.m_raycastInfo.m_groundObject = nullptr;
+    host->_vehicle->updateWheelTransform(static_cast<int>(index), false);
+    _initialOffset = _node->getTranslation() - host->getNode()->getTranslation();
+}
+
+void PhysicsVehicleWheel::unbind()
+{
+    if (!_host)
+        return;
+    _host->removeWheel(_indexInHost);
+    _host = nullptr;
+}
+
+btWheelInfo* PhysicsVehicleWheel::info() const
+{
+    return _host ? &_host->_vehicle->getWheelInfo(static_cast<int>(_indexInHost)) : nullptr;
+}
+
+PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* properties)
+{
+    PhysicsVehicleWheel* wheel = new PhysicsVehicleWheel(node);
+    if (!properties)
+        return wheel;
+
+    static const struct
+    {
+        const char* key;
+        void (PhysicsVehicleWheel::*set)(float);
+    } floats[] = {{"strutRestLength", &PhysicsVehicleWheel::setStrutRestLength},
+                  {"strutTravelMax", &PhysicsVehicleWheel::setStrutTravelMax},
+                  {"strutStiffness", &PhysicsVehicleWheel::setStrutStiffness},
+                  {"strutDampingCompression", &PhysicsVehicleWheel::setStrutDampingCompression},
+                  {"strutDampingRelaxation", &PhysicsVehicleWheel::setStrutDampingRelaxation},
+                  {"strutForceMax", &PhysicsVehicleWheel::setStrutForceMax},
+                  {"frictionBreakout", &PhysicsVehicleWheel::setFrictionBreakout},
+                  {"wheelRadius", &PhysicsVehicleWheel::setWheelRadius},
+                  {"rollInfluence", &PhysicsVehicleWheel::setRollInfluence}};
+    static const struct
+    {
+        const char* key;
+        void (PhysicsVehicleWheel::*set)(const Vector3&);
+    } vectors[] = {{"wheelDirection", &PhysicsVehicleWheel::setWheelDirection},
+                   {"wheelAxle", &PhysicsVehicleWheel::setWheelAxle},
+                   {"strutConnectionOffset", &PhysicsVehicleWheel::setStrutConnectionOffset}};
+
+    properties->rewind();
+    while (const char* name = properties->getNextProperty())
+    {
+        if (std::strcmp(name, "steerable") == 0)
+            wheel->setSteerable(properties->getBool());
+        for (const auto& key : floats)
+        {
+            if (std::strcmp(name, key.key) == 0)
+                (wheel->*key.set)(properties->getFloat());
+        }
+        for (const auto& key : vectors)
+        {
+            Vector3 value;
+            if (std::strcmp(name, key.key) == 0 && properties->getVector3(nullptr, &value))
+                (wheel->*key.set)(value);
+        }
+    }
+    return wheel;
+}
+
+PhysicsCollisionObject::Type PhysicsVehicleWheel::getType() const
+{
+    return VEHICLE_WHEEL;
+}
+
+btCollisionObject* PhysicsVehicleWheel::getBulletObject() const
+{
+    return _host ? _host->getBulletObject() : nullptr;
+}
+
+void PhysicsVehicleWheel::setEnabled(bool enable)
+{
+    (void)enable;
+    GP_ERROR("Operation not supported (PhysicsVehicleWheel::setEnabled(bool)). Use host vehicle instead.");
+}
+
+bool PhysicsVehicleWheel::isSteerable() const
+{
+    const btWheelInfo* wheel = info();
+    return wheel ? wheel->m_bIsFrontWheel : false;
+}
+
+void PhysicsVehicleWheel::setSteerable(bool steerable)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_bIsFrontWheel = steerable;
+}
+
+void PhysicsVehicleWheel::getWheelDirection(Vector3* direction) const
+{
+    const btWheelInfo* wheel = info();
+    *direction = wheel ? toVector3(wheel->m_wheelDirectionCS) : NEW_DIRECTION;
+}
+
+void PhysicsVehicleWheel::setWheelDirection(const Vector3& direction)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_wheelDirectionCS = toBullet(direction);
+}
+
+void PhysicsVehicleWheel::getWheelAxle(Vector3* axle) const
+{
+    const btWheelInfo* wheel = info();
+    *axle = wheel ? toVector3(wheel->m_wheelAxleCS) : NEW_AXLE;
+}
+
+void PhysicsVehicleWheel::setWheelAxle(const Vector3& axle)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_wheelAxleCS = toBullet(axle);
+}
+
+Vector3 PhysicsVehicleWheel::defaultConnectionPoint() const
+{
+    // Up the strut from the wheel's place...
+    Vector3 direction;
+    getWheelDirection(&direction);
+    direction.normalize();
+    const Vector3 up = direction * (-0.58f * getStrutRestLength());
+
+    // ...and out towards the tyre's outer edge, on the side of the chassis the wheel is on.
+    Vector3 axle;
+    getWheelAxle(&axle);
+    Vector3 side = axle * axle.dot(_initialOffset);
+    side.normalize();
+    side *= 0.068f * getWheelRadius();
+    return up + side + _initialOffset;
+}
+
+void PhysicsVehicleWheel::getStrutConnectionOffset(Vector3* offset) const
+{
+    const btWheelInfo* wheel = info();
+    const Vector3 point = wheel ? toVector3(wheel->m_chassisConnectionPointCS) : Vector3::zero();
+    *offset = point - defaultConnectionPoint();
+}
+
+void PhysicsVehicleWheel::setStrutConnectionOffset(const Vector3& offset)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_chassisConnectionPointCS = toBullet(defaultConnectionPoint() + offset);
+}
+
+float PhysicsVehicleWheel::getStrutRestLength() const
+{
+    const btWheelInfo* wheel = info();
+    return wheel ? wheel->m_suspensionRestLength1 : NEW_REST_LENGTH;
+}
+
+void PhysicsVehicleWheel::setStrutRestLength(float length)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_suspensionRestLength1 = length;
+}
+
+float PhysicsVehicleWheel::getStrutTravelMax() const
+{
+    const btWheelInfo* wheel = info();
+    return (wheel ? wheel->m_maxSuspensionTravelCm : btRaycastVehicle::btVehicleTuning().m_maxSuspensionTravelCm) /
+           100.0f;
+}
+
+void PhysicsVehicleWheel::setStrutTravelMax(float travel)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_maxSuspensionTravelCm = travel * 100.0f;
+}
+
+float PhysicsVehicleWheel::getStrutStiffness() const
+{
+    const btWheelInfo* wheel = info();
+    return wheel ? wheel->m_suspensionStiffness : btRaycastVehicle::btVehicleTuning().m_suspensionStiffness;
+}
+
+void PhysicsVehicleWheel::setStrutStiffness(float stiffness)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_suspensionStiffness = stiffness;
+}
+
+float PhysicsVehicleWheel::getStrutDampingCompression() const
+{
+    const btWheelInfo* wheel = info();
+    return wheel ? wheel->m_wheelsDampingCompression : btRaycastVehicle::btVehicleTuning().m_suspensionCompression;
+}
+
+void PhysicsVehicleWheel::setStrutDampingCompression(float damping)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_wheelsDampingCompression = damping;
+}
+
+float PhysicsVehicleWheel::getStrutDampingRelaxation() const
+{
+    const btWheelInfo* wheel = info();
+    return wheel ? wheel->m_wheelsDampingRelaxation : btRaycastVehicle::btVehicleTuning().m_suspensionDamping;
+}
+
+void PhysicsVehicleWheel::setStrutDampingRelaxation(float damping)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_wheelsDampingRelaxation = damping;
+}
+
+float PhysicsVehicleWheel::getStrutForceMax() const
+{
+    const btWheelInfo* wheel = info();
+    return wheel ? wheel->m_maxSuspensionForce : btRaycastVehicle::btVehicleTuning().m_maxSuspensionForce;
+}
+
+void PhysicsVehicleWheel::setStrutForceMax(float force)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_maxSuspensionForce = force;
+}
+
+float PhysicsVehicleWheel::getFrictionBreakout() const
+{
+    const btWheelInfo* wheel = info();
+    return wheel ? wheel->m_frictionSlip : btRaycastVehicle::btVehicleTuning().m_frictionSlip;
+}
+
+void PhysicsVehicleWheel::setFrictionBreakout(float friction)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_frictionSlip = friction;
+}
+
+float PhysicsVehicleWheel::getWheelRadius() const
+{
+    const btWheelInfo* wheel = info();
+    return wheel ? wheel->m_wheelsRadius : NEW_RADIUS;
+}
+
+void PhysicsVehicleWheel::setWheelRadius(float radius)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_wheelsRadius = radius;
+}
+
+float PhysicsVehicleWheel::getRollInfluence() const
+{
+    // Bullet's own value for a new wheel.
+    const btWheelInfo* wheel = info();
+    return wheel ? wheel->m_rollInfluence : 0.1f;
+}
+
+void PhysicsVehicleWheel::setRollInfluence(float influence)
+{
+    if (btWheelInfo* wheel = info())
+        wheel->m_rollInfluence = influence;
+}
+
+Vector3 PhysicsVehicleWheel::restPosition() const
+{
+    Vector3 rest;
+    _host->getNode()->getMatrix().transformPoint(_initialOffset, &rest);
+    return rest;
+}
+
+void PhysicsVehicleWheel::update(float elapsedTime)
+{
+    const btWheelInfo* wheel = info();
+    if (!wheel)
+        return;
+    const btTransform& simulated = wheel->m_worldTransform;
+    const btQuaternion rotation = simulated.getRotation();
+    _orientation.set(rotation.x(), rotation.y(), rotation.z(), rotation.w());
+
+    const Vector3 commanded = toVector3(simulated.getOrigin()) - restPosition();
+    const Vector3 delta = commanded - _positionDelta;
+    // A jump (the car was placed somewhere else) is taken at once.
+    const float threshold = 2.0f * getStrutRestLength();
+    const float responseTime = delta.lengthSquared() > threshold * threshold ? 0.0f : 60.0f;
+    _positionDelta.smooth(commanded, elapsedTime, responseTime);
+}
+
+void PhysicsVehicleWheel::transform(Node* node) const
+{
+    if (!_host || !node)
+        return;
+    node->setRotation(_orientation);
+
+    // Only the movement along the strut counts: the wheel never moves sideways.
+    Vector3 direction;
+    getWheelDirection(&direction);
+    Vector3 strut;
+    _host->getNode()->getMatrix().transformVector(direction, &strut);
+    const float lengthSquared = strut.lengthSquared();
+    Vector3 translation = restPosition();
+    if (lengthSquared > 0.0f)
+        translation += strut * (strut.dot(_positionDelta) / lengthSquared);
+    node->setTranslation(translation);
+}
+
+}

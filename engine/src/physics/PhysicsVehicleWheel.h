@@ -1,0 +1,145 @@
+#ifndef GAMEPLAY_PHYSICSVEHICLEWHEEL_H_
+#define GAMEPLAY_PHYSICSVEHICLEWHEEL_H_
+
+#include "math/Quaternion.h"
+#include "math/Vector3.h"
+#include "physics/PhysicsCollisionObject.h"
+#include "physics/PhysicsRigidBody.h"
+
+struct btWheelInfo;
+
+namespace gameplay
+{
+
+class Properties;
+class PhysicsVehicle;
+
+/**
+ * One wheel of a ray-cast vehicle, on its own node so that a wheel model can
+ * be drawn there. It has no shape and no body: its suspension and tyre
+ * settings live in the vehicle's Bullet wheel.
+ *
+ * When made, the wheel looks for a vehicle among the siblings of its node
+ * and of its node's ancestors (with their subtrees; previous siblings first,
+ * nearest first) and binds to the first one found, for good. The vehicle's
+ * update then places the wheel's node at the simulated wheel, in the frame
+ * of the vehicle node's parent, moving it only up and down its strut.
+ *
+ * A wheel that found no vehicle, or whose vehicle is gone, is unbound: its
+ * setters do nothing, its getters give a new wheel's values, update and
+ * transform do nothing and it has no Bullet object.
+ */
+class PhysicsVehicleWheel : public PhysicsCollisionObject
+{
+    friend class Node;
+    friend class PhysicsVehicle;
+
+public:
+    /** Empties its slot in the vehicle; the Bullet wheel stays there. */
+    ~PhysicsVehicleWheel() override;
+
+    /**
+     * A wheel from a "collisionObject" namespace (the node has checked its
+     * "type"), bound when a vehicle is found; the caller owns it. The keys
+     * "steerable", "wheelDirection", "wheelAxle", "strutConnectionOffset",
+     * "strutRestLength", "strutTravelMax", "strutStiffness",
+     * "strutDampingCompression", "strutDampingRelaxation", "strutForceMax",
+     * "frictionBreakout", "wheelRadius" and "rollInfluence" apply in file
+     * order ("strutConnectionOffset" from the settings before it).
+     */
+    static PhysicsVehicleWheel* create(Node* node, Properties* properties);
+
+    Type getType() const override;
+
+    /** The vehicle's chassis body; null while unbound. */
+    btCollisionObject* getBulletObject() const override;
+
+    /** Not supported: logs an error. A wheel is enabled with its vehicle. */
+    void setEnabled(bool enable);
+
+    bool isSteerable() const;
+    void setSteerable(bool steerable);
+
+    // Directions in the chassis' frame.
+    void getWheelDirection(Vector3* direction) const;
+    void setWheelDirection(const Vector3& direction);
+    void getWheelAxle(Vector3* axle) const;
+    void setWheelAxle(const Vector3& axle);
+
+    /**
+     * Where the strut meets the chassis, relative to a default point found
+     * from the current direction, axle, rest length, radius and the wheel's
+     * place beside the vehicle.
+     */
+    void getStrutConnectionOffset(Vector3* offset) const;
+    void setStrutConnectionOffset(const Vector3& offset);
+
+    float getStrutRestLength() const;
+    void setStrutRestLength(float length);
+
+    /** In units; Bullet keeps it in centimetres. */
+    float getStrutTravelMax() const;
+    void setStrutTravelMax(float travel);
+
+    float getStrutStiffness() const;
+    void setStrutStiffness(float stiffness);
+    float getStrutDampingCompression() const;
+    void setStrutDampingCompression(float damping);
+    float getStrutDampingRelaxation() const;
+    void setStrutDampingRelaxation(float damping);
+    float getStrutForceMax() const;
+    void setStrutForceMax(float force);
+    float getFrictionBreakout() const;
+    void setFrictionBreakout(float friction);
+    float getWheelRadius() const;
+    void setWheelRadius(float radius);
+    float getRollInfluence() const;
+    void setRollInfluence(float influence);
+
+    /** Places node (normally the wheel's own) at the simulated wheel. */
+    void transform(Node* node) const;
+
+    /**
+     * Reads the simulated wheel back and follows its suspension with a 60 ms
+     * response (at once for a jump beyond twice the rest length); called by
+     * the vehicle's update. elapsedTime in milliseconds.
+     */
+    void update(float elapsedTime);
+
+private:
+    // The shape and the parameters are not used: a wheel has neither.
+    PhysicsVehicleWheel(Node* node, const PhysicsCollisionShape::Definition& shape,
+                        const PhysicsRigidBody::Parameters& parameters);
+
+    explicit PhysicsVehicleWheel(Node* node);
+
+    PhysicsVehicleWheel(const PhysicsVehicleWheel&) = delete;
+    PhysicsVehicleWheel& operator=(const PhysicsVehicleWheel&) = delete;
+
+    // Finds a vehicle near the node and joins it.
+    void findHost();
+
+    // Called by the vehicle: becomes its wheel at index and adds the Bullet wheel.
+    void bind(PhysicsVehicle* host, unsigned int index);
+
+    // Leaves the vehicle, whose slot for it empties.
+    void unbind();
+
+    // The Bullet wheel; null while unbound.
+    btWheelInfo* info() const;
+
+    Vector3 defaultConnectionPoint() const;
+
+    // The initial offset placed by the vehicle node's matrix.
+    Vector3 restPosition() const;
+
+    PhysicsVehicle* _host;
+    unsigned int _indexInHost;
+    Vector3 _initialOffset;
+    Vector3 _positionDelta;
+    Quaternion _orientation;
+};
+
+}
+
+#endif
