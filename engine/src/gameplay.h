@@ -92,9 +92,15 @@
 
 #include "physics/PhysicsCollisionObject.h"
 #include "physics/PhysicsCollisionShape.h"
+#include "physics/PhysicsConstraint.h"
 #include "physics/PhysicsController.h"
+#include "physics/PhysicsFixedConstraint.h"
+#include "physics/PhysicsGenericConstraint.h"
 #include "physics/PhysicsGhostObject.h"
+#include "physics/PhysicsHingeConstraint.h"
 #include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsSocketConstraint.h"
+#include "physics/PhysicsSpringConstraint.h"
 
 #include "ui/Button.h"
 #include "ui/Container.h"

@@ -32,6 +32,7 @@ class PhysicsRigidBody;
  */
 class PhysicsCollisionObject
 {
+    friend class PhysicsConstraint;
     friend class PhysicsController;
 
 public:
@@ -180,6 +181,9 @@ protected:
 
         /** Replaces the offset; the cached transform is kept until the next sync. */
         void setCenterOfMassOffset(const Vector3& offset);
+
+        /** Where the body's centre of mass lies from the node origin, in the node's frame. */
+        Vector3 getCenterOfMassOffset() const;
 
         void getWorldTransform(btTransform& transform) const override;
 
