@@ -89,21 +89,31 @@ public:
         PhysicsCollisionObject* object = static_cast<PhysicsCollisionObject*>(rayResult.m_collisionObject->getUserPointer());
         if (!object)
             return 1.0f;
-        HitResult hit;
-        hit.object = object;
-        btVector3 point;
-        point.setInterpolate3(m_rayFromWorld, m_rayToWorld, rayResult.m_hitFraction);
-        hit.point = toVector3(point);
-        hit.fraction = rayResult.m_hitFraction;
-        hit.normal = worldNormal(rayResult.m_collisionObject, rayResult.m_hitNormalLocal, normalInWorldSpace);
-        if (_filter && !_filter->hit(hit))
-            return 1.0f;
-        const btScalar fraction = ClosestRayResultCallback::addSingleResult(rayResult, normalInWorldSpace);
-        result = hit;
-        return fraction;
+        if (_filter)
+        {
+            HitResult hit;
+            hit.object = object;
+            btVector3 point;
+            point.setInterpolate3(m_rayFromWorld, m_rayToWorld, rayResult.m_hitFraction);
+            hit.point = toVector3(point);
+            hit.fraction = rayResult.m_hitFraction;
+            hit.normal = worldNormal(rayResult.m_collisionObject, rayResult.m_hitNormalLocal, normalInWorldSpace);
+            if (!_filter->hit(hit))
+                return 1.0f;
+        }
+        return ClosestRayResultCallback::addSingleResult(rayResult, normalInWorldSpace);
     }
 
-    HitResult result;
+    /** The closest accepted hit, as Bullet recorded it. */
+    HitResult result() const
+    {
+        HitResult hit;
+        hit.object = static_cast<PhysicsCollisionObject*>(m_collisionObject->getUserPointer());
+        hit.point = toVector3(m_hitPointWorld);
+        hit.fraction = m_closestHitFraction;
+        hit.normal = toVector3(m_hitNormalWorld);
+        return hit;
+    }
 
 private:
     HitFilter* _filter;
@@ -132,20 +142,31 @@ public:
             static_cast<PhysicsCollisionObject*>(convexResult.m_hitCollisionObject->getUserPointer());
         if (!object)
             return 1.0f;
-        HitResult hit;
-        hit.object = object;
-        // Bullet reports the sweep's hit point in world space.
-        hit.point = toVector3(convexResult.m_hitPointLocal);
-        hit.fraction = convexResult.m_hitFraction;
-        hit.normal = worldNormal(convexResult.m_hitCollisionObject, convexResult.m_hitNormalLocal, normalInWorldSpace);
-        if (_filter && !_filter->hit(hit))
-            return 1.0f;
-        const btScalar fraction = ClosestConvexResultCallback::addSingleResult(convexResult, normalInWorldSpace);
-        result = hit;
-        return fraction;
+        if (_filter)
+        {
+            HitResult hit;
+            hit.object = object;
+            // Bullet reports the sweep's hit point in world space.
+            hit.point = toVector3(convexResult.m_hitPointLocal);
+            hit.fraction = convexResult.m_hitFraction;
+            hit.normal =
+                worldNormal(convexResult.m_hitCollisionObject, convexResult.m_hitNormalLocal, normalInWorldSpace);
+            if (!_filter->hit(hit))
+                return 1.0f;
+        }
+        return ClosestConvexResultCallback::addSingleResult(convexResult, normalInWorldSpace);
     }
 
-    HitResult result;
+    /** The closest accepted hit, as Bullet recorded it. */
+    HitResult result() const
+    {
+        HitResult hit;
+        hit.object = static_cast<PhysicsCollisionObject*>(m_hitCollisionObject->getUserPointer());
+        hit.point = toVector3(m_hitPointWorld);
+        hit.fraction = m_closestHitFraction;
+        hit.normal = toVector3(m_hitNormalWorld);
+        return hit;
+    }
 
 private:
     PhysicsCollisionObject* _object;
@@ -270,7 +291,7 @@ bool PhysicsController::rayTest(const Ray& ray, float distance, HitResult* resul
     if (!callback.hasHit())
         return false;
     if (result)
-        *result = callback.result;
+        *result = callback.result();
     return true;
 }
 
@@ -305,7 +326,7 @@ bool PhysicsController::sweepTest(PhysicsCollisionObject* object, const Vector3&
     if (callback.m_closestHitFraction >= 1.0f)
         return false;
     if (result)
-        *result = callback.result;
+        *result = callback.result();
     return true;
 }
 
