@@ -62,9 +62,20 @@ static PhysicsCollisionObject* candidateObject(const btBroadphaseProxy* proxy)
     return object ? static_cast<PhysicsCollisionObject*>(object->getUserPointer()) : nullptr;
 }
 
-static Vector3 worldNormal(const btCollisionObject* object, const btVector3& normal, bool normalInWorldSpace)
+static btVector3 worldNormal(const btCollisionObject* object, const btVector3& normal, bool normalInWorldSpace)
 {
-    return toVector3(normalInWorldSpace ? normal : object->getWorldTransform().getBasis() * normal);
+    return normalInWorldSpace ? normal : object->getWorldTransform().getBasis() * normal;
+}
+
+static PhysicsController::HitResult makeHit(const btCollisionObject* object, const btVector3& point, float fraction,
+                                            const btVector3& normal)
+{
+    PhysicsController::HitResult hit;
+    hit.object = static_cast<PhysicsCollisionObject*>(object->getUserPointer());
+    hit.point = toVector3(point);
+    hit.fraction = fraction;
+    hit.normal = toVector3(normal);
+    return hit;
 }
 
 // A hit is offered to the filter before Bullet records it, so a declined hit changes nothing.
@@ -91,14 +102,11 @@ public:
             return 1.0f;
         if (_filter)
         {
-            HitResult hit;
-            hit.object = object;
             btVector3 point;
             point.setInterpolate3(m_rayFromWorld, m_rayToWorld, rayResult.m_hitFraction);
-            hit.point = toVector3(point);
-            hit.fraction = rayResult.m_hitFraction;
-            hit.normal = worldNormal(rayResult.m_collisionObject, rayResult.m_hitNormalLocal, normalInWorldSpace);
-            if (!_filter->hit(hit))
+            const btVector3 normal =
+                worldNormal(rayResult.m_collisionObject, rayResult.m_hitNormalLocal, normalInWorldSpace);
+            if (!_filter->hit(makeHit(rayResult.m_collisionObject, point, rayResult.m_hitFraction, normal)))
                 return 1.0f;
         }
         return ClosestRayResultCallback::addSingleResult(rayResult, normalInWorldSpace);
@@ -107,12 +115,7 @@ public:
     /** The closest accepted hit, as Bullet recorded it. */
     HitResult result() const
     {
-        HitResult hit;
-        hit.object = static_cast<PhysicsCollisionObject*>(m_collisionObject->getUserPointer());
-        hit.point = toVector3(m_hitPointWorld);
-        hit.fraction = m_closestHitFraction;
-        hit.normal = toVector3(m_hitNormalWorld);
-        return hit;
+        return makeHit(m_collisionObject, m_hitPointWorld, m_closestHitFraction, m_hitNormalWorld);
     }
 
 private:
@@ -144,14 +147,11 @@ public:
             return 1.0f;
         if (_filter)
         {
-            HitResult hit;
-            hit.object = object;
-            // Bullet reports the sweep's hit point in world space.
-            hit.point = toVector3(convexResult.m_hitPointLocal);
-            hit.fraction = convexResult.m_hitFraction;
-            hit.normal =
+            const btVector3 normal =
                 worldNormal(convexResult.m_hitCollisionObject, convexResult.m_hitNormalLocal, normalInWorldSpace);
-            if (!_filter->hit(hit))
+            // Bullet reports the sweep's hit point in world space.
+            if (!_filter->hit(makeHit(convexResult.m_hitCollisionObject, convexResult.m_hitPointLocal,
+                                      convexResult.m_hitFraction, normal)))
                 return 1.0f;
         }
         return ClosestConvexResultCallback::addSingleResult(convexResult, normalInWorldSpace);
@@ -160,12 +160,7 @@ public:
     /** The closest accepted hit, as Bullet recorded it. */
     HitResult result() const
     {
-        HitResult hit;
-        hit.object = static_cast<PhysicsCollisionObject*>(m_hitCollisionObject->getUserPointer());
-        hit.point = toVector3(m_hitPointWorld);
-        hit.fraction = m_closestHitFraction;
-        hit.normal = toVector3(m_hitNormalWorld);
-        return hit;
+        return makeHit(m_hitCollisionObject, m_hitPointWorld, m_closestHitFraction, m_hitNormalWorld);
     }
 
 private:
