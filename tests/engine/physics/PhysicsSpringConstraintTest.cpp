@@ -60,17 +60,28 @@ TEST_F(PhysicsSpringConstraintTest, StrengthSwitchesTheSpringAndRestsItWhereTheA
     EXPECT_FLOAT_EQ(bulletSpring->getEquilibriumPoint(1), 2.5f);
 
     // Each named setter reaches its own axis.
-    typedef void (PhysicsSpringConstraint::*Setter)(float);
-    const Setter strengths[6] = {&PhysicsSpringConstraint::setLinearStrengthX,  &PhysicsSpringConstraint::setLinearStrengthY,
-                                 &PhysicsSpringConstraint::setLinearStrengthZ,  &PhysicsSpringConstraint::setAngularStrengthX,
-                                 &PhysicsSpringConstraint::setAngularStrengthY, &PhysicsSpringConstraint::setAngularStrengthZ};
-    const Setter dampings[6] = {&PhysicsSpringConstraint::setLinearDampingX,  &PhysicsSpringConstraint::setLinearDampingY,
-                                &PhysicsSpringConstraint::setLinearDampingZ,  &PhysicsSpringConstraint::setAngularDampingX,
-                                &PhysicsSpringConstraint::setAngularDampingY, &PhysicsSpringConstraint::setAngularDampingZ};
+    // Plain function pointers: GCC's bounds check misreads arrays of member pointers.
+    typedef void (*Setter)(PhysicsSpringConstraint*, float);
+    const struct
+    {
+        Setter strength, damping;
+    } axes[6] = {
+        {[](PhysicsSpringConstraint* s, float v) { s->setLinearStrengthX(v); },
+         [](PhysicsSpringConstraint* s, float v) { s->setLinearDampingX(v); }},
+        {[](PhysicsSpringConstraint* s, float v) { s->setLinearStrengthY(v); },
+         [](PhysicsSpringConstraint* s, float v) { s->setLinearDampingY(v); }},
+        {[](PhysicsSpringConstraint* s, float v) { s->setLinearStrengthZ(v); },
+         [](PhysicsSpringConstraint* s, float v) { s->setLinearDampingZ(v); }},
+        {[](PhysicsSpringConstraint* s, float v) { s->setAngularStrengthX(v); },
+         [](PhysicsSpringConstraint* s, float v) { s->setAngularDampingX(v); }},
+        {[](PhysicsSpringConstraint* s, float v) { s->setAngularStrengthY(v); },
+         [](PhysicsSpringConstraint* s, float v) { s->setAngularDampingY(v); }},
+        {[](PhysicsSpringConstraint* s, float v) { s->setAngularStrengthZ(v); },
+         [](PhysicsSpringConstraint* s, float v) { s->setAngularDampingZ(v); }}};
     for (int axis = 0; axis < 6; ++axis)
     {
-        (spring->*strengths[axis])(10.0f + axis);
-        (spring->*dampings[axis])(0.1f * axis);
+        axes[axis].strength(spring, 10.0f + axis);
+        axes[axis].damping(spring, 0.1f * axis);
         EXPECT_FLOAT_EQ(bulletSpring->getStiffness(axis), 10.0f + axis);
         EXPECT_FLOAT_EQ(bulletSpring->getDamping(axis), 0.1f * axis);
     }
