@@ -7,7 +7,13 @@
 //
 // Stepping: 1,000 awake boxes resting on a ground box, one update of 1/60 s
 // a frame, beside a bare Bullet dynamics world of the same bodies.
+//
+// Queries: 128 rays (half straight down onto the grid, half along its rows)
+// and 64 sphere sweeps a round over 1,000 static boxes, beside Bullet's own
+// rayTest and convexSweepTest with its closest-hit callbacks on a bare world
+// of the same objects.
 #include "BenchGame.h"
+#include "math/Ray.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsRigidBody.h"
 #include "physics/bullet.h"
@@ -247,5 +253,247 @@ void BM_BoxesStep_Bullet(benchmark::State& state)
         world.removeRigidBody(body.get());
 }
 BENCHMARK(BM_BoxesStep_Bullet)->Unit(benchmark::kMicrosecond);
+
+// 1,000 unit boxes on a 40 x 25 grid, 3 apart; the sweeping spheres start in the lanes between them.
+Vector3 sceneryBoxPlace(int i)
+{
+    return Vector3(static_cast<float>(i % 40) * 3.0f, 0.0f, static_cast<float>(i / 40) * 3.0f);
+}
+
+const int RAYS = 128;
+const int SWEEPERS = 8;
+const int SWEEPS_EACH = 8;
+const float SWEEP_RADIUS = 0.4f;
+
+// Half the rays come straight down from 10 above onto the grid, half run along its rows from before its start.
+void rayAt(int i, Vector3* from, Vector3* direction, float* distance)
+{
+    if (i % 2 == 0)
+    {
+        from->set(static_cast<float>(i * 37 % 1200) * 0.1f, 10.0f, static_cast<float>(i * 53 % 750) * 0.1f);
+        direction->set(0.0f, -1.0f, 0.0f);
+        *distance = 20.0f;
+    }
+    else
+    {
+        from->set(-5.0f, static_cast<float>(i % 5) * 0.2f - 0.4f, static_cast<float>(i % 25) * 3.0f + 0.1f);
+        direction->set(1.0f, 0.0f, 0.0f);
+        *distance = 130.0f;
+    }
+}
+
+Vector3 sweeperPlace(int s)
+{
+    return Vector3(static_cast<float>(s) * 15.0f + 1.5f, 0.0f, 1.5f);
+}
+
+// Each sweeper crosses the rows of boxes towards the far side, at a slant that varies by sweep.
+Vector3 sweepEnd(int s, int k)
+{
+    return sweeperPlace(s) + Vector3(static_cast<float>(k - SWEEPS_EACH / 2) * 2.0f, 0.0f, 30.0f);
+}
+
+// Hits per round of queries, shown beside the time so both sides can be seen to agree.
+void reportHits(benchmark::State& state, int hits)
+{
+    state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+
+// Counts a bare test's hit and keeps its fraction, as our tests keep their result.
+template <class Callback>
+void countHit(const Callback& callback, int* hits, btScalar* fraction)
+{
+    if (!callback.hasHit())
+        return;
+    ++*hits;
+    *fraction = callback.m_closestHitFraction;
+}
+
+struct QueryWorld
+{
+    std::vector<Node*> nodes;
+    std::vector<PhysicsCollisionObject*> sweepers;
+
+    QueryWorld()
+    {
+        for (int i = 0; i < BOXES; ++i)
+        {
+            Node* node = Node::create("box");
+            node->setTranslation(sceneryBoxPlace(i));
+            node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(Vector3::one()));
+            nodes.push_back(node);
+        }
+        for (int s = 0; s < SWEEPERS; ++s)
+        {
+            Node* node = Node::create("sweeper");
+            node->setTranslation(sweeperPlace(s));
+            sweepers.push_back(node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
+                                                        PhysicsCollisionShape::sphere(SWEEP_RADIUS)));
+            nodes.push_back(node);
+        }
+        // A few frames settle the broadphase trees, as in a running game.
+        for (int i = 0; i < 10; ++i)
+            physics()->update(1000.0f / 60.0f);
+    }
+
+    ~QueryWorld()
+    {
+        for (Node* node : nodes)
+            node->release();
+    }
+};
+
+void BM_RayTests_Ours(benchmark::State& state)
+{
+    PhysicsController* controller = physics();
+    QueryWorld world;
+    PhysicsController::HitResult result;
+    int hits = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < RAYS; ++i)
+        {
+            Vector3 from, direction;
+            float distance;
+            rayAt(i, &from, &direction, &distance);
+            hits += controller->rayTest(Ray(from, direction), distance, &result);
+        }
+    }
+    benchmark::DoNotOptimize(result.fraction);
+    reportHits(state, hits);
+}
+BENCHMARK(BM_RayTests_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_SweepTests_Ours(benchmark::State& state)
+{
+    PhysicsController* controller = physics();
+    QueryWorld world;
+    PhysicsController::HitResult result;
+    int hits = 0;
+    for (auto _ : state)
+    {
+        for (int s = 0; s < SWEEPERS; ++s)
+        {
+            for (int k = 0; k < SWEEPS_EACH; ++k)
+                hits += controller->sweepTest(world.sweepers[s], sweepEnd(s, k), &result);
+        }
+    }
+    benchmark::DoNotOptimize(result.fraction);
+    reportHits(state, hits);
+}
+BENCHMARK(BM_SweepTests_Ours)->Unit(benchmark::kMicrosecond);
+
+// The same objects in a bare Bullet world built as the controller builds its own.
+struct BareQueryWorld
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btGhostPairCallback ghostPairs;
+    btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
+    btSphereShape sphereShape{SWEEP_RADIUS};
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<btCollisionObject*> sweepers;
+
+    BareQueryWorld()
+    {
+        world.getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+        world.getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
+        for (int i = 0; i < BOXES; ++i)
+        {
+            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &boxShape);
+            info.m_startWorldTransform.setIdentity();
+            info.m_startWorldTransform.setOrigin(toBullet(sceneryBoxPlace(i)));
+            objects.emplace_back(new btRigidBody(info));
+            world.addRigidBody(static_cast<btRigidBody*>(objects.back().get()));
+        }
+        for (int s = 0; s < SWEEPERS; ++s)
+        {
+            btPairCachingGhostObject* ghost = new btPairCachingGhostObject();
+            ghost->setCollisionShape(&sphereShape);
+            ghost->getWorldTransform().setOrigin(toBullet(sweeperPlace(s)));
+            ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            objects.emplace_back(ghost);
+            world.addCollisionObject(ghost);
+            sweepers.push_back(ghost);
+        }
+        for (int i = 0; i < 10; ++i)
+            world.stepSimulation(1000.0f / 60.0f * 0.001f, 10, 1.0f / 60.0f);
+    }
+
+    ~BareQueryWorld()
+    {
+        for (auto& object : objects)
+            world.removeCollisionObject(object.get());
+    }
+};
+
+// Bullet's closest-hit sweep, passing over the object that sweeps.
+struct BareSweepCallback : public btCollisionWorld::ClosestConvexResultCallback
+{
+    explicit BareSweepCallback(btCollisionObject* me)
+        : ClosestConvexResultCallback(btVector3(0, 0, 0), btVector3(0, 0, 0)), me(me)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return proxy->m_clientObject != me && ClosestConvexResultCallback::needsCollision(proxy);
+    }
+
+    btCollisionObject* me;
+};
+
+void BM_RayTests_Bullet(benchmark::State& state)
+{
+    BareQueryWorld bare;
+    int hits = 0;
+    btScalar fraction = 0.0f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < RAYS; ++i)
+        {
+            Vector3 from, direction;
+            float distance;
+            rayAt(i, &from, &direction, &distance);
+            const btVector3 start = toBullet(from);
+            const btVector3 end = start + toBullet(direction * distance);
+            btCollisionWorld::ClosestRayResultCallback callback(start, end);
+            bare.world.rayTest(start, end, callback);
+            countHit(callback, &hits, &fraction);
+        }
+    }
+    benchmark::DoNotOptimize(fraction);
+    reportHits(state, hits);
+}
+BENCHMARK(BM_RayTests_Bullet)->Unit(benchmark::kMicrosecond);
+
+void BM_SweepTests_Bullet(benchmark::State& state)
+{
+    BareQueryWorld bare;
+    int hits = 0;
+    btScalar fraction = 0.0f;
+    for (auto _ : state)
+    {
+        for (int s = 0; s < SWEEPERS; ++s)
+        {
+            btTransform start = bare.sweepers[s]->getWorldTransform();
+            for (int k = 0; k < SWEEPS_EACH; ++k)
+            {
+                btTransform end = start;
+                end.setOrigin(toBullet(sweepEnd(s, k)));
+                BareSweepCallback callback(bare.sweepers[s]);
+                bare.world.convexSweepTest(&bare.sphereShape, start, end, callback,
+                                           bare.world.getDispatchInfo().m_allowedCcdPenetration);
+                countHit(callback, &hits, &fraction);
+            }
+        }
+    }
+    benchmark::DoNotOptimize(fraction);
+    reportHits(state, hits);
+}
+BENCHMARK(BM_SweepTests_Bullet)->Unit(benchmark::kMicrosecond);
 
 }

@@ -2,6 +2,7 @@
 #define GAMEPLAY_TEST_PHYSICSFIXTURE_H_
 
 #include "physics/PhysicsCollisionObject.h"
+#include "physics/PhysicsConstraint.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsGhostObject.h"
 #include "physics/PhysicsRigidBody.h"
@@ -53,7 +54,17 @@ struct PhysicsControllerAccess
         return controller->_world ? controller->_world->getNumCollisionObjects() : -1;
     }
 
+    /** The Bullet world; null without one. */
+    static btDiscreteDynamicsWorld* world(const PhysicsController* controller) { return controller->_world.get(); }
+
     static btCollisionShape* bulletShape(const PhysicsCollisionShape* shape) { return shape->_shape; }
+
+    /** The Bullet constraint of a constraint, as its Bullet class T. */
+    template <class T>
+    static T* bulletConstraint(const PhysicsConstraint* constraint)
+    {
+        return static_cast<T*>(constraint->_constraint);
+    }
 
     static btStridingMeshInterface* meshInterface(const PhysicsCollisionShape* shape)
     {
@@ -115,6 +126,16 @@ protected:
     {
         for (int i = 0; i < frames; ++i)
             physics->update(1000.0f / 60.0f);
+    }
+
+    /** A rigid body of the given shape at translation; static with mass 0. */
+    PhysicsRigidBody* rigidBody(const Vector3& translation, const PhysicsCollisionShape::Definition& shape,
+                                float mass = 0.0f, const char* id = "node")
+    {
+        PhysicsRigidBody::Parameters parameters(mass);
+        PhysicsCollisionObject* object =
+            makeNode(translation, id)->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, shape, &parameters);
+        return object ? object->asRigidBody() : nullptr;
     }
 
     static Vector3 bulletOrigin(const PhysicsCollisionObject* object)

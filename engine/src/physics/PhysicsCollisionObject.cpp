@@ -108,6 +108,11 @@ void PhysicsCollisionObject::PhysicsMotionState::setCenterOfMassOffset(const Vec
     _centerOfMassOffset.setOrigin(toBullet(offset));
 }
 
+Vector3 PhysicsCollisionObject::PhysicsMotionState::getCenterOfMassOffset() const
+{
+    return toVector3(_centerOfMassOffset.getOrigin());
+}
+
 void PhysicsCollisionObject::PhysicsMotionState::getWorldTransform(btTransform& transform) const
 {
     // Kinematic objects follow their node.

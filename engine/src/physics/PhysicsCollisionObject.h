@@ -35,6 +35,7 @@ class PhysicsVehicleWheel;
  */
 class PhysicsCollisionObject
 {
+    friend class PhysicsConstraint;
     friend class PhysicsController;
 
 public:
@@ -192,6 +193,9 @@ protected:
 
         /** Replaces the offset; the cached transform is kept until the next sync. */
         void setCenterOfMassOffset(const Vector3& offset);
+
+        /** Where the body's centre of mass lies from the node origin, in the node's frame. */
+        Vector3 getCenterOfMassOffset() const;
 
         void getWorldTransform(btTransform& transform) const override;
 

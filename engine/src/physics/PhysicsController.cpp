@@ -6,6 +6,15 @@
 #include "graphics/MeshPart.h"
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"
+#include "math/Matrix.h"
+#include "math/Ray.h"
+#include "physics/PhysicsDebugDrawer.h"
+#include "physics/PhysicsFixedConstraint.h"
+#include "physics/PhysicsGenericConstraint.h"
+#include "physics/PhysicsHingeConstraint.h"
+#include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsSocketConstraint.h"
+#include "physics/PhysicsSpringConstraint.h"
 #include "physics/bullet.h"
 #include "scene/HeightField.h"
 #include "scene/Node.h"
@@ -46,6 +55,133 @@ private:
     PhysicsController* _controller;
 };
 
+// The engine object of a broadphase candidate; null for Bullet objects that are not collision objects.
+static PhysicsCollisionObject* candidateObject(const btBroadphaseProxy* proxy)
+{
+    const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object ? static_cast<PhysicsCollisionObject*>(object->getUserPointer()) : nullptr;
+}
+
+static btVector3 worldNormal(const btCollisionObject* object, const btVector3& normal, bool normalInWorldSpace)
+{
+    return normalInWorldSpace ? normal : object->getWorldTransform().getBasis() * normal;
+}
+
+static PhysicsController::HitResult makeHit(const btCollisionObject* object, const btVector3& point, float fraction,
+                                            const btVector3& normal)
+{
+    PhysicsController::HitResult hit;
+    hit.object = static_cast<PhysicsCollisionObject*>(object->getUserPointer());
+    hit.point = toVector3(point);
+    hit.fraction = fraction;
+    hit.normal = toVector3(normal);
+    return hit;
+}
+
+// A hit is offered to the filter before Bullet records it, so a declined hit changes nothing.
+class PhysicsController::RayTestCallback : public btCollisionWorld::ClosestRayResultCallback
+{
+public:
+    RayTestCallback(const btVector3& from, const btVector3& to, HitFilter* filter)
+        : ClosestRayResultCallback(from, to), _filter(filter)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        if (!ClosestRayResultCallback::needsCollision(proxy))
+            return false;
+        PhysicsCollisionObject* object = candidateObject(proxy);
+        return object && !(_filter && _filter->filter(object));
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rayResult, bool normalInWorldSpace) override
+    {
+        PhysicsCollisionObject* object = static_cast<PhysicsCollisionObject*>(rayResult.m_collisionObject->getUserPointer());
+        if (!object)
+            return 1.0f;
+        if (_filter)
+        {
+            btVector3 point;
+            point.setInterpolate3(m_rayFromWorld, m_rayToWorld, rayResult.m_hitFraction);
+            const btVector3 normal =
+                worldNormal(rayResult.m_collisionObject, rayResult.m_hitNormalLocal, normalInWorldSpace);
+            if (!_filter->hit(makeHit(rayResult.m_collisionObject, point, rayResult.m_hitFraction, normal)))
+                return 1.0f;
+        }
+        return ClosestRayResultCallback::addSingleResult(rayResult, normalInWorldSpace);
+    }
+
+    /** The closest accepted hit, as Bullet recorded it. */
+    HitResult result() const
+    {
+        return makeHit(m_collisionObject, m_hitPointWorld, m_closestHitFraction, m_hitNormalWorld);
+    }
+
+private:
+    HitFilter* _filter;
+};
+
+class PhysicsController::SweepTestCallback : public btCollisionWorld::ClosestConvexResultCallback
+{
+public:
+    SweepTestCallback(PhysicsCollisionObject* object, HitFilter* filter)
+        : ClosestConvexResultCallback(btVector3(0.0f, 0.0f, 0.0f), btVector3(0.0f, 0.0f, 0.0f)), _object(object),
+          _filter(filter)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        if (!ClosestConvexResultCallback::needsCollision(proxy))
+            return false;
+        PhysicsCollisionObject* object = candidateObject(proxy);
+        return object && object != _object && !(_filter && _filter->filter(object));
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& convexResult, bool normalInWorldSpace) override
+    {
+        PhysicsCollisionObject* object =
+            static_cast<PhysicsCollisionObject*>(convexResult.m_hitCollisionObject->getUserPointer());
+        if (!object)
+            return 1.0f;
+        if (_filter)
+        {
+            const btVector3 normal =
+                worldNormal(convexResult.m_hitCollisionObject, convexResult.m_hitNormalLocal, normalInWorldSpace);
+            // Bullet reports the sweep's hit point in world space.
+            if (!_filter->hit(makeHit(convexResult.m_hitCollisionObject, convexResult.m_hitPointLocal,
+                                      convexResult.m_hitFraction, normal)))
+                return 1.0f;
+        }
+        return ClosestConvexResultCallback::addSingleResult(convexResult, normalInWorldSpace);
+    }
+
+    /** The closest accepted hit, as Bullet recorded it. */
+    HitResult result() const
+    {
+        return makeHit(m_hitCollisionObject, m_hitPointWorld, m_closestHitFraction, m_hitNormalWorld);
+    }
+
+private:
+    PhysicsCollisionObject* _object;
+    HitFilter* _filter;
+};
+
+PhysicsController::HitFilter::~HitFilter() = default;
+
+bool PhysicsController::HitFilter::filter(PhysicsCollisionObject* object)
+{
+    (void)object;
+    return false;
+}
+
+bool PhysicsController::HitFilter::hit(const HitResult& result)
+{
+    (void)result;
+    return true;
+}
+
 PhysicsController::Listener::~Listener()
 {
     Game* game = Game::getInstance();
@@ -81,6 +217,10 @@ void PhysicsController::initialize()
     _ghostPairCallback.reset(new btGhostPairCallback());
     _world->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(_ghostPairCallback.get());
     _world->getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
+
+    if (!_debugDrawer)
+        _debugDrawer.reset(new DebugDrawer());
+    _world->setDebugDrawer(_debugDrawer.get());
 }
 
 void PhysicsController::finalize()
@@ -133,6 +273,208 @@ void PhysicsController::removeStatusListener(Listener* listener)
     std::vector<Listener*>::iterator it = std::find(_listeners->begin(), _listeners->end(), listener);
     if (it != _listeners->end())
         _listeners->erase(it);
+}
+
+bool PhysicsController::rayTest(const Ray& ray, float distance, HitResult* result, HitFilter* filter)
+{
+    if (!_world)
+        return false;
+    const btVector3 from = toBullet(ray.getOrigin());
+    const btVector3 to = from + toBullet(ray.getDirection() * distance);
+    RayTestCallback callback(from, to, filter);
+    _world->rayTest(from, to, callback);
+    if (!callback.hasHit())
+        return false;
+    if (result)
+        *result = callback.result();
+    return true;
+}
+
+bool PhysicsController::sweepTest(PhysicsCollisionObject* object, const Vector3& endPosition, HitResult* result,
+                                  HitFilter* filter)
+{
+    if (!_world || !object)
+        return false;
+    // Bullet sweeps convex shapes only.
+    const PhysicsCollisionShape::Type type = object->getShapeType();
+    if (type != PhysicsCollisionShape::SHAPE_BOX && type != PhysicsCollisionShape::SHAPE_SPHERE &&
+        type != PhysicsCollisionShape::SHAPE_CAPSULE)
+        return false;
+
+    // From the node's place and turn, scale aside.
+    btTransform start = btTransform::getIdentity();
+    if (Node* node = object->getNode())
+    {
+        Quaternion rotation;
+        node->getWorldMatrix().getRotation(&rotation);
+        Vector3 translation;
+        node->getWorldMatrix().getTranslation(&translation);
+        start.setRotation(toBullet(rotation));
+        start.setOrigin(toBullet(translation));
+    }
+    btTransform end = start;
+    end.setOrigin(toBullet(endPosition));
+
+    SweepTestCallback callback(object, filter);
+    _world->convexSweepTest(static_cast<btConvexShape*>(object->getCollisionShape()->_shape), start, end, callback,
+                            _world->getDispatchInfo().m_allowedCcdPenetration);
+    if (callback.m_closestHitFraction >= 1.0f)
+        return false;
+    if (result)
+        *result = callback.result();
+    return true;
+}
+
+void PhysicsController::drawDebug(const Matrix& viewProjection)
+{
+    if (!_world || !_debugDrawer)
+        return;
+    _debugDrawer->beginFrame(viewProjection);
+    _world->debugDrawWorld();
+    _debugDrawer->endFrame();
+}
+
+// A missing body would be dereferenced, and a body joined to itself would
+// record the constraint twice and delete it twice.
+static bool acceptBodies(const char* factory, PhysicsRigidBody* a, PhysicsRigidBody* b, bool needsB)
+{
+    const char* problem = nullptr;
+    if (!a)
+        problem = "Rigid body A is null.";
+    else if (needsB && !b)
+        problem = "Rigid body B is null; this constraint joins two bodies.";
+    else if (a == b)
+        problem = "Rigid bodies A and B are the same body; a body cannot be joined to itself.";
+    if (!problem)
+        return true;
+    Logger::log(Logger::LEVEL_ERROR, "%s -- ", factory);
+    Logger::log(Logger::LEVEL_ERROR, "%s", problem);
+    Logger::log(Logger::LEVEL_ERROR, "\n");
+    return false;
+}
+
+template <class T, class Make>
+T* PhysicsController::buildConstraint(const char* factory, PhysicsRigidBody* a, PhysicsRigidBody* b, bool needsB,
+                                      Make make)
+{
+    if (!acceptBodies(factory, a, b, needsB))
+        return nullptr;
+    // Reported only: the constraint is made all the same.
+    checkConstraintRigidBodies(a, b);
+    T* constraint = make();
+    addConstraint(a, b, constraint);
+    return constraint;
+}
+
+PhysicsFixedConstraint* PhysicsController::createFixedConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    return buildConstraint<PhysicsFixedConstraint>(__func__, a, b, false,
+                                                   [&] { return new PhysicsFixedConstraint(a, b); });
+}
+
+PhysicsGenericConstraint* PhysicsController::createGenericConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    return buildConstraint<PhysicsGenericConstraint>(__func__, a, b, false,
+                                                     [&] { return new PhysicsGenericConstraint(a, b); });
+}
+
+PhysicsGenericConstraint* PhysicsController::createGenericConstraint(PhysicsRigidBody* a,
+                                                                     const Quaternion& rotationOffsetA,
+                                                                     const Vector3& translationOffsetA,
+                                                                     PhysicsRigidBody* b,
+                                                                     const Quaternion& rotationOffsetB,
+                                                                     const Vector3& translationOffsetB)
+{
+    return buildConstraint<PhysicsGenericConstraint>(__func__, a, b, false, [&] {
+        return new PhysicsGenericConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,
+                                            translationOffsetB);
+    });
+}
+
+PhysicsHingeConstraint* PhysicsController::createHingeConstraint(PhysicsRigidBody* a,
+                                                                 const Quaternion& rotationOffsetA,
+                                                                 const Vector3& translationOffsetA,
+                                                                 PhysicsRigidBody* b,
+                                                                 const Quaternion& rotationOffsetB,
+                                                                 const Vector3& translationOffsetB)
+{
+    return buildConstraint<PhysicsHingeConstraint>(__func__, a, b, false, [&] {
+        return new PhysicsHingeConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,
+                                          translationOffsetB);
+    });
+}
+
+PhysicsSocketConstraint* PhysicsController::createSocketConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    return buildConstraint<PhysicsSocketConstraint>(__func__, a, b, false,
+                                                    [&] { return new PhysicsSocketConstraint(a, b); });
+}
+
+PhysicsSocketConstraint* PhysicsController::createSocketConstraint(PhysicsRigidBody* a,
+                                                                   const Vector3& translationOffsetA,
+                                                                   PhysicsRigidBody* b,
+                                                                   const Vector3& translationOffsetB)
+{
+    return buildConstraint<PhysicsSocketConstraint>(__func__, a, b, false, [&] {
+        return new PhysicsSocketConstraint(a, translationOffsetA, b, translationOffsetB);
+    });
+}
+
+PhysicsSpringConstraint* PhysicsController::createSpringConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    return buildConstraint<PhysicsSpringConstraint>(__func__, a, b, true,
+                                                    [&] { return new PhysicsSpringConstraint(a, b); });
+}
+
+PhysicsSpringConstraint* PhysicsController::createSpringConstraint(PhysicsRigidBody* a,
+                                                                   const Quaternion& rotationOffsetA,
+                                                                   const Vector3& translationOffsetA,
+                                                                   PhysicsRigidBody* b,
+                                                                   const Quaternion& rotationOffsetB,
+                                                                   const Vector3& translationOffsetB)
+{
+    return buildConstraint<PhysicsSpringConstraint>(__func__, a, b, true, [&] {
+        return new PhysicsSpringConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,
+                                           translationOffsetB);
+    });
+}
+
+void PhysicsController::addConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint* constraint)
+{
+    a->addConstraint(constraint);
+    if (b)
+        b->addConstraint(constraint);
+    if (_world)
+        _world->addConstraint(constraint->_constraint, false);
+}
+
+void PhysicsController::removeConstraint(PhysicsConstraint* constraint)
+{
+    // After finalize there is no world to take it out of.
+    if (!_world)
+        return;
+    for (int i = _world->getNumConstraints() - 1; i >= 0; --i)
+    {
+        if (_world->getConstraint(i) == constraint->_constraint)
+        {
+            _world->removeConstraint(constraint->_constraint);
+            return;
+        }
+    }
+}
+
+bool PhysicsController::checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    for (PhysicsRigidBody* body : {a, b})
+    {
+        if (body && !body->supportsConstraints())
+        {
+            GP_ERROR("Rigid body '%s' does not support constraints; unexpected behavior may occur.",
+                     body->getNode()->getId());
+            return false;
+        }
+    }
+    return true;
 }
 
 void PhysicsController::update(float elapsedTime)

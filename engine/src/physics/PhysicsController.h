@@ -2,6 +2,7 @@
 #define GAMEPLAY_PHYSICSCONTROLLER_H_
 
 #include "core/ScriptTarget.h"
+#include "math/Quaternion.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsCollisionObject.h"
 #include "physics/PhysicsCollisionShape.h"
@@ -23,8 +24,16 @@ namespace gameplay
 {
 
 class HeightField;
+class Matrix;
 class Mesh;
 class Node;
+class PhysicsConstraint;
+class PhysicsFixedConstraint;
+class PhysicsGenericConstraint;
+class PhysicsHingeConstraint;
+class PhysicsSocketConstraint;
+class PhysicsSpringConstraint;
+class Ray;
 
 /**
  * Owns the game's one Bullet dynamics world and what its collision objects
@@ -43,6 +52,7 @@ class PhysicsController : public ScriptTarget
 {
     friend class PhysicsCharacter;
     friend class PhysicsCollisionObject;
+    friend class PhysicsConstraint;
     friend class PhysicsGhostObject;
     friend class PhysicsRigidBody;
     friend class PhysicsVehicle;
@@ -65,6 +75,38 @@ public:
         /** Removes itself from the game's physics controller. */
         virtual ~Listener();
     };
+
+    /** What a ray or sweep test hit. */
+    struct HitResult
+    {
+        PhysicsCollisionObject* object = nullptr;
+        /** In world space. */
+        Vector3 point;
+        /** How far along the ray or sweep: 0 at its start, 1 at its end. */
+        float fraction = 0.0f;
+        /** The surface normal at the hit, in world space. */
+        Vector3 normal;
+    };
+
+    /** Lets a caller leave objects out of a ray or sweep test, or decline hits. */
+    class HitFilter
+    {
+    public:
+        virtual ~HitFilter();
+
+        /** True leaves the object out of the test, as if it were not there. The default keeps every object. */
+        virtual bool filter(PhysicsCollisionObject* object);
+
+        /**
+         * Asked for each hit found, nearer than the hits accepted so far;
+         * false declines it and the test goes on as if it were not there.
+         * The default accepts every hit.
+         */
+        virtual bool hit(const HitResult& result);
+    };
+
+    /** Draws the world's debug lines; made by initialize(). */
+    class DebugDrawer;
 
     /** Gravity (0, -9.8, 0), no world yet. */
     PhysicsController();
@@ -102,6 +144,66 @@ public:
     /** Removes the first occurrence. */
     void removeStatusListener(Listener* listener);
 
+    /**
+     * The closest collision object along the ray within distance. On a hit,
+     * result (when given) gets it; on a miss it is left as it was. Bullet
+     * objects that are not collision objects are never hit.
+     */
+    bool rayTest(const Ray& ray, float distance, HitResult* result = nullptr, HitFilter* filter = nullptr);
+
+    /**
+     * The first collision object that object would hit if its node moved,
+     * without turning, from where it is to endPosition; the object never
+     * hits itself. Only boxes, spheres and capsules sweep: any other object,
+     * or none, gives false. result as for rayTest. Nothing is moved.
+     */
+    bool sweepTest(PhysicsCollisionObject* object, const Vector3& endPosition, HitResult* result = nullptr,
+                   HitFilter* filter = nullptr);
+
+    /** Draws the world's shapes, bounds, contacts and constraints as lines over the current frame. */
+    void drawDebug(const Matrix& viewProjection);
+
+    // Constraint factories. The caller gets the constraint; its bodies record
+    // it as well and delete it when they are destroyed. Body A is required,
+    // and a body cannot be joined to itself: such calls log an error and give
+    // null. A body whose shape takes no constraints (a mesh or a height
+    // field) is reported, and the constraint is made all the same.
+
+    /** Locks the bodies' placement to each other, or body A's to the world. */
+    PhysicsFixedConstraint* createFixedConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b = nullptr);
+
+    /** Frames at the midpoint of the bodies' centres of mass, or at body A's own. */
+    PhysicsGenericConstraint* createGenericConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b = nullptr);
+
+    /** Frames from offsets from the body origins; the B offsets are ignored without b. */
+    PhysicsGenericConstraint* createGenericConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,
+                                                      const Vector3& translationOffsetA,
+                                                      PhysicsRigidBody* b = nullptr,
+                                                      const Quaternion& rotationOffsetB = Quaternion::identity(),
+                                                      const Vector3& translationOffsetB = Vector3::zero());
+
+    PhysicsHingeConstraint* createHingeConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,
+                                                  const Vector3& translationOffsetA, PhysicsRigidBody* b = nullptr,
+                                                  const Quaternion& rotationOffsetB = Quaternion::identity(),
+                                                  const Vector3& translationOffsetB = Vector3::zero());
+
+    /** The pivot halfway between the bodies' centres of mass, or at body A's. */
+    PhysicsSocketConstraint* createSocketConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b = nullptr);
+
+    /** Pivots given from the body origins. */
+    PhysicsSocketConstraint* createSocketConstraint(PhysicsRigidBody* a, const Vector3& translationOffsetA,
+                                                    PhysicsRigidBody* b = nullptr,
+                                                    const Vector3& translationOffsetB = Vector3::zero());
+
+    /** Both bodies are required. */
+    PhysicsSpringConstraint* createSpringConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b);
+
+    /** Both bodies are required. */
+    PhysicsSpringConstraint* createSpringConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,
+                                                    const Vector3& translationOffsetA, PhysicsRigidBody* b,
+                                                    const Quaternion& rotationOffsetB,
+                                                    const Vector3& translationOffsetB);
+
 private:
     enum CollisionStatus
     {
@@ -125,10 +227,28 @@ private:
     // A contact test's callback; contacts are gathered and told after the test returns.
     class CollisionCallback;
 
+    // The callbacks of rayTest and sweepTest.
+    class RayTestCallback;
+    class SweepTestCallback;
+
     PhysicsController(const PhysicsController&) = delete;
     PhysicsController& operator=(const PhysicsController&) = delete;
 
     void destroyWorld();
+
+    // The factories' common steps: refuse a missing or repeated body, check
+    // the bodies, make the constraint, record it with them and the world.
+    template <class T, class Make>
+    T* buildConstraint(const char* factory, PhysicsRigidBody* a, PhysicsRigidBody* b, bool needsB, Make make);
+
+    /** Records the constraint with its bodies and puts it into the world; the bodies keep colliding. */
+    void addConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint* constraint);
+
+    /** Takes the constraint out of the world; nothing without a world. */
+    void removeConstraint(PhysicsConstraint* constraint);
+
+    /** False, after logging, when a body's shape takes no constraints (a mesh or a height field). */
+    bool checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b);
 
     /** Puts the object's Bullet object into the world, with its group and mask. */
     void addCollisionObject(PhysicsCollisionObject* object);
@@ -208,6 +328,7 @@ private:
     std::unique_ptr<btGhostPairCallback> _ghostPairCallback;
     // The shape cache: every live shape, without references of its own.
     std::vector<PhysicsCollisionShape*> _shapes;
+    std::unique_ptr<DebugDrawer> _debugDrawer;
     Listener::EventType _status;
     std::unique_ptr<std::vector<Listener*>> _listeners;
     Vector3 _gravity;

@@ -2,11 +2,13 @@
 
 #include "core/Logger.h"
 #include "core/Properties.h"
+#include "physics/PhysicsConstraint.h"
 #include "physics/PhysicsController.h"
 #include "physics/bullet.h"
 #include "scene/HeightField.h"
 #include "scene/Node.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gameplay
@@ -29,7 +31,7 @@ PhysicsRigidBody::Parameters::Parameters(float mass, float friction, float resti
 
 PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape,
                                    const Parameters& parameters, int group, int mask)
-    : PhysicsCollisionObject(node, group, mask), _body(nullptr), _mass(parameters.mass)
+    : PhysicsCollisionObject(node, group, mask), _body(nullptr), _mass(parameters.mass), _inDestruction(false)
 {
     PhysicsController* controller = getController();
     if (!controller)
@@ -72,6 +74,14 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
 
 PhysicsRigidBody::~PhysicsRigidBody()
 {
+    // Each constraint's destructor asks this body to forget it, which it now ignores.
+    _inDestruction = true;
+    if (_constraints)
+    {
+        for (PhysicsConstraint* constraint : *_constraints)
+            delete constraint;
+        _constraints.reset();
+    }
     if (!_body)
         return;
     if (PhysicsController* controller = getController())
@@ -401,6 +411,22 @@ void PhysicsRigidBody::setAngularFactor(float x, float y, float z)
 bool PhysicsRigidBody::isStatic() const
 {
     return _body->isStaticObject();
+}
+
+void PhysicsRigidBody::addConstraint(PhysicsConstraint* constraint)
+{
+    if (!_constraints)
+        _constraints.reset(new std::vector<PhysicsConstraint*>());
+    _constraints->push_back(constraint);
+}
+
+void PhysicsRigidBody::removeConstraint(PhysicsConstraint* constraint)
+{
+    if (!_constraints || _inDestruction)
+        return;
+    std::vector<PhysicsConstraint*>::iterator it = std::find(_constraints->begin(), _constraints->end(), constraint);
+    if (it != _constraints->end())
+        _constraints->erase(it);
 }
 
 bool PhysicsRigidBody::supportsConstraints() const

@@ -5,11 +5,15 @@
 #include "physics/PhysicsCollisionObject.h"
 #include "scene/Transform.h"
 
+#include <memory>
+#include <vector>
+
 class btRigidBody;
 
 namespace gameplay
 {
 
+class PhysicsConstraint;
 class Properties;
 
 /**
@@ -19,11 +23,14 @@ class Properties;
  * A dynamic body writes its simulated place to its node; a kinematic one
  * reads its node at every physics step. A body whose shape is a height field
  * answers height queries and rescales its shape when its node moves.
+ * Destroying a body deletes the constraints that join it.
  */
 class PhysicsRigidBody : public PhysicsCollisionObject, public Transform::Listener
 {
     friend class Node;
     friend class PhysicsVehicle;
+    friend class PhysicsConstraint;
+    friend class PhysicsController;
 
 public:
     /** How a body moves; copied by value. */
@@ -134,8 +141,16 @@ private:
     PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape, const Parameters& parameters,
                      int group = 1, int mask = -1);
 
+    /** Records a constraint that joins this body; recording it twice makes two entries. */
+    void addConstraint(PhysicsConstraint* constraint);
+
+    /** Forgets the first entry of the constraint; nothing while the body is being destroyed. */
+    void removeConstraint(PhysicsConstraint* constraint);
+
     btRigidBody* _body;
     float _mass;
+    std::unique_ptr<std::vector<PhysicsConstraint*>> _constraints;
+    bool _inDestruction;
 };
 
 }

@@ -3,6 +3,7 @@
 #include "graphics/Mesh.h"
 #include "scene/Bundle.h"
 #include "scene/HeightField.h"
+#include "scene/Model.h"
 
 #include "MathExpect.h"
 #include "PhysicsFixture.h"
@@ -52,6 +53,25 @@ protected:
         if (shape)
             _shapes.push_back(shape);
         return shape;
+    }
+
+    /**
+     * A node carrying a model of a mesh built in code (so without a bundle
+     * url) whose local bounds are the box and the sphere around it.
+     */
+    Node* modelNode(const BoundingBox& bounds, Mesh::PrimitiveType type = Mesh::TRIANGLES)
+    {
+        const VertexFormat::Element position(VertexFormat::POSITION, 3);
+        Mesh* mesh = Mesh::createMesh(VertexFormat(&position, 1), 3);
+        mesh->setPrimitiveType(type);
+        mesh->setBoundingBox(bounds);
+        mesh->setBoundingSphere(BoundingSphere(bounds.getCenter(), bounds.max.distance(bounds.min) * 0.5f));
+        Model* model = Model::create(mesh);
+        mesh->release();
+        Node* node = makeNode();
+        node->setModel(model);
+        model->release();
+        return node;
     }
 
     void TearDown() override
@@ -502,6 +522,110 @@ TEST_F(PhysicsCollisionShapeTest, MeshesWithoutABundleUrlCannotBeShapes)
               std::vector<std::string>{"createMesh -- Cannot create mesh rigid body for mesh without valid URL."});
     EXPECT_EQ(mesh->getRefCount(), 1u);
     mesh->release();
+}
+
+TEST_F(PhysicsCollisionShapeTest, AutomaticSizesComeFromTheModelsMeshBounds)
+{
+    struct Case
+    {
+        const char* name;
+        Definition shape;
+        BoundingBox bounds;
+        Vector3 scale;
+        // Box: half extents; sphere: radius in x; capsule: radius, then cap distance.
+        Vector3 size;
+        Vector3 offset;
+    } cases[] = {
+        // A mesh of size 2 on a node scaled by 2.
+        {"box", PhysicsCollisionShape::box(), BoundingBox(-1, -1, -1, 1, 1, 1), Vector3(2, 2, 2), Vector3(2, 2, 2),
+         Vector3::zero()},
+        {"box off centre", PhysicsCollisionShape::box(), BoundingBox(0, 0, 0, 2, 4, 6), Vector3::one(),
+         Vector3(1, 2, 3), Vector3(-1, -2, -3)},
+        // The sphere around the box: radius sqrt(3), scaled by the largest scale.
+        {"sphere", PhysicsCollisionShape::sphere(), BoundingBox(-1, 0, -1, 1, 2, 1), Vector3(1, 2, 1),
+         Vector3(2 * std::sqrt(3.0f), 0, 0), Vector3(0, -2, 0)},
+        // 1 wide, 2 high, 1 deep, scaled by 2: radius 1, and the scaled caps off the scaled height.
+        {"capsule", PhysicsCollisionShape::capsule(), BoundingBox(-0.5f, 0, -0.5f, 0.5f, 2, 0.5f), Vector3(2, 2, 2),
+         Vector3(1, 2, 0), Vector3(0, -2, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Node* node = modelNode(c.bounds);
+        node->setScale(c.scale);
+        Vector3 offset;
+        PhysicsCollisionShape* shape = shapeFor(node, c.shape, &offset);
+        ASSERT_TRUE(shape);
+        const btCollisionShape* bullet = PhysicsControllerAccess::bulletShape(shape);
+        if (c.shape.type == PhysicsCollisionShape::SHAPE_BOX)
+        {
+            expectVector(c.size, halfExtents(bullet));
+        }
+        else if (c.shape.type == PhysicsCollisionShape::SHAPE_SPHERE)
+        {
+            EXPECT_FLOAT_EQ(static_cast<const btSphereShape*>(bullet)->getRadius(), c.size.x);
+        }
+        else
+        {
+            const btCapsuleShape* capsule = static_cast<const btCapsuleShape*>(bullet);
+            EXPECT_FLOAT_EQ(capsule->getRadius(), c.size.x);
+            EXPECT_FLOAT_EQ(capsule->getHalfHeight() * 2.0f, c.size.y);
+        }
+        expectVector(c.offset, offset);
+    }
+}
+
+TEST_F(PhysicsCollisionShapeTest, ModelBoundsMergeBelowAModelAndReplaceOtherwise)
+{
+    // No model on the parent: the last child's subtree alone sizes the box.
+    Node* parent = makeNode();
+    parent->addChild(modelNode(BoundingBox(-1, -1, -1, 1, 1, 1)));
+    parent->addChild(modelNode(BoundingBox(0, 0, 0, 4, 2, 2)));
+    Vector3 offset;
+    PhysicsCollisionShape* box = shapeFor(parent, PhysicsCollisionShape::box(), &offset);
+    ASSERT_TRUE(box);
+    expectVector(Vector3(2, 1, 1), halfExtents(PhysicsControllerAccess::bulletShape(box)));
+    expectVector(Vector3(-2, -1, -1), offset);
+
+    // A model on the parent: its children's bounds (in their own mesh space) join it.
+    Node* model = modelNode(BoundingBox(-1, -1, -1, 1, 1, 1));
+    model->addChild(modelNode(BoundingBox(0, 0, 0, 4, 2, 2)));
+    box = shapeFor(model, PhysicsCollisionShape::box(), &offset);
+    ASSERT_TRUE(box);
+    expectVector(Vector3(2.5f, 1.5f, 1.5f), halfExtents(PhysicsControllerAccess::bulletShape(box)));
+    expectVector(Vector3(-1.5f, -0.5f, -0.5f), offset);
+}
+
+TEST_F(PhysicsCollisionShapeTest, MeshShapesTakeTheNodesModelMesh)
+{
+    Node* node = modelNode(BoundingBox(-1, -1, -1, 1, 1, 1));
+    Mesh* mesh = node->getModel()->getMesh();
+    {
+        const Definition definition = definitionOf(node, "shape = MESH");
+        EXPECT_EQ(definition.type, PhysicsCollisionShape::SHAPE_MESH);
+        EXPECT_TRUE(definition.isExplicit);
+        EXPECT_EQ(definition.data.mesh, mesh);
+        EXPECT_EQ(mesh->getRefCount(), 2u);
+    }
+    EXPECT_EQ(mesh->getRefCount(), 1u);
+
+    // A mesh made in code has no bundle to read its triangles from again.
+    for (const char* type : {"RIGID_BODY", "GHOST_OBJECT"})
+    {
+        SCOPED_TRACE(type);
+        log.clear();
+        EXPECT_FALSE(attach(node, std::string("type = ") + type + "\nshape = MESH"));
+        EXPECT_FALSE(node->getCollisionObject());
+        EXPECT_EQ(log.errors(),
+                  std::vector<std::string>{"createMesh -- Cannot create mesh rigid body for mesh without valid URL."});
+        EXPECT_EQ(mesh->getRefCount(), 1u);
+    }
+
+    log.clear();
+    Node* strip = modelNode(BoundingBox(-1, -1, -1, 1, 1, 1), Mesh::TRIANGLE_STRIP);
+    EXPECT_TRUE(definitionOf(strip, "shape = MESH").isEmpty());
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"create -- Mesh collision objects are currently only supported "
+                                                     "on meshes with primitive type equal to TRIANGLES."});
 }
 
 }

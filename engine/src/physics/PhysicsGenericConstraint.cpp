@@ -1,0 +1,127 @@
+#include "physics/PhysicsGenericConstraint.h"
+
+#include "physics/PhysicsRigidBody.h"
+#include "physics/bullet.h"
+#include "scene/Node.h"
+
+namespace gameplay
+{
+
+PhysicsGenericConstraint::PhysicsGenericConstraint() : PhysicsConstraint(nullptr, nullptr)
+{
+}
+
+PhysicsGenericConstraint::PhysicsGenericConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+    : PhysicsConstraint(a, b)
+{
+    if (b)
+    {
+        const Vector3 point = centerOfMassMidpoint(a->getNode(), b->getNode());
+        _constraint = bullet_new<btGeneric6DofConstraint>(getBulletBody(a), getBulletBody(b),
+                                                          getLocalFrame(a->getNode(), point),
+                                                          getLocalFrame(b->getNode(), point), true);
+    }
+    else
+    {
+        _constraint = bullet_new<btGeneric6DofConstraint>(getBulletBody(a), btTransform::getIdentity(), true);
+    }
+}
+
+PhysicsGenericConstraint::PhysicsGenericConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,
+                                                   const Vector3& translationOffsetA, PhysicsRigidBody* b,
+                                                   const Quaternion& rotationOffsetB,
+                                                   const Vector3& translationOffsetB)
+    : PhysicsConstraint(a, b)
+{
+    const btTransform frameA = getFrame(a->getNode(), rotationOffsetA, translationOffsetA);
+    if (b)
+        _constraint = bullet_new<btGeneric6DofConstraint>(
+            getBulletBody(a), getBulletBody(b), frameA, getFrame(b->getNode(), rotationOffsetB, translationOffsetB), true);
+    else
+        _constraint = bullet_new<btGeneric6DofConstraint>(getBulletBody(a), frameA, true);
+}
+
+PhysicsGenericConstraint::~PhysicsGenericConstraint() = default;
+
+btGeneric6DofConstraint* PhysicsGenericConstraint::generic() const
+{
+    return static_cast<btGeneric6DofConstraint*>(_constraint);
+}
+
+// The cache made on first use, holding the latest value.
+template <class T>
+static const T& refresh(std::unique_ptr<T>& cache, const T& value)
+{
+    if (!cache)
+        cache.reset(new T(value));
+    else
+        *cache = value;
+    return *cache;
+}
+
+static Quaternion toQuaternion(const btQuaternion& q)
+{
+    return Quaternion(q.x(), q.y(), q.z(), q.w());
+}
+
+const Quaternion& PhysicsGenericConstraint::getRotationOffsetA() const
+{
+    return refresh(_rotationOffsetA, toQuaternion(generic()->getFrameOffsetA().getRotation()));
+}
+
+const Quaternion& PhysicsGenericConstraint::getRotationOffsetB() const
+{
+    return refresh(_rotationOffsetB, toQuaternion(generic()->getFrameOffsetB().getRotation()));
+}
+
+const Vector3& PhysicsGenericConstraint::getTranslationOffsetA() const
+{
+    return refresh(_translationOffsetA, toVector3(generic()->getFrameOffsetA().getOrigin()));
+}
+
+const Vector3& PhysicsGenericConstraint::getTranslationOffsetB() const
+{
+    return refresh(_translationOffsetB, toVector3(generic()->getFrameOffsetB().getOrigin()));
+}
+
+void PhysicsGenericConstraint::setRotationOffsetA(const Quaternion& rotation)
+{
+    generic()->getFrameOffsetA().setRotation(toBullet(rotation));
+}
+
+void PhysicsGenericConstraint::setRotationOffsetB(const Quaternion& rotation)
+{
+    generic()->getFrameOffsetB().setRotation(toBullet(rotation));
+}
+
+void PhysicsGenericConstraint::setTranslationOffsetA(const Vector3& translation)
+{
+    generic()->getFrameOffsetA().setOrigin(toBullet(translation));
+}
+
+void PhysicsGenericConstraint::setTranslationOffsetB(const Vector3& translation)
+{
+    generic()->getFrameOffsetB().setOrigin(toBullet(translation));
+}
+
+void PhysicsGenericConstraint::setLinearLowerLimit(const Vector3& limit)
+{
+    generic()->setLinearLowerLimit(toBullet(limit));
+}
+
+void PhysicsGenericConstraint::setLinearUpperLimit(const Vector3& limit)
+{
+    generic()->setLinearUpperLimit(toBullet(limit));
+}
+
+void PhysicsGenericConstraint::setAngularLowerLimit(const Vector3& limit)
+{
+    generic()->setAngularLowerLimit(toBullet(limit));
+}
+
+void PhysicsGenericConstraint::setAngularUpperLimit(const Vector3& limit)
+{
+    generic()->setAngularUpperLimit(toBullet(limit));
+}
+
+}
