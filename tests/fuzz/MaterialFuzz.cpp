@@ -6,12 +6,13 @@
 // Shader paths are the one thing not left to the input: a shader that fails to
 // compile gets an ".err" file written beside it, so each shader key is pointed
 // at one of the target's own files before loading.
+#include "CameraScene.h"
 #include "FuzzLog.h"
+#include "FuzzProperties.h"
 #include "GLContext.h"
 #include "TempDir.h"
 
 #include "core/FileSystem.h"
-#include "core/MemoryStream.h"
 #include "core/Properties.h"
 #include "graphics/Image.h"
 #include "graphics/Material.h"
@@ -72,14 +73,8 @@ struct World
         PngWriter::write((dir->path() + "white.png").c_str(), 2, 2, white);
         RenderState::createDefaultStateBlock();
 
-        scene = Scene::create("fuzz");
+        scene = test::createCameraScene("fuzz", 60.0f, 1.0f, 0.5f, 50.0f, Vector3::zero());
         scene->setAmbientColor(0.1f, 0.2f, 0.3f);
-        Node* eye = Node::create("eye");
-        Camera* camera = Camera::createPerspective(60.0f, 1.0f, 0.5f, 50.0f);
-        eye->setCamera(camera);
-        camera->release();
-        scene->addNode(eye);
-        eye->release();
         node = scene->addNode("model");
         node->setTranslation(1.0f, 2.0f, -5.0f);
     }
@@ -90,25 +85,17 @@ struct World
     Node* node = nullptr;
 };
 
-// Points every shader key at the target's files, keeping the two names it knows.
-void confineShaders(Properties* properties, int depth)
+// Points a shader key at the target's files, keeping the names it knows.
+void confineShader(Properties* properties, const char* name)
 {
-    if (depth > Properties::MAX_NESTING_DEPTH)
+    const bool vertex = std::strcmp(name, "vertexShader") == 0;
+    if (!vertex && std::strcmp(name, "fragmentShader") != 0)
         return;
-    properties->rewind();
-    while (const char* name = properties->getNextProperty())
-    {
-        const bool vertex = std::strcmp(name, "vertexShader") == 0;
-        if (!vertex && std::strcmp(name, "fragmentShader") != 0)
-            continue;
-        const char* value = properties->getString();
-        const bool known = value && (std::strcmp(value, "fx.vert") == 0 || std::strcmp(value, "fx.frag") == 0 ||
-                                     std::strcmp(value, "other/fx.frag") == 0);
-        if (!known)
-            properties->setString(nullptr, vertex ? "fx.vert" : "fx.frag");
-    }
-    while (Properties* child = properties->getNextNamespace())
-        confineShaders(child, depth + 1);
+    const char* value = properties->getString();
+    const bool known = value && (std::strcmp(value, "fx.vert") == 0 || std::strcmp(value, "fx.frag") == 0 ||
+                                 std::strcmp(value, "other/fx.frag") == 0);
+    if (!known)
+        properties->setString(nullptr, vertex ? "fx.vert" : "fx.frag");
 }
 
 std::string extraDefines(Pass* pass, void* cookie)
@@ -125,20 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)quiet;
     static World world;
 
-    std::unique_ptr<MemoryStream> stream(MemoryStream::create(data, size));
-    std::unique_ptr<Properties> root(Properties::createFromStream(stream.get()));
-    if (!root)
-        __builtin_trap();
-    confineShaders(root.get(), 0);
+    std::unique_ptr<Properties> root = fuzz::readProperties(data, size);
+    fuzz::visitProperties(root.get(), &confineShader);
 
-    // The root itself (never a material) and the first top-level namespaces.
-    std::vector<Properties*> candidates{root.get()};
-    root->rewind();
-    while (Properties* child = root->getNextNamespace())
-    {
-        if (candidates.size() < 4)
-            candidates.push_back(child);
-    }
+    // The root itself is never a material.
+    const std::vector<Properties*> candidates = fuzz::candidateNamespaces(root.get());
     for (size_t i = 0; i < candidates.size(); ++i)
     {
         Material* material = Material::create(candidates[i], i % 2 ? &extraDefines : nullptr, nullptr);
