@@ -38,7 +38,9 @@ class ParticleEmitter : public Ref
     friend class Node;
 
 public:
-    enum TextureBlending
+    // A fixed type, so a value outside the list (from a script or a cast) is still
+    // well defined and can be refused.
+    enum TextureBlending : int
     {
         BLEND_OPAQUE = 0,
         BLEND_TRANSPARENT = 1,
