@@ -18,6 +18,7 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
+#include "CameraScene.h"
 #include "GLContext.h"
 
 #include <benchmark/benchmark.h>
@@ -46,15 +47,8 @@ struct ModelWorld
         FileSystem::setResourcePath(GAMEPLAY_BENCH_RESOURCE_DIR);
         RenderState::createDefaultStateBlock();
 
-        scene = Scene::create("bench");
+        scene = test::createCameraScene("bench", 45.0f, 1.0f, 0.5f, 100.0f, Vector3(0.0f, 0.0f, 20.0f));
         scene->setAmbientColor(0.2f, 0.2f, 0.2f);
-        Node* eye = Node::create("eye");
-        Camera* camera = Camera::createPerspective(45.0f, 1.0f, 0.5f, 100.0f);
-        eye->setCamera(camera);
-        camera->release();
-        eye->setTranslation(0.0f, 0.0f, 20.0f);
-        scene->addNode(eye);
-        eye->release();
 
         mesh = Mesh::createQuad(-0.01f, -0.01f, 0.02f, 0.02f);
         const unsigned short indices[4] = {0, 1, 2, 3};

@@ -77,6 +77,7 @@
 #include "scene/Model.h"
 #include "scene/Node.h"
 #include "scene/NodeCloneContext.h"
+#include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 #include "scene/SceneLoader.h"
 #include "scene/Transform.h"

@@ -1,4 +1,5 @@
-// Sprites: positions in pixels through the batch's projection, colour per vertex.
+// Sprites: positions through the batch's projection (screen pixels by default,
+// world space for particles, whose depth is tested), colour per vertex.
 attribute vec3 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;

@@ -4,13 +4,14 @@
 // context on Mesa's software renderer).
 //
 // Shader paths are the one thing not left to the input (ShaderConfinement.h).
+#include "CameraScene.h"
 #include "FuzzLog.h"
+#include "FuzzProperties.h"
 #include "GLContext.h"
 #include "ShaderConfinement.h"
 #include "TempDir.h"
 
 #include "core/FileSystem.h"
-#include "core/MemoryStream.h"
 #include "core/Properties.h"
 #include "graphics/Image.h"
 #include "graphics/Material.h"
@@ -71,14 +72,8 @@ struct World
         PngWriter::write((dir->path() + "white.png").c_str(), 2, 2, white);
         RenderState::createDefaultStateBlock();
 
-        scene = Scene::create("fuzz");
+        scene = test::createCameraScene("fuzz", 60.0f, 1.0f, 0.5f, 50.0f, Vector3::zero());
         scene->setAmbientColor(0.1f, 0.2f, 0.3f);
-        Node* eye = Node::create("eye");
-        Camera* camera = Camera::createPerspective(60.0f, 1.0f, 0.5f, 50.0f);
-        eye->setCamera(camera);
-        camera->release();
-        scene->addNode(eye);
-        eye->release();
         node = scene->addNode("model");
         node->setTranslation(1.0f, 2.0f, -5.0f);
     }
@@ -103,20 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)quiet;
     static World world;
 
-    std::unique_ptr<MemoryStream> stream(MemoryStream::create(data, size));
-    std::unique_ptr<Properties> root(Properties::createFromStream(stream.get()));
-    if (!root)
-        __builtin_trap();
+    std::unique_ptr<Properties> root = fuzz::readProperties(data, size);
     fuzz::confineShaders(root.get());
 
-    // The root itself (never a material) and the first top-level namespaces.
-    std::vector<Properties*> candidates{root.get()};
-    root->rewind();
-    while (Properties* child = root->getNextNamespace())
-    {
-        if (candidates.size() < 4)
-            candidates.push_back(child);
-    }
+    // The root itself is never a material.
+    const std::vector<Properties*> candidates = fuzz::candidateNamespaces(root.get());
     for (size_t i = 0; i < candidates.size(); ++i)
     {
         Material* material = Material::create(candidates[i], i % 2 ? &extraDefines : nullptr, nullptr);

@@ -175,6 +175,16 @@ void SpriteBatch::finish()
     _batch->draw();
 }
 
+unsigned int SpriteBatch::getCapacity() const
+{
+    return _batch->getCapacity();
+}
+
+void SpriteBatch::setCapacity(unsigned int capacity)
+{
+    _batch->setCapacity(capacity);
+}
+
 void SpriteBatch::draw(const Rectangle& dst, const Rectangle& src, const Vector4& color)
 {
     const float u1 = _textureWidthRatio * src.x;

@@ -63,6 +63,12 @@ public:
     /** Draws every quad added since start(). */
     void finish();
 
+    /** The mesh batch's capacity: a triangle strip of capacity + 2 vertices and as many indices. */
+    unsigned int getCapacity() const;
+
+    /** Resizes the mesh batch (see MeshBatch::setCapacity); it also grows by itself as quads are added. */
+    void setCapacity(unsigned int capacity);
+
     void draw(const Rectangle& dst, const Rectangle& src, const Vector4& color = Vector4::one());
     void draw(const Vector3& dst, const Rectangle& src, const Vector2& scale, const Vector4& color = Vector4::one());
     void draw(const Vector3& dst, const Rectangle& src, const Vector2& scale, const Vector4& color,

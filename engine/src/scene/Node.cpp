@@ -16,6 +16,7 @@
 #include "scene/MeshSkin.h"
 #include "scene/Model.h"
 #include "scene/NodeCloneContext.h"
+#include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 
 #include <cstring>
@@ -66,10 +67,10 @@ Node::~Node()
 {
     removeAllChildren();
 
-    // Terrain, forms, particle emitters and agents are let go here too once
-    // they can be attached.
+    // Terrain, forms and agents are let go here too once they can be attached.
     detach(_model);
     detach(_audioSource);
+    detach(_particleEmitter);
     detach(_camera);
     detach(_light);
     delete _collisionObject;
@@ -598,7 +599,16 @@ void Node::setAudioSource(AudioSource* audio)
     attach(_audioSource, audio, &Node::setAudioSource);
 }
 
-ParticleEmitter* Node::getParticleEmitter() const { return _particleEmitter; }
+ParticleEmitter* Node::getParticleEmitter() const
+{
+    return _particleEmitter;
+}
+
+void Node::setParticleEmitter(ParticleEmitter* emitter)
+{
+    attach(_particleEmitter, emitter, &Node::setParticleEmitter);
+}
+
 AIAgent* Node::getAgent() const { return _agent; }
 
 PhysicsCollisionObject* Node::getCollisionObject() const
@@ -822,8 +832,7 @@ Node* Node::cloneWithoutChildren(NodeCloneContext& context) const
     return copy;
 }
 
-// Particle emitters are cloned here too once they exist; terrain, forms,
-// collision objects, agents and the user object are never copied.
+// Terrain, forms, collision objects, agents and the user object are never copied.
 void Node::cloneInto(Node* node, NodeCloneContext& context) const
 {
     Transform::cloneInto(node, context);
@@ -859,6 +868,16 @@ void Node::cloneInto(Node* node, NodeCloneContext& context) const
         {
             node->setModel(model);
             model->release();
+        }
+    }
+    if (_particleEmitter)
+    {
+        // The copy's emitter starts stopped and empty.
+        ParticleEmitter* emitter = _particleEmitter->clone();
+        if (emitter)
+        {
+            node->setParticleEmitter(emitter);
+            emitter->release();
         }
     }
 
