@@ -77,6 +77,8 @@
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
 #include "scene/SceneLoader.h"
+#include "scene/Terrain.h"
+#include "scene/TerrainPatch.h"
 #include "scene/Transform.h"
 
 #include "animation/Animation.h"

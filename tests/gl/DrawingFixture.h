@@ -5,11 +5,15 @@
 #include "app/Game.h"
 #include "graphics/Image.h"
 #include "math/Rectangle.h"
+#include "math/Vector2.h"
+#include "math/Vector3.h"
+#include "scene/Camera.h"
 
 #include "GLContext.h"
 #include "PngWriter.h"
 #include "TestGame.h"
 
+#include <cmath>
 #include <string>
 
 namespace gameplay
@@ -37,6 +41,21 @@ protected:
 
     /** The pixel at (x, y) counted from the top left, as sprites are placed. */
     GLContext::Pixel at(unsigned int x, unsigned int y) const { return gl.pixel(x, gl.height() - 1 - y); }
+
+    /** The pixel nearest a point given in pixels from the top left. */
+    GLContext::Pixel at(const Vector2& p) const
+    {
+        return at(static_cast<unsigned int>(std::lround(p.x)), static_cast<unsigned int>(std::lround(p.y)));
+    }
+
+    /** Where a world point lands through camera on the whole frame buffer, in pixels from the top left. */
+    Vector2 screenOf(const Camera* camera, const Vector3& world) const
+    {
+        Vector2 screen;
+        camera->project(Rectangle(0.0f, 0.0f, static_cast<float>(gl.width()), static_cast<float>(gl.height())),
+                        world, &screen);
+        return screen;
+    }
 
     /** Writes the frame buffer as "<name>.png" into the working (build) folder. */
     std::string savePicture(const std::string& name) const

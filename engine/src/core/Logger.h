@@ -10,16 +10,21 @@
  * (null, false, 0 or an empty result). The caller decides what to do next.
  * GP_ERROR and GP_WARN make those three calls; the message is a printf format.
  */
-#define GP_LOG_REPORT(level, ...)                                           \
+#define GP_LOG_REPORT(level, ...) GP_LOG_REPORT_AS(level, __func__, __VA_ARGS__)
+
+// The same report under another function's name: for a helper whose
+// problems belong to the public operation that called it.
+#define GP_LOG_REPORT_AS(level, function, ...)                              \
     do                                                                      \
     {                                                                       \
-        gameplay::Logger::log(level, "%s -- ", __func__);                   \
+        gameplay::Logger::log(level, "%s -- ", function);                   \
         gameplay::Logger::log(level, __VA_ARGS__);                          \
         gameplay::Logger::log(level, "\n");                                 \
     } while (0)
 
 #define GP_ERROR(...) GP_LOG_REPORT(gameplay::Logger::LEVEL_ERROR, __VA_ARGS__)
 #define GP_WARN(...) GP_LOG_REPORT(gameplay::Logger::LEVEL_WARN, __VA_ARGS__)
+#define GP_WARN_AS(function, ...) GP_LOG_REPORT_AS(gameplay::Logger::LEVEL_WARN, function, __VA_ARGS__)
 
 namespace gameplay
 {
