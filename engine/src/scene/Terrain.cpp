@@ -128,7 +128,7 @@ int blendChannelOf(const char* channel)
 
 Terrain::Terrain()
     : _heightfield(nullptr), _node(nullptr), _localScale(Vector3::one()), _normalMap(nullptr),
-      _flags(FRUSTUM_CULLING | LEVEL_OF_DETAIL), _worldScaleY(1.0f), _dirtyBits(DIRTY_INVERSE_WORLD)
+      _flags(FRUSTUM_CULLING | LEVEL_OF_DETAIL), _heightScale(1.0f), _dirtyBits(DIRTY_INVERSE_WORLD)
 {
 }
 
@@ -244,6 +244,7 @@ Terrain* Terrain::create(HeightField* heightfield, const Vector3& scale, unsigne
     terrain->_heightfield = heightfield;
     terrain->_materialPath = materialPath && *materialPath ? materialPath : DEFAULT_MATERIAL_PATH;
     terrain->_localScale = scale;
+    terrain->_gridCentre.set((heightfield->getColumnCount() - 1.0f) * 0.5f, (heightfield->getRowCount() - 1.0f) * 0.5f);
     if (normalMapPath && *normalMapPath)
         terrain->_normalMap = Texture::Sampler::create(normalMapPath, true);
 
@@ -391,20 +392,18 @@ const Matrix& Terrain::getInverseWorldMatrix() const
         Vector3 scale(Vector3::one());
         if (_node)
             _node->getWorldMatrix().getScale(&scale);
-        _worldScaleY = scale.y;
+        _heightScale = scale.y * _localScale.y;
     }
     return _inverseWorldMatrix;
 }
 
 float Terrain::getHeight(float x, float z) const
 {
-    // The point in grid cells from the terrain's centre.
-    Vector3 p;
-    getInverseWorldMatrix().transformPoint(Vector3(x, 0.0f, z), &p);
-    const float columns = static_cast<float>(_heightfield->getColumnCount());
-    const float rows = static_cast<float>(_heightfield->getRowCount());
-    const float height = _heightfield->getHeight((columns - 1.0f) * 0.5f + p.x, (rows - 1.0f) * 0.5f + p.z);
-    return height * _worldScaleY * _localScale.y;
+    // The point (x, 0, z) in grid cells from the terrain's centre; its y does not matter.
+    const float* m = getInverseWorldMatrix().m;
+    const float column = _gridCentre.x + m[0] * x + m[8] * z + m[12];
+    const float row = _gridCentre.y + m[2] * x + m[10] * z + m[14];
+    return _heightfield->getHeight(column, row) * _heightScale;
 }
 
 bool Terrain::addLayer(int index, const char* texturePath, const Vector2& textureRepeat, const char* blendPath,
@@ -428,9 +427,12 @@ bool Terrain::addLayer(int index, const char* texturePath, const Vector2& textur
 
 unsigned int Terrain::draw(bool wireframe)
 {
+    if (_patches.empty())
+        return 0;
+    Camera* camera = _patches.front()->activeCamera();
     unsigned int drawn = 0;
     for (TerrainPatch* patch : _patches)
-        drawn += patch->draw(wireframe);
+        drawn += patch->draw(camera, wireframe);
     return drawn;
 }
 

@@ -166,8 +166,10 @@ private:
     Texture::Sampler* _normalMap;
     unsigned int _flags;
     mutable Matrix _inverseWorldMatrix;
-    // The node's world scale in y, kept with the inverse world matrix.
-    mutable float _worldScaleY;
+    // The node's world scale in y times localScale.y, kept with the inverse world matrix.
+    mutable float _heightScale;
+    // The grid coordinates of the terrain's centre.
+    Vector2 _gridCentre;
     mutable unsigned int _dirtyBits;
     BoundingBox _boundingBox;
 };

@@ -495,7 +495,11 @@ int TerrainPatch::selectLevel(Camera* camera)
 
 unsigned int TerrainPatch::draw(bool wireframe)
 {
-    Camera* camera = activeCamera();
+    return draw(activeCamera(), wireframe);
+}
+
+unsigned int TerrainPatch::draw(Camera* camera, bool wireframe)
+{
     if (!camera)
         return 0;
     const BoundingBox& bounds = getBoundingBox(true);

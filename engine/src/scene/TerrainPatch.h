@@ -129,6 +129,9 @@ private:
     // The active camera of the terrain node's scene, or null.
     Camera* activeCamera() const;
 
+    // Draws for camera, the active one; the terrain looks it up once for all its patches.
+    unsigned int draw(Camera* camera, bool wireframe);
+
     enum DirtyBits
     {
         DIRTY_MATERIAL = 1,
