@@ -430,9 +430,10 @@ unsigned int Terrain::draw(bool wireframe)
     if (_patches.empty())
         return 0;
     Camera* camera = _patches.front()->activeCamera();
+    const Frustum* frustum = _patches.front()->cullingFrustum(camera);
     unsigned int drawn = 0;
     for (TerrainPatch* patch : _patches)
-        drawn += patch->draw(camera, wireframe);
+        drawn += patch->draw(camera, frustum, wireframe);
     return drawn;
 }
 

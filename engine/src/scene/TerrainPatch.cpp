@@ -493,17 +493,22 @@ int TerrainPatch::selectLevel(Camera* camera)
     return _level;
 }
 
-unsigned int TerrainPatch::draw(bool wireframe)
+const Frustum* TerrainPatch::cullingFrustum(Camera* camera) const
 {
-    return draw(activeCamera(), wireframe);
+    return camera && _terrain->isFlagSet(Terrain::FRUSTUM_CULLING) ? &camera->getFrustum() : nullptr;
 }
 
-unsigned int TerrainPatch::draw(Camera* camera, bool wireframe)
+unsigned int TerrainPatch::draw(bool wireframe)
+{
+    Camera* camera = activeCamera();
+    return draw(camera, cullingFrustum(camera), wireframe);
+}
+
+unsigned int TerrainPatch::draw(Camera* camera, const Frustum* frustum, bool wireframe)
 {
     if (!camera)
         return 0;
-    const BoundingBox& bounds = getBoundingBox(true);
-    if (_terrain->isFlagSet(Terrain::FRUSTUM_CULLING) && !bounds.intersects(camera->getFrustum()))
+    if (frustum && !getBoundingBox(true).intersects(*frustum))
         return 0;
     if (!updateMaterial())
         return 0;

@@ -129,8 +129,12 @@ private:
     // The active camera of the terrain node's scene, or null.
     Camera* activeCamera() const;
 
-    // Draws for camera, the active one; the terrain looks it up once for all its patches.
-    unsigned int draw(Camera* camera, bool wireframe);
+    // Draws for camera, the active one, culled against frustum unless it is
+    // null; the terrain looks both up once for all its patches.
+    unsigned int draw(Camera* camera, const Frustum* frustum, bool wireframe);
+
+    // The frustum to cull against with camera; null when the terrain does not cull.
+    const Frustum* cullingFrustum(Camera* camera) const;
 
     enum DirtyBits
     {
