@@ -59,6 +59,7 @@ TEST_F(TerrainNodeTest, TheBoundingSphereHoldsTheTerrainUntilItIsTakenAway)
     EXPECT_EQ(terrain->getNode(), nullptr);
     expectSphere(node->getBoundingSphere(), BoundingSphere(Vector3(5.0f, 1.0f, 0.0f), 0.0f));
     EXPECT_EQ(parent->getBoundingSphere().radius, 0.0f);
+    node->release();
     parent->release();
 }
 
