@@ -5,7 +5,6 @@
 // Both run on an off-screen context of Mesa's software renderer; the models
 // are specks, so the time is the CPU's, not the rasteriser's.
 
-#include "core/FileSystem.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Mesh.h"
@@ -20,10 +19,10 @@
 
 #include "CameraScene.h"
 #include "GLContext.h"
+#include "GLBenchWorld.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -40,12 +39,8 @@ struct ModelWorld
 {
     ModelWorld()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        gl.reset(new test::GLContext(64, 64));
-        if (!gl->isValid())
+        if (!bench::startGL(gl, 64, 64))
             return;
-        FileSystem::setResourcePath(GAMEPLAY_BENCH_RESOURCE_DIR);
-        RenderState::createDefaultStateBlock();
 
         scene = test::createCameraScene("bench", 45.0f, 1.0f, 0.5f, 100.0f, Vector3(0.0f, 0.0f, 20.0f));
         scene->setAmbientColor(0.2f, 0.2f, 0.2f);
@@ -101,23 +96,14 @@ struct ModelWorld
     std::vector<Node*> nodes;
 };
 
-ModelWorld& world()
-{
-    static ModelWorld instance;
-    return instance;
-}
-
 void BM_ModelDraw(benchmark::State& state)
 {
-    ModelWorld& w = world();
-    if (!w.ready())
-    {
-        state.SkipWithError("no GL context or material");
+    ModelWorld* w = bench::readyWorld<ModelWorld>(state, "no GL context or material");
+    if (!w)
         return;
-    }
     for (auto _ : state)
     {
-        for (Model* model : w.models)
+        for (Model* model : w->models)
             model->draw();
         glFinish();
     }
@@ -128,13 +114,10 @@ BENCHMARK(BM_ModelDraw)->Unit(benchmark::kMicrosecond);
 // The same program, buffers and uniform values, set by hand per draw.
 void BM_RawGLDraw(benchmark::State& state)
 {
-    ModelWorld& w = world();
-    if (!w.ready())
-    {
-        state.SkipWithError("no GL context or material");
+    ModelWorld* w = bench::readyWorld<ModelWorld>(state, "no GL context or material");
+    if (!w)
         return;
-    }
-    Pass* pass = w.material->getTechnique()->getPassByIndex(0);
+    Pass* pass = w->material->getTechnique()->getPassByIndex(0);
     pass->bind();
     pass->unbind();
     GLint current = 0;
@@ -150,8 +133,8 @@ void BM_RawGLDraw(benchmark::State& state)
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, w.mesh->getVertexBuffer());
-    const GLsizei stride = static_cast<GLsizei>(w.mesh->getVertexSize());
+    glBindBuffer(GL_ARRAY_BUFFER, w->mesh->getVertexBuffer());
+    const GLsizei stride = static_cast<GLsizei>(w->mesh->getVertexSize());
     const GLint position = glGetAttribLocation(program, "a_position");
     const GLint normal = glGetAttribLocation(program, "a_normal");
     glVertexAttribPointer(static_cast<GLuint>(position), 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -160,15 +143,15 @@ void BM_RawGLDraw(benchmark::State& state)
                           reinterpret_cast<const void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(static_cast<GLuint>(normal));
     glBindVertexArray(0);
-    const GLuint indexBuffer = w.mesh->getPart(0)->getIndexBuffer();
+    const GLuint indexBuffer = w->mesh->getPart(0)->getIndexBuffer();
 
-    const Matrix& viewProjection = w.scene->getActiveCamera()->getViewProjectionMatrix();
-    const Vector3& ambientColor = w.scene->getAmbientColor();
+    const Matrix& viewProjection = w->scene->getActiveCamera()->getViewProjectionMatrix();
+    const Vector3& ambientColor = w->scene->getAmbientColor();
     const Vector4 diffuseColor(1.0f, 0.5f, 0.25f, 1.0f);
     const Vector3 direction(-1.0f, -1.0f, -1.0f);
     const Vector3 color(0.8f, 0.8f, 0.8f);
     // A shared material draws every model with the node it was bound to last.
-    Node* bound = w.nodes.back();
+    Node* bound = w->nodes.back();
     Matrix product;
     Matrix inverseTranspose;
     for (auto _ : state)

@@ -80,6 +80,8 @@
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 #include "scene/SceneLoader.h"
+#include "scene/Terrain.h"
+#include "scene/TerrainPatch.h"
 #include "scene/Transform.h"
 
 #include "animation/Animation.h"

@@ -10,6 +10,7 @@
 #include "GLContext.h"
 #include "ShaderConfinement.h"
 #include "TempDir.h"
+#include "FuzzGL.h"
 
 #include "core/FileSystem.h"
 #include "core/Properties.h"
@@ -58,12 +59,7 @@ struct World
 {
     World()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        gl.reset(new test::GLContext(8, 8));
-        if (!gl->isValid())
-            std::abort();
-        dir.reset(new test::TempDir());
+        fuzz::startGL(gl, dir, 8);
         dir->write("fx.vert", VERTEX);
         dir->write("fx.frag", FRAGMENT);
         dir->write("other/fx.frag", FRAGMENT);

@@ -5,6 +5,9 @@
 #include "app/Game.h"
 #include "graphics/Image.h"
 #include "math/Rectangle.h"
+#include "math/Vector2.h"
+#include "math/Vector3.h"
+#include "scene/Camera.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
@@ -13,6 +16,7 @@
 #include "PngWriter.h"
 #include "TestGame.h"
 
+#include <cmath>
 #include <string>
 
 namespace gameplay
@@ -51,6 +55,21 @@ protected:
             if (node->getModel())
                 node->getModel()->draw();
         }
+    }
+
+    /** The pixel nearest a point given in pixels from the top left. */
+    GLContext::Pixel at(const Vector2& p) const
+    {
+        return at(static_cast<unsigned int>(std::lround(p.x)), static_cast<unsigned int>(std::lround(p.y)));
+    }
+
+    /** Where a world point lands through camera on the whole frame buffer, in pixels from the top left. */
+    Vector2 screenOf(const Camera* camera, const Vector3& world) const
+    {
+        Vector2 screen;
+        camera->project(Rectangle(0.0f, 0.0f, static_cast<float>(gl.width()), static_cast<float>(gl.height())),
+                        world, &screen);
+        return screen;
     }
 
     /** Writes the frame buffer as "<name>.png" into the working (build) folder. */

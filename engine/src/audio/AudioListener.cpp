@@ -96,19 +96,7 @@ Camera* AudioListener::getCamera() const
 
 void AudioListener::setCamera(Camera* camera)
 {
-    if (_camera == camera)
-        return;
-    if (_camera)
-    {
-        _camera->removeListener(this);
-        _camera->release();
-    }
-    _camera = camera;
-    if (_camera)
-    {
-        _camera->addRef();
-        _camera->addListener(this);
-    }
+    Camera::relink(_camera, camera, this);
 }
 
 void AudioListener::cameraChanged(Camera* camera)

@@ -240,16 +240,8 @@ Node* AudioSource::getNode() const
 
 void AudioSource::setNode(Node* node)
 {
-    if (_node == node)
-        return;
-    if (_node)
-        _node->removeListener(this);
-    _node = node;
-    if (_node)
-    {
-        _node->addListener(this, 0);
+    if (Transform::relink(_node, node, this) && _node)
         transformChanged(_node, 0);
-    }
 }
 
 void AudioSource::transformChanged(Transform* /*transform*/, long /*cookie*/)

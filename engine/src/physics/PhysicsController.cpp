@@ -18,6 +18,7 @@
 #include "physics/bullet.h"
 #include "scene/HeightField.h"
 #include "scene/Node.h"
+#include "scene/Terrain.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -879,11 +880,7 @@ PhysicsCollisionShape* PhysicsController::createShape(Node* node, const PhysicsC
         if (shape.isExplicit && shape.data.heightfield)
             return createHeightfield(node, shape.data.heightfield, centerOfMassOffset);
         if (node->getTerrain())
-        {
-            // Terrain comes with its own height field later; until then it cannot be used.
-            GP_ERROR("Terrain height fields cannot be used for collision shapes yet.");
-            return nullptr;
-        }
+            return createHeightfield(node, node->getTerrain()->getHeightField(), centerOfMassOffset);
         GP_ERROR("Empty heightfield collision shapes can only be used on nodes that have an attached Terrain.");
         return nullptr;
     default:
@@ -987,9 +984,7 @@ PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightFi
         maxHeight = std::max(maxHeight, heights[i]);
     }
 
-    // A terrain's own scale joins the node's once terrain exists.
-    Vector3 scale;
-    node->getWorldMatrix().getScale(&scale);
+    const Vector3 scale = heightfieldScale(node);
 
     // Bullet centres the field between its extremes; the offset puts height 0 at the node's origin.
     if (centerOfMassOffset)
@@ -1006,6 +1001,18 @@ PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightFi
     shape->_shapeData.heightfieldData = data.release();
     _shapes.push_back(shape);
     return shape;
+}
+
+Vector3 PhysicsController::heightfieldScale(const Node* node)
+{
+    Vector3 scale;
+    node->getWorldMatrix().getScale(&scale);
+    if (const Terrain* terrain = node->getTerrain())
+    {
+        const Vector3& local = terrain->getLocalScale();
+        scale.set(scale.x * local.x, scale.y * local.y, scale.z * local.z);
+    }
+    return scale;
 }
 
 PhysicsCollisionShape* PhysicsController::createMesh(Mesh* mesh, const Vector3& scale, bool dynamic)

@@ -287,6 +287,10 @@ private:
     PhysicsCollisionShape* createSphere(float radius, const Vector3& scale);
     PhysicsCollisionShape* createCapsule(float radius, float height, const Vector3& scale);
     PhysicsCollisionShape* createHeightfield(Node* node, HeightField* heightfield, Vector3* centerOfMassOffset);
+
+    // The scaling of a height-field shape on node: its world scale, times
+    // its terrain's own scale when it carries a terrain.
+    static Vector3 heightfieldScale(const Node* node);
     PhysicsCollisionShape* createMesh(Mesh* mesh, const Vector3& scale, bool dynamic);
 
     // The shape of mesh data read from a bundle, which it takes; url names it in messages.

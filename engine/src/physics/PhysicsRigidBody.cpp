@@ -7,6 +7,7 @@
 #include "physics/bullet.h"
 #include "scene/HeightField.h"
 #include "scene/Node.h"
+#include "scene/Terrain.h"
 
 #include <algorithm>
 #include <cstring>
@@ -233,7 +234,8 @@ void PhysicsRigidBody::setEnabled(bool enable)
 
 float PhysicsRigidBody::getHeight(float x, float z) const
 {
-    // A node's terrain answers for its own height once terrain exists.
+    if (Terrain* terrain = _node->getTerrain())
+        return terrain->getHeight(x, z);
     if (getShapeType() != PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
     {
         GP_WARN("Attempting to get the height of a non-heightfield rigid body.");
@@ -265,9 +267,7 @@ void PhysicsRigidBody::transformChanged(Transform* transform, long cookie)
         return;
     PhysicsCollisionShape::HeightfieldData* data = _collisionShape->_shapeData.heightfieldData;
     data->inverseIsDirty = true;
-    // A terrain's own scale joins the node's once terrain exists.
-    Vector3 scale;
-    _node->getWorldMatrix().getScale(&scale);
+    const Vector3 scale = PhysicsController::heightfieldScale(_node);
     _collisionShape->_shape->setLocalScaling(toBullet(scale));
     _motionState->setCenterOfMassOffset(
         Vector3(0.0f, -(data->minHeight + (data->maxHeight - data->minHeight) * 0.5f) * scale.y, 0.0f));

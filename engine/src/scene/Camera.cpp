@@ -134,6 +134,24 @@ void Camera::setFarPlane(float farPlane)
     cameraChanged();
 }
 
+bool Camera::relink(Camera*& field, Camera* camera, Camera::Listener* listener)
+{
+    if (field == camera)
+        return false;
+    if (field)
+    {
+        field->removeListener(listener);
+        field->release();
+    }
+    field = camera;
+    if (field)
+    {
+        field->addRef();
+        field->addListener(listener);
+    }
+    return true;
+}
+
 Node* Camera::getNode() const
 {
     return _node;
@@ -141,13 +159,8 @@ Node* Camera::getNode() const
 
 void Camera::setNode(Node* node)
 {
-    if (_node == node)
+    if (!Transform::relink(_node, node, this))
         return;
-    if (_node)
-        _node->removeListener(this);
-    _node = node;
-    if (_node)
-        _node->addListener(this);
     _bits |= CAMERA_DIRTY_VIEW_MASK;
     cameraChanged();
 }

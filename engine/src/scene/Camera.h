@@ -113,6 +113,13 @@ public:
     /** Removes the first entry holding listener. */
     void removeListener(Camera::Listener* listener);
 
+    /**
+     * Points field at camera, holding a reference to it, and moves listener's
+     * entry from the camera field held (which is released) to the new one.
+     * False, changing nothing, when they are the same.
+     */
+    static bool relink(Camera*& field, Camera* camera, Camera::Listener* listener);
+
     /** A camera of the same parameters, on the copy of its node when the context has one. */
     Camera* clone(NodeCloneContext& context) const;
 

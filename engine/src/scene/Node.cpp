@@ -18,6 +18,7 @@
 #include "scene/NodeCloneContext.h"
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
+#include "scene/Terrain.h"
 
 #include <cstring>
 #include <memory>
@@ -67,12 +68,13 @@ Node::~Node()
 {
     removeAllChildren();
 
-    // Terrain, forms and agents are let go here too once they can be attached.
+    // Forms and agents are let go here too once they can be attached.
     detach(_model);
     detach(_audioSource);
     detach(_particleEmitter);
     detach(_camera);
     detach(_light);
+    detach(_terrain);
     delete _collisionObject;
     _collisionObject = nullptr;
 
@@ -587,7 +589,19 @@ void Node::setModel(Model* model)
     attach(_model, model, &Node::setModel);
 }
 
-Terrain* Node::getTerrain() const { return _terrain; }
+Terrain* Node::getTerrain() const
+{
+    return _terrain;
+}
+
+void Node::setTerrain(Terrain* terrain)
+{
+    if (_terrain == terrain)
+        return;
+    attach(_terrain, terrain, &Node::setTerrain);
+    markBoundsDirty();
+}
+
 Form* Node::getForm() const { return _form; }
 AudioSource* Node::getAudioSource() const
 {
@@ -714,7 +728,6 @@ void Node::markBoundsDirty()
         n->_dirtyBits |= NODE_DIRTY_BOUNDS;
 }
 
-// Terrain bounds join the sphere once terrain can be attached.
 const BoundingSphere& Node::getBoundingSphere() const
 {
     if (!(_dirtyBits & NODE_DIRTY_BOUNDS))
@@ -723,9 +736,17 @@ const BoundingSphere& Node::getBoundingSphere() const
 
     const Matrix& world = getWorldMatrix();
     bool empty = true;
+    if (_terrain)
+    {
+        _bounds.set(_terrain->getBoundingBox());
+        empty = false;
+    }
     if (_model)
     {
-        _bounds.set(_model->getMesh()->getBoundingSphere());
+        if (empty)
+            _bounds.set(_model->getMesh()->getBoundingSphere());
+        else
+            _bounds.merge(_model->getMesh()->getBoundingSphere());
         empty = false;
     }
     if (_light && _light->getLightType() == Light::POINT)

@@ -39,8 +39,8 @@ class Terrain;
  * takes it from the first. A node cannot become a child of itself or of one
  * of its descendants.
  *
- * Cameras, lights, models, audio sources, particle emitters and collision
- * objects attach today. Terrain, forms and AI agents come with their own
+ * Cameras, lights, models, terrain, audio sources, particle emitters and
+ * collision objects attach today. Forms and AI agents come with their own
  * systems: their getters exist and give null until then.
  *
  * The node owns its collision object outright: it makes it, deletes it when
@@ -194,8 +194,15 @@ public:
     /** As setCamera: the emitter emits from this node and draws from its scene's active camera. */
     void setParticleEmitter(ParticleEmitter* emitter);
 
-    // Attachments whose systems come later; null until then.
     Terrain* getTerrain() const;
+
+    /**
+     * As setCamera: the terrain follows this node's transform from now on.
+     * The bounds become dirty either way.
+     */
+    void setTerrain(Terrain* terrain);
+
+    // Attachments whose systems come later; null until then.
     Form* getForm() const;
     AIAgent* getAgent() const;
 

@@ -172,6 +172,23 @@ public:
     /** Removes the first entry holding listener, whatever its cookie. */
     void removeListener(Transform::Listener* listener);
 
+    /**
+     * Points field at transform and moves listener's entry from the transform
+     * field held to the new one. False, changing nothing, when they are the same.
+     */
+    template <class T>
+    static bool relink(T*& field, T* transform, Transform::Listener* listener, long cookie = 0)
+    {
+        if (field == transform)
+            return false;
+        if (field)
+            field->removeListener(listener);
+        field = transform;
+        if (field)
+            field->addListener(listener, cookie);
+        return true;
+    }
+
     /** The component count of a property id; all bits set for an unknown one. */
     unsigned int getAnimationPropertyComponentCount(int propertyId) const override;
 

@@ -1,5 +1,4 @@
 #include "graphics/Material.h"
-#include "math/Rectangle.h"
 #include "scene/Camera.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
@@ -22,7 +21,6 @@ using gameplay::Material;
 using gameplay::Mesh;
 using gameplay::Model;
 using gameplay::Node;
-using gameplay::Rectangle;
 using gameplay::Scene;
 using gameplay::Vector2;
 using gameplay::Vector3;
@@ -113,17 +111,7 @@ protected:
     void render() { drawModels(scene); }
 
     // Where a world point lands, in pixels from the top left.
-    Vector2 screenOf(const Vector3& world) const
-    {
-        Vector2 screen;
-        scene->getActiveCamera()->project(Rectangle(0, 0, 128, 96), world, &screen);
-        return screen;
-    }
-
-    GLContext::Pixel pixelAt(const Vector2& p) const
-    {
-        return at(static_cast<unsigned int>(std::lround(p.x)), static_cast<unsigned int>(std::lround(p.y)));
-    }
+    Vector2 screenOf(const Vector3& world) const { return DrawingFixture::screenOf(scene->getActiveCamera(), world); }
 
     gameplay::test::TempDir dir;
     Scene* scene = nullptr;
@@ -140,14 +128,14 @@ TEST_F(ModelSceneTest, ALitBoxAppearsWhereItsNodeIsAndMovesWithIt)
     const Vector2 left = screenOf(Vector3(-1.0f, 0.0f, 0.0f));
     const Vector2 right = screenOf(Vector3(1.5f, 0.0f, 0.0f));
     EXPECT_LT(left.x, 64.0f);
-    EXPECT_NE(pixelAt(left), BACKGROUND) << picture;
-    EXPECT_EQ(pixelAt(right), BACKGROUND) << picture;
+    EXPECT_NE(at(left), BACKGROUND) << picture;
+    EXPECT_EQ(at(right), BACKGROUND) << picture;
     EXPECT_EQ(at(2, 2), BACKGROUND) << picture;
 
     // The +z face (normal turned towards +x) is lit; the -x face only gets the ambient colour.
     const float h = static_cast<float>(0.5 * std::sqrt(0.5));
-    const GLContext::Pixel lit = pixelAt(screenOf(Vector3(-1.0f + h, 0.0f, h)));
-    const GLContext::Pixel unlit = pixelAt(screenOf(Vector3(-1.0f - h, 0.0f, h)));
+    const GLContext::Pixel lit = at(screenOf(Vector3(-1.0f + h, 0.0f, h)));
+    const GLContext::Pixel unlit = at(screenOf(Vector3(-1.0f - h, 0.0f, h)));
     EXPECT_GT(lit.r, unlit.r + 100) << picture;
     EXPECT_GT(lit.g, unlit.g) << picture;
     EXPECT_NEAR(unlit.r, 51, 3) << "ambient 0.2 times red 1.0; " << picture;
@@ -156,8 +144,8 @@ TEST_F(ModelSceneTest, ALitBoxAppearsWhereItsNodeIsAndMovesWithIt)
     box->setTranslation(1.5f, 0.0f, 0.0f);
     render();
     const std::string moved = savePicture("ModelScene_box_right");
-    EXPECT_EQ(pixelAt(left), BACKGROUND) << moved;
-    EXPECT_NE(pixelAt(right), BACKGROUND) << moved;
+    EXPECT_EQ(at(left), BACKGROUND) << moved;
+    EXPECT_NE(at(right), BACKGROUND) << moved;
 }
 
 // The sphere of a node whose model is out of view keeps it from being drawn at all.
