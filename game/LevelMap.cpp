@@ -2,6 +2,7 @@
 
 #include "TmxMap.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 using Tmx::TmxMap;
@@ -52,9 +53,11 @@ bool LevelMap::read(const TmxMap& map, const std::string& fileName)
             if (polyline->getNumPoints() < 2)
                 continue;
             std::vector<Point> points;
+            // In 64 bits: a map's numbers may be anywhere in int's range.
+            const int64_t ox = int64_t(object->getX()) / tileWidth - hw;
+            const int64_t oy = int64_t(object->getY()) / tileHeight - hh;
             for (const Tmx::TmxPoint& p : polyline->getPoints())
-                points.push_back({static_cast<float>(p.x / tileWidth + static_cast<int>(origin.x)),
-                                  static_cast<float>(p.y / tileHeight + static_cast<int>(origin.y))});
+                points.push_back({static_cast<float>(p.x / tileWidth + ox), static_cast<float>(p.y / tileHeight + oy)});
             _tracks.push_back(points);
             continue;
         }
@@ -107,7 +110,7 @@ float LevelMap::parseRotation(const std::string& type)
 
 LevelMap::Point LevelMap::objectOrigin(int x, int y, int tileWidth, int tileHeight, int hw, int hh)
 {
-    return {static_cast<float>(x / tileWidth - hw), static_cast<float>(y / tileHeight - hh)};
+    return {static_cast<float>(int64_t(x) / tileWidth - hw), static_cast<float>(int64_t(y) / tileHeight - hh)};
 }
 
 std::vector<LevelMap::Point> LevelMap::startingGrid(const Point& origin, int count)

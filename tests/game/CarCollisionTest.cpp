@@ -3,6 +3,7 @@
 #include "LevelBase.h"
 
 #include "Bot.h"
+#include "StaticObject.h"
 
 #include "RacerFixture.h"
 
@@ -154,4 +155,22 @@ TEST_F(CarCollisionTest, MouseMovesTiltOnlyThePlayersCamera)
     const Quaternion expected = before * tilt;
     EXPECT_NEAR(pitch->getRotation().x, expected.x, 1e-6f);
     EXPECT_NEAR(pitch->getRotation().w, expected.w, 1e-6f);
+}
+
+TEST_F(CarCollisionTest, ObjectsWithoutACollisionObjectAreNotTested)
+{
+    // The rock loses its collision object: the player drives through its place.
+    Node* rock = level->getScenery()[0]->getNode();
+    ASSERT_STREQ(rock->getId(), "Rock");
+    rock->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+    place(player, -1.5f, 16.4f, Vector2(0, -20));
+    player->update(16);
+    EXPECT_LT(player->getPosition().y, 16.4f);
+
+    // A car without one moves and meets nothing, not even the finish.
+    player->getBody()->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+    place(player, -1.5f, 8.2f, Vector2(0, -10));
+    player->update(16);
+    EXPECT_LT(player->getPosition().y, 8.2f);
+    EXPECT_FALSE(level->isFinished());
 }
