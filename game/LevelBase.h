@@ -2,50 +2,135 @@
 #define LEVELBASE_H_
 
 #include "GameScreen.h"
+#include "Stopwatch.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class Bot;
+class StaticObject;
+class Track;
+
+/** How far a car is from the track line this update. */
+struct TrackProximity
+{
+    Bot* car;
+    /** The nearest copy of colour 0; null when the level has none. */
+    Track* track;
+    /** To the nearest segment; -1 without a track. */
+    float distance;
+    int segmentStart;
+    int segmentEnd;
+};
 
 /**
- * The screen of one race, made by MainGame's level factory for the level
- * index 0 to 3; MainGame reads the player's place once it has finished.
+ * The screen of one race: loads the level's scenes and map, builds the track
+ * copies, the cars on their grid and the scenery, runs the countdown and
+ * the race timer, keeps each car's distance from the track line, and gives
+ * places in the order the cars reach the finish. The player's arrival
+ * finishes the screen; MainGame then reads the player's place.
  *
- * The race itself is still to come: this stand-in names the race, loops the
- * race music and, as the player's car will, captures the mouse when it is
- * entered. Pressing 1, 2 or 3 ends the race with the player in that place.
+ * Level k (levelIndex + 1) is "res/Lk/Lk.scene" with the map
+ * "res/Lk/LkMap.tmx"; the cars and scenery are cloned from
+ * "res/StaticObjects.scene". A level that cannot be built (a map, scene or
+ * template missing) is refused: an error names the file and the missing
+ * piece and the process ends with status 1.
  */
 class LevelBase : public GameScreen
 {
 public:
+    /** Creates the looped race music and starts the countdown. */
     LevelBase(MainGame* game, int levelIndex);
 
     ~LevelBase() override;
 
-    /** Starts the music and captures the mouse. */
+    /** Loads and builds the level, starts the music and enters the children. */
     void enter() override;
 
-    /** Stops the music. */
-    void onFinished() override;
+    /** Track distances, the countdown, then the children. */
+    void update(float elapsedTime) override;
 
-    /** A press of 1, 2 or 3 gives the player that place and finishes the race. */
-    void keyEvent(gameplay::Keyboard::KeyEvent evt, int key) override;
-
+    /** The scene, then the countdown or the race time. */
     void render(float elapsedTime) override;
 
-    /** The race's lines for a viewport of width w and height h. */
-    static std::vector<ScreenText> layout(int levelIndex, float w, float h);
+    /** Stops the race timer and the music. */
+    void onFinished() override;
 
-    /** The player's place, 1 for a win; 0 while the player has none. */
+    /** From the end of the countdown on: the cars may move. */
+    bool isRaceStarted() const;
+
+    /** Gives the car the next place, unless it has one. */
+    void registerFinish(Bot* car);
+
+    /** 1, 2 or 3; 0 while the player has none. */
     int getPlayerPlace() const;
 
-    void setPlayerPlace(int place);
+    /** The car's record of this update; {car, null, -1, 0, 0} when it has none. */
+    TrackProximity getTrackProximity(Bot* car) const;
+
+    /** Beyond this distance from the track line a car is slowed down. */
+    float getMaxTrackDistance() const;
+
+    gameplay::Rectangle getMapBounds() const;
+    gameplay::Scene* getTemplateScene() const;
+    const std::vector<StaticObject*>& getScenery() const;
+    const std::vector<Bot*>& getOpponents() const;
+    Bot* getPlayer() const;
+
+    /** Milliseconds since the race started; frozen once the player finished. */
+    double getRaceTime() const;
+
+    /** 3, 2, 1, then 0 ("START") for a second, then -1. */
+    int getCountdown() const;
+
+    /** The colour index of the visible track copies; none visible when above 4 or below 0. */
+    int getShownTrack() const;
+
+    /** The copies of one colour index. */
+    const std::vector<Track*>& getTrackCopies(int colourIndex) const;
 
     int getLevelIndex() const;
 
     /** Null when "res/LevelSong.ogg" could not be played: the race is silent. */
     gameplay::AudioSource* getMusic() const;
 
+    /** Whether enter refused the level. */
+    bool isRefused() const;
+
+    /** The pieces of text between delimiters, without empty ones; an empty text gives one empty piece. */
+    static std::vector<std::string> splitString(const std::string& text, const std::string& delimiters);
+
+    /** The colour index the player's distance from the track shows: 4 near the line, 0 far off, below 0 for none. */
+    static int trackIndexForDistance(float distance);
+
+    /** The race's text for a viewport of width w and height h. */
+    static std::vector<ScreenText> layout(int countdown, double raceTime, float w, float h);
+
 private:
-    int _levelIndex;
-    int _playerPlace;
+    bool build();
+    bool refuse(const std::string& message);
+    bool loadMap();
+    TrackProximity findTrackProximity(Bot* car) const;
+    void showTrack(int colourIndex);
+    void tickCountdown();
+
+    int _finishedCount;
+    std::map<Bot*, int> _places;
+    std::vector<TrackProximity> _proximities;
+    gameplay::Rectangle _mapBounds;
     gameplay::AudioSource* _music;
+    Stopwatch _raceTimer;
+    Stopwatch _countdownTimer;
+    int _levelIndex;
+    int _shownTrack;
+    int _countdown;
+    gameplay::Scene* _templates;
+    Bot* _player;
+    std::vector<Bot*> _opponents;
+    std::vector<Track*> _trackCopies[5];
+    std::vector<StaticObject*> _scenery;
+    bool _refused;
 };
 
 #endif

@@ -30,18 +30,32 @@ public:
 class MainGameTest : public RacerFixture
 {
 protected:
-    // Finishes the current screen as a player would and runs the frame that moves on.
+    // Finishes the current screen as a player would and runs the frame that moves on; in a race,
+    // place - 1 opponents reach the finish before the player (0: the player never does).
     void finishScreen(int place = 0)
     {
         if (LevelBase* level = game->getLevel())
-            level->setPlayerPlace(place);
+        {
+            for (int i = 0; i + 1 < place; ++i)
+                level->registerFinish(level->getOpponents()[static_cast<size_t>(i)]);
+            if (place > 0)
+                level->registerFinish(level->getPlayer());
+        }
         game->getScreen()->setFinished();
         frame(16);
+    }
+
+    // Every race of the game on the same straight.
+    void writeLevels()
+    {
+        for (int i = 0; i < MainGame::LEVEL_COUNT; ++i)
+            writeLevel(i, mapTrack({{0, 25}, {0, -25}}) + mapObject("START", 0, 20));
     }
 
     // Starts the game in a race whose one child records what reaches the screen.
     void startInProbeRace()
     {
+        writeLevels();
         game->setLevelFactory([this](MainGame* g, int index) {
             LevelBase* level = new LevelBase(g, index);
             level->getChildren().push_back(new Probe(g, "screen", &log));
@@ -67,6 +81,7 @@ TEST_F(MainGameTest, StartsOnTheTitleScreen)
 
 TEST_F(MainGameTest, TheScreenFlowFollowsTheTransitionTable)
 {
+    writeLevels();
     start();
     struct Step
     {
@@ -95,6 +110,7 @@ TEST_F(MainGameTest, TheScreenFlowFollowsTheTransitionTable)
 
 TEST_F(MainGameTest, OnlyFirstPlaceWinsARace)
 {
+    writeLevels();
     start();
     for (int place : {0, 2, 3, 1})
     {
@@ -126,6 +142,7 @@ TEST_F(MainGameTest, WinScreensKnowWhetherTheGameIsWon)
 
 TEST_F(MainGameTest, ChildrenOfARaceWithASceneMoveTwiceAFrameWithTheSameTime)
 {
+    writeLevels();
     game->setLevelFactory([this](MainGame* g, int index) { return new SceneRace(g, index, &log); });
     start();
     game->setScreen(MainGame::SCREEN_LEVEL);

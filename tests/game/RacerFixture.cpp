@@ -39,6 +39,51 @@ void RacerFixture::frame(double ms)
     game->frame();
 }
 
+namespace
+{
+const int TILE = 16;
+const int HALF_WIDTH = 20;
+const int HALF_HEIGHT = 30;
+}
+
+void RacerFixture::writeLevel(int levelIndex, const std::string& objects)
+{
+    files.write("res/StaticObjects.scene", "scene templates\n{\n"
+                                           "    node BotRed\n    {\n    }\n"
+                                           "    node BotBlue\n    {\n    }\n"
+                                           "    node Sky\n    {\n    }\n"
+                                           "    node Rock\n    {\n    }\n"
+                                           "    node WIND\n    {\n    }\n}\n");
+    files.write("res/Collisions.physics", "collisionObject Bot\n{\n    type = GHOST_OBJECT\n    shape = BOX\n"
+                                          "    extents = 1.6, 2.6, 1.0\n}\n"
+                                          "collisionObject Mesh\n{\n    type = RIGID_BODY\n    shape = BOX\n"
+                                          "    extents = 2, 2, 2\n    mass = 0\n}\n"
+                                          "collisionObject WIND\n{\n    type = GHOST_OBJECT\n    shape = BOX\n"
+                                          "    extents = 8, 4, 4\n}\n");
+    const std::string k = std::to_string(levelIndex + 1);
+    files.write("res/L" + k + "/L" + k + ".scene", "scene level" + k + "\n{\n}\n");
+    files.write("res/L" + k + "/L" + k + "Map.tmx",
+                "<?xml version=\"1.0\"?>\n<map version=\"1.0\" orientation=\"orthogonal\" width=\"" +
+                    std::to_string(2 * HALF_WIDTH) + "\" height=\"" + std::to_string(2 * HALF_HEIGHT) +
+                    "\" tilewidth=\"16\" tileheight=\"16\">\n<objectgroup name=\"objects\">\n" + objects +
+                    "</objectgroup>\n</map>\n");
+}
+
+std::string RacerFixture::mapObject(const std::string& name, int x, int y, const std::string& type)
+{
+    return "<object name=\"" + name + "\" type=\"" + type + "\" x=\"" + std::to_string((x + HALF_WIDTH) * TILE) +
+           "\" y=\"" + std::to_string((y + HALF_HEIGHT) * TILE) + "\"/>\n";
+}
+
+std::string RacerFixture::mapTrack(const std::vector<std::pair<int, int>>& points)
+{
+    std::string text;
+    for (const auto& p : points)
+        text += (text.empty() ? "" : " ") + std::to_string((p.first + HALF_WIDTH) * TILE) + "," +
+                std::to_string((p.second + HALF_HEIGHT) * TILE);
+    return "<object x=\"0\" y=\"0\"><polyline points=\"" + text + "\"/></object>\n";
+}
+
 Probe::Probe(MainGame* game, const std::string& name, std::vector<std::string>* log)
     : GameComponent(game), _name(name), _log(log)
 {

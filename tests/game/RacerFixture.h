@@ -26,6 +26,13 @@
  */
 class RacerFixture : public ::testing::Test
 {
+public:
+    /** A map object at world position (x, y) (whole tiles), with a name and a type text. */
+    static std::string mapObject(const std::string& name, int x, int y, const std::string& type = "");
+
+    /** A polyline object through the world points. */
+    static std::string mapTrack(const std::vector<std::pair<int, int>>& points);
+
 protected:
     RacerFixture();
     ~RacerFixture() override;
@@ -35,6 +42,16 @@ protected:
 
     /** Moves the clock by ms, then runs one frame. */
     void frame(double ms = 0.0);
+
+    /**
+     * Writes a level for levelIndex into the resource folder: the map (40 by
+     * 60 tiles of 16 pixels, so world x runs -20 to 20 and y -30 to 30) with
+     * the given object elements, an empty level scene, and the shared files
+     * beside it: templates "BotRed", "BotBlue", "Sky", "Rock" and "WIND" as
+     * empty nodes, and collision objects for them ("Mesh" a static 2 x 2 x 2
+     * box, "WIND" an 8 x 4 x 4 ghost, "Bot" a 1.6 x 2.6 x 1 ghost).
+     */
+    void writeLevel(int levelIndex, const std::string& objects);
 
     /** The statuses Game::exit asked for, instead of ending the process. */
     static std::vector<int> exitStatuses;

@@ -38,7 +38,8 @@ const MusicScreen SCREENS[] = {
          *music = level->getMusic();
          return level;
      },
-     [](MainGame* g) { g->keyEvent(Keyboard::KEY_PRESS, '1'); }},
+     // What the player reaching the finish does.
+     [](MainGame* g) { g->getScreen()->setFinished(); }},
 };
 
 }

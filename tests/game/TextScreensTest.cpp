@@ -1,4 +1,5 @@
 // The title, won and lost screens: their input delays, their text layout and the title's music.
+#include "LevelBase.h"
 #include "LostScreen.h"
 #include "MainMenu.h"
 #include "WinScreen.h"
@@ -106,13 +107,19 @@ TEST_F(TextScreensTest, TheLostScreenActsOnInputAfterOneSecond)
 
 TEST_F(TextScreensTest, AKeyHeldThroughAFinishFinishesTheNextScreenOnRelease)
 {
+    for (int level = 0; level < 2; ++level)
+        writeLevel(level, mapTrack({{0, 25}, {0, -25}}) + mapObject("START", 0, 20));
     start();
     game->setScreen(MainGame::SCREEN_LEVEL);
-    game->keyEvent(Keyboard::KEY_PRESS, '1');
+    game->keyEvent(Keyboard::KEY_PRESS, Keyboard::KEY_UP_ARROW);
+    // What the player's car does at the finish.
+    LevelBase* race = game->getLevel();
+    race->registerFinish(race->getPlayer());
+    race->setFinished();
     frame(16);
     ASSERT_EQ(game->getScreenKind(), MainGame::SCREEN_WON_RACE);
     frame(600);
-    game->keyEvent(Keyboard::KEY_RELEASE, '1');
+    game->keyEvent(Keyboard::KEY_RELEASE, Keyboard::KEY_UP_ARROW);
     frame(16);
     EXPECT_EQ(game->getScreenKind(), MainGame::SCREEN_LEVEL);
     EXPECT_EQ(game->getLevelIndex(), 1);

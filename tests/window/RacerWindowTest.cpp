@@ -2,7 +2,7 @@
 // the platform's test hooks: fixed frame times, keys and mouse moves from an
 // input script, screenshots, and OpenAL Soft's wave-file output in place of a
 // sound card. Each screen must show its lines in their colours where its
-// layout puts them.
+// layout puts them. Races run on small test levels built like the game's.
 #include "LevelBase.h"
 #include "LostScreen.h"
 #include "MainMenu.h"
@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -30,8 +31,7 @@ namespace
 
 // Apple key codes, as the input script takes them.
 const int KEY_A = 0;
-const int KEY_1 = 18;
-const int KEY_2 = 19;
+const int KEY_UP = 126;
 const int KEY_ESCAPE = 53;
 
 struct Rgb
@@ -114,6 +114,44 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // A resource folder for the game whose first level is the test level; all else is the game's own.
+    std::string levelFolder(const std::string& level) const
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::path(files.path()) / level;
+        fs::create_directories(root / "res");
+        for (const fs::directory_entry& entry : fs::directory_iterator(RACER_RESOURCE_ROOT "res"))
+        {
+            if (entry.path().filename() != "L1")
+                fs::create_symlink(entry.path(), root / "res" / entry.path().filename());
+        }
+        fs::create_symlink(fs::path(RACER_RESOURCE_ROOT "test-levels") / level / "L1", root / "res" / "L1");
+        fs::create_symlink(RACER_RESOURCE_ROOT "game.config", root / "game.config");
+        return root.string() + "/";
+    }
+
+    // A race screen: its text in its colours where the layout puts it, and
+    // the track line's copy for a player 4.5 units from it (yellow) on screen.
+    void expectRace(unsigned int frame, int countdown, bool trackInSight = true) const
+    {
+        SCOPED_TRACE("race at frame " + std::to_string(frame));
+        ImagePtr image = loadImage(shot(frame));
+        ASSERT_NE(image, nullptr);
+        for (const ScreenText& line : LevelBase::layout(countdown, 0.0, 1280, 720))
+        {
+            const Box box = boxOf(line);
+            const int area = (box.right - box.left) * (box.bottom - box.top);
+            // The race time's digits differ from the layout's; its first characters do not.
+            const Box head = line.text.rfind("TIME", 0) == 0 ? Box{box.left, box.top, box.left + 100, box.bottom} : box;
+            EXPECT_GT(countNear(*image, head, rgbOf(line.colour)), line.text.rfind("TIME", 0) == 0 ? 100 : area / 20)
+                << line.text;
+        }
+        if (trackInSight)
+        {
+            EXPECT_GT(countNear(*image, Box{0, 0, 1280, 720}, Rgb{255, 255, 0}), 50) << "the track line";
+        }
+    }
+
     std::string shot(unsigned int frame) const { return shots + "/screenshot-" + std::to_string(frame) + ".png"; }
 
     // Each line's box: from its corner, its measured width and its size in height.
@@ -178,40 +216,50 @@ TEST_F(RacerWindow, TheTitleShowsItsFourLines)
     expectScreen(5, MainMenu::layout(1280, 720));
 }
 
-// The whole game through injected keys: a key too early on the title, the
-// races (mouse captured, moves reported), won, lost and won-game screens,
-// back to the title, and Escape; the real pointer moves all along.
-TEST_F(RacerWindow, KeysLeadThroughEveryScreenAndEscapeEndsTheGame)
+// A race on a test level, from the title: the countdown on the grid, the
+// race, and what follows it. 50 ms a frame: the title takes a key from its
+// tenth frame, and the key at frame 12 enters the race, whose countdown
+// then shows each number for 20 frames.
+TEST_F(RacerWindow, HoldingUpOnAStraightWinsTheRace)
 {
     GP_REQUIRE_GL(gl);
     ASSERT_NE(font, nullptr);
-    // 50 ms a frame: the title and won screens take keys from the tenth frame after they appear.
-    std::string script = key(3, KEY_A);                    // 100 ms into the title: ignored
-    script += key(15, KEY_A);                              // 700 ms: the first race
-    script += "17 mousemove 700 300 12 -4\n18 mousemove 710 290 -3 6\n";
-    script += key(22, KEY_1);                              // first place
-    script += key(34, KEY_A);                              // the second race
-    script += key(37, KEY_2);                              // second place: lost
-    script += key(41, KEY_A);                              // remembered until the lost screen's second is over
-    script += key(60, KEY_1) + key(71, KEY_A);             // second race won, third race
-    script += key(73, KEY_1) + key(84, KEY_A);             // third won, fourth race
-    script += key(86, KEY_1) + key(97, KEY_A);             // fourth won, then the won-game screen
-    script += key(110, KEY_A);                             // back to the title
-    script += "114 keydown " + std::to_string(KEY_ESCAPE) + "\n";
-    ASSERT_EQ(0, runGame("GAMEPLAY_FIXED_FRAME_MS=50 GAMEPLAY_EXIT_AFTER_FRAMES=300 "
-                         "GAMEPLAY_SCREENSHOT_FRAMES=6,20,26,40,50,58,85,99,112,150",
+    std::string script = key(12, KEY_A);
+    script += "14 keydown " + std::to_string(KEY_UP) + "\n";
+    ASSERT_EQ(0, runGame("GAMEPLAY_RESOURCE_PATH='" + levelFolder("straight-win") +
+                         "' GAMEPLAY_FIXED_FRAME_MS=50 GAMEPLAY_EXIT_AFTER_FRAMES=140 "
+                         "GAMEPLAY_SCREENSHOT_FRAMES=20,42,62,80,130",
+                         script));
+
+    expectRace(20, 3);
+    expectRace(42, 2);
+    expectRace(62, 1);
+    expectRace(80, 0);
+    expectScreen(130, WinScreen::layout(false, 1280, 720));
+}
+
+// The real pointer moves over the window all along, so the event loop
+// translates motion while the race captures the mouse; Escape ends the game.
+TEST_F(RacerWindow, WaitingOnAStraightLosesAndTheLevelStartsAgain)
+{
+    GP_REQUIRE_GL(gl);
+    ASSERT_NE(font, nullptr);
+    // The opponents cross the finish while the player waits; then the player drives there, third.
+    std::string script = key(12, KEY_A);
+    script += "130 keydown " + std::to_string(KEY_UP) + "\n";
+    script += "200 keyup " + std::to_string(KEY_UP) + "\n";
+    script += key(205, KEY_A);
+    script += "225 keydown " + std::to_string(KEY_ESCAPE) + "\n";
+    ASSERT_EQ(0, runGame("GAMEPLAY_RESOURCE_PATH='" + levelFolder("straight-lose") +
+                         "' GAMEPLAY_FIXED_FRAME_MS=50 GAMEPLAY_EXIT_AFTER_FRAMES=300 "
+                         "GAMEPLAY_SCREENSHOT_FRAMES=20,190,215,250",
                          script, true));
 
-    expectScreen(6, MainMenu::layout(1280, 720));
-    expectScreen(20, LevelBase::layout(0, 1280, 720));
-    expectScreen(26, WinScreen::layout(false, 1280, 720));
-    expectScreen(40, LostScreen::layout(1280, 720));
-    expectScreen(50, LostScreen::layout(1280, 720));
-    expectScreen(58, LevelBase::layout(1, 1280, 720));
-    expectScreen(85, LevelBase::layout(3, 1280, 720));
-    expectScreen(99, WinScreen::layout(true, 1280, 720));
-    expectScreen(112, MainMenu::layout(1280, 720));
-    EXPECT_EQ(loadImage(shot(150)), nullptr) << "Escape ended the game before frame 150";
+    // Mouse moves tilt the player's camera, so the track line may be out of sight.
+    expectRace(20, 3, false);
+    expectScreen(190, LostScreen::layout(1280, 720));
+    expectRace(215, 3, false);
+    EXPECT_EQ(loadImage(shot(250)), nullptr) << "Escape ended the game before frame 250";
 }
 
 TEST_F(RacerWindow, TheTitleMusicIsHeardInBothChannels)

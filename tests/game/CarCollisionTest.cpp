@@ -1,0 +1,176 @@
+// Cars in a built level, moved one update at a time: what their collision
+// objects meet decides the response. No window: contacts are tested at once.
+#include "LevelBase.h"
+
+#include "Bot.h"
+#include "StaticObject.h"
+
+#include "RacerFixture.h"
+
+using namespace gameplay;
+
+namespace
+{
+
+// The grid at (0, 20): the player at (-1.5, 20), red at (1.5, 23), blue at (4.5, 23), all facing -y.
+// A rock (a 2 x 2 x 2 box) at (-1, 14) and the finish (8 x 4 x 4) at (-4, 5), both across the player's lane.
+class CarCollisionTest : public RacerFixture
+{
+protected:
+    void SetUp() override
+    {
+        writeLevel(0, mapTrack({{0, 25}, {0, -25}}) + mapObject("START", 0, 20) + mapObject("Rock", -1, 14) +
+                          mapObject("WIND", -4, 5));
+        start();
+        game->setScreen(MainGame::SCREEN_LEVEL);
+        level = game->getLevel();
+        ASSERT_FALSE(level->isRefused());
+        while (!level->isRaceStarted())
+            frame(1000);
+        player = level->getPlayer();
+        red = level->getOpponents()[0];
+        blue = level->getOpponents()[1];
+    }
+
+    // Puts the car at (x, y) at rest, then gives it a velocity.
+    static void place(Bot* car, float x, float y, const Vector2& velocity)
+    {
+        car->stop();
+        car->setPosition(Vector2(x, y));
+        car->getMotion().velocity = velocity;
+    }
+
+    // The velocity one coasting update of 16 ms gives before any contact.
+    static Vector2 coasted(const Vector2& velocity) { return velocity * (1.0f - 0.2f * 0.016f); }
+
+    LevelBase* level = nullptr;
+    Bot* player = nullptr;
+    Bot* red = nullptr;
+    Bot* blue = nullptr;
+};
+
+}
+
+TEST_F(CarCollisionTest, ACarBouncesOffScenery)
+{
+    // The rock's near side is at y = 15, the player's nose 1.3 ahead of its centre.
+    place(player, -1.5f, 16.4f, Vector2(0, -20));
+    player->update(16);
+    EXPECT_EQ(player->getPosition(), Vector2(-1.5f, 16.4f)) << "back where it was";
+    const Vector2 back = coasted(Vector2(0, -20)) * -0.1f;
+    EXPECT_FLOAT_EQ(player->getMotion().velocity.x, back.x);
+    EXPECT_FLOAT_EQ(player->getMotion().velocity.y, back.y);
+    EXPECT_EQ(player->getMotion().acceleration, Vector2::zero());
+    EXPECT_EQ(player->getMotion().lastSpeed, 0.0f);
+
+    // Short of the rock it just drives on.
+    place(player, -1.5f, 16.8f, Vector2(0, -20));
+    player->update(16);
+    EXPECT_FLOAT_EQ(player->getPosition().y, 16.8f + coasted(Vector2(0, -20)).y * 0.016f);
+}
+
+TEST_F(CarCollisionTest, TwoCarsExchangeSeventyPercentOfTheirVelocityDifference)
+{
+    place(red, 5.0f, 10.0f, Vector2(0, -2));
+    place(player, 5.0f, 12.7f, Vector2(0, -10));
+    player->update(16);
+    EXPECT_EQ(player->getPosition(), Vector2(5.0f, 12.7f)) << "back where it was";
+    const Vector2 moving = coasted(Vector2(0, -10));
+    const Vector2 diff = moving - Vector2(0, -2);
+    EXPECT_FLOAT_EQ(player->getMotion().velocity.y, (moving - diff * 0.7f).y);
+    EXPECT_FLOAT_EQ(red->getMotion().velocity.y, (Vector2(0, -2) + diff * 0.7f).y);
+    EXPECT_EQ(red->getPosition(), Vector2(5.0f, 10.0f)) << "the other car is not moved";
+}
+
+TEST_F(CarCollisionTest, OpponentsDoNotTestAgainstThePlayer)
+{
+    place(player, 5.0f, 10.0f, Vector2(0, 0));
+    place(red, 5.0f, 12.7f, Vector2(0, -10));
+    red->update(16);
+    EXPECT_LT(red->getPosition().y, 12.7f) << "drove into the player";
+    EXPECT_EQ(player->getMotion().velocity, Vector2::zero());
+}
+
+TEST_F(CarCollisionTest, ReachingTheFinishGivesPlacesAndThePlayersEndsTheRace)
+{
+    // The finish's near side is at y = 7.
+    place(red, -3.0f, 8.2f, Vector2(0, -10));
+    red->update(16);
+    EXPECT_LT(red->getPosition().y, 8.2f) << "a car keeps its new position";
+    EXPECT_FALSE(red->isSteeringEnabled());
+    EXPECT_FALSE(level->isFinished());
+
+    // A finished opponent drives on with its last controls.
+    const float throttle = red->getMotion().throttle;
+    red->update(16);
+    EXPECT_EQ(red->getMotion().throttle, throttle);
+
+    place(player, -1.5f, 8.2f, Vector2(0, -10));
+    player->update(16);
+    EXPECT_TRUE(level->isFinished());
+    EXPECT_EQ(level->getPlayerPlace(), 2);
+    frame(16);
+    EXPECT_EQ(game->getScreenKind(), MainGame::SCREEN_LOST);
+}
+
+TEST_F(CarCollisionTest, ThePlayerFirstAtTheFinishWins)
+{
+    place(player, -1.5f, 8.2f, Vector2(0, -10));
+    frame(16);
+    EXPECT_EQ(game->getScreenKind(), MainGame::SCREEN_WON_RACE);
+}
+
+TEST_F(CarCollisionTest, LeavingTheMapStopsTheCarWhereItIs)
+{
+    place(blue, 19.9f, 0.0f, Vector2(20, 0));
+    blue->update(16);
+    EXPECT_EQ(blue->getPosition(), Vector2(19.9f, 0.0f));
+    EXPECT_EQ(blue->getMotion().velocity, Vector2::zero());
+    EXPECT_EQ(blue->getMotion().lastSpeed, 0.0f);
+}
+
+TEST_F(CarCollisionTest, MouseMovesTiltOnlyThePlayersCamera)
+{
+    EXPECT_TRUE(game->isMouseCaptured()) << "the cars capture the mouse for the race";
+    Node* pitch = player->getCameraPitch();
+    ASSERT_NE(pitch, nullptr);
+    EXPECT_EQ(red->getCameraPitch(), nullptr);
+    const Quaternion before = pitch->getRotation();
+    struct Case
+    {
+        Mouse::MouseEvent evt;
+        bool tilts;
+    };
+    const Case cases[] = {{Mouse::MOUSE_PRESS_LEFT_BUTTON, false}, {Mouse::MOUSE_WHEEL, false},
+                          {Mouse::MOUSE_MOVE, true}};
+    for (const Case& c : cases)
+    {
+        pitch->setRotation(before);
+        EXPECT_TRUE(game->mouseEvent(c.evt, 0, 100, 0));
+        EXPECT_EQ(pitch->getRotation() != before, c.tilts) << c.evt;
+    }
+    // 100 units of y tilt by -100 * pi / 1280 * 0.6 radians about X.
+    Quaternion tilt;
+    Quaternion::createFromAxisAngle(Vector3::unitX(), static_cast<float>(100 * -0.002454369328916073 * 0.6), &tilt);
+    const Quaternion expected = before * tilt;
+    EXPECT_NEAR(pitch->getRotation().x, expected.x, 1e-6f);
+    EXPECT_NEAR(pitch->getRotation().w, expected.w, 1e-6f);
+}
+
+TEST_F(CarCollisionTest, ObjectsWithoutACollisionObjectAreNotTested)
+{
+    // The rock loses its collision object: the player drives through its place.
+    Node* rock = level->getScenery()[0]->getNode();
+    ASSERT_STREQ(rock->getId(), "Rock");
+    rock->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+    place(player, -1.5f, 16.4f, Vector2(0, -20));
+    player->update(16);
+    EXPECT_LT(player->getPosition().y, 16.4f);
+
+    // A car without one moves and meets nothing, not even the finish.
+    player->getBody()->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+    place(player, -1.5f, 8.2f, Vector2(0, -10));
+    player->update(16);
+    EXPECT_LT(player->getPosition().y, 8.2f);
+    EXPECT_FALSE(level->isFinished());
+}
