@@ -15,6 +15,7 @@ TESTS=()
 if [ "${1:-}" = "--sanitize" ]; then
     BUILD_DIR=build-asan
     CONFIGURE=(-DCMAKE_BUILD_TYPE=Debug -DGAMEPLAY_SANITIZE=address,undefined)
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp ${LSAN_OPTIONS:-}"
 elif [ "${1:-}" = "--tsan" ]; then
     BUILD_DIR=build-tsan
     CONFIGURE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMEPLAY_SANITIZE=thread)
