@@ -35,7 +35,12 @@ namespace
 const float AMBIENT[3] = {0, 0, 0};
 
 using gameplay::test::fromBytes;
-using gameplay::test::node;
+
+// A node record (the fixture's own node is named "node").
+BundleWriter::Node record(const std::string& id, std::vector<BundleWriter::Node> children = {})
+{
+    return gameplay::test::node(id, std::move(children));
+}
 
 // Two keys at 0 and 1000 ms, from..to in each of the property's components.
 BundleWriter::AnimationChannel channel(const std::string& target, uint32_t attribute, std::vector<float> from,
@@ -71,7 +76,7 @@ protected:
 TEST_F(AnimationLoadingTest, ABundleAnimationPutsItsChannelsOnTwoTargetsIntoOneAnimation)
 {
     BundleWriter w;
-    w.addScene("s", {node("a"), node("b")}, "", AMBIENT);
+    w.addScene("s", {record("a"), record("b")}, "", AMBIENT);
     w.addAnimations("anims", {move()});
     Bundle* bundle = fromBytes(w.bytes());
     ASSERT_NE(bundle, nullptr);
@@ -102,8 +107,8 @@ TEST_F(AnimationLoadingTest, ABundleAnimationPutsItsChannelsOnTwoTargetsIntoOneA
 TEST_F(AnimationLoadingTest, LoadNodeAnimatesOnlyTheNodesItCreated)
 {
     BundleWriter w;
-    w.addNode(node("a", {node("a1")}));
-    w.addNode(node("b"));
+    w.addNode(record("a", {record("a1")}));
+    w.addNode(record("b"));
     // "a" here stands for the child "a1" and the top-level "b".
     BundleWriter::Animation spin = move();
     spin.channels[0].target = "a1";
@@ -117,7 +122,8 @@ TEST_F(AnimationLoadingTest, LoadNodeAnimatesOnlyTheNodesItCreated)
     Node* a1 = a->findNode("a1");
     Animation* ofA = a1->getAnimation("move");
     ASSERT_NE(ofA, nullptr);
-    EXPECT_EQ(a->getAnimation("move"), nullptr);
+    EXPECT_TRUE(ofA->targets(a1));
+    EXPECT_FALSE(ofA->targets(a));
 
     // A node of the caller's scene is found, not created, so the load leaves it alone.
     Scene* scene = Scene::create("caller");
@@ -178,7 +184,7 @@ TEST_F(AnimationLoadingTest, BadChannelsFailTheLoadAndReleaseWhatItBuilt)
         SCOPED_TRACE(row.what);
         log.clear();
         BundleWriter w;
-        w.addScene("s", {node("a"), node("b")}, "", AMBIENT);
+        w.addScene("s", {record("a"), record("b")}, "", AMBIENT);
         // The first channel is built before the bad one fails.
         w.addAnimations("anims", {{"move", {channel("a", Transform::ANIMATE_TRANSLATE_X, {0}, {1}), row.channel}}});
         Bundle* bundle = fromBytes(w.bytes());
@@ -193,11 +199,11 @@ TEST_F(AnimationLoadingTest, BadChannelsFailTheLoadAndReleaseWhatItBuilt)
 TEST_F(AnimationLoadingTest, TruncatedAnimationsObjectsFailLoadNode)
 {
     BundleWriter whole;
-    whole.addNode(node("a"));
+    whole.addNode(record("a"));
     whole.addAnimations("anims", {{"move", {channel("a", Transform::ANIMATE_TRANSLATE_X, {0}, {1})}}});
     const std::string wholeBytes = whole.bytes();
     BundleWriter countless;
-    countless.addNode(node("a"));
+    countless.addNode(record("a"));
     countless.beginObject("anims", BundleWriter::ANIMATIONS);
     countless.writeByte(1);
 
