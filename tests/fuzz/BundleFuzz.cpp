@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the bundle reader from memory: header, reference
 // table, and every record the references name: fonts, meshes, scenes and
-// nodes (read alone and into the scene read before them).
+// nodes (read alone and into the scene read before them), with the
+// animations objects both loads read.
 //
 // There is no GL context here. A font record that reads cleanly reaches
 // Texture::create, whose size check against GL's (absent, so zero) maximum

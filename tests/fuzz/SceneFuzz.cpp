@@ -1,7 +1,8 @@
 // Scene files from memory: arbitrary text through the property reader and the
 // scene-file reader, over a folder of the target's own: a main scene bundle
 // of generated models with its material file, a bundle of parts to stitch by
-// prefix, and a property file of cameras, lights and materials. Materials are
+// prefix, a property file of cameras, lights and materials and one of
+// animations. Both bundles hold animations objects. Materials are
 // made for real on an off-screen GL context (Mesa's software renderer).
 //
 // Inputs stay inside that folder: text with a '/' is passed over (no path can
@@ -63,6 +64,12 @@ const std::string OBJECTS = std::string("camera wide\n{\ntype = PERSPECTIVE\nfie
                             "light sun\n{\ntype = DIRECTIONAL\ncolor = 1, 1, 1\n}\n") +
                             MATERIALS;
 
+const char* const ANIMATIONS = "animation slide\n{\nproperty = ANIMATE_TRANSLATE\nkeyCount = 3\n"
+                               "keyTimes = 0 500 1000\nkeyValues = 0 0 0 1 0 0 1 1 0\ncurve = LINEAR\n"
+                               "repeatCount = INDEFINITE\nframeCount = 30\nclip half\n{\nbegin = 0\nend = 15\n}\n}\n"
+                               "animation fade\n{\nproperty = ANIMATE_SCALE_X\nkeyCount = 2\nkeyTimes = 0 200\n"
+                               "keyValues = 1 2\ncurve = LINEAR\n}\n";
+
 BundleWriter::Node modelNode(const std::string& id, const std::string& mesh, float x)
 {
     BundleWriter::Node node;
@@ -105,6 +112,16 @@ struct World
         const float ambient[3] = {0.2f, 0.2f, 0.2f};
         main.addScene("level", {car, modelNode("tree1", "treeMesh", 3), modelNode("tree2", "treeMesh", 6), lamp},
                       "driver", ambient);
+        // The car and the lamp move together in one animation.
+        BundleWriter::AnimationChannel drive;
+        drive.target = "car";
+        drive.attribute = 10;
+        drive.keyTimes = {0, 1000};
+        drive.keyValues = {0, 5};
+        BundleWriter::AnimationChannel glow = drive;
+        glow.target = "lamp";
+        glow.attribute = 11;
+        main.addAnimations("moves", {{"drive", {drive, glow}}});
         dir->write("scene.gpb", main.bytes());
 
         BundleWriter parts;
@@ -112,7 +129,14 @@ struct World
         parts.addNode(modelNode("wheel1", "wheelMesh", 1));
         parts.addNode(modelNode("wheel2", "wheelMesh", 2));
         parts.addNode(modelNode("wheelCap", "wheelMesh", 3));
+        BundleWriter::AnimationChannel spin;
+        spin.target = "wheel1";
+        spin.attribute = 8;
+        spin.keyTimes = {0, 500};
+        spin.keyValues = {0, 0, 0, 1, 0, 0, 1, 0};
+        parts.addAnimations("spins", {{"spin", {spin}}});
         dir->write("parts.gpb", parts.bytes());
+        dir->write("anims.props", ANIMATIONS);
     }
 
     std::unique_ptr<test::GLContext> gl;

@@ -106,6 +106,27 @@ void BundleWriter::addMesh(const std::string& id, const Mesh& mesh)
     }
 }
 
+void BundleWriter::addAnimations(const std::string& id, const std::vector<Animation>& animations)
+{
+    beginObject(id, ANIMATIONS);
+    writeUint(static_cast<uint32_t>(animations.size()));
+    for (const Animation& animation : animations)
+    {
+        writeString(animation.id);
+        writeUint(static_cast<uint32_t>(animation.channels.size()));
+        for (const AnimationChannel& channel : animation.channels)
+        {
+            writeString(channel.target);
+            writeUint(channel.attribute);
+            writeArray(channel.keyTimes);
+            writeArray(channel.keyValues);
+            writeArray(channel.tangentsIn);
+            writeArray(channel.tangentsOut);
+            writeArray(channel.interpolations);
+        }
+    }
+}
+
 void BundleWriter::addNode(const Node& node)
 {
     writeNode(node, "");

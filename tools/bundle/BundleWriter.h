@@ -173,6 +173,29 @@ public:
         Model model;
     };
 
+    /**
+     * One channel of an animation record: the target node's id, the animated
+     * property id, key times in milliseconds and the property's components
+     * key after key. Tangents and interpolations are written as given; the
+     * reader passes over them.
+     */
+    struct AnimationChannel
+    {
+        std::string target;
+        uint32_t attribute = 0;
+        std::vector<uint32_t> keyTimes;
+        std::vector<float> keyValues;
+        std::vector<float> tangentsIn;
+        std::vector<float> tangentsOut;
+        std::vector<uint32_t> interpolations;
+    };
+
+    struct Animation
+    {
+        std::string id;
+        std::vector<AnimationChannel> channels;
+    };
+
     explicit BundleWriter(uint8_t versionMajor = 1, uint8_t versionMinor = 4);
 
     uint8_t versionMajor() const { return _versionMajor; }
@@ -193,6 +216,9 @@ public:
 
     /** Appends a mesh record and its reference; indices are cut to the part's index size. */
     void addMesh(const std::string& id, const Mesh& mesh);
+
+    /** Appends an animations object holding these animation records, and its reference. */
+    void addAnimations(const std::string& id, const std::vector<Animation>& animations);
 
     /** Appends a node record (children nested) with a reference for every record in it. */
     void addNode(const Node& node);

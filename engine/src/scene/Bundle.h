@@ -16,6 +16,8 @@
 namespace gameplay
 {
 
+class Animation;
+class AnimationTarget;
 class Camera;
 class Font;
 class Light;
@@ -305,8 +307,20 @@ private:
     // Scale, rotation and translation of the column-major matrix m.
     static void setTransform(const float* m, Node* node);
 
-    // Fails, naming the first animations object, when the bundle holds one: they cannot be read yet.
-    bool refuseAnimations(const char* reporter) const;
+    // Every animations object, its channels made on the scene's nodes; false after an error.
+    bool loadSceneAnimations(Scene* scene);
+    bool readAnimations(Scene* scene);
+    bool readAnimation(Scene* scene);
+    bool readAnimationChannel(Scene* scene, Animation** animation, const char* animationId);
+
+    // The arrays of a channel record, made into a channel of *animation on target (or a new animation when
+    // *animation is null); read past without a target or with attribute 0. Errors name reporter.
+    bool readAnimationChannelData(Animation** animation, const char* animationId, AnimationTarget* target,
+                                  unsigned int attribute, const char* reporter);
+
+    // Every animations object, its channels made on the nodes the current loadNode call created.
+    bool loadNodeAnimations();
+    bool loadNodeAnimation();
 
     // The font record at the stream position; false after an error.
     bool readFont(const char* id, FontRecord& record);

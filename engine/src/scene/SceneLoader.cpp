@@ -168,6 +168,9 @@ bool SceneLoader::buildNodes(Properties* sceneProperties)
         Properties::parseVector3(sceneProperties->getString("ambientColor"), &ambient))
         _scene->setAmbientColor(ambient.x, ambient.y, ambient.z);
 
+    if (!createAnimations())
+        return false;
+
     // Built after everything else is in place, so their nodes have their final transforms and ids.
     sceneProperties->rewind();
     while (Properties* child = sceneProperties->getNextNamespace())
@@ -196,14 +199,79 @@ bool SceneLoader::buildReferenceTables(Properties* sceneProperties)
         }
         else if (std::strcmp(name, "animations") == 0)
         {
-            GP_ERROR("The scene's 'animations' namespace is not supported yet.");
-            return false;
+            if (!readSceneAnimations(ns))
+                return false;
         }
         else if (std::strcmp(name, "physics") != 0)
         {
             GP_ERROR("Unsupported child namespace (of 'scene'): %s", name);
             return false;
         }
+    }
+    return true;
+}
+
+bool SceneLoader::readSceneAnimations(Properties* animations)
+{
+    animations->rewind();
+    while (Properties* animation = animations->getNextNamespace())
+    {
+        if (std::strcmp(animation->getNamespace(), "animation") != 0)
+        {
+            GP_ERROR_AS("buildReferenceTables", "Unsupported child namespace (of 'animations'): %s",
+                        animation->getNamespace());
+            return false;
+        }
+        const char* id = animation->getId();
+        if (id[0] == '\0')
+        {
+            GP_ERROR_AS("buildReferenceTables", "Attempting to load an animation without an ID.");
+            return false;
+        }
+        const char* url = animation->getString("url");
+        if (!url)
+        {
+            GP_ERROR_AS("buildReferenceTables", "Attempting to load animation '%s' without a URL.", id);
+            return false;
+        }
+        const char* target = animation->getString("target");
+        if (!target)
+        {
+            GP_ERROR_AS("buildReferenceTables", "Attempting to load animation '%s' without a target.", id);
+            return false;
+        }
+        addSceneAnimation(id, target, url);
+    }
+    return true;
+}
+
+void SceneLoader::addSceneAnimation(const char* animationId, const char* targetId, const std::string& url)
+{
+    if (!url.empty())
+        _urls.emplace(url, nullptr);
+    _animations.push_back({animationId, targetId, url});
+}
+
+bool SceneLoader::createAnimations()
+{
+    for (const SceneAnimation& animation : _animations)
+    {
+        Node* node = _scene->findNode(animation.targetId, true, true);
+        if (!node)
+        {
+            GP_ERROR("Attempting to create an animation targeting node '%s', which does not exist in the scene.",
+                     animation.targetId);
+            return false;
+        }
+        // A url naming a whole file stands for its first namespace, as for every other url of the file.
+        Properties* properties = resolveUrl(animation.url);
+        if (!properties)
+        {
+            GP_ERROR("The referenced animation data at url '%s' failed to load.", animation.url.c_str());
+            return false;
+        }
+        if (!node->createAnimation(animation.animationId, properties))
+            return false;
     }
     return true;
 }

@@ -91,6 +91,15 @@ private:
         std::map<std::string, std::string> tags;
     };
 
+    // One child of "animations": the animation made on the target node from the namespace at url.
+    struct SceneAnimation
+    {
+        // Both live in the scene file's properties.
+        const char* animationId;
+        const char* targetId;
+        std::string url;
+    };
+
     SceneLoader();
     ~SceneLoader();
 
@@ -108,6 +117,10 @@ private:
 
     bool buildReferenceTables(Properties* sceneProperties);
     bool parseNode(Properties* ns, SceneNode* parent, const std::string& urlPrefix);
+    // Records the children of an "animations" namespace.
+    bool readSceneAnimations(Properties* animations);
+    void addSceneAnimation(const char* animationId, const char* targetId, const std::string& url);
+    bool createAnimations();
     void addSceneNodeProperty(SceneNode& entry, PropertyType type, const std::string& value, bool registerUrl,
                               int index);
     void loadReferencedFiles();
@@ -132,6 +145,7 @@ private:
     // Every url the file uses, with the namespace it designates (null until resolved).
     std::map<std::string, Properties*> _urls;
     std::vector<SceneNode> _sceneNodes;
+    std::vector<SceneAnimation> _animations;
     std::string _mainBundlePath;
     std::string _path;
     Scene* _scene;

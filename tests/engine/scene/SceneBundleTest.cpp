@@ -8,6 +8,7 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
+#include "BundleBytes.h"
 #include "BundleWriter.h"
 #include "LogCapture.h"
 #include "MathExpect.h"
@@ -52,18 +53,8 @@ namespace
 
 const float AMBIENT[3] = {0.1f, 0.2f, 0.3f};
 
-Bundle* fromBytes(const std::string& bytes)
-{
-    return Bundle::create(MemoryStream::create(bytes.data(), bytes.size()), "b.gpb");
-}
-
-BundleWriter::Node node(const std::string& id, std::vector<BundleWriter::Node> children = {})
-{
-    BundleWriter::Node n;
-    n.id = id;
-    n.children = std::move(children);
-    return n;
-}
+using gameplay::test::fromBytes;
+using gameplay::test::node;
 
 BundleWriter::Node withModel(BundleWriter::Node n, const std::string& mesh)
 {
@@ -386,7 +377,7 @@ TEST_F(SceneBundleTest, NodeKindsThatCannotBeReadFailTheLoad)
     }
 }
 
-TEST_F(SceneBundleTest, SkinsAndAnimationsAreNotReadYet)
+TEST_F(SceneBundleTest, SkinsAreNotReadYet)
 {
     // A model record by hand: mesh "#t", has-skin 1.
     BundleWriter w;
@@ -401,31 +392,13 @@ TEST_F(SceneBundleTest, SkinsAndAnimationsAreNotReadYet)
     w.writeByte(0);
     w.writeString("#t");
     w.writeByte(1);
-    w.addNode(node("plain"));
-    w.beginObject("anims", BundleWriter::ANIMATIONS);
-    w.writeUint(0);
     const std::string bytes = w.bytes();
 
     Bundle* bundle = fromBytes(bytes);
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->loadNode("skinned"), nullptr);
-    EXPECT_EQ(bundle->loadNode("plain"), nullptr);
     EXPECT_EQ(log.errors(),
-              (Strings{"readModel -- Mesh skins are not supported yet (model with mesh 't' in bundle 'b.gpb').",
-                       "loadNode -- Animations are not supported yet: bundle 'b.gpb' holds animations object "
-                       "'anims'."}));
-    bundle->release();
-
-    log.clear();
-    BundleWriter scene;
-    scene.addScene("s", {node("a")}, "", AMBIENT);
-    scene.beginObject("anims", BundleWriter::ANIMATIONS);
-    scene.writeUint(0);
-    bundle = fromBytes(scene.bytes());
-    ASSERT_NE(bundle, nullptr);
-    EXPECT_EQ(bundle->loadScene(), nullptr);
-    EXPECT_EQ(log.errors(), (Strings{"loadScene -- Animations are not supported yet: bundle 'b.gpb' holds "
-                                     "animations object 'anims'."}));
+              (Strings{"readModel -- Mesh skins are not supported yet (model with mesh 't' in bundle 'b.gpb')."}));
     bundle->release();
 }
 

@@ -230,6 +230,7 @@ TEST_F(SceneFileTest, TagsGoOnEveryNodeOfAPrefixMatch)
 TEST_F(SceneFileTest, ErrorsFailTheLoadAndReleaseThePartlyBuiltScene)
 {
     files.write("res/m.material", "material paint\n{\n}\n");
+    files.write("res/bad.animation", "animation\n{\n}\n");
     struct Row
     {
         const char* what;
@@ -257,8 +258,24 @@ TEST_F(SceneFileTest, ErrorsFailTheLoadAndReleaseThePartlyBuiltScene)
          {"applyNodeProperty -- The 'terrain' key of node 'car' is not supported yet."}},
         {"a collision object", over("node car\n{\ncollisionObject = res/c.physics#car\n}\n"),
          {"applyNodeProperty -- The 'collisionObject' key of node 'car' is not supported yet."}},
-        {"animations", over("animations\n{\n}\n"),
-         {"buildReferenceTables -- The scene's 'animations' namespace is not supported yet."}},
+        {"an animations child that is no animation", over("animations\n{\nclip c\n{\n}\n}\n"),
+         {"buildReferenceTables -- Unsupported child namespace (of 'animations'): clip"}},
+        {"an animation without an id", over("animations\n{\nanimation\n{\nurl = a.animation\ntarget = car\n}\n}\n"),
+         {"buildReferenceTables -- Attempting to load an animation without an ID."}},
+        {"an animation without a url", over("animations\n{\nanimation slide\n{\ntarget = car\n}\n}\n"),
+         {"buildReferenceTables -- Attempting to load animation 'slide' without a URL."}},
+        {"an animation without a target", over("animations\n{\nanimation slide\n{\nurl = a.animation\n}\n}\n"),
+         {"buildReferenceTables -- Attempting to load animation 'slide' without a target."}},
+        {"an animation of a node the scene lacks",
+         over("animations\n{\nanimation slide\n{\nurl = a.animation\ntarget = truck\n}\n}\n"),
+         {"createAnimations -- Attempting to create an animation targeting node 'truck', which does not exist in "
+          "the scene."}},
+        {"an animation url that does not load",
+         over("animations\n{\nanimation slide\n{\nurl = res/none.animation\ntarget = car\n}\n}\n"),
+         {"createAnimations -- The referenced animation data at url 'res/none.animation' failed to load."}},
+        {"an animation its file does not define",
+         over("animations\n{\nanimation slide\n{\nurl = res/bad.animation\ntarget = car\n}\n}\n"),
+         {"createAnimation -- Attribute 'property' must be specified for an animation."}},
         {"physics", over("physics\n{\n}\n"), {"loadPhysics -- The scene's 'physics' namespace is not supported yet."}},
         {"a material on a node without a model", over("node car\n{\nmaterial = res/m.material#paint\n}\n"),
          {"applyNodeProperty -- Attempting to set a material on node 'car', which has no model."}},
