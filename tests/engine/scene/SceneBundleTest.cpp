@@ -361,15 +361,11 @@ TEST_F(SceneBundleTest, NodeKindsThatCannotBeReadFailTheLoad)
         BundleWriter::Node node;
         Strings errors;
     };
-    BundleWriter::Node joint = node("j");
-    joint.type = BundleWriter::JOINT;
     BundleWriter::Node strange = node("n");
     strange.type = 7;
     const Row rows[] = {
-        {"a joint", joint, {"readNode -- Joint nodes are not supported yet (node 'j' in bundle 'b.gpb')."}},
         {"a type of no kind", strange, {"readNode -- Unsupported node type (7) for node 'n'."}},
-        {"a nested joint", node("top", {node("mid", {joint})}),
-         {"readNode -- Joint nodes are not supported yet (node 'j' in bundle 'b.gpb')."}},
+        {"a nested one", node("top", {node("mid", {strange})}), {"readNode -- Unsupported node type (7) for node 'n'."}},
     };
     for (const Row& row : rows)
     {
@@ -386,21 +382,9 @@ TEST_F(SceneBundleTest, NodeKindsThatCannotBeReadFailTheLoad)
     }
 }
 
-TEST_F(SceneBundleTest, SkinsAndAnimationsAreNotReadYet)
+TEST_F(SceneBundleTest, AnimationsAreNotReadYet)
 {
-    // A model record by hand: mesh "#t", has-skin 1.
     BundleWriter w;
-    w.addMesh("t", triangle());
-    w.beginObject("skinned", BundleWriter::NODE);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    w.writeUint(1);
-    w.writeMatrix(identity);
-    w.writeString("");
-    w.writeUint(0);
-    w.writeByte(0);
-    w.writeByte(0);
-    w.writeString("#t");
-    w.writeByte(1);
     w.addNode(node("plain"));
     w.beginObject("anims", BundleWriter::ANIMATIONS);
     w.writeUint(0);
@@ -408,12 +392,9 @@ TEST_F(SceneBundleTest, SkinsAndAnimationsAreNotReadYet)
 
     Bundle* bundle = fromBytes(bytes);
     ASSERT_NE(bundle, nullptr);
-    EXPECT_EQ(bundle->loadNode("skinned"), nullptr);
     EXPECT_EQ(bundle->loadNode("plain"), nullptr);
-    EXPECT_EQ(log.errors(),
-              (Strings{"readModel -- Mesh skins are not supported yet (model with mesh 't' in bundle 'b.gpb').",
-                       "loadNode -- Animations are not supported yet: bundle 'b.gpb' holds animations object "
-                       "'anims'."}));
+    EXPECT_EQ(log.errors(), (Strings{"loadNode -- Animations are not supported yet: bundle 'b.gpb' holds animations "
+                                     "object 'anims'."}));
     bundle->release();
 
     log.clear();

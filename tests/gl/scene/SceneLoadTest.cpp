@@ -217,16 +217,19 @@ protected:
         const float ambient[3] = {0, 0, 0};
         std::vector<BundleWriter::Node> nodes(3);
         nodes[0].id = "parts";
-        nodes[0].model = {"twoParts", {"red", "blue"}};
+        nodes[0].model.mesh = "twoParts";
+        nodes[0].model.materials = {"red", "blue"};
         nodes[1].id = "whole";
-        nodes[1].model = {"noParts", {"red", "blue"}};
+        nodes[1].model.mesh = "noParts";
+        nodes[1].model.materials = {"red", "blue"};
         nodes[2].id = "unknown";
-        nodes[2].model = {"twoParts", {"purple"}};
+        nodes[2].model.mesh = "twoParts";
+        nodes[2].model.materials = {"purple"};
         w.addScene("cars", nodes, "", ambient);
         gameplay::FileSystem::setResourcePath(dir.path().c_str());
         dir.write("res/cars.gpb", w.bytes());
         // The engine's shaders, beside the test's files.
-        for (const char* shader : {"colored.vert", "colored.frag", "lighting.frag"})
+        for (const char* shader : {"colored.vert", "colored.frag", "lighting.frag", "skinning.vert"})
         {
             const std::string from = std::string(GAMEPLAY_TEST_RESOURCE_DIR) + "res/shaders/" + shader;
             std::unique_ptr<gameplay::Stream> in(gameplay::FileSystem::open(from.c_str()));
