@@ -19,10 +19,7 @@ namespace gameplay
 
 class Camera;
 class Font;
-class Joint;
 class Light;
-class Matrix;
-class MeshSkin;
 class Model;
 class Node;
 class Scene;
