@@ -194,7 +194,6 @@ void BundleWriter::writeLight(const Light& light)
     }
 }
 
-// Skins are not written: the has-skin byte is always 0.
 void BundleWriter::writeModel(const Model& model)
 {
     if (model.mesh.empty())
@@ -203,10 +202,23 @@ void BundleWriter::writeModel(const Model& model)
         return;
     }
     writeString("#" + model.mesh);
-    writeByte(0);
+    writeByte(model.skinned ? 1 : 0);
+    if (model.skinned)
+        writeSkin(model.skin);
     writeUint(static_cast<uint32_t>(model.materials.size()));
     for (const std::string& name : model.materials)
         writeString(name);
+}
+
+void BundleWriter::writeSkin(const Skin& skin)
+{
+    writeMatrix(skin.bindShape);
+    writeUint(static_cast<uint32_t>(skin.joints.size()));
+    for (const std::string& joint : skin.joints)
+        writeString(joint);
+    writeUint(static_cast<uint32_t>(skin.inverseBindPoses.size()));
+    for (const std::array<float, 16>& pose : skin.inverseBindPoses)
+        writeMatrix(pose.data());
 }
 
 void BundleWriter::put32(std::string& out, uint32_t value)

@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_BUNDLEWRITER_H_
 #define GAMEPLAY_BUNDLEWRITER_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -142,14 +143,31 @@ public:
         float outerAngle = 1;
     };
 
-    /** A model: the id of a mesh object (empty: no model) and one material name per mesh part. */
+    /**
+     * A mesh skin: the bind shape, one joint reference string per joint
+     * (normally "#" and a joint node's id, written as given) and either no
+     * inverse bind poses or one per joint.
+     */
+    struct Skin
+    {
+        float bindShape[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::vector<std::string> joints;
+        std::vector<std::array<float, 16>> inverseBindPoses;
+    };
+
+    /**
+     * A model: the id of a mesh object (empty: no model), its skin when it
+     * has joints, and one material name per mesh part.
+     */
     struct Model
     {
         std::string mesh;
         std::vector<std::string> materials;
+        bool skinned = false;
+        Skin skin;
     };
 
-    /** Node kinds of the node record. */
+    /** Node kinds of the node record; joints are what skins bind. */
     enum NodeType : uint32_t
     {
         PLAIN_NODE = 1,
@@ -159,7 +177,8 @@ public:
     /**
      * A node record with its children nested. Each record gets a reference of
      * its own under its id, which is how the reader names nodes; a node with
-     * an empty id gets none and is read without an id.
+     * an empty id gets none and is read without an id. A child's record names
+     * its parent's id, which the reader follows up from a skeleton's joints.
      */
     struct Node
     {
@@ -266,6 +285,7 @@ private:
     void writeCamera(const Camera& camera);
     void writeLight(const Light& light);
     void writeModel(const Model& model);
+    void writeSkin(const Skin& skin);
 
     uint8_t _versionMajor;
     uint8_t _versionMinor;

@@ -4,11 +4,16 @@
 // "lit", which the bundle's material file (the bundle's name with
 // ".material") defines.
 //
+// With --tube it writes the skinned bending tube instead: its model, its
+// skeleton beside it and nothing else, naming the material "skinned".
+//
 //     modelgen <output.gpb>
+//     modelgen --tube <output.gpb>
 
 #include "BundleWriter.h"
 #include "Props.h"
 #include "Shapes.h"
+#include "SkinnedTube.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,13 +64,34 @@ BundleWriter::Node modelNode(const std::string& id, const Transform& placement)
     return node;
 }
 
+bool save(const BundleWriter& writer, const char* program, const char* path)
+{
+    if (writer.save(path))
+        return true;
+    std::fprintf(stderr, "%s: cannot write '%s'\n", program, path);
+    return false;
+}
+
+// Two units long, bending at its middle joint.
+int writeTube(const char* program, const char* path)
+{
+    const SkinnedTube tube = skinnedTube(0.25f, 2.0f, 16, 9, "tube", "tubeMesh", "skinned");
+    BundleWriter writer;
+    writer.addMesh("tubeMesh", tube.mesh);
+    const float ambient[3] = {0.3f, 0.3f, 0.3f};
+    writer.addScene("tube", {tube.node, tube.skeleton}, "", ambient);
+    return save(writer, program, path) ? 0 : 1;
+}
+
 }
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--tube")
+        return writeTube(argv[0], argv[2]);
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: %s <output.gpb>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--tube] <output.gpb>\n", argv[0]);
         return 2;
     }
 
@@ -116,10 +142,5 @@ int main(int argc, char** argv)
 
     const float ambient[3] = {0.3f, 0.3f, 0.3f};
     writer.addScene("models", nodes, "camera", ambient);
-    if (!writer.save(argv[1]))
-    {
-        std::fprintf(stderr, "%s: cannot write '%s'\n", argv[0], argv[1]);
-        return 1;
-    }
-    return 0;
+    return save(writer, argv[0], argv[1]) ? 0 : 1;
 }

@@ -12,7 +12,9 @@
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "scene/Camera.h"
+#include "scene/Joint.h"
 #include "scene/Light.h"
+#include "scene/MeshSkin.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
@@ -34,6 +36,8 @@ const uint64_t MIN_REFERENCE_SIZE = 4 + 1 + 4 + 4;
 const uint64_t GLYPH_SIZE = 24;
 // A node record's transform.
 const uint64_t MATRIX_SIZE = 16 * sizeof(float);
+// A node record's type and transform, passed over by the walk up the parent ids.
+const uint64_t NODE_TYPE_AND_TRANSFORM_SIZE = 4 + MATRIX_SIZE;
 
 static_assert(sizeof(Font::Glyph) == GLYPH_SIZE, "glyphs are read straight into Font::Glyph");
 
@@ -633,6 +637,12 @@ bool Bundle::readFont(const char* id, FontRecord& record)
 
 void Bundle::clearLoadState()
 {
+    for (MeshSkinData& data : _meshSkins)
+        data.model->release();
+    _meshSkins.clear();
+    for (Node* node : _heldNodes)
+        node->release();
+    _heldNodes.clear();
     _trackedNodes.reset();
     _nodesInProgress.clear();
     for (MovedNode& moved : _movedNodes)
@@ -902,6 +912,17 @@ Scene* Bundle::loadScene(const char* id)
     if (!loadSceneAnimations(scene))
     {
         scene->release();
+        clearLoadState();
+        return nullptr;
+    }
+
+    // Joint lookups may read records outside the scene; each gives one node.
+    _trackedNodes.reset(new std::map<std::string, Node*>());
+    const bool resolved = resolveJointReferences(scene, nullptr);
+    clearLoadState();
+    if (!resolved)
+    {
+        scene->release();
         return nullptr;
     }
     return scene;
@@ -919,6 +940,11 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
     _callerScene = scene;
 
     Node* node = findOrReadNode(id, scene, nullptr);
+    if (node && !resolveJointReferences(scene, node))
+    {
+        node->release();
+        node = nullptr;
+    }
     if (node && !loadNodeAnimations())
     {
         node->release();
@@ -984,18 +1010,13 @@ Node* Bundle::readNode(Scene* sceneContext, Node* nodeContext, unsigned int dept
         GP_ERROR("Failed to read node type for node '%s'.", name);
         return nullptr;
     }
-    if (type == Node::JOINT)
-    {
-        GP_ERROR("Joint nodes are not supported yet (node '%s' in bundle '%s').", name, _path.c_str());
-        return nullptr;
-    }
-    if (type != Node::NODE)
+    if (type != Node::NODE && type != Node::JOINT)
     {
         GP_ERROR("Unsupported node type (%d) for node '%s'.", static_cast<int>(type), name);
         return nullptr;
     }
 
-    Node* node = Node::create(id);
+    Node* node = type == Node::JOINT ? Joint::create(id) : Node::create(id);
     if (_trackedNodes && id)
         _trackedNodes->emplace(id, node);
     // Without a scene or a context, the new node is where its descendants' records look for nodes.
@@ -1325,9 +1346,9 @@ bool Bundle::readModelRecord(ModelRecord& record)
     }
     if (hasSkin)
     {
-        GP_ERROR_AS("readModel", "Mesh skins are not supported yet (model with mesh '%s' in bundle '%s').", meshId,
-                     _path.c_str());
-        return false;
+        record.skin.reset(new MeshSkinRecord());
+        if (!readMeshSkin(*record.skin))
+            return false;
     }
 
     unsigned int materialCount = 0;
@@ -1364,6 +1385,8 @@ bool Bundle::readModel(Model** model)
     }
     *model = Model::create(mesh);
     mesh->release();
+    if (r.skin)
+        addMeshSkin(*model, *r.skin);
 
     const std::string materialPath = getMaterialPath();
     if (materialPath.empty())
@@ -1669,6 +1692,186 @@ Bundle::MeshData* Bundle::readMeshData()
         }
     }
     return data;
+}
+
+bool Bundle::readMeshSkin(MeshSkinRecord& record)
+{
+    const char* path = _path.c_str();
+    if (!readMatrix(record.bindShape))
+    {
+        GP_ERROR("Failed to load bind shape for mesh skin in bundle '%s'.", path);
+        return false;
+    }
+    // Each joint string takes at least its length: a count the file cannot hold allocates nothing.
+    unsigned int jointCount = 0;
+    if (!read(&jointCount) || uint64_t(jointCount) * 4 > remaining())
+    {
+        GP_ERROR("Failed to load joint count for mesh skin in bundle '%s'.", path);
+        return false;
+    }
+    if (jointCount == 0)
+    {
+        GP_ERROR("Invalid joint count (must be greater than 0) for mesh skin in bundle '%s'.", path);
+        return false;
+    }
+    record.joints.resize(jointCount);
+    for (std::string& joint : record.joints)
+    {
+        if (!readString(joint))
+            return false;
+    }
+
+    unsigned int bindPoseCount = 0;
+    if (!read(&bindPoseCount))
+    {
+        GP_ERROR("Failed to load number of joint bind poses in bundle '%s'.", path);
+        return false;
+    }
+    if (bindPoseCount == 0)
+        return true;
+    if (uint64_t(jointCount) * MATRIX_SIZE > remaining())
+    {
+        GP_ERROR("Failed to load joint count for mesh skin in bundle '%s'.", path);
+        return false;
+    }
+    record.inverseBindPoses.resize(jointCount);
+    for (unsigned int i = 0; i < jointCount; ++i)
+    {
+        if (!readMatrix(record.inverseBindPoses[i].data()))
+        {
+            GP_ERROR("Failed to load joint bind pose matrix (for joint with index %d) in bundle '%s'.",
+                     static_cast<int>(i), path);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Bundle::addMeshSkin(Model* model, MeshSkinRecord& record)
+{
+    MeshSkin* skin = new MeshSkin();
+    skin->setBindShape(record.bindShape);
+    skin->setJointCount(static_cast<unsigned int>(record.joints.size()));
+    model->assignSkin(skin);
+    model->addRef();
+    _meshSkins.push_back({model, std::move(record.joints), std::move(record.inverseBindPoses)});
+}
+
+bool Bundle::resolveJointReferences(Scene* sceneContext, Node* nodeContext)
+{
+    // Reading a joint's record may queue more skins: the list grows while it is walked.
+    for (size_t i = 0; i < _meshSkins.size(); ++i)
+    {
+        MeshSkinData data = _meshSkins[i];
+        if (!resolveJoints(data, sceneContext, nodeContext))
+            return false;
+    }
+    for (MeshSkinData& data : _meshSkins)
+        data.model->release();
+    _meshSkins.clear();
+    return true;
+}
+
+bool Bundle::resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeContext)
+{
+    MeshSkin* skin = data.model->getSkin();
+    for (unsigned int j = 0; j < data.joints.size(); ++j)
+    {
+        const std::string& reference = data.joints[j];
+        if (reference.size() < 2 || reference[0] != '#')
+            continue;
+        const char* id = reference.c_str() + 1;
+        // A string naming no node record leaves the slot unbound, quietly.
+        const Reference* ref = findReference(id);
+        if (!findExistingNode(id, sceneContext, nodeContext) && (!ref || ref->type != NODE))
+            continue;
+        Node* node = findOrReadNode(id, sceneContext, nodeContext);
+        if (!node)
+            return false;
+        _heldNodes.push_back(node);
+        if (node->getType() != Node::JOINT)
+            continue;
+        Joint* joint = static_cast<Joint*>(node);
+        if (!data.inverseBindPoses.empty())
+            joint->setInverseBindPose(Matrix(data.inverseBindPoses[j].data()));
+        skin->setJoint(joint, j);
+    }
+
+    Joint* first = skin->getJoint(0u);
+    if (!first)
+        return true;
+    // The root joint is the highest ancestor that is a joint of this skin.
+    Joint* rootJoint = first;
+    Node* top = first;
+    for (Node* n = first->getParent(); n; n = n->getParent())
+    {
+        if (n->getType() == Node::JOINT && skin->getJointIndex(static_cast<Joint*>(n)) != -1)
+            rootJoint = static_cast<Joint*>(n);
+        top = n;
+    }
+
+    // The skeleton may hang below records this load has not read yet: read its top.
+    std::string topId;
+    if (!findTopRecord(top->getId(), topId))
+        return false;
+    if (topId != rootJoint->getId())
+    {
+        Node* topNode = findOrReadNode(topId.c_str(), sceneContext, nodeContext);
+        if (!topNode)
+            return false;
+        _heldNodes.push_back(topNode);
+    }
+    skin->setRootJoint(rootJoint);
+
+    // The skeleton is drawn through the model; but a root holding the model's
+    // own node (joints nested under it) keeps the model in the scene.
+    Node* rootNode = skin->getRootNode();
+    if (!sceneContext || !rootNode)
+        return true;
+    for (Node* n = data.model->getNode(); n; n = n->getParent())
+    {
+        if (n == rootNode)
+            return true;
+    }
+    sceneContext->removeNode(rootNode);
+    return true;
+}
+
+bool Bundle::findTopRecord(const char* id, std::string& top)
+{
+    const char* path = _path.c_str();
+    std::string current = id;
+    // A chain of distinct records is no longer than the table: a longer walk goes round a cycle.
+    for (size_t step = 0; step <= _references.size(); ++step)
+    {
+        const Reference* ref = findReference(current.c_str());
+        if (!ref)
+        {
+            GP_ERROR_AS("resolveJointReferences", "No object with name '%s' in bundle '%s'.", current.c_str(), path);
+            return false;
+        }
+        if (!seekTo(current.c_str(), ref->type))
+            return false;
+        if (remaining() < NODE_TYPE_AND_TRANSFORM_SIZE ||
+            !_stream->seek(static_cast<long>(NODE_TYPE_AND_TRANSFORM_SIZE), SEEK_CUR))
+        {
+            GP_ERROR_AS("resolveJointReferences",
+                        "Failed to skip over node type and transform for node '%s' in bundle '%s'.", current.c_str(),
+                        path);
+            return false;
+        }
+        std::string parent;
+        if (!readString(parent))
+            return false;
+        if (parent.empty())
+        {
+            top = current;
+            return true;
+        }
+        current = parent;
+    }
+    GP_ERROR_AS("resolveJointReferences", "The parent ids above node '%s' form a cycle in bundle '%s'.", id, path);
+    return false;
 }
 
 }

@@ -7,6 +7,7 @@
 #include "core/Ref.h"
 #include "graphics/VertexFormat.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,8 +43,10 @@ class Stream;
  * Failures of create() are warnings; failures of the loaders are errors; both
  * return null, and a load that fails releases everything it built.
  *
- * Joint nodes, mesh skins and animation objects are not read yet: a load
- * that meets one fails with an error saying so.
+ * Skinned models get their joints bound after all nodes of a load are read,
+ * reading joint records (and the top of their skeleton) from anywhere in the
+ * file when the load has not met them. Animation objects are not read yet: a
+ * load that meets one fails with an error saying so.
  */
 class Bundle : public Ref
 {
@@ -208,11 +211,29 @@ private:
         float color[3] = {0, 0, 0};
         float range = 0, innerAngle = 0, outerAngle = 0;
     };
+    struct MeshSkinRecord
+    {
+        float bindShape[16];
+        std::vector<std::string> joints;
+        // One per joint, or none.
+        std::vector<std::array<float, 16>> inverseBindPoses;
+    };
     struct ModelRecord
     {
         // Empty when the record holds no model.
         std::string meshId;
+        // Null when the model is not skinned.
+        std::unique_ptr<MeshSkinRecord> skin;
         std::vector<std::string> materials;
+    };
+
+    // A skin waiting for its joints. The model is held, so the skin outlives
+    // any release of its node before the joints are bound.
+    struct MeshSkinData
+    {
+        Model* model;
+        std::vector<std::string> joints;
+        std::vector<std::array<float, 16>> inverseBindPoses;
     };
 
     // A node of the caller's scene that a load moved under one of its new nodes.
@@ -297,12 +318,25 @@ private:
     bool readCameraRecord(CameraRecord& record);
     bool readLightRecord(LightRecord& record);
     bool readModelRecord(ModelRecord& record);
+    bool readMeshSkin(MeshSkinRecord& record);
 
     // The objects of the records at the stream position; false after an error, true with null
     // when the record holds none.
     bool readCamera(Camera** camera);
     bool readLight(Light** light);
     bool readModel(Model** model);
+
+    // Gives the model the skin of record and queues the skin for its joints.
+    void addMeshSkin(Model* model, MeshSkinRecord& record);
+
+    // Binds the joints of the queued skins, in the order they were read, and
+    // sets their root joints; false after an error.
+    bool resolveJointReferences(Scene* sceneContext, Node* nodeContext);
+    bool resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeContext);
+
+    // The id of the topmost node record above id, following the parent ids
+    // written in the file; false after an error, such as ids that form a cycle.
+    bool findTopRecord(const char* id, std::string& top);
 
     // Scale, rotation and translation of the column-major matrix m.
     static void setTransform(const float* m, Node* node);
@@ -341,6 +375,11 @@ private:
     // The scene passed to the current loadNode call, and the nodes of it that the call moved (retained).
     Scene* _callerScene;
     std::vector<MovedNode> _movedNodes;
+    // Skins of the current load waiting for their joints.
+    std::vector<MeshSkinData> _meshSkins;
+    // Nodes that joint binding looked up, held to the end of the load so the
+    // tracked-nodes map never names a freed node.
+    std::vector<Node*> _heldNodes;
 };
 
 }

@@ -352,15 +352,11 @@ TEST_F(SceneBundleTest, NodeKindsThatCannotBeReadFailTheLoad)
         BundleWriter::Node node;
         Strings errors;
     };
-    BundleWriter::Node joint = node("j");
-    joint.type = BundleWriter::JOINT;
     BundleWriter::Node strange = node("n");
     strange.type = 7;
     const Row rows[] = {
-        {"a joint", joint, {"readNode -- Joint nodes are not supported yet (node 'j' in bundle 'b.gpb')."}},
         {"a type of no kind", strange, {"readNode -- Unsupported node type (7) for node 'n'."}},
-        {"a nested joint", node("top", {node("mid", {joint})}),
-         {"readNode -- Joint nodes are not supported yet (node 'j' in bundle 'b.gpb')."}},
+        {"a nested one", node("top", {node("mid", {strange})}), {"readNode -- Unsupported node type (7) for node 'n'."}},
     };
     for (const Row& row : rows)
     {
@@ -375,31 +371,6 @@ TEST_F(SceneBundleTest, NodeKindsThatCannotBeReadFailTheLoad)
         EXPECT_EQ(Scene::getScene("s"), nullptr) << "the failed scene is released";
         bundle->release();
     }
-}
-
-TEST_F(SceneBundleTest, SkinsAreNotReadYet)
-{
-    // A model record by hand: mesh "#t", has-skin 1.
-    BundleWriter w;
-    w.addMesh("t", triangle());
-    w.beginObject("skinned", BundleWriter::NODE);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    w.writeUint(1);
-    w.writeMatrix(identity);
-    w.writeString("");
-    w.writeUint(0);
-    w.writeByte(0);
-    w.writeByte(0);
-    w.writeString("#t");
-    w.writeByte(1);
-    const std::string bytes = w.bytes();
-
-    Bundle* bundle = fromBytes(bytes);
-    ASSERT_NE(bundle, nullptr);
-    EXPECT_EQ(bundle->loadNode("skinned"), nullptr);
-    EXPECT_EQ(log.errors(),
-              (Strings{"readModel -- Mesh skins are not supported yet (model with mesh 't' in bundle 'b.gpb')."}));
-    bundle->release();
 }
 
 TEST_F(SceneBundleTest, NodeRecordsNestAtMostSixtyFourDeep)

@@ -217,11 +217,14 @@ protected:
         const float ambient[3] = {0, 0, 0};
         std::vector<BundleWriter::Node> nodes(3);
         nodes[0].id = "parts";
-        nodes[0].model = {"twoParts", {"red", "blue"}};
+        nodes[0].model.mesh = "twoParts";
+        nodes[0].model.materials = {"red", "blue"};
         nodes[1].id = "whole";
-        nodes[1].model = {"noParts", {"red", "blue"}};
+        nodes[1].model.mesh = "noParts";
+        nodes[1].model.materials = {"red", "blue"};
         nodes[2].id = "unknown";
-        nodes[2].model = {"twoParts", {"purple"}};
+        nodes[2].model.mesh = "twoParts";
+        nodes[2].model.materials = {"purple"};
         w.addScene("cars", nodes, "", ambient);
         gameplay::FileSystem::setResourcePath(dir.path().c_str());
         dir.write("res/cars.gpb", w.bytes());

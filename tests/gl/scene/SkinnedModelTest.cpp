@@ -2,8 +2,6 @@
 #include "animation/AnimationClip.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
-#include "graphics/Mesh.h"
-#include "graphics/MeshPart.h"
 #include "graphics/Pass.h"
 #include "graphics/Technique.h"
 #include "math/Rectangle.h"
@@ -23,17 +21,13 @@
 #include <vector>
 
 // Skinned drawing: the MATRIX_PALETTE auto-binding uploads the skin's rows,
-// and the skinned material of res/ bends a tube as its upper joint's
-// animation plays.
+// and the skinned material of res/ bends the tube of res/Skinned.gpb as its
+// middle joint's animation plays.
 
 using gameplay::Camera;
 using gameplay::Joint;
 using gameplay::Material;
-using gameplay::Matrix;
-using gameplay::Mesh;
-using gameplay::MeshPart;
 using gameplay::MeshSkin;
-using gameplay::Model;
 using gameplay::Node;
 using gameplay::Pass;
 using gameplay::Rectangle;
@@ -41,68 +35,16 @@ using gameplay::Scene;
 using gameplay::Vector2;
 using gameplay::Vector3;
 using gameplay::Vector4;
-using gameplay::VertexFormat;
 using gameplay::test::GLContext;
 using gameplay::test::LogCapture;
 
 namespace
 {
 
-const float TUBE_RADIUS = 0.25f;
-const float TUBE_LENGTH = 2.0f;
-
-/**
- * A tube along +z from 0 to TUBE_LENGTH: POSITION, NORMAL and two blend
- * weights and indices per vertex (the shader takes the missing two as 0).
- * The lower half follows joint 0, the upper joint 1, the middle ring both.
- */
-Mesh* createTubeMesh()
-{
-    const int sides = 16;
-    const int rings = 9;
-    std::vector<float> vertices;
-    for (int ring = 0; ring < rings; ++ring)
-    {
-        const float z = TUBE_LENGTH * static_cast<float>(ring) / static_cast<float>(rings - 1);
-        const float upper = z < 1.0f ? 0.0f : (z > 1.0f ? 1.0f : 0.5f);
-        for (int side = 0; side <= sides; ++side)
-        {
-            const double angle = 2.0 * M_PI * side / sides;
-            const float c = static_cast<float>(std::cos(angle));
-            const float s = static_cast<float>(std::sin(angle));
-            vertices.insert(vertices.end(), {TUBE_RADIUS * c, TUBE_RADIUS * s, z, c, s, 0.0f, 1.0f - upper, upper,
-                                             0.0f, 1.0f});
-        }
-    }
-    std::vector<unsigned short> indices;
-    for (int ring = 0; ring + 1 < rings; ++ring)
-    {
-        for (int side = 0; side < sides; ++side)
-        {
-            const unsigned short a = static_cast<unsigned short>(ring * (sides + 1) + side);
-            const unsigned short b = static_cast<unsigned short>(a + 1);
-            const unsigned short c = static_cast<unsigned short>(b + sides + 1);
-            const unsigned short d = static_cast<unsigned short>(a + sides + 1);
-            indices.insert(indices.end(), {a, b, c, a, c, d});
-        }
-    }
-    const VertexFormat::Element elements[] = {
-        VertexFormat::Element(VertexFormat::POSITION, 3), VertexFormat::Element(VertexFormat::NORMAL, 3),
-        VertexFormat::Element(VertexFormat::BLENDWEIGHTS, 2), VertexFormat::Element(VertexFormat::BLENDINDICES, 2)};
-    const unsigned int vertexCount = static_cast<unsigned int>(vertices.size() / 10);
-    Mesh* mesh = Mesh::createMesh(VertexFormat(elements, 4), vertexCount);
-    mesh->setVertexData(vertices.data());
-    const unsigned int indexCount = static_cast<unsigned int>(indices.size());
-    mesh->addPart(Mesh::TRIANGLES, Mesh::INDEX16, indexCount)->setIndexData(indices.data(), 0, indexCount);
-    mesh->setBoundingSphere(gameplay::BoundingSphere(Vector3(0.0f, 0.0f, 1.0f), 1.1f));
-    return mesh;
-}
-
 const GLContext::Pixel BACKGROUND{0, 0, 51, 255};
 
-// The tube on its node in a scene, seen from -y (x to the right, z up); its
-// two joints stand in a skeleton of their own beside it: the lower at the
-// origin, the upper one unit up.
+// The bending tube of res/Skinned.gpb (two units along +z, its skeleton
+// beside it: joints at 0, 1 and 2), seen from -y (x to the right, z up).
 class SkinnedModelTest : public gameplay::test::DrawingFixture
 {
 protected:
@@ -114,8 +56,19 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
 
-        scene = Scene::create("tube");
-        scene->setAmbientColor(0.3f, 0.3f, 0.3f);
+        LogCapture log;
+        scene = Scene::load("res/Skinned.gpb");
+        ASSERT_NE(scene, nullptr) << log.text();
+        tube = scene->findNode("tube");
+        ASSERT_NE(tube, nullptr);
+        ASSERT_NE(tube->getModel()->getMaterial(0), nullptr) << "the bundle's material file gives its one part one";
+        EXPECT_EQ(log.text(), "");
+        MeshSkin* skin = tube->getModel()->getSkin();
+        ASSERT_NE(skin, nullptr);
+        lower = skin->getJoint(0u);
+        upper = skin->getJoint(1u);
+        ASSERT_NE(upper, nullptr);
+
         Node* eye = scene->addNode("eye");
         Camera* camera = Camera::createPerspective(45.0f, 1.0f, 1.0f, 20.0f);
         eye->setCamera(camera);
@@ -123,42 +76,14 @@ protected:
         camera->release();
         eye->setTranslation(0.0f, -7.0f, 1.0f);
         eye->rotateX(static_cast<float>(M_PI / 2));
-
-        lower = Joint::create("lower");
-        upper = Joint::create("upper");
-        lower->addChild(upper);
-        upper->setTranslation(0.0f, 0.0f, 1.0f);
-        Matrix down;
-        Matrix::createTranslation(0.0f, 0.0f, -1.0f, &down);
-        upper->setInverseBindPose(down);
-
-        MeshSkin* skin = new MeshSkin();
-        skin->setJointCount(2);
-        skin->setJoint(lower, 0);
-        skin->setJoint(upper, 1);
-        skin->setRootJoint(lower);
-        Mesh* mesh = createTubeMesh();
-        Model* model = Model::create(mesh);
-        mesh->release();
-        model->assignSkin(skin);
-        LogCapture log;
-        ASSERT_NE(model->setMaterial("res/Skinned.material"), nullptr) << log.text();
-        EXPECT_EQ(log.text(), "");
         // Lit from the eye's side.
-        model->getMaterial()->getParameter("u_lightDirection")->setValue(Vector3(0.0f, 1.0f, 0.0f));
-        tube = scene->addNode("tube");
-        tube->setModel(model);
-        model->release();
+        tube->getModel()->getMaterial(0)->getParameter("u_lightDirection")->setValue(Vector3(0.0f, 1.0f, 0.0f));
     }
 
     void TearDown() override
     {
         if (scene)
             scene->release();
-        if (upper)
-            upper->release();
-        if (lower)
-            lower->release();
     }
 
     void render()
@@ -199,7 +124,7 @@ protected:
         return values;
     }
 
-    Pass* pass() const { return tube->getModel()->getMaterial()->getTechnique()->getPassByIndex(0); }
+    Pass* pass() const { return tube->getModel()->getMaterial(0)->getTechnique()->getPassByIndex(0); }
 
     Scene* scene = nullptr;
     Node* tube = nullptr;
@@ -234,7 +159,7 @@ TEST_F(SkinnedModelTest, MatrixPaletteUploadsTheSkinsRowsAtEveryBind)
     EXPECT_EQ(log.text(), "");
 }
 
-TEST_F(SkinnedModelTest, TheTubeBendsWithItsUpperJointsAnimation)
+TEST_F(SkinnedModelTest, TheTubeBendsWithItsMiddleJointsAnimation)
 {
     const Vector3 oldTop(0.0f, 0.0f, 1.75f);
     const Vector3 side(0.75f, 0.0f, 1.0f);
@@ -247,6 +172,7 @@ TEST_F(SkinnedModelTest, TheTubeBendsWithItsUpperJointsAnimation)
     EXPECT_EQ(pixelAt(side), BACKGROUND) << straight;
 
     // A quarter turn about y takes +z to +x; played to its end by the frames.
+    // The bundle holds no animations object, so the turn is made here.
     float from[] = {0.0f, 0.0f, 0.0f, 1.0f};
     float to[] = {0.0f, static_cast<float>(std::sqrt(0.5)), 0.0f, static_cast<float>(std::sqrt(0.5))};
     gameplay::Animation* bend =

@@ -1,0 +1,404 @@
+#include "math/Matrix.h"
+#include "math/Vector4.h"
+#include "scene/Bundle.h"
+#include "scene/Joint.h"
+#include "scene/MeshSkin.h"
+#include "scene/Model.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+#include "BundleWriter.h"
+#include "LogCapture.h"
+#include "SkinnedTube.h"
+#include "core/MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Skinned models and joints written with the bundle writer and read back:
+// joints bound from anywhere in the file, the skeleton's top found through
+// the parent ids, and skin records that are wrong.
+
+using gameplay::Bundle;
+using gameplay::BundleWriter;
+using gameplay::Joint;
+using gameplay::MemoryStream;
+using gameplay::MeshSkin;
+using gameplay::Node;
+using gameplay::Scene;
+using gameplay::test::LogCapture;
+using gameplay::models::SkinnedTube;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+const float AMBIENT[3] = {0, 0, 0};
+const char* const* const JOINTS = SkinnedTube::JOINTS;
+
+Bundle* fromBytes(const std::string& bytes)
+{
+    return Bundle::create(MemoryStream::create(bytes.data(), bytes.size()), "b.gpb");
+}
+
+SkinnedTube tube()
+{
+    return gameplay::models::skinnedTube(0.25f, 2.0f, 8, 5, "tube", "tubeMesh", "skinned");
+}
+
+// The tube's scene: the tube node, then the nodes given (normally its skeleton).
+std::string tubeBundle(const SkinnedTube& t, const std::vector<BundleWriter::Node>& others)
+{
+    BundleWriter w;
+    w.addMesh("tubeMesh", t.mesh);
+    std::vector<BundleWriter::Node> nodes = {t.node};
+    nodes.insert(nodes.end(), others.begin(), others.end());
+    w.addScene("s", nodes, "", AMBIENT);
+    return w.bytes();
+}
+
+// The tube node, or the whole scene, read from the tube's bundle; null after an error.
+Node* loadTubeNode(const SkinnedTube& t, const std::vector<BundleWriter::Node>& others)
+{
+    Bundle* bundle = fromBytes(tubeBundle(t, others));
+    Node* node = bundle ? bundle->loadNode("tube") : nullptr;
+    if (bundle)
+        bundle->release();
+    return node;
+}
+
+Scene* loadTubeScene(const SkinnedTube& t, const std::vector<BundleWriter::Node>& others)
+{
+    Bundle* bundle = fromBytes(tubeBundle(t, others));
+    Scene* scene = bundle ? bundle->loadScene() : nullptr;
+    if (bundle)
+        bundle->release();
+    return scene;
+}
+
+MeshSkin* skinOf(Node* node)
+{
+    return node && node->getModel() ? node->getModel()->getSkin() : nullptr;
+}
+
+std::vector<std::string> topLevelIds(Scene* scene)
+{
+    std::vector<std::string> ids;
+    for (Node* n = scene->getFirstNode(); n; n = n->getNextSibling())
+        ids.push_back(n->getId());
+    return ids;
+}
+
+struct Counter
+{
+    unsigned int visits = 0;
+    bool visit(Node*)
+    {
+        ++visits;
+        return true;
+    }
+};
+
+class SkinnedBundleTest : public ::testing::Test
+{
+protected:
+    LogCapture log;
+};
+
+}
+
+TEST_F(SkinnedBundleTest, JointRecordsGiveJoints)
+{
+    BundleWriter::Node joint;
+    joint.id = "j";
+    joint.type = BundleWriter::JOINT;
+    BundleWriter::Node top;
+    top.id = "top";
+    top.children = {joint};
+    BundleWriter w;
+    w.addScene("s", {top}, "", AMBIENT);
+    Bundle* bundle = fromBytes(w.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Scene* scene = bundle->loadScene();
+    ASSERT_NE(scene, nullptr) << log.text();
+    Node* j = scene->findNode("j");
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->getType(), Node::JOINT);
+    EXPECT_EQ(scene->findNode("top")->getType(), Node::NODE);
+    scene->release();
+
+    Node* alone = bundle->loadNode("j");
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->getType(), Node::JOINT);
+    alone->release();
+    bundle->release();
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(SkinnedBundleTest, LoadingTheTubeNodeBindsTheSkeletonBesideIt)
+{
+    const SkinnedTube t = tube();
+    Node* node = loadTubeNode(t, {t.skeleton});
+    ASSERT_NE(node, nullptr) << log.text();
+    EXPECT_EQ(log.text(), "");
+    MeshSkin* skin = skinOf(node);
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->getJointCount(), 3u);
+    const float heights[3] = {0, 1, 2};
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        Joint* joint = skin->getJoint(i);
+        ASSERT_NE(joint, nullptr);
+        EXPECT_STREQ(joint->getId(), JOINTS[i]);
+        EXPECT_EQ(joint->getInverseBindPose().m[14], -heights[i]);
+        EXPECT_EQ(joint->getTranslationWorld().z, heights[i]) << "the joints keep their hierarchy";
+    }
+    // The skeleton's top was read through the parent ids, and holds the joints already bound.
+    EXPECT_EQ(skin->getRootJoint(), skin->getJoint(0u));
+    Node* root = skin->getRootNode();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->getId(), SkinnedTube::SKELETON);
+    EXPECT_EQ(root->getFirstChild(), skin->getJoint(0u));
+    // At rest every row is the identity's.
+    const gameplay::Vector4* rows = skin->getMatrixPalette();
+    for (unsigned int i = 0; i < 9; ++i)
+        EXPECT_EQ(rows[i], gameplay::Vector4(i % 3 == 0, i % 3 == 1, i % 3 == 2, 0)) << "row " << i;
+    node->release();
+}
+
+TEST_F(SkinnedBundleTest, ASceneMovesTheSkeletonUnderTheSkin)
+{
+    const SkinnedTube t = tube();
+    Scene* scene = loadTubeScene(t, {t.skeleton});
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(topLevelIds(scene), Strings{"tube"});
+    MeshSkin* skin = skinOf(scene->findNode("tube"));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_STREQ(skin->getRootNode()->getId(), SkinnedTube::SKELETON);
+    EXPECT_EQ(scene->findNode(JOINTS[2]), skin->getJoint(2u)) << "the scene still reaches the joints";
+    scene->release();
+}
+
+TEST_F(SkinnedBundleTest, ABindPoseCountOfZeroLeavesThePosesAndTheMaterialCountComesNext)
+{
+    SkinnedTube t = tube();
+    t.node.model.skin.inverseBindPoses.clear();
+    t.node.model.materials = {"a", "b"};
+    BundleWriter::Node after;
+    after.id = "after";
+    Scene* scene = loadTubeScene(t, {t.skeleton, after});
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(topLevelIds(scene), (Strings{"tube", "after"}));
+    MeshSkin* skin = skinOf(scene->findNode("tube"));
+    ASSERT_NE(skin, nullptr);
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(skin->getJoint(i), nullptr);
+        EXPECT_TRUE(skin->getJoint(i)->getInverseBindPose().isIdentity()) << i;
+    }
+    scene->release();
+}
+
+TEST_F(SkinnedBundleTest, BadJointStringsLeaveTheirSlotsUnbound)
+{
+    struct Row
+    {
+        const char* what;
+        unsigned int slot;
+        const char* reference;
+    };
+    const Row rows[] = {
+        {"empty", 1, ""},
+        {"too short", 1, "#"},
+        {"without '#'", 1, "tubeMiddle"},
+        {"naming nothing", 1, "#nothing"},
+        {"naming a mesh", 1, "#tubeMesh"},
+        {"naming a plain node", 1, "#tubeSkeleton"},
+        {"joint 0 unbound: no root joint", 0, "#nothing"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        SkinnedTube t = tube();
+        t.node.model.skin.joints[row.slot] = row.reference;
+        Node* node = loadTubeNode(t, {t.skeleton});
+        ASSERT_NE(node, nullptr) << log.text();
+        EXPECT_EQ(log.text(), "");
+        MeshSkin* skin = skinOf(node);
+        ASSERT_NE(skin, nullptr);
+        for (unsigned int i = 0; i < 3; ++i)
+        {
+            if (i == row.slot)
+                EXPECT_EQ(skin->getJoint(i), nullptr);
+            else
+                EXPECT_NE(skin->getJoint(i), nullptr) << i;
+        }
+        EXPECT_EQ(skin->getRootJoint(), row.slot == 0 ? nullptr : skin->getJoint(0u));
+        node->release();
+    }
+}
+
+namespace
+{
+
+const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// A childless node record, by hand, naming whatever parent id it is given.
+void writeBareNode(BundleWriter& w, const std::string& id, uint32_t type, const std::string& parentId)
+{
+    w.beginObject(id, BundleWriter::NODE);
+    w.writeUint(type);
+    w.writeMatrix(IDENTITY);
+    w.writeString(parentId);
+    w.writeUint(0);
+    w.writeByte(0);
+    w.writeByte(0);
+    w.writeString("");
+}
+
+// A node record "skinned" whose model's skin record is written by skin.
+template <typename F>
+std::string skinnedByHand(F skin, const std::vector<std::string>& joints = {})
+{
+    BundleWriter w;
+    BundleWriter::Mesh mesh = tube().mesh;
+    w.addMesh("m", mesh);
+    w.beginObject("skinned", BundleWriter::NODE);
+    w.writeUint(BundleWriter::PLAIN_NODE);
+    w.writeMatrix(IDENTITY);
+    w.writeString("");
+    w.writeUint(0);
+    w.writeByte(0);
+    w.writeByte(0);
+    w.writeString("#m");
+    w.writeByte(1);
+    w.writeMatrix(IDENTITY);
+    skin(w);
+    for (size_t i = 0; i + 1 < joints.size(); i += 2)
+        writeBareNode(w, joints[i], BundleWriter::JOINT, joints[i + 1]);
+    return w.bytes();
+}
+
+}
+
+TEST_F(SkinnedBundleTest, UnsoundSkinRecordsFailWithTheirMessages)
+{
+    struct Row
+    {
+        const char* what;
+        std::string bytes;
+        Strings errors;
+    };
+    const Row rows[] = {
+        {"a joint count the file cannot hold", skinnedByHand([](BundleWriter& w) { w.writeUint(0xFFFFFFF0u); }),
+         {"readMeshSkin -- Failed to load joint count for mesh skin in bundle 'b.gpb'."}},
+        {"bind poses the file cannot hold",
+         skinnedByHand([](BundleWriter& w) {
+             w.writeUint(3);
+             for (int i = 0; i < 3; ++i)
+                 w.writeString("#a");
+             w.writeUint(3);
+             w.writeMatrix(IDENTITY);
+         }),
+         {"readMeshSkin -- Failed to load joint count for mesh skin in bundle 'b.gpb'."}},
+        {"no joints", skinnedByHand([](BundleWriter& w) { w.writeUint(0); }),
+         {"readMeshSkin -- Invalid joint count (must be greater than 0) for mesh skin in bundle 'b.gpb'."}},
+        {"a missing bind pose count",
+         skinnedByHand([](BundleWriter& w) {
+             w.writeUint(1);
+             w.writeString("#a");
+         }),
+         {"readMeshSkin -- Failed to load number of joint bind poses in bundle 'b.gpb'."}},
+        {"parent ids in a cycle",
+         skinnedByHand(
+             [](BundleWriter& w) {
+                 w.writeUint(1);
+                 w.writeString("#a");
+                 w.writeUint(0);
+                 w.writeUint(0);
+             },
+             {"a", "b", "b", "a"}),
+         {"resolveJointReferences -- The parent ids above node 'a' form a cycle in bundle 'b.gpb'."}},
+        {"a parent id naming nothing",
+         skinnedByHand(
+             [](BundleWriter& w) {
+                 w.writeUint(1);
+                 w.writeString("#a");
+                 w.writeUint(0);
+                 w.writeUint(0);
+             },
+             {"a", "gone"}),
+         {"resolveJointReferences -- No object with name 'gone' in bundle 'b.gpb'."}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        Bundle* bundle = fromBytes(row.bytes);
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_EQ(bundle->loadNode("skinned"), nullptr);
+        EXPECT_EQ(log.errors(), row.errors);
+        bundle->release();
+    }
+}
+
+TEST_F(SkinnedBundleTest, SkippingASkinnedModelBuildsNothing)
+{
+    // The scene's own "tube" takes the place of the record, which is parsed past.
+    const SkinnedTube t = tube();
+    BundleWriter::Node holder;
+    holder.id = "holder";
+    holder.children = {t.node};
+    BundleWriter w;
+    w.addMesh("tubeMesh", t.mesh);
+    w.addNode(holder);
+    w.addNode(t.skeleton);
+    Bundle* bundle = fromBytes(w.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Scene* scene = Scene::create("s");
+    Node* mine = scene->addNode("tube");
+    Node* loaded = bundle->loadNode("holder", scene);
+    bundle->release();
+    ASSERT_NE(loaded, nullptr) << log.text();
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(loaded->getFirstChild(), mine);
+    EXPECT_EQ(mine->getModel(), nullptr);
+    loaded->release();
+    scene->release();
+}
+
+TEST_F(SkinnedBundleTest, JointsNestedUnderTheSkinnedNodeKeepItInTheScene)
+{
+    SkinnedTube t = tube();
+    t.node.children = {t.skeleton};
+    Bundle* bundle = fromBytes(tubeBundle(t, {}));
+    ASSERT_NE(bundle, nullptr);
+
+    Scene* scene = bundle->loadScene();
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_EQ(topLevelIds(scene), Strings{"tube"});
+    Node* node = scene->findNode("tube");
+    MeshSkin* skin = skinOf(node);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->getRootNode(), node);
+    EXPECT_EQ(scene->findNode(JOINTS[2]), skin->getJoint(2u));
+    EXPECT_EQ(node->findNode(JOINTS[1]), skin->getJoint(1u));
+    Counter counter;
+    scene->visit(&counter, &Counter::visit);
+    EXPECT_EQ(counter.visits, 5u) << "the tube, the skeleton node and three joints, once each";
+    scene->release();
+
+    Node* alone = bundle->loadNode("tube");
+    ASSERT_NE(alone, nullptr) << log.text();
+    EXPECT_EQ(skinOf(alone)->getRootNode(), alone);
+    EXPECT_EQ(skinOf(alone)->getJoint(0u)->getParent()->getParent(), alone);
+    alone->release();
+    bundle->release();
+    EXPECT_EQ(log.text(), "");
+}
