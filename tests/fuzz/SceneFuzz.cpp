@@ -4,9 +4,14 @@
 // prefix, and a property file of cameras, lights and materials. Materials are
 // made for real on an off-screen GL context (Mesa's software renderer).
 //
+// A headless game runs beside it, so collision objects and the "physics"
+// namespace reach a live physics controller; the world steps a few frames
+// after each load, with the scene's bodies and constraints in it.
+//
 // Inputs stay inside that folder: text with a '/' is passed over (no path can
 // leave it, and no url reaches a namespace path), and every shader key is
 // pointed at the target's own shaders (ShaderConfinement.h).
+#include "FuzzGame.h"
 #include "FuzzLog.h"
 #include "GLContext.h"
 #include "ShaderConfinement.h"
@@ -19,6 +24,8 @@
 #include "core/MemoryStream.h"
 #include "core/Properties.h"
 #include "graphics/RenderState.h"
+#include "math/Vector3.h"
+#include "physics/PhysicsController.h"
 #include "scene/Scene.h"
 #include "scene/SceneLoader.h"
 
@@ -83,6 +90,12 @@ struct World
         gl.reset(new test::GLContext(8, 8));
         if (!gl->isValid())
             std::abort();
+        // Before the folder: the game points the resource path at its own.
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        game.reset(new fuzz::FuzzGame());
+        game->run();
+        if (!game->getPhysicsController())
+            std::abort();
         dir.reset(new test::TempDir());
         dir->write("fx.vert", VERTEX);
         dir->write("fx.frag", FRAGMENT);
@@ -116,6 +129,7 @@ struct World
     }
 
     std::unique_ptr<test::GLContext> gl;
+    std::unique_ptr<fuzz::FuzzGame> game;
     std::unique_ptr<test::TempDir> dir;
 };
 
@@ -137,6 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Scene* scene = SceneLoaderAccess::load(root.get(), "fuzz.scene");
     if (scene)
+    {
+        for (int frame = 0; frame < 3; ++frame)
+            world.game->getPhysicsController()->update(16.0f);
         scene->release();
+    }
+    world.game->getPhysicsController()->setGravity(Vector3(0.0f, -9.8f, 0.0f));
     return 0;
 }
