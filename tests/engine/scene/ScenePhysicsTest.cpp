@@ -237,7 +237,7 @@ TEST_F(ScenePhysicsTest, ConstraintsOnBodiesWithoutBoundsWarnAndStillJoin)
     EXPECT_NE(onlyConstraint(), nullptr);
     const Strings warnings = log.warnings();
     EXPECT_NE(std::find(warnings.begin(), warnings.end(),
-                        "centerOfMassMidpoint -- Node a' has no bounding volume - center of mass is defaulting to "
+                        "getWorldCenterOfMass -- Node a' has no bounding volume - center of mass is defaulting to "
                         "local coordinate origin."),
               warnings.end())
         << log.text();
