@@ -90,12 +90,6 @@ struct World
         gl.reset(new test::GLContext(8, 8));
         if (!gl->isValid())
             std::abort();
-        // Before the folder: the game points the resource path at its own.
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        game.reset(new fuzz::FuzzGame());
-        game->run();
-        if (!game->getPhysicsController())
-            std::abort();
         dir.reset(new test::TempDir());
         dir->write("fx.vert", VERTEX);
         dir->write("fx.frag", FRAGMENT);
@@ -129,10 +123,21 @@ struct World
     }
 
     std::unique_ptr<test::GLContext> gl;
-    std::unique_ptr<fuzz::FuzzGame> game;
     std::unique_ptr<test::TempDir> dir;
 };
 
+}
+
+// The game starts before any input, as the leak check expects, and before the
+// folder, since it points the resource path at its own.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    static fuzz::FuzzGame game;
+    game.run();
+    if (!game.getPhysicsController())
+        std::abort();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -153,9 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (scene)
     {
         for (int frame = 0; frame < 3; ++frame)
-            world.game->getPhysicsController()->update(16.0f);
+            Game::getInstance()->getPhysicsController()->update(16.0f);
         scene->release();
     }
-    world.game->getPhysicsController()->setGravity(Vector3(0.0f, -9.8f, 0.0f));
+    Game::getInstance()->getPhysicsController()->setGravity(Vector3(0.0f, -9.8f, 0.0f));
     return 0;
 }
