@@ -763,17 +763,15 @@ struct ConstraintOffsets
 // The four limits of generic and spring constraints; the angular ones are taken as radians.
 void loadLimits(Properties* constraint, PhysicsGenericConstraint* generic)
 {
-    static void (PhysicsGenericConstraint::*const setters[])(const Vector3&) = {
-        &PhysicsGenericConstraint::setAngularLowerLimit, &PhysicsGenericConstraint::setAngularUpperLimit,
-        &PhysicsGenericConstraint::setLinearLowerLimit, &PhysicsGenericConstraint::setLinearUpperLimit};
-    static const char* const keys[] = {"angularLowerLimit", "angularUpperLimit", "linearLowerLimit",
-                                       "linearUpperLimit"};
-    for (size_t i = 0; i < 4; ++i)
-    {
-        Vector3 limit;
-        if (constraint->exists(keys[i]) && constraint->getVector3(keys[i], &limit))
-            (generic->*setters[i])(limit);
-    }
+    Vector3 limit;
+    if (constraint->exists("angularLowerLimit") && constraint->getVector3("angularLowerLimit", &limit))
+        generic->setAngularLowerLimit(limit);
+    if (constraint->exists("angularUpperLimit") && constraint->getVector3("angularUpperLimit", &limit))
+        generic->setAngularUpperLimit(limit);
+    if (constraint->exists("linearLowerLimit") && constraint->getVector3("linearLowerLimit", &limit))
+        generic->setLinearLowerLimit(limit);
+    if (constraint->exists("linearUpperLimit") && constraint->getVector3("linearUpperLimit", &limit))
+        generic->setLinearUpperLimit(limit);
 }
 
 PhysicsGenericConstraint* loadGenericConstraint(PhysicsController* controller, Properties* constraint,
