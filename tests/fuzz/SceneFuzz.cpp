@@ -5,9 +5,14 @@
 // animations. Both bundles hold animations objects. Materials are
 // made for real on an off-screen GL context (Mesa's software renderer).
 //
+// A headless game runs beside it, so collision objects and the "physics"
+// namespace reach a live physics controller; the world steps a few frames
+// after each load, with the scene's bodies and constraints in it.
+//
 // Inputs stay inside that folder: text with a '/' is passed over (no path can
 // leave it, and no url reaches a namespace path), and every shader key is
 // pointed at the target's own shaders (ShaderConfinement.h).
+#include "FuzzGame.h"
 #include "FuzzLog.h"
 #include "GLContext.h"
 #include "ShaderConfinement.h"
@@ -20,6 +25,8 @@
 #include "core/MemoryStream.h"
 #include "core/Properties.h"
 #include "graphics/RenderState.h"
+#include "math/Vector3.h"
+#include "physics/PhysicsController.h"
 #include "scene/Scene.h"
 #include "scene/SceneLoader.h"
 
@@ -145,6 +152,18 @@ struct World
 
 }
 
+// The game starts before any input, as the leak check expects, and before the
+// folder, since it points the resource path at its own.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    static fuzz::FuzzGame game;
+    game.run();
+    if (!game.getPhysicsController())
+        std::abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool quiet = (fuzz::silenceLog(), true);
@@ -161,6 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Scene* scene = SceneLoaderAccess::load(root.get(), "fuzz.scene");
     if (scene)
+    {
+        for (int frame = 0; frame < 3; ++frame)
+            Game::getInstance()->getPhysicsController()->update(16.0f);
         scene->release();
+    }
+    Game::getInstance()->getPhysicsController()->setGravity(Vector3(0.0f, -9.8f, 0.0f));
     return 0;
 }

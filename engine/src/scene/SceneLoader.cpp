@@ -1,11 +1,19 @@
 #include "scene/SceneLoader.h"
 
+#include "app/Game.h"
 #include "audio/AudioSource.h"
 #include "core/Logger.h"
 #include "core/Properties.h"
 #include "graphics/Material.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
+#include "physics/PhysicsController.h"
+#include "physics/PhysicsFixedConstraint.h"
+#include "physics/PhysicsGenericConstraint.h"
+#include "physics/PhysicsHingeConstraint.h"
+#include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsSocketConstraint.h"
+#include "physics/PhysicsSpringConstraint.h"
 #include "scene/Bundle.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -15,6 +23,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,7 +57,7 @@ int materialIndex(const std::string& key)
 
 }
 
-SceneLoader::SceneLoader() : _scene(nullptr)
+SceneLoader::SceneLoader() : _sceneProperties(nullptr), _scene(nullptr)
 {
 }
 
@@ -107,6 +116,7 @@ Scene* SceneLoader::loadInternal(Properties* properties, const std::string& path
     properties->rewind();
     Properties* sceneProperties =
         properties->getNamespace()[0] != '\0' ? properties : properties->getNextNamespace();
+    _sceneProperties = sceneProperties;
     if (!sceneProperties || std::strcmp(sceneProperties->getNamespace(), "scene") != 0)
     {
         GP_ERROR("Failed to load scene from properties object: must be non-null object and have namespace equal to "
@@ -657,8 +667,7 @@ bool SceneLoader::applyNodeProperty(SceneNode& entry, Node* node, const SceneNod
         GP_ERROR("The 'terrain' key of node '%s' is not supported yet.", entry.nodeId);
         return false;
     case COLLISION_OBJECT:
-        GP_ERROR("The 'collisionObject' key of node '%s' is not supported yet.", entry.nodeId);
-        return false;
+        return applyCollisionObject(entry, node, property);
     case AUDIO:
     case MATERIAL:
     case LIGHT:
@@ -731,11 +740,289 @@ void SceneLoader::applyTags(SceneNode& entry)
         applyTags(child);
 }
 
+bool SceneLoader::applyCollisionObject(SceneNode& entry, Node* node, const SceneNodeProperty& property)
+{
+    Properties* properties = resolveUrl(property.value);
+    if (!properties)
+    {
+        GP_ERROR_AS("applyNodeProperty", "The referenced node data at url '%s' failed to load.",
+                    property.value.c_str());
+        return false;
+    }
+    if (std::strcmp(properties->getNamespace(), "collisionObject") != 0)
+    {
+        GP_ERROR_AS("applyNodeProperty",
+                    "Attempting to set a physics collision object on a node using a '%s' definition.",
+                    properties->getNamespace());
+        return false;
+    }
+
+    // The first namespace of that id anywhere in the scene, which is the node's own unless an earlier one shares it.
+    Properties* nodeProperties = _sceneProperties->getNamespace(entry.nodeId, false, true);
+    const char* modelKey = nullptr;
+    if (nodeProperties && nodeProperties->exists("rigidBodyModel"))
+        modelKey = "rigidBodyModel";
+    else if (nodeProperties && nodeProperties->exists("collisionMesh"))
+        modelKey = "collisionMesh";
+    if (!modelKey)
+    {
+        node->setCollisionObject(properties);
+        return true;
+    }
+
+    const char* modelNodeId = nodeProperties->getString(modelKey);
+    Node* modelNode = _scene->findNode(modelNodeId, true, true);
+    if (!modelNode)
+    {
+        GP_ERROR_AS("applyNodeProperty",
+                    "Node '%s' does not exist; attempting to use its model for collision object creation.",
+                    modelNodeId);
+        return false;
+    }
+    Model* lent = modelNode->getModel();
+    if (!lent)
+    {
+        GP_ERROR_AS("applyNodeProperty",
+                    "Node '%s' does not have a model; attempting to use its model for collision object creation.",
+                    modelNodeId);
+        return false;
+    }
+    if (modelNode == node)
+    {
+        node->setCollisionObject(properties);
+        return true;
+    }
+
+    // A model has one node: lending it takes it from its node for the while, so both are put back afterwards.
+    Model* own = node->getModel();
+    if (own)
+        own->addRef();
+    lent->addRef();
+    node->setModel(lent);
+    node->setCollisionObject(properties);
+    modelNode->setModel(lent);
+    node->setModel(own);
+    lent->release();
+    if (own)
+        own->release();
+    return true;
+}
+
+namespace
+{
+
+// The offsets of a constraint namespace; absent ones are the identity rotation and the zero vector.
+struct ConstraintOffsets
+{
+    explicit ConstraintOffsets(Properties* constraint)
+    {
+        constraint->getQuaternionFromAxisAngle("rotationOffsetA", &rotationA);
+        constraint->getVector3("translationOffsetA", &translationA);
+        constraint->getQuaternionFromAxisAngle("rotationOffsetB", &rotationB);
+        constraint->getVector3("translationOffsetB", &translationB);
+    }
+
+    Quaternion rotationA;
+    Vector3 translationA;
+    Quaternion rotationB;
+    Vector3 translationB;
+};
+
+// The four limits of generic and spring constraints; the angular ones are taken as radians.
+void loadLimits(Properties* constraint, PhysicsGenericConstraint* generic)
+{
+    Vector3 limit;
+    if (constraint->exists("angularLowerLimit") && constraint->getVector3("angularLowerLimit", &limit))
+        generic->setAngularLowerLimit(limit);
+    if (constraint->exists("angularUpperLimit") && constraint->getVector3("angularUpperLimit", &limit))
+        generic->setAngularUpperLimit(limit);
+    if (constraint->exists("linearLowerLimit") && constraint->getVector3("linearLowerLimit", &limit))
+        generic->setLinearLowerLimit(limit);
+    if (constraint->exists("linearUpperLimit") && constraint->getVector3("linearUpperLimit", &limit))
+        generic->setLinearUpperLimit(limit);
+}
+
+PhysicsGenericConstraint* loadGenericConstraint(PhysicsController* controller, Properties* constraint,
+                                                PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    PhysicsGenericConstraint* generic = nullptr;
+    if (!constraint->exists("rotationOffsetA") && !constraint->exists("translationOffsetA"))
+    {
+        generic = controller->createGenericConstraint(a, b);
+    }
+    else
+    {
+        const ConstraintOffsets offsets(constraint);
+        generic = b ? controller->createGenericConstraint(a, offsets.rotationA, offsets.translationA, b,
+                                                          offsets.rotationB, offsets.translationB)
+                    : controller->createGenericConstraint(a, offsets.rotationA, offsets.translationA);
+    }
+    if (generic)
+        loadLimits(constraint, generic);
+    return generic;
+}
+
+// Null with *failed unset when no constraint was made; *failed when "limits" does not parse.
+PhysicsHingeConstraint* loadHingeConstraint(PhysicsController* controller, Properties* constraint,
+                                            PhysicsRigidBody* a, PhysicsRigidBody* b, bool* failed)
+{
+    const ConstraintOffsets offsets(constraint);
+    PhysicsHingeConstraint* hinge =
+        b ? controller->createHingeConstraint(a, offsets.rotationA, offsets.translationA, b, offsets.rotationB,
+                                              offsets.translationB)
+          : controller->createHingeConstraint(a, offsets.rotationA, offsets.translationA);
+    if (!hinge || !constraint->exists("limits"))
+        return hinge;
+
+    // Degrees in the file.
+    float minimum = 0.0f, maximum = 0.0f, bounciness = 1.0f;
+    const int count = std::sscanf(constraint->getString("limits"), "%f,%f,%f", &minimum, &maximum, &bounciness);
+    if (count != 2 && count != 3)
+    {
+        GP_ERROR("Failed to parse 'limits' attribute for hinge constraint '%s'.", constraint->getId());
+        *failed = true;
+        return hinge;
+    }
+    hinge->setLimits(minimum * 0.017453292f, maximum * 0.017453292f, count == 3 ? bounciness : 1.0f);
+    return hinge;
+}
+
+PhysicsSocketConstraint* loadSocketConstraint(PhysicsController* controller, Properties* constraint,
+                                              PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    if (!constraint->exists("translationOffsetA"))
+        return controller->createSocketConstraint(a, b);
+    const ConstraintOffsets offsets(constraint);
+    return b ? controller->createSocketConstraint(a, offsets.translationA, b, offsets.translationB)
+             : controller->createSocketConstraint(a, offsets.translationA);
+}
+
+PhysicsSpringConstraint* loadSpringConstraint(PhysicsController* controller, Properties* constraint,
+                                              PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    if (!b)
+    {
+        GP_ERROR("Spring constraints require two rigid bodies.");
+        return nullptr;
+    }
+    PhysicsSpringConstraint* spring = nullptr;
+    if (constraint->exists("rotationOffsetA") || constraint->exists("translationOffsetA") ||
+        constraint->exists("rotationOffsetB") || constraint->exists("translationOffsetB"))
+    {
+        const ConstraintOffsets offsets(constraint);
+        spring = controller->createSpringConstraint(a, offsets.rotationA, offsets.translationA, b, offsets.rotationB,
+                                                    offsets.translationB);
+    }
+    else
+    {
+        spring = controller->createSpringConstraint(a, b);
+    }
+    if (!spring)
+        return nullptr;
+    loadLimits(constraint, spring);
+
+    // Axes: linear X, Y, Z are 0 to 2, angular X, Y, Z 3 to 5.
+    static const struct
+    {
+        const char* key;
+        int axis;
+        bool strength;
+    } axes[] = {{"angularDampingX", 3, false},  {"angularDampingY", 4, false},  {"angularDampingZ", 5, false},
+                {"angularStrengthX", 3, true},  {"angularStrengthY", 4, true},  {"angularStrengthZ", 5, true},
+                {"linearDampingX", 0, false},   {"linearDampingY", 1, false},   {"linearDampingZ", 2, false},
+                {"linearStrengthX", 0, true},   {"linearStrengthY", 1, true},   {"linearStrengthZ", 2, true}};
+    for (const auto& axis : axes)
+    {
+        if (!constraint->exists(axis.key))
+            continue;
+        const float value = constraint->getFloat(axis.key);
+        if (axis.strength)
+            spring->setStrength(axis.axis, value);
+        else
+            spring->setDamping(axis.axis, value);
+    }
+    return spring;
+}
+
+}
+
+PhysicsRigidBody* SceneLoader::constraintBody(Properties* constraint, const char* key)
+{
+    const char* id = constraint->getString(key);
+    Node* node = _scene->findNode(id, true, true);
+    if (!node)
+    {
+        GP_ERROR_AS("loadPhysics", "Node '%s' to be used as '%s' for constraint '%s' cannot be found.", id, key,
+                    constraint->getId());
+        return nullptr;
+    }
+    PhysicsCollisionObject* object = node->getCollisionObject();
+    if (!object || object->getType() != PhysicsCollisionObject::RIGID_BODY)
+    {
+        GP_ERROR_AS("loadPhysics", "Node '%s' to be used as '%s' does not have a rigid body.", id, key);
+        return nullptr;
+    }
+    return object->asRigidBody();
+}
+
 bool SceneLoader::loadPhysics(Properties* physics)
 {
-    (void)physics;
-    GP_ERROR("The scene's 'physics' namespace is not supported yet.");
-    return false;
+    Game* game = Game::getInstance();
+    PhysicsController* controller = game ? game->getPhysicsController() : nullptr;
+    Vector3 gravity;
+    if (controller && physics->exists("gravity") && physics->getVector3("gravity", &gravity))
+        controller->setGravity(gravity);
+
+    physics->rewind();
+    while (Properties* constraint = physics->getNextNamespace())
+    {
+        if (std::strcmp(constraint->getNamespace(), "constraint") != 0)
+        {
+            GP_ERROR("Unsupported 'physics' child namespace '%s'.", constraint->getNamespace());
+            return false;
+        }
+        const std::string type = constraint->exists("type") ? constraint->getString("type") : "";
+        if (!constraint->exists("rigidBodyA"))
+        {
+            GP_ERROR("Missing property 'rigidBodyA' for constraint '%s'.", constraint->getId());
+            return false;
+        }
+        PhysicsRigidBody* a = constraintBody(constraint, "rigidBodyA");
+        if (!a)
+            return false;
+        PhysicsRigidBody* b = nullptr;
+        if (constraint->exists("rigidBodyB") && !(b = constraintBody(constraint, "rigidBodyB")))
+            return false;
+
+        // No world to join them in: every factory below would refuse.
+        PhysicsConstraint* made = nullptr;
+        bool failed = false;
+        if (type == "FIXED")
+            made = controller ? controller->createFixedConstraint(a, b) : nullptr;
+        else if (type == "GENERIC")
+            made = controller ? loadGenericConstraint(controller, constraint, a, b) : nullptr;
+        else if (type == "HINGE")
+            made = controller ? loadHingeConstraint(controller, constraint, a, b, &failed) : nullptr;
+        else if (type == "SOCKET")
+            made = controller ? loadSocketConstraint(controller, constraint, a, b) : nullptr;
+        else if (type == "SPRING")
+            made = controller ? loadSpringConstraint(controller, constraint, a, b) : nullptr;
+        else
+        {
+            GP_ERROR("Unsupported physics constraint type '%s'.", type.c_str());
+            return false;
+        }
+        if (failed)
+            return false;
+        if (!made)
+        {
+            GP_ERROR("Failed to create physics constraint.");
+            return false;
+        }
+        if (constraint->exists("breakingImpulse"))
+            made->setBreakingImpulse(constraint->getFloat("breakingImpulse"));
+    }
+    return true;
 }
 
 }

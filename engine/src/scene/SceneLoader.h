@@ -10,6 +10,7 @@ namespace gameplay
 {
 
 class Node;
+class PhysicsRigidBody;
 class Properties;
 class Scene;
 
@@ -24,9 +25,14 @@ class Scene;
  * tags, from property files named by url or from namespaces written inline.
  * Every property file is read once per load, however many urls point into it.
  *
- * Particle emitters, terrain, collision objects, and the scene's
- * "animations" and "physics" namespaces are not read yet: a file that uses
- * one fails to load with an error naming it.
+ * Nodes get collision objects too, built last, after every other property
+ * of every node; a node can borrow another node's model as the collision
+ * geometry ("rigidBodyModel" or "collisionMesh"). The first "physics"
+ * namespace sets the physics world's gravity and joins rigid bodies with
+ * constraints, once every collision object exists.
+ *
+ * Particle emitters, terrain and the scene's "animations" namespace are not
+ * read yet: a file that uses one fails to load with an error naming it.
  *
  * A load that fails logs why, releases the partly built scene and the files
  * read for it, and returns null.
@@ -135,7 +141,12 @@ private:
     bool applyNodeProperties(std::vector<SceneNode>& entries, unsigned int mask);
     bool applyNodeProperty(SceneNode& entry, Node* node, const SceneNodeProperty& property);
     void applyTags(SceneNode& entry);
+    // Builds the node's collision object, on another node's model when "rigidBodyModel" or "collisionMesh" names one.
+    bool applyCollisionObject(SceneNode& entry, Node* node, const SceneNodeProperty& property);
+    // The scene's gravity and constraints.
     bool loadPhysics(Properties* physics);
+    // The rigid body of the node a constraint's key names; null after an error.
+    PhysicsRigidBody* constraintBody(Properties* constraint, const char* key);
 
     // The namespace a url stands for (a file's first namespace for a whole file); null when unresolved.
     Properties* resolveUrl(const std::string& url);
@@ -148,6 +159,8 @@ private:
     std::vector<SceneAnimation> _animations;
     std::string _mainBundlePath;
     std::string _path;
+    // The file's "scene" namespace.
+    Properties* _sceneProperties;
     Scene* _scene;
 };
 
