@@ -20,13 +20,13 @@ class Scene;
  * first scene becomes the scene, or else the scene starts empty under the
  * namespace's id. Each "node" namespace then finds its node (by id in the
  * main scene, or brought in from another bundle by "url", or made empty),
- * and gives it transforms, cameras, lights, materials, audio sources and
- * tags, from property files named by url or from namespaces written inline.
- * Every property file is read once per load, however many urls point into it.
+ * and gives it transforms, cameras, lights, materials, audio sources,
+ * particle emitters, terrains and tags, from property files named by url or
+ * from namespaces written inline. Every property file is read once per load,
+ * however many urls point into it.
  *
- * Particle emitters, terrain, collision objects, and the scene's
- * "animations" and "physics" namespaces are not read yet: a file that uses
- * one fails to load with an error naming it.
+ * Collision objects, and the scene's "animations" and "physics" namespaces
+ * are not read yet: a file that uses one fails to load with an error naming it.
  *
  * A load that fails logs why, releases the partly built scene and the files
  * read for it, and returns null.
@@ -121,6 +121,9 @@ private:
 
     bool applyNodeProperties(std::vector<SceneNode>& entries, unsigned int mask);
     bool applyNodeProperty(SceneNode& entry, Node* node, const SceneNodeProperty& property);
+    // A create function that fails leaves the node without the object; it has said why.
+    void applyParticleEmitter(Node* node, Properties* properties);
+    void applyTerrain(Node* node, Properties* properties);
     void applyTags(SceneNode& entry);
     bool loadPhysics(Properties* physics);
 

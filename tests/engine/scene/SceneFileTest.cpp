@@ -251,10 +251,6 @@ TEST_F(SceneFileTest, ErrorsFailTheLoadAndReleaseThePartlyBuiltScene)
         {"no scene", "node a\n{\n}\n",
          {"loadInternal -- Failed to load scene from properties object: must be non-null object and have namespace "
           "equal to 'scene'."}},
-        {"a particle key", over("node car\n{\nparticle = res/fire.particle\n}\n"),
-         {"applyNodeProperty -- The 'particle' key of node 'car' is not supported yet."}},
-        {"a terrain namespace", over("node car\n{\nterrain\n{\n}\n}\n"),
-         {"applyNodeProperty -- The 'terrain' key of node 'car' is not supported yet."}},
         {"a collision object", over("node car\n{\ncollisionObject = res/c.physics#car\n}\n"),
          {"applyNodeProperty -- The 'collisionObject' key of node 'car' is not supported yet."}},
         {"animations", over("animations\n{\n}\n"),
