@@ -1,5 +1,4 @@
 #include "core/FileSystem.h"
-#include "core/Stream.h"
 #include "graphics/MeshBatch.h"
 #include "graphics/PngWriter.h"
 #include "graphics/RenderState.h"
@@ -1180,15 +1179,7 @@ TEST_F(ParticleEmitterTest, TheVisibleIteratorReturnsEmitterNodesWhereverTheyAre
 TEST_F(ParticleEmitterTest, SceneFilesAttachEmittersByUrlAndInline)
 {
     // Particle urls are found under the resource folder, which becomes the test's own, with the sprite shaders.
-    for (const char* shader : {"sprite.vert", "sprite.frag"})
-    {
-        const std::string from = std::string(GAMEPLAY_TEST_RESOURCE_DIR) + "res/shaders/" + shader;
-        std::unique_ptr<gameplay::Stream> in(gameplay::FileSystem::open(from.c_str()));
-        ASSERT_TRUE(in);
-        std::string text(in->length(), '\0');
-        in->read(&text[0], 1, text.size());
-        files.write(std::string("res/shaders/") + shader, text);
-    }
+    copyEngineShaders(files, {"sprite.vert", "sprite.frag"});
     files.write("res/fire.particle", "particle fire\n{\nsprite\n{\npath = spark.png\n}\nemissionRate = 20\n}\n");
     png("res/spark.png", 4, 4);
     files.write("level.scene", "scene level\n{\n"
