@@ -2,6 +2,7 @@
 #define GAMEPLAY_TEST_DRAWINGFIXTURE_H_
 
 #include "core/FileSystem.h"
+#include "core/Stream.h"
 #include "app/Game.h"
 #include "graphics/Image.h"
 #include "math/Rectangle.h"
@@ -14,9 +15,12 @@
 
 #include "GLContext.h"
 #include "PngWriter.h"
+#include "TempDir.h"
 #include "TestGame.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace gameplay
@@ -40,6 +44,20 @@ protected:
         FileSystem::setResourcePath(GAMEPLAY_TEST_RESOURCE_DIR);
         ASSERT_EQ(run(), 0);
         game->setViewport(Rectangle(0.0f, 0.0f, static_cast<float>(gl.width()), static_cast<float>(gl.height())));
+    }
+
+    /** Copies the engine's shaders of these names into folder's res/shaders/, for a folder made the resource path. */
+    static void copyEngineShaders(const TempDir& folder, std::initializer_list<const char*> names)
+    {
+        for (const char* shader : names)
+        {
+            const std::string from = std::string(GAMEPLAY_TEST_RESOURCE_DIR) + "res/shaders/" + shader;
+            std::unique_ptr<Stream> in(FileSystem::open(from.c_str()));
+            ASSERT_TRUE(in) << from;
+            std::string text(in->length(), '\0');
+            in->read(&text[0], 1, text.size());
+            folder.write(std::string("res/shaders/") + shader, text);
+        }
     }
 
     /** The pixel at (x, y) counted from the top left, as sprites are placed. */

@@ -19,7 +19,9 @@
 #include "scene/Light.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
+#include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
+#include "scene/Terrain.h"
 
 #include <cerrno>
 #include <climits>
@@ -660,16 +662,12 @@ bool SceneLoader::applyNodeProperty(SceneNode& entry, Node* node, const SceneNod
             node->scale(scale);
         return true;
     }
-    case PARTICLE:
-        GP_ERROR("The 'particle' key of node '%s' is not supported yet.", entry.nodeId);
-        return false;
-    case TERRAIN:
-        GP_ERROR("The 'terrain' key of node '%s' is not supported yet.", entry.nodeId);
-        return false;
     case COLLISION_OBJECT:
         return applyCollisionObject(entry, node, property);
     case AUDIO:
     case MATERIAL:
+    case PARTICLE:
+    case TERRAIN:
     case LIGHT:
     case CAMERA:
         break;
@@ -709,6 +707,12 @@ bool SceneLoader::applyNodeProperty(SceneNode& entry, Node* node, const SceneNod
         }
         break;
     }
+    case PARTICLE:
+        applyParticleEmitter(node, properties);
+        break;
+    case TERRAIN:
+        applyTerrain(node, properties);
+        break;
     case LIGHT:
         if (Light* light = Light::create(properties))
         {
@@ -727,6 +731,24 @@ bool SceneLoader::applyNodeProperty(SceneNode& entry, Node* node, const SceneNod
         break;
     }
     return true;
+}
+
+void SceneLoader::applyParticleEmitter(Node* node, Properties* properties)
+{
+    if (ParticleEmitter* emitter = ParticleEmitter::create(properties))
+    {
+        node->setParticleEmitter(emitter);
+        emitter->release();
+    }
+}
+
+void SceneLoader::applyTerrain(Node* node, Properties* properties)
+{
+    if (Terrain* terrain = Terrain::create(properties))
+    {
+        node->setTerrain(terrain);
+        terrain->release();
+    }
 }
 
 void SceneLoader::applyTags(SceneNode& entry)

@@ -21,9 +21,10 @@ class Scene;
  * first scene becomes the scene, or else the scene starts empty under the
  * namespace's id. Each "node" namespace then finds its node (by id in the
  * main scene, or brought in from another bundle by "url", or made empty),
- * and gives it transforms, cameras, lights, materials, audio sources and
- * tags, from property files named by url or from namespaces written inline.
- * Every property file is read once per load, however many urls point into it.
+ * and gives it transforms, cameras, lights, materials, audio sources,
+ * particle emitters, terrains and tags, from property files named by url or
+ * from namespaces written inline. Every property file is read once per load,
+ * however many urls point into it.
  *
  * Nodes get collision objects too, built last, after every other property
  * of every node; a node can borrow another node's model as the collision
@@ -31,8 +32,8 @@ class Scene;
  * namespace sets the physics world's gravity and joins rigid bodies with
  * constraints, once every collision object exists.
  *
- * Particle emitters, terrain and the scene's "animations" namespace are not
- * read yet: a file that uses one fails to load with an error naming it.
+ * The scene's "animations" namespace attaches animations, read from property
+ * files named by url, to the nodes they target.
  *
  * A load that fails logs why, releases the partly built scene and the files
  * read for it, and returns null.
@@ -140,6 +141,9 @@ private:
 
     bool applyNodeProperties(std::vector<SceneNode>& entries, unsigned int mask);
     bool applyNodeProperty(SceneNode& entry, Node* node, const SceneNodeProperty& property);
+    // A create function that fails leaves the node without the object; it has said why.
+    void applyParticleEmitter(Node* node, Properties* properties);
+    void applyTerrain(Node* node, Properties* properties);
     void applyTags(SceneNode& entry);
     // Builds the node's collision object, on another node's model when "rigidBodyModel" or "collisionMesh" names one.
     bool applyCollisionObject(SceneNode& entry, Node* node, const SceneNodeProperty& property);

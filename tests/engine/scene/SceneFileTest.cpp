@@ -252,10 +252,6 @@ TEST_F(SceneFileTest, ErrorsFailTheLoadAndReleaseThePartlyBuiltScene)
         {"no scene", "node a\n{\n}\n",
          {"loadInternal -- Failed to load scene from properties object: must be non-null object and have namespace "
           "equal to 'scene'."}},
-        {"a particle key", over("node car\n{\nparticle = res/fire.particle\n}\n"),
-         {"applyNodeProperty -- The 'particle' key of node 'car' is not supported yet."}},
-        {"a terrain namespace", over("node car\n{\nterrain\n{\n}\n}\n"),
-         {"applyNodeProperty -- The 'terrain' key of node 'car' is not supported yet."}},
         {"an animations child that is no animation", over("animations\n{\nclip c\n{\n}\n}\n"),
          {"buildReferenceTables -- Unsupported child namespace (of 'animations'): clip"}},
         {"an animation without an id", over("animations\n{\nanimation\n{\nurl = a.animation\ntarget = car\n}\n}\n"),

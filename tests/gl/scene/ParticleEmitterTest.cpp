@@ -1,3 +1,4 @@
+#include "core/FileSystem.h"
 #include "graphics/MeshBatch.h"
 #include "graphics/PngWriter.h"
 #include "graphics/RenderState.h"
@@ -1171,4 +1172,54 @@ TEST_F(ParticleEmitterTest, TheVisibleIteratorReturnsEmitterNodesWhereverTheyAre
     EXPECT_EQ(visible, (Strings{"eye", "fire", "emitting"}));
 }
 
+}
+
+// ---- In scene files -----------------------------------------------------
+
+TEST_F(ParticleEmitterTest, SceneFilesAttachEmittersByUrlAndInline)
+{
+    // Particle urls are found under the resource folder, which becomes the test's own, with the sprite shaders.
+    copyEngineShaders(files, {"sprite.vert", "sprite.frag"});
+    files.write("res/fire.particle", "particle fire\n{\nsprite\n{\npath = spark.png\n}\nemissionRate = 20\n}\n");
+    png("res/spark.png", 4, 4);
+    files.write("level.scene", "scene level\n{\n"
+                               "node torch\n{\nparticle = res/fire.particle\n}\n"
+                               "node sparks\n{\n"
+                               "    particle\n    {\n"
+                               "        sprite\n        {\n            path = res/spark.png\n        }\n"
+                               "        particleCountMax = 7\n"
+                               "    }\n}\n"
+                               "node smoke\n{\nparticle\n{\nemissionRate = 5\n}\n}\n"
+                               "}\n");
+    gameplay::FileSystem::setResourcePath(files.path().c_str());
+
+    LogCapture log;
+    Scene* level = Scene::load("level.scene");
+    gameplay::FileSystem::setResourcePath(GAMEPLAY_TEST_RESOURCE_DIR);
+    ASSERT_NE(level, nullptr) << log.text();
+
+    Node* torch = level->findNode("torch");
+    ASSERT_NE(torch, nullptr);
+    ParticleEmitter* fromFile = torch->getParticleEmitter();
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(fromFile->getNode(), torch);
+    EXPECT_EQ(fromFile->getRefCount(), 1u) << "the node holds the only reference";
+    EXPECT_EQ(fromFile->getEmissionRate(), 20u);
+    ASSERT_NE(fromFile->getTexture(), nullptr);
+    EXPECT_EQ(fromFile->getTexture()->getWidth(), 4u);
+
+    Node* sparks = level->findNode("sparks");
+    ASSERT_NE(sparks, nullptr);
+    ParticleEmitter* written = sparks->getParticleEmitter();
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->getNode(), sparks);
+    EXPECT_EQ(written->getRefCount(), 1u);
+    EXPECT_EQ(written->getParticleCountMax(), 7u);
+
+    // A namespace that makes no emitter leaves its node bare; the load goes on.
+    Node* smoke = level->findNode("smoke");
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_EQ(smoke->getParticleEmitter(), nullptr);
+    EXPECT_EQ(log.errors(), (Strings{"create -- Failed to load particle emitter: required namespace 'sprite' is missing."}));
+    level->release();
 }

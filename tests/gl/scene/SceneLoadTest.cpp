@@ -229,15 +229,7 @@ protected:
         gameplay::FileSystem::setResourcePath(dir.path().c_str());
         dir.write("res/cars.gpb", w.bytes());
         // The engine's shaders, beside the test's files.
-        for (const char* shader : {"colored.vert", "colored.frag", "lighting.frag", "skinning.vert"})
-        {
-            const std::string from = std::string(GAMEPLAY_TEST_RESOURCE_DIR) + "res/shaders/" + shader;
-            std::unique_ptr<gameplay::Stream> in(gameplay::FileSystem::open(from.c_str()));
-            ASSERT_TRUE(in);
-            std::string text(in->length(), '\0');
-            in->read(&text[0], 1, text.size());
-            dir.write(std::string("res/shaders/") + shader, text);
-        }
+        copyEngineShaders(dir, {"colored.vert", "colored.frag", "lighting.frag", "skinning.vert"});
     }
 
     void TearDown() override

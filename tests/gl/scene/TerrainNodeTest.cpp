@@ -5,6 +5,7 @@
 #include "scene/Terrain.h"
 #include "scene/TerrainPatch.h"
 
+#include "LogCapture.h"
 #include "TerrainFixture.h"
 
 #include <string>
@@ -115,4 +116,48 @@ TEST_F(TerrainNodeTest, PatchesFollowTheNodeAndAreVisitedOutOfView)
         visited.push_back(n->getId());
     EXPECT_EQ(visited, (Strings{"eye", "ground"}));
     EXPECT_EQ(terrain->draw(), 0u);
+}
+
+TEST_F(TerrainNodeTest, SceneFilesAttachTerrainsByUrlAndInline)
+{
+    // Paths inside the inline namespace are found beside the scene file.
+    const std::string file = files.write("ground.scene", "scene ground\n{\n"
+                                                         "node byUrl\n{\nterrain = " + definition + "\n}\n"
+                                                         "node inline\n{\n"
+                                                         "    terrain\n    {\n"
+                                                         "        heightmap = heights.png\n"
+                                                         "        size = 128, 20, 128\n"
+                                                         "        patchSize = 32\n"
+                                                         "    }\n}\n"
+                                                         "node broken\n{\nterrain\n{\nsize = 1, 1, 1\n}\n}\n"
+                                                         "}\n");
+    gameplay::test::LogCapture log;
+    Scene* scene = Scene::load(file.c_str());
+    ASSERT_NE(scene, nullptr) << log.text();
+
+    // The definition's 16-cell patches over the 65 x 65 map.
+    Node* byUrl = scene->findNode("byUrl");
+    ASSERT_NE(byUrl, nullptr);
+    Terrain* fromFile = byUrl->getTerrain();
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(fromFile->getNode(), byUrl);
+    EXPECT_EQ(fromFile->getRefCount(), 1u) << "the node holds the only reference";
+    EXPECT_EQ(fromFile->getPatchCount(), 16u);
+
+    Node* inlineNode = scene->findNode("inline");
+    ASSERT_NE(inlineNode, nullptr);
+    Terrain* written = inlineNode->getTerrain();
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->getNode(), inlineNode);
+    EXPECT_EQ(written->getRefCount(), 1u);
+    EXPECT_EQ(written->getPatchCount(), 4u);
+    EXPECT_FLOAT_EQ(written->getLocalScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(written->getLocalScale().y, 20.0f);
+
+    // A definition that makes no terrain leaves its node bare; the load goes on.
+    Node* broken = scene->findNode("broken");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->getTerrain(), nullptr);
+    EXPECT_FALSE(log.warnings().empty());
+    scene->release();
 }
