@@ -16,6 +16,9 @@ if [ "${1:-}" = "--sanitize" ]; then
     BUILD_DIR=build-asan
     CONFIGURE=(-DCMAKE_BUILD_TYPE=Debug -DGAMEPLAY_SANITIZE=address,undefined)
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp ${LSAN_OPTIONS:-}"
+    # LeakSanitizer's scan at exit can crash in its own thread tracer while Mesa's llvmpipe
+    # worker threads are alive; drawing on the calling thread alone avoids it.
+    export LP_NUM_THREADS=0
 elif [ "${1:-}" = "--tsan" ]; then
     BUILD_DIR=build-tsan
     CONFIGURE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMEPLAY_SANITIZE=thread)
