@@ -5,6 +5,8 @@
 // fuzz targets point every shader key of their input at files of their own
 // before loading: "fx.vert" for vertex shaders, "fx.frag" for fragment
 // shaders, and "other/fx.frag" is let through as well.
+#include "FuzzProperties.h"
+
 #include "core/Properties.h"
 
 #include <cstring>
@@ -14,24 +16,18 @@ namespace gameplay
 namespace fuzz
 {
 
-inline void confineShaders(Properties* properties, int depth = 0)
+inline void confineShaders(Properties* root)
 {
-    if (depth > Properties::MAX_NESTING_DEPTH)
-        return;
-    properties->rewind();
-    while (const char* name = properties->getNextProperty())
-    {
+    visitProperties(root, [](Properties* properties, const char* name) {
         const bool vertex = std::strcmp(name, "vertexShader") == 0;
         if (!vertex && std::strcmp(name, "fragmentShader") != 0)
-            continue;
+            return;
         const char* value = properties->getString();
         const bool known = value && (std::strcmp(value, "fx.vert") == 0 || std::strcmp(value, "fx.frag") == 0 ||
                                      std::strcmp(value, "other/fx.frag") == 0);
         if (!known)
             properties->setString(nullptr, vertex ? "fx.vert" : "fx.frag");
-    }
-    while (Properties* child = properties->getNextNamespace())
-        confineShaders(child, depth + 1);
+    });
 }
 
 }
