@@ -7,6 +7,7 @@
 //   observed 60 racing level 0                the first frame of the race (countdown at 0)
 //   observed 700 finish level 0 car 1 place 1 time 33950
 //   observed 0 error <message>                every error the engine logs
+//   observed 931 exit                         the process ends
 //
 // Environment, for the tests only:
 //   RACER_OBSERVED_TRACE=n    every n frames, where the opponents are and how fast they go
@@ -56,6 +57,13 @@ const char* environment(const char* name)
 
 unsigned int currentFrame = 0;
 
+// Game::exit ends the process at once: this is the last word.
+void reportExit()
+{
+    std::printf("observed %u exit\n", currentFrame);
+    std::fflush(stdout);
+}
+
 void reportError(Logger::Level, const char* message)
 {
     std::fprintf(stderr, "%s", message);
@@ -93,6 +101,7 @@ protected:
     void initialize() override
     {
         Logger::set(Logger::LEVEL_ERROR, &reportError);
+        std::atexit(&reportExit);
         setLevelFactory([this](MainGame* game, int levelIndex) {
             return new ObservedLevel(game, levelIndex, [this](LevelBase& level) { reportFinishes(level); });
         });
