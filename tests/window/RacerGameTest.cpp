@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, RacerGameOpponents, ::testing::Range(0, LEVELS)
 TEST_F(RacerGame, ALostRaceStartsAgainAndEscapeEndsTheGame)
 {
     GP_REQUIRE_GL(gl);
-    const GameRun run = play("", RACER_SCRIPTS "lose.txt", 4000);
+    const GameRun run = play("GAMEPLAY_RESOURCE_PATH='" + levelFolder(0) + "'", RACER_SCRIPTS "lose.txt", 4000);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, std::vector<std::string>());
     std::vector<int> kinds;
