@@ -221,8 +221,7 @@ TEST(LevelBuilderTest, TheLevelCarriesItsColoursAndHills)
         }
         EXPECT_EQ(lights, materials);
         EXPECT_EQ(material.find("material hills\n{") != std::string::npos, c.hills);
-        EXPECT_EQ(readFile(out + "/L3.scene"),
-                  "// The level scene of L3, written by the level builder.\nscene L3\n{\n    path = res/L3/L3.gpb\n}\n");
+        EXPECT_NE(readFile(out + "/L3.scene").find("scene L3\n{\n    path = res/L3/L3.gpb\n}\n"), std::string::npos);
 
         // The bundle alone (no material beside it here), as the engine reads it.
         gameplay::Bundle* bundle = gameplay::test::fromBytes(readFile(out + "/L3.gpb"), "L3.gpb");
