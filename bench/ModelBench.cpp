@@ -17,9 +17,9 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
-#include "CameraScene.h"
 #include "GLContext.h"
 #include "GLBenchWorld.h"
+#include "SceneEye.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +42,8 @@ struct ModelWorld
         if (!bench::startGL(gl, 64, 64))
             return;
 
-        scene = test::createCameraScene("bench", 45.0f, 1.0f, 0.5f, 100.0f, Vector3(0.0f, 0.0f, 20.0f));
+        scene = Scene::create("bench");
+        test::addEye(scene, 45.0f, 0.5f, 100.0f, Vector3(0.0f, 0.0f, 20.0f), 0.0f);
         scene->setAmbientColor(0.2f, 0.2f, 0.2f);
 
         mesh = Mesh::createQuad(-0.01f, -0.01f, 0.02f, 0.02f);

@@ -17,8 +17,8 @@
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 
-#include "CameraScene.h"
 #include "GLContext.h"
+#include "SceneEye.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,7 +57,8 @@ struct ParticleWorld
         if (!PngWriter::write(sheet.c_str(), 8, 8, pixels.data()))
             return;
 
-        scene = test::createCameraScene("bench", 45.0f, 1.0f, 0.5f, 100.0f, Vector3(0.0f, 0.0f, 20.0f));
+        scene = Scene::create("bench");
+        test::addEye(scene, 45.0f, 0.5f, 100.0f, Vector3(0.0f, 0.0f, 20.0f), 0.0f);
         Node* node = scene->addNode("fire");
 
         emitter = ParticleEmitter::create(sheet.c_str(), ParticleEmitter::BLEND_ADDITIVE, PARTICLE_COUNT);

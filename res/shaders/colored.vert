@@ -1,5 +1,6 @@
 // Models in one colour. Defines: LIGHTING (needs a_normal), VERTEX_COLOR (needs a_color),
-// SKINNING with SKINNING_JOINT_COUNT (needs a_blendWeights and a_blendIndices).
+// SKINNING with SKINNING_JOINT_COUNT (needs a_blendWeights and a_blendIndices);
+// AMBIENT_TINT (colored.frag only: u_ambientColor and u_ambientReference).
 attribute vec4 a_position;
 #if defined(LIGHTING)
 attribute vec3 a_normal;

@@ -4,10 +4,10 @@
 // context on Mesa's software renderer).
 //
 // Shader paths are the one thing not left to the input (ShaderConfinement.h).
-#include "CameraScene.h"
 #include "FuzzLog.h"
 #include "FuzzProperties.h"
 #include "GLContext.h"
+#include "SceneEye.h"
 #include "ShaderConfinement.h"
 #include "TempDir.h"
 #include "FuzzGL.h"
@@ -68,7 +68,8 @@ struct World
         PngWriter::write((dir->path() + "white.png").c_str(), 2, 2, white);
         RenderState::createDefaultStateBlock();
 
-        scene = test::createCameraScene("fuzz", 60.0f, 1.0f, 0.5f, 50.0f, Vector3::zero());
+        scene = Scene::create("fuzz");
+        test::addEye(scene, 60.0f, 0.5f, 50.0f, Vector3::zero(), 0.0f);
         scene->setAmbientColor(0.1f, 0.2f, 0.3f);
         node = scene->addNode("model");
         node->setTranslation(1.0f, 2.0f, -5.0f);

@@ -7,10 +7,10 @@
 // pointed at the target's own picture. Particle counts the emitter accepts
 // but that only make a run slow are brought down to a few thousand; counts it
 // refuses (negative or above its limit) are left as they are.
-#include "CameraScene.h"
 #include "FuzzLog.h"
 #include "FuzzProperties.h"
 #include "GLContext.h"
+#include "SceneEye.h"
 #include "TempDir.h"
 
 #include "core/Properties.h"
@@ -81,7 +81,8 @@ struct World
         if (!keeper)
             std::abort();
 
-        scene = test::createCameraScene("fuzz", 60.0f, 1.0f, 0.5f, 50.0f, Vector3(0.0f, 0.0f, 10.0f));
+        scene = Scene::create("fuzz");
+        test::addEye(scene, 60.0f, 0.5f, 50.0f, Vector3(0.0f, 0.0f, 10.0f), 0.0f);
         node = scene->addNode("fire");
         node->setTranslation(0.5f, -0.25f, 1.0f);
         node->rotateY(0.5f);

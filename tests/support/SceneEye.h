@@ -13,8 +13,10 @@ namespace gameplay
 namespace test
 {
 
-// Adds a node "eye" at position, pitched by pitch radians about x, carrying a
-// square perspective camera that becomes the scene's active one.
+// Adds a node "eye" at position, pitched by pitch radians about x (0 looks
+// down -z), carrying a square perspective camera that becomes the scene's
+// active one, replacing any camera active before. The scene holds the node and
+// camera; the returned camera carries no reference for the caller.
 inline Camera* addEye(Scene* scene, float fieldOfView, float nearPlane, float farPlane, const Vector3& position,
                       float pitch)
 {

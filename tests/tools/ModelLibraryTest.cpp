@@ -78,6 +78,11 @@ std::vector<Shape> shapes()
         {"tree", tree(3, c, c), true},
         {"house", house(2, 1.5f, 1, 0.6f, c, c), false},
         {"gate", gate(3, 2, c, c), true},
+        {"pine", pine(5, c, c), true},
+        {"bush", bush(2, c), true},
+        {"cactus", cactus(3, c), true},
+        {"barn", barn(3, 4, 2, 1.5f, c, c, c), true},
+        {"hills", hillRing(10, 6, 3, 4, 4, 1, c), false},
         {"car", car(2, 1, 0.8f), true},
         {"ground", groundGrid(4, 3, 4, 3, c, c), false},
         {"road", roadStrip({Vec2(0, 0), Vec2(5, 0), Vec2(5, 5), Vec2(8, 9)}, 1, 0.1f, c), false},
@@ -126,7 +131,8 @@ TEST(ModelLibraryTest, SolidsAreClosedAndWoundOutwards)
         {
             EXPECT_TRUE(isClosed(shape.mesh));
         }
-        if (std::string(shape.name) != "ground" && std::string(shape.name) != "road")
+        const std::string name = shape.name;
+        if (name != "ground" && name != "road" && name != "hills")
         {
             EXPECT_GT(signedVolume(shape.mesh), 0.0f);
         }
@@ -334,4 +340,55 @@ TEST(ModelLibraryTest, PropsStandOnTheGroundWithTheirMeasures)
         same = same && (stone.vertices()[k].position - again.vertices()[k].position).length() == 0;
     EXPECT_TRUE(same) << "a seed gives one rock";
     EXPECT_NE(other.bounds().max.z, stone.bounds().max.z) << "another seed another";
+}
+
+TEST(ModelLibraryTest, SceneryPropsKeepTheirMeasures)
+{
+    const Color c;
+    Bounds b = pine(5, c, c).bounds();
+    EXPECT_EQ(b.min.z, 0.0f);
+    EXPECT_NEAR(b.max.z, 5.0f, 1e-5f) << "the top tier ends at the tip";
+    EXPECT_NEAR(b.max.x, 0.26f * 5, 1e-5f) << "the lowest tier is the widest";
+
+    b = bush(2, c).bounds();
+    EXPECT_NEAR(b.min.z, 0.0f, 1e-5f);
+    EXPECT_LE(b.max.x - b.min.x, 2.0f);
+    EXPECT_LT(b.max.z, b.max.x - b.min.x) << "lower than it is wide";
+
+    b = cactus(3, c).bounds();
+    EXPECT_EQ(b.min.z, 0.0f);
+    EXPECT_NEAR(b.max.z, 3.0f, 1e-5f) << "the arms stay below the top";
+    // The arms reach out 0.32 and 0.28 of the height, each 0.08 thick.
+    EXPECT_NEAR(b.min.x, -0.4f * 3, 1e-5f);
+    EXPECT_NEAR(b.max.x, 0.36f * 3, 1e-5f);
+
+    // The walls across X, the door standing out in front (-Y).
+    b = barn(3, 4, 2, 1.5f, c, c, c).bounds();
+    expectNear(Vec3(-1.5f, -2 - 0.02f * 4, 0), b.min);
+    expectNear(Vec3(1.5f, 2, 3.5f), b.max);
+}
+
+TEST(ModelLibraryTest, TheHillRingSurroundsItsRectangleAndLooksUp)
+{
+    const float halfWidth = 10;
+    const float halfDepth = 6;
+    const float reach = 3;
+    const float height = 4;
+    const unsigned int perSide = 4;
+    const ProceduralMesh hills = hillRing(halfWidth, halfDepth, reach, height, perSide, 7, Color());
+    EXPECT_EQ(hills.triangleCount(), 4u * perSide * 3 * 2) << "three bands of two triangles per column";
+    const Bounds b = hills.bounds();
+    expectNear(Vec3(-halfWidth - 2 * reach, -halfDepth - 2 * reach, 0), b.min);
+    EXPECT_NEAR(b.max.x, halfWidth + 2 * reach, 1e-5f);
+    EXPECT_GT(b.max.z, 0.5f * height);
+    EXPECT_LE(b.max.z, height);
+    for (const auto& v : hills.vertices())
+    {
+        EXPECT_GT(v.normal.z, 0.0f);
+        // Nothing comes inside the rectangle: the map stays clear.
+        EXPECT_TRUE(std::fabs(v.position.x) >= halfWidth - 1e-4f || std::fabs(v.position.y) >= halfDepth - 1e-4f)
+            << v.position.x << ", " << v.position.y;
+    }
+    // Another seed, another skyline.
+    EXPECT_NE(hillRing(halfWidth, halfDepth, reach, height, perSide, 8, Color()).bounds().max.z, b.max.z);
 }

@@ -8,6 +8,9 @@
 // origin is 1.0 above the ground, where the race puts every car. The gate
 // spans 12 units across X, the road's width, and is driven through along Y.
 //
+// Every scenery piece stands within 2.5 units of its origin across X and Y,
+// so the collision box made from its bounds stays clear of the road.
+//
 // Models name the materials "lit" and "sky", which the bundle's material
 // file (res/StaticObjects.material) defines.
 //
@@ -60,6 +63,12 @@ std::vector<Template> templates()
     list.push_back({"Tree", tree(4.0f, Color(0.45f, 0.3f, 0.15f), Color(0.15f, 0.55f, 0.2f)), "lit", Vec3()});
     list.push_back({"Rock", rock(2.0f, 7, Color(0.55f, 0.55f, 0.57f)), "lit", Vec3()});
     list.push_back({"House", house(4.0f, 3.0f, 2.5f, 1.5f, Color(0.9f, 0.85f, 0.7f), Color(0.7f, 0.2f, 0.15f)),
+                    "lit", Vec3()});
+    list.push_back({"Pine", pine(5.5f, Color(0.4f, 0.27f, 0.15f), Color(0.1f, 0.38f, 0.22f)), "lit", Vec3()});
+    list.push_back({"Bush", bush(2.2f, Color(0.25f, 0.55f, 0.18f)), "lit", Vec3()});
+    list.push_back({"Cactus", cactus(3.0f, Color(0.3f, 0.6f, 0.3f)), "lit", Vec3()});
+    list.push_back({"Barn", barn(3.6f, 4.4f, 2.2f, 1.6f, Color(0.65f, 0.15f, 0.1f), Color(0.35f, 0.35f, 0.38f),
+                                 Color(0.95f, 0.95f, 0.9f)),
                     "lit", Vec3()});
     return list;
 }

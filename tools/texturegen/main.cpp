@@ -1,14 +1,18 @@
 // The texture generator: the race's ground and road textures, 256 by 256
 // RGB PNGs that repeat seamlessly.
 //
-//   ground.png  grass: greens with a fine noise;
-//   road.png    asphalt across u (0 the right edge, 1 the left) with white
-//               edge lines and a dashed centre line along v, one dash per repeat.
+//   ground-grass.png   greens with a fine noise;
+//   ground-sand.png    pale sand in wind ripples;
+//   ground-snow.png    blue-white snow with faint drifts and glints;
+//   ground-autumn.png  patches of fallen orange, brown and olive leaves;
+//   road.png           asphalt across u (0 the right edge, 1 the left) with white
+//                      edge lines and a dashed centre line along v, one dash per repeat.
 //
 //     texturegen <output folder>
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -42,6 +46,57 @@ Rgb grass(int x, int y)
 {
     const float n = noise(x, y, 1) * 0.6f + noise(x / 4, y / 4, 2) * 0.4f;
     return {channel(50 + 40 * n), channel(110 + 60 * n), channel(40 + 25 * n)};
+}
+
+// Value noise between lattice points cell texels apart, smoothly blended; the
+// lattice wraps round the texture, so it repeats seamlessly.
+float smoothNoise(int x, int y, int cell, uint32_t seed)
+{
+    const int cells = SIZE / cell;
+    const int cx = x / cell;
+    const int cy = y / cell;
+    auto ease = [](float t) { return t * t * (3 - 2 * t); };
+    const float fx = ease(static_cast<float>(x % cell) / static_cast<float>(cell));
+    const float fy = ease(static_cast<float>(y % cell) / static_cast<float>(cell));
+    auto at = [&](int i, int j) { return noise(i % cells, j % cells, seed); };
+    const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * fx;
+    const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+Rgb sand(int x, int y)
+{
+    const float pi2 = 6.2831853f;
+    // Whole waves across the texture: 6 along x, 2 along y, bent by a slow noise.
+    const float bend = smoothNoise(x, y, 64, 5);
+    const float ripple = 0.5f + 0.5f * std::sin(pi2 * (6.0f * x + 2.0f * y) / SIZE + 3.0f * bend);
+    const float n = noise(x, y, 4) * 0.7f + smoothNoise(x, y, 16, 6) * 0.3f;
+    return {channel(190 + 30 * n + 18 * ripple), channel(165 + 28 * n + 15 * ripple),
+            channel(115 + 22 * n + 8 * ripple)};
+}
+
+Rgb snow(int x, int y)
+{
+    const float drift = smoothNoise(x, y, 32, 7) * 0.6f + smoothNoise(x, y, 8, 8) * 0.4f;
+    const float n = noise(x, y, 9);
+    if (n > 0.985f)
+        return {255, 255, 255};
+    return {channel(205 + 30 * drift + 10 * n), channel(213 + 28 * drift + 10 * n),
+            channel(232 + 20 * drift + 8 * n)};
+}
+
+Rgb autumn(int x, int y)
+{
+    // Two slow noises pick between orange, brown and olive leaves; a fine one speckles them.
+    const Rgb leaves[3] = {{196, 112, 38}, {128, 78, 36}, {124, 120, 48}};
+    const float a = smoothNoise(x, y, 16, 10);
+    const float b = smoothNoise(x, y, 32, 11);
+    const Rgb& first = a < 0.5f ? leaves[0] : leaves[1];
+    const Rgb& second = leaves[2];
+    const float mix = b < 0.35f ? 1.0f : (b > 0.65f ? 0.0f : (0.65f - b) / 0.3f);
+    const float n = 0.75f + 0.45f * noise(x, y, 12);
+    auto blend = [&](uint8_t p, uint8_t q) { return channel((p * mix + q * (1 - mix)) * n); };
+    return {blend(first.r, second.r), blend(first.g, second.g), blend(first.b, second.b)};
 }
 
 Rgb asphalt(int x, int y)
@@ -85,10 +140,22 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    if (!writePng(folder + "ground.png", &grass) || !writePng(folder + "road.png", &asphalt))
+    const struct
     {
-        std::fprintf(stderr, "%s: cannot write the textures into '%s'\n", argv[0], folder.c_str());
-        return 1;
+        const char* name;
+        Rgb (*texel)(int, int);
+    } textures[] = {{"ground-grass.png", &grass},
+                    {"ground-sand.png", &sand},
+                    {"ground-snow.png", &snow},
+                    {"ground-autumn.png", &autumn},
+                    {"road.png", &asphalt}};
+    for (const auto& texture : textures)
+    {
+        if (!writePng(folder + texture.name, texture.texel))
+        {
+            std::fprintf(stderr, "%s: cannot write '%s%s'\n", argv[0], folder.c_str(), texture.name);
+            return 1;
+        }
     }
     return 0;
 }

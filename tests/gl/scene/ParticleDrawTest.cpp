@@ -10,8 +10,8 @@
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 
-#include "CameraScene.h"
 #include "DrawingFixture.h"
+#include "SceneEye.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -52,7 +52,8 @@ protected:
         DrawingFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        scene = gameplay::test::createCameraScene("particles", 60.0f, 1.0f, 1.0f, 20.0f, Vector3(0.0f, 0.0f, 5.0f));
+        scene = Scene::create("particles");
+        gameplay::test::addEye(scene, 60.0f, 1.0f, 20.0f, Vector3(0.0f, 0.0f, 5.0f), 0.0f);
         fire = scene->addNode("fire");
         fire->setTranslation(1.0f, 0.5f, 0.0f);
     }

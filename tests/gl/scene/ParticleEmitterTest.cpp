@@ -9,11 +9,11 @@
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 
-#include "CameraScene.h"
 #include "DrawingFixture.h"
 #include "GLDrawRecorder.h"
 #include "LogCapture.h"
 #include "MathExpect.h"
+#include "SceneEye.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -86,7 +86,8 @@ protected:
             return;
         sheet = png("sheet.png", 128, 64);
 
-        scene = gameplay::test::createCameraScene("particles", 60.0f, 1.0f, 0.5f, 100.0f, Vector3(0.0f, 0.0f, 10.0f));
+        scene = Scene::create("particles");
+        gameplay::test::addEye(scene, 60.0f, 0.5f, 100.0f, Vector3(0.0f, 0.0f, 10.0f), 0.0f);
         node = scene->addNode("fire");
     }
 
