@@ -221,6 +221,7 @@ private:
             keyEvent(Keyboard::KEY_RELEASE, Keyboard::KEY_A);
         }
         LevelBase* level = getLevel();
+        _lostRace = _lostRace || getScreenKind() == SCREEN_LOST;
         if (!level)
         {
             _pilot.reset();
@@ -257,8 +258,6 @@ private:
         hold(APPLE_DOWN, Keyboard::KEY_DOWN_ARROW, keys.down, &_held.down);
         hold(APPLE_LEFT, Keyboard::KEY_LEFT_ARROW, keys.left, &_held.left);
         hold(APPLE_RIGHT, Keyboard::KEY_RIGHT_ARROW, keys.right, &_held.right);
-        if (_loseFirstRace && level->getPlayerPlace() > 1)
-            _lostRace = true;
     }
 
     void releaseArrows()
