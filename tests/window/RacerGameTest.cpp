@@ -220,7 +220,8 @@ protected:
 
 }
 
-// Title, four won races, "YOU WON THIS GAME.", the title again, then Escape.
+// Title, four won races (each followed by "YOU WON THIS RACE."), "YOU WON THIS GAME.", the
+// title again, then Escape.
 TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
 {
     GP_REQUIRE_GL(gl);
@@ -230,6 +231,8 @@ TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
     fs::create_directories(shots);
     for (int level = 1; level <= LEVELS; ++level)
         fs::remove(shots + "level-" + std::to_string(level) + ".png");
+    const std::string wonGame = shots + "screen-" + std::to_string(MainGame::SCREEN_WON_GAME) + ".png";
+    fs::remove(wonGame);
 
     const GameRun run = play("RACER_OBSERVED_SHOTS='" + shots + "'", RACER_SCRIPTS "game.txt", 8000);
     EXPECT_EQ(run.status, 0);
@@ -239,8 +242,9 @@ TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
     for (int level = 0; level < LEVELS; ++level)
     {
         expected.push_back({MainGame::SCREEN_LEVEL, level});
-        expected.push_back({level + 1 < LEVELS ? MainGame::SCREEN_WON_RACE : MainGame::SCREEN_WON_GAME, -1});
+        expected.push_back({MainGame::SCREEN_WON_RACE, -1});
     }
+    expected.push_back({MainGame::SCREEN_WON_GAME, -1});
     expected.push_back({MainGame::SCREEN_MENU, 0});
     std::vector<std::pair<int, int>> shown;
     for (const Screen& screen : run.screens)
@@ -248,6 +252,10 @@ TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
                                           ? screen.level
                                           : -1});
     EXPECT_EQ(shown, expected);
+    ImagePtr image = loadImage(wonGame);
+    ASSERT_NE(image, nullptr);
+    std::string missing;
+    EXPECT_TRUE(showsLines(*image, *font, WinScreen::layout(true, 1280, 720), &missing)) << missing;
     // Escape on the title ended it: the frame limit was not reached.
     EXPECT_GT(run.exitFrame, run.screens.back().frame);
     EXPECT_LT(run.exitFrame, run.screens.back().frame + 20);

@@ -10,8 +10,9 @@
 //   observed 931 exit                         the process ends
 //
 // Environment, for the tests only:
-//   RACER_OBSERVED_TRACE=n    every n frames, where the opponents are and how fast they go
-//   RACER_OBSERVED_SHOTS=dir  the first racing frame of each level as dir/level-<k>.png (k from 1)
+//   RACER_OBSERVED_TRACE=n    every n frames, where the cars are and how fast they go
+//   RACER_OBSERVED_SHOTS=dir  the first racing frame of each level as dir/level-<k>.png (k from 1),
+//                             the first frame of each other screen as dir/screen-<kind>.png
 //   RACER_AUTOPILOT=file      the game drives the player itself and writes the keys it
 //                             pressed to file, as an input script to replay with the hooks
 //   RACER_AUTOPILOT_PLAN=lose the first race is lost on purpose (the car waits until both
@@ -123,23 +124,29 @@ protected:
         currentFrame = ++_frame;
         MainGame::update(elapsedTime);
         observe();
-        if (_script)
-            drive();
     }
 
     void render(float elapsedTime) override
     {
         MainGame::render(elapsedTime);
+        // The race moves the cars in render too, so the keys for the next frame are chosen after it.
+        if (_script)
+            drive();
         LevelBase* level = getLevel();
         if (!_shots.empty() && level && _screenRacing && _shot.insert(level->getLevelIndex()).second)
-        {
-            const std::string path = _shots + "level-" + std::to_string(level->getLevelIndex() + 1) + ".png";
-            if (!TestHooks::writeBackBuffer(path, static_cast<int>(getWidth()), static_cast<int>(getHeight())))
-                GP_ERROR("Picture '%s' not written.", path.c_str());
-        }
+            picture("level-" + std::to_string(level->getLevelIndex() + 1) + ".png");
+        if (!_shots.empty() && !level && _screenEntered == _frame)
+            picture("screen-" + std::to_string(getScreenKind()) + ".png");
     }
 
 private:
+    void picture(const std::string& name)
+    {
+        const std::string path = _shots + name;
+        if (!TestHooks::writeBackBuffer(path, static_cast<int>(getWidth()), static_cast<int>(getHeight())))
+            GP_ERROR("Picture '%s' not written.", path.c_str());
+    }
+
     void report(const std::string& fact)
     {
         std::printf("observed %u %s\n", _frame, fact.c_str());
@@ -171,7 +178,9 @@ private:
         reportFinishes(*level);
         if (_trace > 0 && _frame % _trace == 0)
         {
-            for (Bot* car : level->getOpponents())
+            std::vector<Bot*> cars{level->getPlayer()};
+            cars.insert(cars.end(), level->getOpponents().begin(), level->getOpponents().end());
+            for (Bot* car : cars)
             {
                 const Vector2 at = car->getPosition();
                 char fact[128];
@@ -210,8 +219,8 @@ private:
                std::to_string(collisions) + (level.isRefused() ? " refused" : ""));
     }
 
-    // Decides this frame what the player presses before the next one, presses it now (nothing
-    // reads the keys between this update and the next), and writes it down for that frame.
+    // Decides at the end of this frame what the player presses before the next one, presses it
+    // now (nothing reads the keys before the next frame), and writes it down for that frame.
     void drive()
     {
         const unsigned int onScreen = _frame - _screenEntered;
