@@ -247,10 +247,15 @@ void LevelBase::registerFinish(Bot* car)
     _places[car] = ++_finishedCount;
 }
 
+int LevelBase::getPlace(const Bot* car) const
+{
+    const auto found = _places.find(car);
+    return found == _places.end() ? 0 : found->second;
+}
+
 int LevelBase::getPlayerPlace() const
 {
-    const auto found = _places.find(_player);
-    return found == _places.end() ? 0 : found->second;
+    return getPlace(_player);
 }
 
 TrackProximity LevelBase::getTrackProximity(Bot* car) const

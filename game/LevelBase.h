@@ -63,6 +63,9 @@ public:
     /** Gives the car the next place, unless it has one. */
     void registerFinish(Bot* car);
 
+    /** The place a car finished in, from 1; 0 while it has not reached the finish. */
+    int getPlace(const Bot* car) const;
+
     /** 1, 2 or 3; 0 while the player has none. */
     int getPlayerPlace() const;
 
@@ -116,7 +119,7 @@ private:
     void tickCountdown();
 
     int _finishedCount;
-    std::map<Bot*, int> _places;
+    std::map<const Bot*, int> _places;
     std::vector<TrackProximity> _proximities;
     gameplay::Rectangle _mapBounds;
     gameplay::AudioSource* _music;

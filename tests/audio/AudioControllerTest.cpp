@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
 namespace gameplay
 {
 namespace test
@@ -132,6 +138,35 @@ TEST_F(AudioControllerTest, SourcesThatOutliveTheContextDoNothing)
     frame(16);
     source->release();
     EXPECT_EQ(log.errors(), Strings{});
+}
+
+// Games end through Game::exit, which runs no shutdown: OpenAL then reports every device left open.
+TEST_F(AudioControllerTest, EndingTheProcessClosesTheDevice)
+{
+    AudioSource* source = loopedTone();
+    ASSERT_NE(source, nullptr);
+    source->play();
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        dup2(pipeEnds[1], 2);
+        close(pipeEnds[0]);
+        std::exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string said;
+    char bytes[256];
+    for (ssize_t n; (n = read(pipeEnds[0], bytes, sizeof(bytes))) > 0;)
+        said.append(bytes, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(said.find("not closed"), std::string::npos) << said;
+    source->release();
 }
 
 class AudioWithoutDeviceTest : public GameFixture

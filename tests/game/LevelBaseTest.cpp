@@ -208,6 +208,7 @@ TEST_F(LevelBaseTest, PlacesGoInArrivalOrderAndAreKept)
     LevelBase* level = enterLevel(TRACK + mapObject("START", 0, 20));
     Bot* player = level->getPlayer();
     Bot* red = level->getOpponents()[0];
+    Bot* blue = level->getOpponents()[1];
 
     const TrackProximity none = level->getTrackProximity(red);
     EXPECT_EQ(none.car, red);
@@ -223,6 +224,9 @@ TEST_F(LevelBaseTest, PlacesGoInArrivalOrderAndAreKept)
     level->registerFinish(red);
     level->registerFinish(player);
     EXPECT_EQ(level->getPlayerPlace(), 2);
+    EXPECT_EQ(level->getPlace(red), 1);
+    EXPECT_EQ(level->getPlace(blue), 0) << "blue has not arrived";
+    EXPECT_EQ(level->getPlace(nullptr), 0);
 }
 
 TEST_F(LevelBaseTest, LevelsThatCannotBeBuiltAreRefused)

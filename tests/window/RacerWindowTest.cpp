@@ -9,6 +9,7 @@
 #include "WinScreen.h"
 
 #include "GLContext.h"
+#include "ScreenPicture.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ using gameplay::FileSystem;
 using gameplay::Font;
 using gameplay::Image;
 
+using namespace picture;
+
 namespace
 {
 
@@ -33,52 +36,6 @@ namespace
 const int KEY_A = 0;
 const int KEY_UP = 126;
 const int KEY_ESCAPE = 53;
-
-struct Rgb
-{
-    int r, g, b;
-};
-
-Rgb rgbOf(unsigned int colour)
-{
-    return {static_cast<int>(colour >> 24), static_cast<int>((colour >> 16) & 0xff),
-            static_cast<int>((colour >> 8) & 0xff)};
-}
-
-struct Box
-{
-    int left, top, right, bottom;
-
-    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-};
-
-using ImagePtr = std::unique_ptr<Image, void (*)(Image*)>;
-
-ImagePtr loadImage(const std::string& path)
-{
-    return ImagePtr(Image::create(path.c_str()), [](Image* image) {
-        if (image)
-            image->release();
-    });
-}
-
-bool isNear(const Image& image, int x, int yFromTop, Rgb colour)
-{
-    // Images keep the bottom row first.
-    const unsigned int bpp = image.getFormat() == Image::RGBA ? 4 : 3;
-    const unsigned int row = image.getHeight() - 1 - static_cast<unsigned int>(yFromTop);
-    const unsigned char* p = image.getPixels() + (row * image.getWidth() + static_cast<unsigned int>(x)) * bpp;
-    return std::abs(p[0] - colour.r) < 40 && std::abs(p[1] - colour.g) < 40 && std::abs(p[2] - colour.b) < 40;
-}
-
-int countNear(const Image& image, const Box& box, Rgb colour)
-{
-    int count = 0;
-    for (int y = std::max(box.top, 0); y < std::min(box.bottom, static_cast<int>(image.getHeight())); ++y)
-        for (int x = std::max(box.left, 0); x < std::min(box.right, static_cast<int>(image.getWidth())); ++x)
-            count += isNear(image, x, y, colour) ? 1 : 0;
-    return count;
-}
 
 class RacerWindow : public ::testing::Test
 {
@@ -154,16 +111,7 @@ protected:
 
     std::string shot(unsigned int frame) const { return shots + "/screenshot-" + std::to_string(frame) + ".png"; }
 
-    // Each line's box: from its corner, its measured width and its size in height.
-    Box boxOf(const ScreenText& line) const
-    {
-        unsigned int width = 0;
-        unsigned int height = 0;
-        font->measureText(line.text.c_str(), line.size, &width, &height);
-        const int MARGIN = 2;
-        return {line.x - MARGIN, line.y - MARGIN, line.x + static_cast<int>(width) + MARGIN,
-                line.y + static_cast<int>(line.size) + MARGIN};
-    }
+    Box boxOf(const ScreenText& line) const { return picture::boxOf(*font, line); }
 
     // The screenshot shows every line in its colour inside its box, and none of the colours anywhere else.
     void expectScreen(unsigned int frame, const std::vector<ScreenText>& lines) const

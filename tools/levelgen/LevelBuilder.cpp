@@ -21,7 +21,9 @@ namespace
 const float ROAD_WIDTH = 10.0f;
 // Ground beyond the map, so the edge of the world is not in sight.
 const float MARGIN = 60.0f;
-const float CELL = 4.0f;
+// Ground cells (one texture repeat each): Mesa's software renderer shades vertices while a draw
+// is submitted, and 4-unit cells made the ground's vertices half of a race frame's submission.
+const float CELL = 8.0f;
 // The hills' foot stands halfway out in the margin and their crest at its
 // edge, so no scenery is hidden and no edge of the ground is seen.
 const float HILL_REACH = 0.5f * MARGIN;

@@ -121,6 +121,14 @@ void TestHooks::endFrame(unsigned int frame, int width, int height) const
 {
     if (screenshotFrames.count(frame) == 0 || width <= 0 || height <= 0)
         return;
+    if (!writeBackBuffer(screenshotPath(frame), width, height))
+        GP_ERROR("Screenshot of frame %u not written.", frame);
+}
+
+bool TestHooks::writeBackBuffer(const std::string& path, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(height));
     // The frame is still in the back buffer: it is presented after this.
@@ -134,9 +142,7 @@ void TestHooks::endFrame(unsigned int frame, int width, int height) const
         const unsigned char* from = &pixels[static_cast<size_t>(height - 1 - y) * rowBytes];
         std::copy(from, from + rowBytes, &flipped[static_cast<size_t>(y) * rowBytes]);
     }
-    const std::string path = screenshotPath(frame);
-    if (!PngWriter::write(path.c_str(), width, height, flipped.data()))
-        GP_ERROR("Screenshot of frame %u not written.", frame);
+    return PngWriter::write(path.c_str(), width, height, flipped.data());
 }
 
 }

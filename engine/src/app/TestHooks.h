@@ -45,6 +45,9 @@ public:
      */
     void endFrame(unsigned int frame, int width, int height) const;
 
+    /** Writes the back buffer's width x height pixels as a PNG file; false, logged, when it cannot. */
+    static bool writeBackBuffer(const std::string& path, int width, int height);
+
     /** Whether the run ends after frame number frame. */
     bool isLastFrame(unsigned int frame) const { return exitAfterFrames != 0 && frame >= exitAfterFrames; }
 

@@ -5,6 +5,8 @@
 #include "app/Game.h"
 #include "audio/openal.h"
 
+#include <cstdlib>
+
 namespace gameplay
 {
 
@@ -41,6 +43,10 @@ void AudioController::initialize(const char* deviceName, DeviceType type)
 {
     if (_device->device)
         releaseDevice();
+    // The game usually ends through Game::exit, without a shutdown: the device is still closed,
+    // since OpenAL reports every device left open when the process ends.
+    static const bool closedAtExit = std::atexit(&releaseDeviceAtExit) == 0;
+    (void)closedAtExit;
 
     const ALCint* attributes = nullptr;
     static const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
@@ -93,6 +99,13 @@ void AudioController::initialize(const char* deviceName, DeviceType type)
 void AudioController::finalize()
 {
     releaseDevice();
+}
+
+void AudioController::releaseDeviceAtExit()
+{
+    Game* game = Game::getInstance();
+    if (AudioController* controller = game ? game->getAudioController() : nullptr)
+        controller->releaseDevice();
 }
 
 void AudioController::releaseDevice()

@@ -84,6 +84,7 @@ private:
     static AudioController* getInstance();
 
     void releaseDevice();
+    static void releaseDeviceAtExit();
 
     // OpenAL's handles, kept out of this header so only the audio files see OpenAL.
     struct Device;

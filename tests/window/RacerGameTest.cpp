@@ -1,0 +1,344 @@
+// The whole game, end to end, on the virtual display with the fixed clock:
+// the game with an observer (tests/window/observed) plays recorded key
+// scripts and reports each screen, what each level built and who finished
+// where. The scripts were recorded by the observed game driving the player
+// itself (RACER_AUTOPILOT); replaying one gives the very same race.
+#include "LevelBase.h"
+#include "LevelMap.h"
+#include "MainGame.h"
+#include "WinScreen.h"
+
+#include "GLContext.h"
+#include "ScreenPicture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using gameplay::FileSystem;
+using gameplay::Font;
+using namespace picture;
+
+namespace
+{
+
+const int LEVELS = MainGame::LEVEL_COUNT;
+// The fixed frame time the scripts were recorded with.
+const char* const FRAME_MS = "50";
+// Race time within which an opponent must reach the finish, in milliseconds.
+const long OPPONENT_LIMIT_MS = 100000;
+
+struct Screen
+{
+    unsigned int frame;
+    int kind;
+    int level;
+};
+
+struct Finish
+{
+    unsigned int frame;
+    int level;
+    int car;
+    int place;
+    long timeMs;
+};
+
+struct Built
+{
+    int level;
+    int cars;
+    int tracks;
+    int scenery;
+    int collisions;
+    bool refused;
+};
+
+struct Sample
+{
+    unsigned int frame;
+    int car;
+    float x, y;
+};
+
+// What one run of the observed game showed.
+struct GameRun
+{
+    int status = -1;
+    std::vector<Screen> screens;
+    std::vector<Finish> finishes;
+    std::vector<Built> levels;
+    std::vector<Sample> samples;
+    std::vector<std::string> errors;
+    unsigned int exitFrame = 0;
+
+    void read(const std::string& path)
+    {
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+        {
+            std::istringstream words(line);
+            std::string head, fact, word;
+            unsigned int frame = 0;
+            if (!(words >> head >> frame >> fact) || head != "observed")
+            {
+                // OpenAL and Mesa write their own errors as "(EE)" lines.
+                if (line.find("(EE)") != std::string::npos)
+                    errors.push_back(line);
+                continue;
+            }
+            if (fact == "screen")
+            {
+                Screen screen{frame, 0, 0};
+                words >> screen.kind >> word >> screen.level;
+                screens.push_back(screen);
+            }
+            else if (fact == "built")
+            {
+                Built built{};
+                words >> word >> built.level >> word >> built.cars >> word >> built.tracks >> word >> built.scenery >>
+                    word >> built.collisions;
+                built.refused = static_cast<bool>(words >> word) && word == "refused";
+                levels.push_back(built);
+            }
+            else if (fact == "finish")
+            {
+                Finish finish{frame, 0, 0, 0, 0};
+                words >> word >> finish.level >> word >> finish.car >> word >> finish.place >> word >> finish.timeMs;
+                finishes.push_back(finish);
+            }
+            else if (fact == "car")
+            {
+                Sample sample{frame, 0, 0.0f, 0.0f};
+                words >> sample.car >> word >> sample.x >> sample.y;
+                samples.push_back(sample);
+            }
+            else if (fact == "exit")
+            {
+                exitFrame = frame;
+            }
+            else if (fact == "error")
+            {
+                errors.push_back(line);
+            }
+        }
+    }
+
+    const Finish* finishOf(int level, int car) const
+    {
+        for (const Finish& finish : finishes)
+        {
+            if (finish.level == level && finish.car == car)
+                return &finish;
+        }
+        return nullptr;
+    }
+};
+
+std::string levelMapPath(int level)
+{
+    const std::string k = std::to_string(level + 1);
+    return RACER_RESOURCE_ROOT "res/L" + k + "/L" + k + "Map.tmx";
+}
+
+class RacerGame : public ::testing::Test
+{
+protected:
+    RacerGame()
+    {
+        FileSystem::setResourcePath(RACER_RESOURCE_ROOT);
+        font = Font::create("res/Font.gpb");
+    }
+
+    ~RacerGame() override
+    {
+        if (font)
+            font->release();
+    }
+
+    // Runs the observed game with the fixed clock, the script and the extra settings; every frame
+    // count is bounded, so a run that goes wrong still ends.
+    GameRun play(const std::string& settings, const std::string& script, unsigned int maxFrames)
+    {
+        const std::string output = files.path() + "output.txt";
+        const std::string command = settings + " GAMEPLAY_FIXED_FRAME_MS=" + FRAME_MS +
+                                    " GAMEPLAY_INPUT_SCRIPT='" + script +
+                                    "' GAMEPLAY_EXIT_AFTER_FRAMES=" + std::to_string(maxFrames) +
+                                    " timeout 600 '" RACER_OBSERVED "' > '" + output + "' 2>&1";
+        GameRun run;
+        const int status = std::system(command.c_str());
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.read(output);
+        return run;
+    }
+
+    // A resource folder whose first level is the game's level (0 to 3), in a small window, since
+    // nobody looks at these runs' pictures; all else is the game's own.
+    std::string levelFolder(int level)
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::path(files.path()) / ("level" + std::to_string(level));
+        fs::create_directories(root / "res" / "L1");
+        for (const fs::directory_entry& entry : fs::directory_iterator(RACER_RESOURCE_ROOT "res"))
+        {
+            if (entry.path().filename() != "L1")
+                fs::create_symlink(entry.path(), root / "res" / entry.path().filename());
+        }
+        const std::string k = std::to_string(level + 1);
+        const fs::path from = fs::path(RACER_RESOURCE_ROOT "res") / ("L" + k);
+        fs::create_symlink(from / ("L" + k + ".scene"), root / "res" / "L1" / "L1.scene");
+        fs::create_symlink(from / ("L" + k + "Map.tmx"), root / "res" / "L1" / "L1Map.tmx");
+        std::ofstream(root / "game.config") << "window\n{\n    width = 320\n    height = 180\n}\n";
+        return root.string() + "/";
+    }
+
+    // A picture of a level's first racing frame: "START" and the race time where the
+    // layout puts them, and the track line's copy for a player 2.5 units from it.
+    void expectFirstRacingFrame(const std::string& path) const
+    {
+        SCOPED_TRACE(path);
+        ImagePtr image = loadImage(path);
+        ASSERT_NE(image, nullptr);
+        std::string missing;
+        const std::vector<ScreenText> lines = LevelBase::layout(0, 0.0, 1280, 720);
+        EXPECT_TRUE(showsLines(*image, *font, lines, &missing)) << missing;
+        EXPECT_GT(countNear(*image, Box{0, 0, 1280, 720}, Rgb{128, 255, 0}), 50) << "the track line";
+    }
+
+    gameplay::test::TempDir files;
+    gameplay::test::GLContext gl;
+    Font* font = nullptr;
+};
+
+}
+
+// Title, four won races (each followed by "YOU WON THIS RACE."), "YOU WON THIS GAME.", the
+// title again, then Escape.
+TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
+{
+    GP_REQUIRE_GL(gl);
+    ASSERT_NE(font, nullptr);
+    namespace fs = std::filesystem;
+    const std::string shots = RACER_BUILD_DIR "race-shots/";
+    fs::create_directories(shots);
+    for (int level = 1; level <= LEVELS; ++level)
+        fs::remove(shots + "level-" + std::to_string(level) + ".png");
+    const std::string wonGame = shots + "screen-" + std::to_string(MainGame::SCREEN_WON_GAME) + ".png";
+    fs::remove(wonGame);
+
+    const GameRun run = play("RACER_OBSERVED_SHOTS='" + shots + "'", RACER_SCRIPTS "game.txt", 8000);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, std::vector<std::string>());
+
+    std::vector<std::pair<int, int>> expected{{MainGame::SCREEN_MENU, 0}};
+    for (int level = 0; level < LEVELS; ++level)
+    {
+        expected.push_back({MainGame::SCREEN_LEVEL, level});
+        expected.push_back({MainGame::SCREEN_WON_RACE, -1});
+    }
+    expected.push_back({MainGame::SCREEN_WON_GAME, -1});
+    expected.push_back({MainGame::SCREEN_MENU, 0});
+    std::vector<std::pair<int, int>> shown;
+    for (const Screen& screen : run.screens)
+        shown.push_back({screen.kind, screen.kind == MainGame::SCREEN_LEVEL || screen.kind == MainGame::SCREEN_MENU
+                                          ? screen.level
+                                          : -1});
+    EXPECT_EQ(shown, expected);
+    ImagePtr image = loadImage(wonGame);
+    ASSERT_NE(image, nullptr);
+    std::string missing;
+    EXPECT_TRUE(showsLines(*image, *font, WinScreen::layout(true, 1280, 720), &missing)) << missing;
+    // Escape on the title ended it: the frame limit was not reached.
+    EXPECT_GT(run.exitFrame, run.screens.back().frame);
+    EXPECT_LT(run.exitFrame, run.screens.back().frame + 20);
+
+    ASSERT_EQ(run.levels.size(), static_cast<size_t>(LEVELS));
+    for (int level = 0; level < LEVELS; ++level)
+    {
+        SCOPED_TRACE("level " + std::to_string(level + 1));
+        LevelMap map;
+        ASSERT_TRUE(map.load(levelMapPath(level))) << map.getError();
+        const Built& built = run.levels[static_cast<size_t>(level)];
+        EXPECT_EQ(built.level, level);
+        EXPECT_FALSE(built.refused);
+        EXPECT_EQ(built.cars, 3);
+        EXPECT_EQ(built.tracks, 5);
+        EXPECT_EQ(built.scenery, static_cast<int>(map.getObjects().size()));
+        EXPECT_EQ(built.collisions, built.scenery);
+
+        const Finish* player = run.finishOf(level, 0);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->place, 1);
+        EXPECT_GT(player->timeMs, 30000);
+        EXPECT_LT(player->timeMs, 60000);
+        expectFirstRacingFrame(shots + "level-" + std::to_string(level + 1) + ".png");
+    }
+}
+
+// Each level raced by the opponents alone: the player waits on the grid.
+class RacerGameOpponents : public RacerGame, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RacerGameOpponents, BothReachTheFinishWithoutGettingStuck)
+{
+    GP_REQUIRE_GL(gl);
+    const int level = GetParam();
+    const std::string script = files.write("start.txt", "12 keydown 0\n13 keyup 0\n");
+    // The countdown takes 60 frames; one frame is 50 ms of race.
+    const unsigned int frames = 12 + 60 + static_cast<unsigned int>(OPPONENT_LIMIT_MS / 50);
+    const GameRun run = play("RACER_OBSERVED_TRACE=20 GAMEPLAY_RESOURCE_PATH='" + levelFolder(level) + "'", script, frames);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, std::vector<std::string>());
+    for (int car = 1; car <= 2; ++car)
+    {
+        SCOPED_TRACE("car " + std::to_string(car));
+        const Finish* finish = run.finishOf(0, car);
+        ASSERT_NE(finish, nullptr) << "not at the finish within " << OPPONENT_LIMIT_MS << " ms";
+        EXPECT_LT(finish->timeMs, OPPONENT_LIMIT_MS);
+        // Until it finishes, the car moves on: never five seconds (five samples) in one place.
+        std::vector<Sample> path;
+        for (const Sample& sample : run.samples)
+        {
+            if (sample.car == car && sample.frame > 72 + 20 && sample.frame < finish->frame)
+                path.push_back(sample);
+        }
+        for (size_t i = 5; i < path.size(); ++i)
+        {
+            EXPECT_GT(std::hypot(path[i].x - path[i - 5].x, path[i].y - path[i - 5].y), 1.0f)
+                << "stuck at " << path[i].x << ", " << path[i].y << " by frame " << path[i].frame;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RacerGameOpponents, ::testing::Range(0, LEVELS),
+                         [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param + 1); });
+
+// The first race lost on purpose: the player waits until both opponents are through, drives
+// to the finish third, and the level starts again; Escape during its countdown ends the game.
+TEST_F(RacerGame, ALostRaceStartsAgainAndEscapeEndsTheGame)
+{
+    GP_REQUIRE_GL(gl);
+    const GameRun run = play("GAMEPLAY_RESOURCE_PATH='" + levelFolder(0) + "'", RACER_SCRIPTS "lose.txt", 4000);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, std::vector<std::string>());
+    std::vector<int> kinds;
+    for (const Screen& screen : run.screens)
+        kinds.push_back(screen.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{MainGame::SCREEN_MENU, MainGame::SCREEN_LEVEL, MainGame::SCREEN_LOST,
+                                       MainGame::SCREEN_LEVEL}));
+    const Finish* player = run.finishOf(0, 0);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->place, 3);
+    // Escape during the retry's countdown (60 frames) ended it.
+    EXPECT_GT(run.exitFrame, run.screens.back().frame);
+    EXPECT_LT(run.exitFrame, run.screens.back().frame + 60);
+}
