@@ -98,30 +98,10 @@ PhysicsCharacter::~PhysicsCharacter()
 
 PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
 {
-    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
-    {
-        GP_ERROR("Failed to load physics character from properties object: must be non-null object and have "
-                 "namespace equal to 'collisionObject'.");
-        return nullptr;
-    }
-    const char* type = properties->getString("type");
-    if (!type)
-    {
-        GP_ERROR("Failed to load physics character from properties object; required attribute 'type' is missing.");
-        return nullptr;
-    }
-    if (std::strcmp(type, "CHARACTER") != 0)
-    {
-        GP_ERROR("Failed to load physics character from properties object; attribute 'type' must be equal to "
-                 "'CHARACTER'.");
-        return nullptr;
-    }
-    const PhysicsCollisionShape::Definition shape = PhysicsCollisionShape::Definition::create(node, properties);
+    const PhysicsCollisionShape::Definition shape =
+        readDefinition(node, properties, "CHARACTER", {"physics character", "physics character", "physics character"});
     if (shape.isEmpty())
-    {
-        GP_ERROR("Failed to create collision shape during physics character creation.");
         return nullptr;
-    }
     if (shape.type == PhysicsCollisionShape::SHAPE_MESH || shape.type == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
     {
         GP_ERROR("Failed to load physics character from properties object; its shape must be a box, sphere or "

@@ -1,6 +1,7 @@
 #include "physics/PhysicsCollisionObject.h"
 
 #include "app/Game.h"
+#include "core/Properties.h"
 #include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsGhostObject.h"
@@ -12,6 +13,7 @@
 #include "script/ScriptController.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace gameplay
@@ -163,6 +165,37 @@ PhysicsController* PhysicsCollisionObject::getController()
 {
     Game* game = Game::getInstance();
     return game ? game->getPhysicsController() : nullptr;
+}
+
+PhysicsCollisionShape::Definition PhysicsCollisionObject::readDefinition(Node* node, Properties* properties,
+                                                                         const char* type,
+                                                                         const DefinitionNames& names)
+{
+    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
+    {
+        GP_ERROR_AS("create",
+                    "Failed to load %s from properties object: must be non-null object and have namespace equal to "
+                    "'collisionObject'.",
+                    names.object);
+        return PhysicsCollisionShape::Definition();
+    }
+    const char* given = properties->getString("type");
+    if (!given)
+    {
+        GP_ERROR_AS("create", "Failed to load %s from properties object; required attribute 'type' is missing.",
+                    names.typeObject);
+        return PhysicsCollisionShape::Definition();
+    }
+    if (!type || std::strcmp(given, type) != 0)
+    {
+        GP_ERROR_AS("create", "Failed to load %s from properties object; attribute 'type' must be equal to '%s'.",
+                    names.typeObject, type ? type : "");
+        return PhysicsCollisionShape::Definition();
+    }
+    PhysicsCollisionShape::Definition shape = PhysicsCollisionShape::Definition::create(node, properties);
+    if (shape.isEmpty())
+        GP_ERROR_AS("create", "Failed to create collision shape during %s creation.", names.creation);
+    return shape;
 }
 
 PhysicsCollisionShape::Type PhysicsCollisionObject::getShapeType() const

@@ -213,6 +213,25 @@ protected:
     /** The game's physics controller; null when there is no game or it has none. */
     static PhysicsController* getController();
 
+    /** How a kind of collision object names itself in the errors of its create. */
+    struct DefinitionNames
+    {
+        /** In the wrong-namespace error ("rigid body"). */
+        const char* object;
+        /** In the errors about "type" ("physics rigid body"). */
+        const char* typeObject;
+        /** In "Failed to create collision shape during <creation> creation." */
+        const char* creation;
+    };
+
+    /**
+     * The shape definition of a "collisionObject" namespace whose "type" is
+     * type, read for a create: empty, with the error logged under "create",
+     * when the namespace, its type or its shape is wrong.
+     */
+    static PhysicsCollisionShape::Definition readDefinition(Node* node, Properties* properties, const char* type,
+                                                            const DefinitionNames& names);
+
     Node* _node;
     PhysicsCollisionShape* _collisionShape;
     bool _enabled;

@@ -6,7 +6,6 @@
 #include "physics/bullet.h"
 #include "scene/Node.h"
 
-#include <cstring>
 
 namespace gameplay
 {
@@ -49,30 +48,10 @@ PhysicsGhostObject::~PhysicsGhostObject()
 
 PhysicsGhostObject* PhysicsGhostObject::create(Node* node, Properties* properties)
 {
-    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
-    {
-        GP_ERROR("Failed to load ghost object from properties object: must be non-null object and have namespace "
-                 "equal to 'collisionObject'.");
-        return nullptr;
-    }
-    const char* type = properties->getString("type");
-    if (!type)
-    {
-        GP_ERROR("Failed to load ghost object from properties object; required attribute 'type' is missing.");
-        return nullptr;
-    }
-    if (std::strcmp(type, "GHOST_OBJECT") != 0)
-    {
-        GP_ERROR("Failed to load ghost object from properties object; attribute 'type' must be equal to "
-                 "'GHOST_OBJECT'.");
-        return nullptr;
-    }
-    const PhysicsCollisionShape::Definition shape = PhysicsCollisionShape::Definition::create(node, properties);
+    const PhysicsCollisionShape::Definition shape =
+        readDefinition(node, properties, "GHOST_OBJECT", {"ghost object", "ghost object", "ghost object"});
     if (shape.isEmpty())
-    {
-        GP_ERROR("Failed to create collision shape during ghost object creation.");
         return nullptr;
-    }
     PhysicsGhostObject* ghost = new PhysicsGhostObject(node, shape, 1, -1);
     if (!ghost->getBulletObject())
     {

@@ -94,31 +94,10 @@ PhysicsRigidBody::~PhysicsRigidBody()
 
 PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, const char* typeName)
 {
-    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
-    {
-        GP_ERROR("Failed to load rigid body from properties object: must be non-null object and have namespace "
-                 "equal to 'collisionObject'.");
-        return nullptr;
-    }
-    const char* type = properties->getString("type");
-    if (!type)
-    {
-        GP_ERROR("Failed to load physics rigid body from properties object; required attribute 'type' is missing.");
-        return nullptr;
-    }
-    if (!typeName || std::strcmp(type, typeName) != 0)
-    {
-        GP_ERROR("Failed to load physics rigid body from properties object; attribute 'type' must be equal to "
-                 "'%s'.",
-                 typeName ? typeName : "");
-        return nullptr;
-    }
-    const PhysicsCollisionShape::Definition shape = PhysicsCollisionShape::Definition::create(node, properties);
+    const PhysicsCollisionShape::Definition shape =
+        readDefinition(node, properties, typeName, {"rigid body", "physics rigid body", "rigid body"});
     if (shape.isEmpty())
-    {
-        GP_ERROR("Failed to create collision shape during rigid body creation.");
         return nullptr;
-    }
 
     Parameters parameters;
     Vector3 gravity;
