@@ -9,6 +9,7 @@
 #include "WinScreen.h"
 
 #include "GLContext.h"
+#include "GameFolder.h"
 #include "ScreenPicture.h"
 #include "TempDir.h"
 
@@ -186,16 +187,12 @@ protected:
     {
         namespace fs = std::filesystem;
         const fs::path root = fs::path(files.path()) / ("level" + std::to_string(level));
-        fs::create_directories(root / "res" / "L1");
-        for (const fs::directory_entry& entry : fs::directory_iterator(RACER_RESOURCE_ROOT "res"))
-        {
-            if (entry.path().filename() != "L1")
-                fs::create_symlink(entry.path(), root / "res" / entry.path().filename());
-        }
+        const fs::path firstLevel = gameFolderWithoutFirstLevel(root, RACER_RESOURCE_ROOT);
+        fs::create_directories(firstLevel);
         const std::string k = std::to_string(level + 1);
         const fs::path from = fs::path(RACER_RESOURCE_ROOT "res") / ("L" + k);
-        fs::create_symlink(from / ("L" + k + ".scene"), root / "res" / "L1" / "L1.scene");
-        fs::create_symlink(from / ("L" + k + "Map.tmx"), root / "res" / "L1" / "L1Map.tmx");
+        fs::create_symlink(from / ("L" + k + ".scene"), firstLevel / "L1.scene");
+        fs::create_symlink(from / ("L" + k + "Map.tmx"), firstLevel / "L1Map.tmx");
         std::ofstream(root / "game.config") << "window\n{\n    width = 320\n    height = 180\n}\n";
         return root.string() + "/";
     }

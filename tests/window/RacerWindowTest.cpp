@@ -9,6 +9,7 @@
 #include "WinScreen.h"
 
 #include "GLContext.h"
+#include "GameFolder.h"
 #include "ScreenPicture.h"
 #include "TempDir.h"
 
@@ -76,13 +77,8 @@ protected:
     {
         namespace fs = std::filesystem;
         const fs::path root = fs::path(files.path()) / level;
-        fs::create_directories(root / "res");
-        for (const fs::directory_entry& entry : fs::directory_iterator(RACER_RESOURCE_ROOT "res"))
-        {
-            if (entry.path().filename() != "L1")
-                fs::create_symlink(entry.path(), root / "res" / entry.path().filename());
-        }
-        fs::create_symlink(fs::path(RACER_RESOURCE_ROOT "test-levels") / level / "L1", root / "res" / "L1");
+        fs::create_symlink(fs::path(RACER_RESOURCE_ROOT "test-levels") / level / "L1",
+                           gameFolderWithoutFirstLevel(root, RACER_RESOURCE_ROOT));
         fs::create_symlink(RACER_RESOURCE_ROOT "game.config", root / "game.config");
         return root.string() + "/";
     }

@@ -238,7 +238,7 @@ private:
             if (onScreen == TEXT_SCREEN_FRAMES)
             {
                 // Back on the title after the whole game: that is the end.
-                const bool done = getScreenKind() == SCREEN_MENU && _frame > _screenEntered && _wonGame;
+                const bool done = getScreenKind() == SCREEN_MENU && _wonGame;
                 tap(done ? APPLE_ESCAPE : APPLE_A);
             }
             _wonGame = _wonGame || getScreenKind() == SCREEN_WON_GAME;
