@@ -24,22 +24,35 @@ class Texture;
  *
  *     theme
  *     {
- *         texture = default.png            // beside the file, or from the resource path
- *         image cursor { region = 0, 0, 8, 16  color = #ffffffff }
+ *         texture = default.png
  *         imageList checkBox
  *         {
- *             image checked { region = 16, 0, 24, 24 }
- *             image unchecked { region = 48, 0, 24, 24 }
+ *             image checked
+ *             {
+ *                 region = 16, 0, 24, 24
+ *             }
  *         }
  *         skin button
  *         {
- *             border { top = 4  bottom = 4  left = 4  right = 4 }   // only as the first child
+ *             border
+ *             {
+ *                 left = 4
+ *             }
  *             region = 0, 32, 32, 32
  *         }
- *         style Button { stateNormal { skin = button  font = res/Font.gpb  fontSize = 16 } }
+ *         style Button
+ *         {
+ *             stateNormal
+ *             {
+ *                 skin = button
+ *                 font = res/Font.gpb
+ *             }
+ *         }
  *     }
  *
- * Regions are texture pixels, y downwards. Themes are cached by the exact url
+ * The texture is found from the resource path or beside the file. A region
+ * is x, y, width and height in texture pixels, y downwards. A "border" counts
+ * only as its skin's first child. Themes are cached by the exact url
  * they were created from, but the cache holds no reference: a theme whose last
  * user releases it is destroyed, and the next create reads the file again.
  * The headers beside this one define the nested classes: ui/ThemeImage.h,
