@@ -123,6 +123,13 @@ PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
             maxSlopeAngle = properties->getFloat();
     }
 
+    if (!PhysicsRigidBody::isMass(mass))
+    {
+        GP_ERROR_AS("create",
+                    "Failed to load physics character from properties object; 'mass' must be finite and not negative.");
+        return nullptr;
+    }
+
     PhysicsCharacter* character = new PhysicsCharacter(node, shape, mass, 1, -1);
     if (!character->getBulletObject())
     {
