@@ -51,6 +51,9 @@ static const char* const DOFILE_DEFINITION =
     "    end\n"
     "end\n";
 
+// A call asks the stack for room for this many arguments at once, then for each further one.
+static const int ARGUMENTS_IN_FIRST_ROOM = 8;
+
 /** The text of the error object on top of the stack. */
 static const char* errorText(lua_State* state)
 {
@@ -406,26 +409,33 @@ void ScriptController::gamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad)
 
 // --- Globals ------------------------------------------------------------------
 
-ScriptController::Lookup ScriptController::pushGlobalByPath(const char* name)
+// Every call looks its function up: inline, so a plain name costs about what lua_getglobal does.
+inline ScriptController::Lookup ScriptController::pushGlobalByPath(const char* name)
 {
-    if (!std::strchr(name, '.'))
+    size_t length = 0;
+    for (; name[length]; ++length)
     {
-        // Plain names stay cheap: a raw read, and a protected lookup only when
-        // the globals table has a metatable whose __index may answer (or raise).
-        lua_rawgeti(_lua, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-        lua_pushstring(_lua, name);
-        lua_rawget(_lua, -2);
-        if (!lua_isnil(_lua, -1) || !lua_getmetatable(_lua, -2))
-        {
-            lua_remove(_lua, -2);
-            return FOUND;
-        }
-        lua_pop(_lua, 3);
-        lua_pushcfunction(_lua, getGlobalProtected);
-        lua_pushstring(_lua, name);
-        return lua_pcall(_lua, 1, 1, 0) == LUA_OK ? FOUND : FAILED;
+        if (name[length] == '.')
+            return pushPath(name);
     }
+    // Plain names stay cheap: a raw read, which leaves the globals table below the value.
+    lua_rawgeti(_lua, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushlstring(_lua, name, length);
+    lua_rawget(_lua, -2);
+    if (!lua_isnil(_lua, -1))
+        return FOUND;
+    // A nil counts as found, unless a metatable of the globals answers
+    // through __index, or raises: that lookup is protected.
+    if (!lua_getmetatable(_lua, -2))
+        return FOUND;
+    lua_pop(_lua, 3);
+    lua_pushcfunction(_lua, getGlobalProtected);
+    lua_pushlstring(_lua, name, length);
+    return lua_pcall(_lua, 1, 1, 0) == LUA_OK ? FOUND : FAILED;
+}
 
+ScriptController::Lookup ScriptController::pushPath(const char* name)
+{
     lua_pushcfunction(_lua, walkPathProtected);
     lua_pushstring(_lua, name);
     if (lua_pcall(_lua, 1, 2, 0) != LUA_OK)
@@ -714,8 +724,16 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
         GP_ERROR("Lua function name must be non-null.");
         return false;
     }
-    // Pushing never raises: a stack that cannot grow abandons the call.
-    if (!lua_checkstack(_lua, 4))
+    if (args && *args && !list)
+    {
+        GP_ERROR("Lua function argument list must be non-null.");
+        return false;
+    }
+    // Pushing never raises: the stack is asked for room first (the lookup, the
+    // function and the first arguments at once, an object taking two slots
+    // while it is made; each further argument on its own), and a stack that
+    // cannot grow abandons the call.
+    if (!lua_checkstack(_lua, 4 + 2 * ARGUMENTS_IN_FIRST_ROOM))
     {
         GP_ERROR("Too many arguments.");
         return false;
@@ -735,12 +753,7 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
     int argumentCount = 0;
     for (const char* s = args; s && *s; ++s)
     {
-        if (!list)
-        {
-            GP_ERROR("Lua function argument list must be non-null.");
-            return false;
-        }
-        if (!lua_checkstack(_lua, 2))
+        if (argumentCount >= ARGUMENTS_IN_FIRST_ROOM && !lua_checkstack(_lua, 2))
         {
             GP_ERROR("Too many arguments.");
             return false;

@@ -242,6 +242,7 @@ private:
 
     /** Pushes the value of a global or of a path of table fields. */
     Lookup pushGlobalByPath(const char* name);
+    Lookup pushPath(const char* name);
 
     /** Pushes a global for a getter; false (logged when a metamethod failed) when it cannot be read. */
     bool pushGlobalForGetter(const char* name);

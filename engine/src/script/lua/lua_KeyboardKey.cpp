@@ -160,6 +160,12 @@ static const struct
     {Keyboard::KEY_LEFT_BRACE, "KEY_LEFT_BRACE"},
     {Keyboard::KEY_BAR, "KEY_BAR"},
     {Keyboard::KEY_RIGHT_BRACE, "KEY_RIGHT_BRACE"},
+    {Keyboard::KEY_TILDE, "KEY_TILDE"},
+    {Keyboard::KEY_EURO, "KEY_EURO"},
+    {Keyboard::KEY_POUND, "KEY_POUND"},
+    {Keyboard::KEY_YEN, "KEY_YEN"},
+    {Keyboard::KEY_MIDDLE_DOT, "KEY_MIDDLE_DOT"},
+    {Keyboard::KEY_SEARCH, "KEY_SEARCH"},
 };
 
 Keyboard::Key lua_enumFromString_KeyboardKey(const char* s)
