@@ -407,6 +407,50 @@ void ScriptController::gamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad)
     runCallbacks(GAMEPAD_EVENT, "[Gamepad::GamepadEvent]<Gamepad>", evt, gamepad);
 }
 
+/**
+ * Reads the value on top of the stack as T without raising (a failed check
+ * outside a protected call would end the process): a boolean only for bool,
+ * a string or number for std::string, a number or numeric string for the
+ * numbers, narrowed to T. Gives false, with the kind T needs, when it cannot.
+ */
+template <typename T>
+static bool readValue(lua_State* state, T* value, const char** expected)
+{
+    int isNumber = 0;
+    if constexpr (std::is_same_v<T, bool>)
+    {
+        *expected = "boolean";
+        if (!lua_isboolean(state, -1))
+            return false;
+        *value = lua_toboolean(state, -1) != 0;
+        return true;
+    }
+    else if constexpr (std::is_same_v<T, std::string>)
+    {
+        *expected = "string";
+        if (lua_type(state, -1) != LUA_TSTRING && lua_type(state, -1) != LUA_TNUMBER)
+            return false;
+        size_t length = 0;
+        const char* text = lua_tolstring(state, -1, &length);
+        value->assign(text, length);
+        return true;
+    }
+    else if constexpr (std::is_floating_point_v<T>)
+    {
+        *value = static_cast<T>(lua_tonumberx(state, -1, &isNumber));
+    }
+    else if constexpr (std::is_unsigned_v<T>)
+    {
+        *value = static_cast<T>(lua_tounsignedx(state, -1, &isNumber));
+    }
+    else
+    {
+        *value = static_cast<T>(lua_tointegerx(state, -1, &isNumber));
+    }
+    *expected = "number";
+    return isNumber != 0;
+}
+
 // --- Globals ------------------------------------------------------------------
 
 // Every call looks its function up: inline, so a plain name costs about what lua_getglobal does.
@@ -482,95 +526,70 @@ private:
 
 }
 
+template <typename T>
+T ScriptController::getValue(const char* name, T defaultValue)
+{
+    StackRestore restore(_lua);
+    T value;
+    const char* expected = nullptr;
+    if (!pushGlobalForGetter(name) || !readValue(_lua, &value, &expected))
+        return defaultValue;
+    return value;
+}
+
 bool ScriptController::getBool(const char* name, bool defaultValue)
 {
-    StackRestore restore(_lua);
-    if (!pushGlobalForGetter(name) || !lua_isboolean(_lua, -1))
-        return defaultValue;
-    return lua_toboolean(_lua, -1) != 0;
-}
-
-template <typename T>
-T ScriptController::getInteger(const char* name, T defaultValue)
-{
-    StackRestore restore(_lua);
-    if (!pushGlobalForGetter(name))
-        return defaultValue;
-    int isNumber = 0;
-    const lua_Integer value = lua_tointegerx(_lua, -1, &isNumber);
-    return isNumber ? static_cast<T>(value) : defaultValue;
-}
-
-template <typename T>
-T ScriptController::getUnsigned(const char* name, T defaultValue)
-{
-    StackRestore restore(_lua);
-    if (!pushGlobalForGetter(name))
-        return defaultValue;
-    int isNumber = 0;
-    const lua_Unsigned value = lua_tounsignedx(_lua, -1, &isNumber);
-    return isNumber ? static_cast<T>(value) : defaultValue;
-}
-
-template <typename T>
-T ScriptController::getNumber(const char* name, T defaultValue)
-{
-    StackRestore restore(_lua);
-    if (!pushGlobalForGetter(name))
-        return defaultValue;
-    int isNumber = 0;
-    const lua_Number value = lua_tonumberx(_lua, -1, &isNumber);
-    return isNumber ? static_cast<T>(value) : defaultValue;
+    return getValue<bool>(name, defaultValue);
 }
 
 char ScriptController::getChar(const char* name, char defaultValue)
 {
-    return getInteger<char>(name, defaultValue);
+    return getValue<char>(name, defaultValue);
 }
 
 short ScriptController::getShort(const char* name, short defaultValue)
 {
-    return getInteger<short>(name, defaultValue);
+    return getValue<short>(name, defaultValue);
 }
 
 int ScriptController::getInt(const char* name, int defaultValue)
 {
-    return getInteger<int>(name, defaultValue);
+    return getValue<int>(name, defaultValue);
 }
 
 long ScriptController::getLong(const char* name, long defaultValue)
 {
-    return getInteger<long>(name, defaultValue);
+    return getValue<long>(name, defaultValue);
 }
 
 unsigned char ScriptController::getUnsignedChar(const char* name, unsigned char defaultValue)
 {
-    return getUnsigned<unsigned char>(name, defaultValue);
+    return getValue<unsigned char>(name, defaultValue);
 }
 
 unsigned short ScriptController::getUnsignedShort(const char* name, unsigned short defaultValue)
 {
-    return getUnsigned<unsigned short>(name, defaultValue);
+    return getValue<unsigned short>(name, defaultValue);
 }
 
 unsigned int ScriptController::getUnsignedInt(const char* name, unsigned int defaultValue)
 {
-    return getUnsigned<unsigned int>(name, defaultValue);
+    return getValue<unsigned int>(name, defaultValue);
 }
 
 unsigned long ScriptController::getUnsignedLong(const char* name, unsigned long defaultValue)
 {
-    return getUnsigned<unsigned long>(name, defaultValue);
+    return getValue<unsigned long>(name, defaultValue);
 }
 
 float ScriptController::getFloat(const char* name, float defaultValue)
 {
-    return getNumber<float>(name, defaultValue);
+    return getValue<float>(name, defaultValue);
 }
 
 double ScriptController::getDouble(const char* name, double defaultValue)
 {
-    return getNumber<double>(name, defaultValue);
+    return getValue<double>(name, defaultValue);
 }
 
 const char* ScriptController::getString(const char* name)
@@ -612,105 +631,73 @@ void ScriptController::setGlobal(const char* name)
 }
 
 // Setters need the state and a name; they do nothing without either.
-bool ScriptController::canSet(const char* name) const
+template <typename Push>
+void ScriptController::setValue(const char* name, Push push)
 {
-    return _lua && name && lua_checkstack(_lua, 4);
+    if (!_lua || !name || !lua_checkstack(_lua, 4))
+        return;
+    push(_lua);
+    setGlobal(name);
 }
 
 void ScriptController::setBool(const char* name, bool v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushboolean(_lua, v);
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushboolean(state, v); });
 }
 
 void ScriptController::setChar(const char* name, char v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushinteger(_lua, v);
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushinteger(state, v); });
 }
 
 void ScriptController::setShort(const char* name, short v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushinteger(_lua, v);
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushinteger(state, v); });
 }
 
 void ScriptController::setInt(const char* name, int v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushinteger(_lua, v);
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushinteger(state, v); });
 }
 
 void ScriptController::setLong(const char* name, long v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushinteger(_lua, v);
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushinteger(state, v); });
 }
 
 void ScriptController::setUnsignedChar(const char* name, unsigned char v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushunsigned(_lua, v);
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushunsigned(state, v); });
 }
 
 void ScriptController::setUnsignedShort(const char* name, unsigned short v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushunsigned(_lua, v);
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushunsigned(state, v); });
 }
 
 void ScriptController::setUnsignedInt(const char* name, unsigned int v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushunsigned(_lua, v);
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushunsigned(state, v); });
 }
 
 void ScriptController::setUnsignedLong(const char* name, unsigned long v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushunsigned(_lua, static_cast<lua_Unsigned>(v));
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushunsigned(state, static_cast<lua_Unsigned>(v)); });
 }
 
 void ScriptController::setFloat(const char* name, float v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushnumber(_lua, v);
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushnumber(state, v); });
 }
 
 void ScriptController::setDouble(const char* name, double v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushnumber(_lua, v);
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushnumber(state, v); });
 }
 
 void ScriptController::setString(const char* name, const char* v)
 {
-    if (!canSet(name))
-        return;
-    lua_pushstring(_lua, v);
-    setGlobal(name);
+    setValue(name, [v](lua_State* state) { lua_pushstring(state, v); });
 }
 
 // --- Calling script functions -------------------------------------------------
@@ -758,6 +745,19 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
             GP_ERROR("Too many arguments.");
             return false;
         }
+        // A code of several characters must be complete: "u" and one more, "[...]", "<...>".
+        const char* close = s;
+        if (*s == 'u')
+            close = s + 1;
+        else if (*s == '[')
+            close = std::strchr(s + 1, ']');
+        else if (*s == '<')
+            close = std::strchr(s + 1, '>');
+        if (!close || !*close)
+        {
+            GP_ERROR("Invalid argument type '%d'.", *s);
+            return false;
+        }
         switch (*s)
         {
         case 'b':
@@ -788,23 +788,12 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
             break;
         }
         case 'u':
-            // "u" takes one more character, whatever it is; a "u" that ends the signature is malformed.
-            if (!s[1])
-            {
-                GP_ERROR("Invalid argument type '%d'.", *s);
-                return false;
-            }
+            // The character after "u" is skipped, whatever it is.
             lua_pushunsigned(_lua, va_arg(*list, unsigned int));
             ++s;
             break;
         case '[':
         {
-            const char* close = std::strchr(s + 1, ']');
-            if (!close)
-            {
-                GP_ERROR("Invalid argument type '%d'.", *s);
-                return false;
-            }
             const std::string type(s + 1, close);
             const unsigned int value = static_cast<unsigned int>(va_arg(*list, int));
             const char* name = "";
@@ -823,12 +812,6 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
         }
         case '<':
         {
-            const char* close = std::strchr(s + 1, '>');
-            if (!close)
-            {
-                GP_ERROR("Invalid argument type '%d'.", *s);
-                return false;
-            }
             // Nested classes register under their names joined: "A::B" is "AB".
             std::string type;
             for (const char* c = s + 1; c < close; ++c)
@@ -872,46 +855,10 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
 template <typename T>
 T ScriptController::readResult(const char* func)
 {
-    // Read without raising: a failed check outside a protected call would end the process.
+    T value;
     const char* expected = nullptr;
-    int isNumber = 0;
-    if constexpr (std::is_same_v<T, bool>)
-    {
-        if (lua_isboolean(_lua, -1))
-            return lua_toboolean(_lua, -1) != 0;
-        expected = "boolean";
-    }
-    else if constexpr (std::is_same_v<T, std::string>)
-    {
-        if (lua_type(_lua, -1) == LUA_TSTRING || lua_type(_lua, -1) == LUA_TNUMBER)
-        {
-            size_t length = 0;
-            const char* text = lua_tolstring(_lua, -1, &length);
-            return std::string(text, length);
-        }
-        expected = "string";
-    }
-    else if constexpr (std::is_floating_point_v<T>)
-    {
-        const lua_Number value = lua_tonumberx(_lua, -1, &isNumber);
-        if (isNumber)
-            return static_cast<T>(value);
-        expected = "number";
-    }
-    else if constexpr (std::is_unsigned_v<T>)
-    {
-        const lua_Unsigned value = lua_tounsignedx(_lua, -1, &isNumber);
-        if (isNumber)
-            return static_cast<T>(value);
-        expected = "number";
-    }
-    else
-    {
-        const lua_Integer value = lua_tointegerx(_lua, -1, &isNumber);
-        if (isNumber)
-            return static_cast<T>(value);
-        expected = "number";
-    }
+    if (readValue(_lua, &value, &expected))
+        return value;
     GP_WARN_AS("executeFunction", "Invalid result of function '%s': %s expected, got %s.", func, expected,
                luaL_typename(_lua, -1));
     return T();

@@ -248,13 +248,11 @@ private:
     bool pushGlobalForGetter(const char* name);
 
     template <typename T>
-    T getInteger(const char* name, T defaultValue);
-    template <typename T>
-    T getUnsigned(const char* name, T defaultValue);
-    template <typename T>
-    T getNumber(const char* name, T defaultValue);
+    T getValue(const char* name, T defaultValue);
 
-    bool canSet(const char* name) const;
+    /** Has push push a value and sets the global name to it. */
+    template <typename Push>
+    void setValue(const char* name, Push push);
 
     /** Pops the value on top into the global name. */
     void setGlobal(const char* name);

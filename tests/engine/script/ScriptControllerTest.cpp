@@ -1,4 +1,5 @@
 #include "script/ScriptController.h"
+#include "core/FileSystem.h"
 
 #include "LogCapture.h"
 #include "ScriptFixture.h"
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+using gameplay::FileSystem;
 using gameplay::Gamepad;
 using gameplay::Keyboard;
 using gameplay::Mouse;
@@ -197,6 +199,19 @@ TEST_F(ScriptControllerTest, AFailedScriptWarnsAndIsTriedAgain)
     scripts->loadScript("broken.lua");
     EXPECT_EQ(2, scripts->getInt("loads"));
     EXPECT_EQ(2u, log.warnings().size());
+}
+
+// The script library opens files itself, past the engine's resource aliases.
+TEST_F(ScriptControllerTest, ResourceAliasesDoNotNameScriptFiles)
+{
+    files.write("scripts/real.lua", "note('real')");
+    files.write("aliases.config", "aliases\n{\n    scriptAlias = scripts/real.lua\n}\n");
+    FileSystem::loadResourceAliases("aliases.config");
+    ASSERT_STREQ("scripts/real.lua", FileSystem::resolvePath("@scriptAlias"));
+    LogCapture log;
+    scripts->loadScript("@scriptAlias");
+    EXPECT_EQ("", notes());
+    EXPECT_EQ(1u, log.warnings().size());
 }
 
 TEST_F(ScriptControllerTest, MissingFileWarns)
