@@ -7,24 +7,21 @@
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
 #include "animation/AnimationController.h"
-#include "app/Game.h"
-#include "app/Platform.h"
 #include "math/Curve.h"
 #include "math/Quaternion.h"
 #include "scene/Node.h"
 
+#include "BenchGame.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 using gameplay::Animation;
 using gameplay::AnimationClip;
 using gameplay::Curve;
-using gameplay::Game;
 using gameplay::Node;
-using gameplay::Platform;
 using gameplay::Quaternion;
 using gameplay::Transform;
 
@@ -35,16 +32,6 @@ const int NODE_COUNT = 1000;
 const unsigned int KEY_COUNT = 8;
 const unsigned long DURATION = 1400;
 const float FRAME_MS = 16.0f;
-
-// A headless game: the controller it makes at start-up is the one clips play on.
-class BenchGame : public Game
-{
-protected:
-    void initialize() override {}
-    void finalize() override {}
-    void update(float) override {}
-    void render(float) override {}
-};
 
 // Keys of one node: three channels, every key at 200 ms steps.
 struct Keys
@@ -87,20 +74,6 @@ Curve* curveOf(const unsigned long* times, float* values, unsigned int component
     return curve;
 }
 
-// Starts a headless game for the length of a benchmark.
-class RunningGame
-{
-public:
-    RunningGame()
-    {
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        game.run();
-    }
-    ~RunningGame() { Platform::shutdownInternal(); }
-
-    BenchGame game;
-};
-
 std::vector<Node*> makeNodes()
 {
     std::vector<Node*> nodes;
@@ -117,7 +90,7 @@ void releaseNodes(std::vector<Node*>& nodes)
 
 void BM_AnimationControllerUpdate(benchmark::State& state)
 {
-    RunningGame running;
+    gameplay::bench::RunningGame running;
     std::vector<Node*> nodes = makeNodes();
     for (int i = 0; i < NODE_COUNT; ++i)
     {
@@ -143,7 +116,7 @@ BENCHMARK(BM_AnimationControllerUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_AnimationHandLoop(benchmark::State& state)
 {
-    RunningGame running;
+    gameplay::bench::RunningGame running;
     std::vector<Node*> nodes = makeNodes();
     std::vector<Curve*> curves;
     for (int i = 0; i < NODE_COUNT; ++i)

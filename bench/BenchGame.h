@@ -2,6 +2,7 @@
 #define GAMEPLAY_BENCH_BENCHGAME_H_
 
 #include "app/Game.h"
+#include "app/Platform.h"
 #include "physics/PhysicsController.h"
 
 #include <cstdlib>
@@ -11,29 +12,48 @@ namespace gameplay
 namespace bench
 {
 
+/** A game that does nothing of its own: the engine's controllers are what a benchmark measures. */
+class HeadlessGame : public Game
+{
+protected:
+    void initialize() override {}
+    void finalize() override {}
+    void update(float) override {}
+    void render(float) override {}
+};
+
 /**
  * A headless game that is made on first use and kept for the whole process
  * (OpenAL's null driver, no window).
  */
 inline Game* headlessGame()
 {
-    class Headless : public Game
-    {
-    protected:
-        void initialize() override {}
-        void finalize() override {}
-        void update(float) override {}
-        void render(float) override {}
-    };
-    static Headless* game = nullptr;
+    static HeadlessGame* game = nullptr;
     if (!game)
     {
         setenv("ALSOFT_DRIVERS", "null", 1);
-        game = new Headless();
+        game = new HeadlessGame();
         game->run();
     }
     return game;
 }
+
+/**
+ * A headless game of its own for the length of one benchmark: it is the
+ * game instance while it lives, and shuts down when it goes.
+ */
+class RunningGame
+{
+public:
+    RunningGame()
+    {
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        game.run();
+    }
+    ~RunningGame() { Platform::shutdownInternal(); }
+
+    HeadlessGame game;
+};
 
 /** The physics controller of the headless game. */
 inline PhysicsController* physics()

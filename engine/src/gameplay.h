@@ -125,6 +125,10 @@
 
 #include "script/ScriptController.h"
 
+#include "ai/AIAgent.h"
 #include "ai/AIController.h"
+#include "ai/AIMessage.h"
+#include "ai/AIState.h"
+#include "ai/AIStateMachine.h"
 
 #endif

@@ -1,14 +1,25 @@
 #include "ai/AIController.h"
 
+#include "ai/AIAgent.h"
+#include "ai/AIMessage.h"
+#include "app/Game.h"
+#include "core/Logger.h"
+
+#include <cstring>
+
 namespace gameplay
 {
 
-AIController::AIController()
-    : _paused(false)
+AIController::AIController() : _paused(false), _firstMessage(nullptr), _firstAgent(nullptr)
 {
 }
 
-AIController::~AIController() = default;
+AIController::~AIController()
+{
+    // A game deleted without its shutdown never finalized the controller;
+    // agents must not be left pointing at a list that is gone.
+    clear();
+}
 
 void AIController::initialize()
 {
@@ -16,7 +27,23 @@ void AIController::initialize()
 
 void AIController::finalize()
 {
-    // Agents and queued messages are released here once they exist.
+    clear();
+}
+
+void AIController::clear()
+{
+    while (AIAgent* agent = _firstAgent)
+    {
+        _firstAgent = agent->_next;
+        agent->_next = nullptr;
+        agent->_controller = nullptr;
+        agent->release();
+    }
+    while (AIMessage* message = _firstMessage)
+    {
+        _firstMessage = message->_next;
+        AIMessage::destroy(message);
+    }
 }
 
 void AIController::pause()
@@ -29,11 +56,143 @@ void AIController::resume()
     _paused = false;
 }
 
-void AIController::update(float /*elapsedTime*/)
+void AIController::update(float elapsedTime)
 {
     if (_paused)
         return;
-    // Due messages are delivered and enabled agents updated here once agents exist.
+
+    // Every due message leaves the queue, in queue order, before the first
+    // is delivered: a delivery may queue new messages at the head, and those
+    // wait for the next update.
+    const double now = Game::getGameTime();
+    AIMessage* due = nullptr;
+    AIMessage** dueTail = &due;
+    AIMessage** link = &_firstMessage;
+    while (AIMessage* message = *link)
+    {
+        if (message->_deliveryTime <= now)
+        {
+            *link = message->_next;
+            message->_next = nullptr;
+            *dueTail = message;
+            dueTail = &message->_next;
+        }
+        else
+        {
+            link = &message->_next;
+        }
+    }
+    while (AIMessage* message = due)
+    {
+        due = message->_next;
+        message->_next = nullptr;
+        deliver(message);
+    }
+
+    std::vector<AIAgent*> agents;
+    beginWalk(agents);
+    for (AIAgent* agent : agents)
+    {
+        if (agent->_controller == this && agent->isEnabled())
+            agent->update(elapsedTime);
+    }
+    endWalk(agents);
+}
+
+void AIController::sendMessage(AIMessage* message, float delay)
+{
+    if (!message)
+        return;
+    if (delay > 0.0f)
+    {
+        message->_deliveryTime = Game::getGameTime() + static_cast<double>(delay);
+        message->_next = _firstMessage;
+        _firstMessage = message;
+        return;
+    }
+    deliver(message);
+}
+
+void AIController::deliver(AIMessage* message)
+{
+    const char* receiver = message->getReceiver();
+    if (receiver[0] != '\0')
+    {
+        if (AIAgent* agent = findAgent(receiver))
+            agent->processMessage(message);
+        else
+            GP_WARN_AS("sendMessage", "Failed to locate AIAgent for message recipient: %s", receiver);
+    }
+    else
+    {
+        std::vector<AIAgent*> agents;
+        beginWalk(agents);
+        for (AIAgent* agent : agents)
+        {
+            if (agent->_controller == this && agent->processMessage(message))
+                break;
+        }
+        endWalk(agents);
+    }
+    AIMessage::destroy(message);
+}
+
+void AIController::beginWalk(std::vector<AIAgent*>& snapshot)
+{
+    snapshot.swap(_walkStorage);
+    for (AIAgent* agent = _firstAgent; agent; agent = agent->_next)
+    {
+        agent->addRef();
+        snapshot.push_back(agent);
+    }
+}
+
+void AIController::endWalk(std::vector<AIAgent*>& snapshot)
+{
+    for (AIAgent* agent : snapshot)
+        agent->release();
+    snapshot.clear();
+    if (snapshot.capacity() > _walkStorage.capacity())
+        snapshot.swap(_walkStorage);
+}
+
+AIAgent* AIController::findAgent(const char* id) const
+{
+    if (!id)
+        return nullptr;
+    for (AIAgent* agent = _firstAgent; agent; agent = agent->_next)
+    {
+        if (std::strcmp(agent->getId(), id) == 0)
+            return agent;
+    }
+    return nullptr;
+}
+
+void AIController::addAgent(AIAgent* agent)
+{
+    if (!agent || agent->_controller)
+        return;
+    agent->addRef();
+    agent->_next = _firstAgent;
+    agent->_controller = this;
+    _firstAgent = agent;
+}
+
+void AIController::removeAgent(AIAgent* agent)
+{
+    if (!agent || agent->_controller != this)
+        return;
+    for (AIAgent** link = &_firstAgent; *link; link = &(*link)->_next)
+    {
+        if (*link == agent)
+        {
+            *link = agent->_next;
+            break;
+        }
+    }
+    agent->_next = nullptr;
+    agent->_controller = nullptr;
+    agent->release();
 }
 
 }

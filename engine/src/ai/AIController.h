@@ -1,16 +1,28 @@
 #ifndef GAMEPLAY_AICONTROLLER_H_
 #define GAMEPLAY_AICONTROLLER_H_
 
+#include <vector>
+
 namespace gameplay
 {
 
+class AIAgent;
+class AIMessage;
+
 /**
- * Runs the game's AI agents and delivers their messages: the game creates it
- * at start-up, updates it every running frame after physics, pauses and
- * resumes it with itself and finalizes it at shutdown.
+ * The game's hub for AI: it keeps the agents of the nodes that carry one,
+ * updates the enabled ones every running frame, and carries messages from a
+ * sender to one agent (by id) or to all of them, at once or after a delay.
  *
- * This is the first form of the class, not a mock: it has the life cycle and
- * the paused flag; agents and their message queue come with the AI agents.
+ * The game creates it at start-up, updates it every running frame after
+ * physics, pauses and resumes it with itself and finalizes it at shutdown.
+ * Agents join and leave its list through Node::setAgent. Both lists put the
+ * newest first.
+ *
+ * Listeners and scripts may attach, detach, add and remove agents and send
+ * messages while the controller is walking its lists: a walk skips agents
+ * removed during it, and agents added and messages queued during it wait for
+ * the next one.
  */
 class AIController
 {
@@ -18,28 +30,69 @@ public:
     /** Not paused, no agents, no queued messages. */
     AIController();
 
+    /** Releases whatever finalize() did not. */
     virtual ~AIController();
 
     /** Does nothing: the controller needs no set-up. */
     virtual void initialize();
 
-    /** Releases every agent and frees every queued message. */
+    /** Releases every agent and destroys every queued message. */
     virtual void finalize();
 
-    /** Stops update() from doing anything until resume(). */
+    /** Stops update() from doing anything until resume(); messages sent without delay still arrive. */
     virtual void pause();
 
     /** Lets update() run again. */
     virtual void resume();
 
-    /** Unless paused, delivers the due messages and updates the enabled agents. */
+    /**
+     * Unless paused: delivers every queued message whose delivery time is at
+     * or before the current game time, then updates every enabled agent
+     * with elapsedTime in milliseconds.
+     */
     virtual void update(float elapsedTime);
+
+    /**
+     * Takes ownership of the message. With a positive delay (milliseconds)
+     * it is queued until Game::getGameTime() + delay. Otherwise it is
+     * delivered now: to the agent whose id is the receiver (a warning when
+     * there is none), or, for an empty receiver, to each agent in list order
+     * until one handles it. Then it is destroyed. Null does nothing.
+     */
+    void sendMessage(AIMessage* message, float delay = 0);
+
+    /** The first listed agent whose id is id, or null. */
+    AIAgent* findAgent(const char* id) const;
+
+    /** Puts the agent at the head of the list with a new reference; an agent already listed stays as it is. */
+    void addAgent(AIAgent* agent);
+
+    /** Takes the agent out of the list and releases the list's reference; an agent not listed is ignored. */
+    void removeAgent(AIAgent* agent);
 
 private:
     AIController(const AIController&) = delete;
     AIController& operator=(const AIController&) = delete;
 
+    /** Delivers a message now and destroys it. */
+    void deliver(AIMessage* message);
+
+    /**
+     * Fills snapshot with the listed agents in order, each with a reference
+     * held for the walk; release them with endWalk.
+     */
+    void beginWalk(std::vector<AIAgent*>& snapshot);
+    void endWalk(std::vector<AIAgent*>& snapshot);
+
+    /** Releases every agent and destroys every queued message. */
+    void clear();
+
     bool _paused;
+    AIMessage* _firstMessage;
+    AIAgent* _firstAgent;
+    // Storage for the next walk, kept to spare an allocation per frame; a
+    // walk started inside another finds it taken and uses its own.
+    std::vector<AIAgent*> _walkStorage;
 };
 
 }

@@ -1,5 +1,6 @@
 #include "scene/Node.h"
 
+#include "ai/AIAgent.h"
 #include "audio/AudioSource.h"
 #include "core/Logger.h"
 #include "core/Properties.h"
@@ -68,7 +69,7 @@ Node::~Node()
 {
     removeAllChildren();
 
-    // Forms and agents are let go here too once they can be attached.
+    // Forms are let go here too once they can be attached.
     detach(_model);
     detach(_audioSource);
     detach(_particleEmitter);
@@ -77,6 +78,7 @@ Node::~Node()
     detach(_terrain);
     delete _collisionObject;
     _collisionObject = nullptr;
+    setAgent(nullptr);
 
     delete _tags;
 
@@ -630,6 +632,11 @@ void Node::setParticleEmitter(ParticleEmitter* emitter)
 }
 
 AIAgent* Node::getAgent() const { return _agent; }
+
+void Node::setAgent(AIAgent* agent)
+{
+    attach(_agent, agent, &Node::setAgent);
+}
 
 PhysicsCollisionObject* Node::getCollisionObject() const
 {

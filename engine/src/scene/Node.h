@@ -39,9 +39,9 @@ class Terrain;
  * takes it from the first. A node cannot become a child of itself or of one
  * of its descendants.
  *
- * Cameras, lights, models, terrain, audio sources, particle emitters and
- * collision objects attach today. Forms and AI agents come with their own
- * systems: their getters exist and give null until then.
+ * Cameras, lights, models, terrain, audio sources, particle emitters,
+ * collision objects and AI agents attach today. Forms come with their own
+ * system: their getter exists and gives null until then.
  *
  * The node owns its collision object outright: it makes it, deletes it when
  * it is replaced or the node goes, and enables it with the node's active flag.
@@ -203,9 +203,16 @@ public:
      */
     void setTerrain(Terrain* terrain);
 
-    // Attachments whose systems come later; null until then.
+    // Forms come later; null until then.
     Form* getForm() const;
+
     AIAgent* getAgent() const;
+
+    /**
+     * As setCamera; the agent also joins the game's AI controller, and an
+     * agent let go leaves it. Clones get no agent.
+     */
+    void setAgent(AIAgent* agent);
 
     PhysicsCollisionObject* getCollisionObject() const;
 
