@@ -117,6 +117,11 @@
 #include "ui/Form.h"
 #include "ui/JoystickControl.h"
 #include "ui/Theme.h"
+#include "ui/ThemeImage.h"
+#include "ui/ThemeImageList.h"
+#include "ui/ThemeSkin.h"
+#include "ui/ThemeStyle.h"
+#include "ui/ThemeStyleOverlay.h"
 
 #include "script/ScriptController.h"
 

@@ -2,7 +2,7 @@
 // font at several pixel sizes into 8-bit alpha atlases and writes them as one
 // font record of a scene bundle, the font being the bundle's first object.
 //
-//   fontgen FONT.ttf OUT.gpb [SIZE...]      (sizes default to 24 48 96 192)
+//   fontgen FONT.ttf OUT.gpb [SIZE...]      (sizes default to 16 20 24 48 96 192)
 //
 // A size is the line height in pixels: the engine draws every glyph cell
 // "size" pixels high and moves down "size" pixels per line, so the face is
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
         sizes.push_back(static_cast<unsigned int>(size));
     }
     if (sizes.empty())
-        sizes = {24, 48, 96, 192};
+        sizes = {16, 20, 24, 48, 96, 192};
 
     FT_Library library;
     if (FT_Init_FreeType(&library) != 0)

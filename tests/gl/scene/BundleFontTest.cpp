@@ -153,9 +153,9 @@ TEST_F(BundleFontTest, TheGeneratedGameFontLoadsByPathAlone)
     Font* font = Font::create("res/Font.gpb");
     ASSERT_NE(font, nullptr) << log.text();
     EXPECT_STREQ(font->getFamily(), "DejaVu Sans");
-    ASSERT_EQ(font->getSizeCount(), 4u);
-    const unsigned int sizes[] = {24, 48, 96, 192};
-    for (unsigned int i = 0; i < 4; ++i)
+    const std::vector<unsigned int> sizes = {16, 20, 24, 48, 96, 192};
+    ASSERT_EQ(font->getSizeCount(), sizes.size());
+    for (unsigned int i = 0; i < sizes.size(); ++i)
         EXPECT_EQ(font->getSize(i), sizes[i]);
     EXPECT_TRUE(font->isCharacterSupported(' '));
     EXPECT_TRUE(font->isCharacterSupported('~'));

@@ -1,0 +1,271 @@
+#include "ui/ThemeStyleOverlay.h"
+#include "animation/AnimationValue.h"
+#include "math/Curve.h"
+#include "ui/ThemeImage.h"
+#include "ui/ThemeImageList.h"
+#include "ui/ThemeSkin.h"
+
+namespace gameplay
+{
+
+namespace
+{
+
+// Retains the new object and releases the old one; nothing for the same object.
+template <typename T>
+void hold(T*& slot, T* object)
+{
+    if (slot == object)
+        return;
+    if (object)
+        object->addRef();
+    if (slot)
+        slot->release();
+    slot = object;
+}
+
+template <typename T>
+void drop(T*& slot)
+{
+    if (slot)
+        slot->release();
+    slot = nullptr;
+}
+
+}
+
+Theme::Style::Overlay::Overlay()
+    : _skin(nullptr), _cursor(nullptr), _imageList(nullptr), _font(nullptr), _fontSize(0),
+      _alignment(Font::ALIGN_TOP_LEFT), _textRightToLeft(false), _textColor(Vector4::one()), _opacity(1.0f)
+{
+}
+
+Theme::Style::Overlay::Overlay(const Overlay& copy)
+    : Ref(copy), AnimationTarget(), _skin(copy._skin ? new Skin(*copy._skin) : nullptr),
+      _cursor(copy._cursor ? new ThemeImage(*copy._cursor) : nullptr),
+      _imageList(copy._imageList ? new ImageList(*copy._imageList) : nullptr), _font(copy._font),
+      _fontSize(copy._fontSize), _alignment(copy._alignment), _textRightToLeft(copy._textRightToLeft),
+      _textColor(copy._textColor), _opacity(copy._opacity)
+{
+    if (_font)
+        _font->addRef();
+}
+
+Theme::Style::Overlay::~Overlay()
+{
+    drop(_skin);
+    drop(_imageList);
+    drop(_cursor);
+    drop(_font);
+}
+
+Theme::Skin* Theme::Style::Overlay::getSkin() const
+{
+    return _skin;
+}
+
+void Theme::Style::Overlay::setSkin(Skin* skin)
+{
+    hold(_skin, skin);
+}
+
+Theme::ThemeImage* Theme::Style::Overlay::getCursor() const
+{
+    return _cursor;
+}
+
+void Theme::Style::Overlay::setCursor(ThemeImage* cursor)
+{
+    hold(_cursor, cursor);
+}
+
+Theme::ImageList* Theme::Style::Overlay::getImageList() const
+{
+    return _imageList;
+}
+
+void Theme::Style::Overlay::setImageList(ImageList* imageList)
+{
+    hold(_imageList, imageList);
+}
+
+Font* Theme::Style::Overlay::getFont() const
+{
+    return _font;
+}
+
+void Theme::Style::Overlay::setFont(Font* font)
+{
+    hold(_font, font);
+}
+
+unsigned int Theme::Style::Overlay::getFontSize() const
+{
+    return _fontSize;
+}
+
+void Theme::Style::Overlay::setFontSize(unsigned int fontSize)
+{
+    _fontSize = fontSize;
+}
+
+Font::Justify Theme::Style::Overlay::getTextAlignment() const
+{
+    return _alignment;
+}
+
+void Theme::Style::Overlay::setTextAlignment(Font::Justify alignment)
+{
+    _alignment = alignment;
+}
+
+bool Theme::Style::Overlay::getTextRightToLeft() const
+{
+    return _textRightToLeft;
+}
+
+void Theme::Style::Overlay::setTextRightToLeft(bool rightToLeft)
+{
+    _textRightToLeft = rightToLeft;
+}
+
+const Vector4& Theme::Style::Overlay::getTextColor() const
+{
+    return _textColor;
+}
+
+void Theme::Style::Overlay::setTextColor(const Vector4& color)
+{
+    _textColor = color;
+}
+
+float Theme::Style::Overlay::getOpacity() const
+{
+    return _opacity;
+}
+
+void Theme::Style::Overlay::setOpacity(float opacity)
+{
+    _opacity = opacity;
+}
+
+const Theme::SideRegions& Theme::Style::Overlay::getBorder() const
+{
+    return _skin ? _skin->_border : SideRegions::empty();
+}
+
+void Theme::Style::Overlay::setBorder(float top, float bottom, float left, float right)
+{
+    if (_skin)
+        _skin->_border = SideRegions(top, bottom, left, right);
+}
+
+const Vector4& Theme::Style::Overlay::getSkinColor() const
+{
+    return _skin ? _skin->_color : Vector4::one();
+}
+
+void Theme::Style::Overlay::setSkinColor(const Vector4& color)
+{
+    if (_skin)
+        _skin->_color = color;
+}
+
+const Rectangle& Theme::Style::Overlay::getSkinRegion() const
+{
+    return _skin ? _skin->_region : Rectangle::empty();
+}
+
+void Theme::Style::Overlay::setSkinRegion(const Rectangle& region, float tw, float th)
+{
+    if (!_skin)
+        return;
+    _skin->_region = region;
+    _skin->setRegion(region, tw, th);
+}
+
+const Theme::UVs& Theme::Style::Overlay::getSkinUVs(int area) const
+{
+    return _skin ? _skin->getUVs(area) : UVs::empty();
+}
+
+Theme::ThemeImage* Theme::Style::Overlay::findImage(const char* id) const
+{
+    return _imageList ? _imageList->getImage(id) : nullptr;
+}
+
+const Rectangle& Theme::Style::Overlay::getImageRegion(const char* id) const
+{
+    const ThemeImage* image = findImage(id);
+    return image ? image->_region : Rectangle::empty();
+}
+
+void Theme::Style::Overlay::setImageRegion(const char* id, const Rectangle& region, float tw, float th)
+{
+    if (ThemeImage* image = findImage(id))
+        image->setRegion(region, tw, th);
+}
+
+const Vector4& Theme::Style::Overlay::getImageColor(const char* id) const
+{
+    const ThemeImage* image = findImage(id);
+    return image ? image->_color : Vector4::zero();
+}
+
+void Theme::Style::Overlay::setImageColor(const char* id, const Vector4& color)
+{
+    if (ThemeImage* image = findImage(id))
+        image->_color = color;
+}
+
+const Theme::UVs& Theme::Style::Overlay::getImageUVs(const char* id) const
+{
+    const ThemeImage* image = findImage(id);
+    return image ? image->_uvs : UVs::empty();
+}
+
+const Rectangle& Theme::Style::Overlay::getCursorRegion() const
+{
+    return _cursor ? _cursor->_region : Rectangle::empty();
+}
+
+void Theme::Style::Overlay::setCursorRegion(const Rectangle& region, float tw, float th)
+{
+    if (_cursor)
+        _cursor->setRegion(region, tw, th);
+}
+
+const Vector4& Theme::Style::Overlay::getCursorColor() const
+{
+    return _cursor ? _cursor->_color : Vector4::zero();
+}
+
+void Theme::Style::Overlay::setCursorColor(const Vector4& color)
+{
+    if (_cursor)
+        _cursor->_color = color;
+}
+
+const Theme::UVs& Theme::Style::Overlay::getCursorUVs() const
+{
+    return _cursor ? _cursor->_uvs : UVs::empty();
+}
+
+unsigned int Theme::Style::Overlay::getAnimationPropertyComponentCount(int propertyId) const
+{
+    return propertyId == ANIMATE_OPACITY ? 1u : static_cast<unsigned int>(-1);
+}
+
+void Theme::Style::Overlay::getAnimationPropertyValue(int propertyId, AnimationValue* value)
+{
+    if (propertyId == ANIMATE_OPACITY && value)
+        value->setFloat(0, _opacity);
+}
+
+void Theme::Style::Overlay::setAnimationPropertyValue(int propertyId, AnimationValue* value, float blendWeight)
+{
+    if (propertyId == ANIMATE_OPACITY && value)
+        _opacity = Curve::lerp(blendWeight, _opacity, value->getFloat(0));
+}
+
+}
