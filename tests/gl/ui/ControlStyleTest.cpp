@@ -429,4 +429,45 @@ TEST_F(ControlStyleTest, UpdateTakesTheStatesSkinAndMultipliesOpacityDownTheTree
     EXPECT_EQ(child->dirtyBits() & 2, 0);
 }
 
+
+TEST_F(ControlStyleTest, StyleChangesShowAtTheNextUpdate)
+{
+    Released<TestControl> control = make("", "Control");
+    control->update(0.0f);
+    Theme::Skin* shared = style("Control")->getOverlay(Style::OVERLAY_NORMAL)->getSkin();
+    EXPECT_EQ(control->currentSkin(), shared);
+
+    // The first own change copies the style; the copy's skin is drawn from the next update on.
+    control->setSkinColor(Vector4(1, 0, 0, 1));
+    EXPECT_EQ(control->dirtyBits() & 2, 2);
+    control->update(0.0f);
+    EXPECT_EQ(control->currentSkin(), control->getSkin(Control::NORMAL));
+    EXPECT_NE(control->currentSkin(), shared);
+    EXPECT_EQ(control->currentSkin()->getColor(), Vector4(1, 0, 0, 1));
+
+    // A new style drops the copy and its skin at once.
+    control->setStyle(style("FocusOnly"));
+    EXPECT_EQ(control->currentSkin(), nullptr);
+    EXPECT_EQ(control->draw(nullptr, Rectangle(0, 0, 128, 96)), 0u);
+}
+
+// A control may hold the last reference on its theme; moving to another style of that theme keeps it alive.
+TEST_F(ControlStyleTest, ControlHoldingTheLastReferenceMovesWithinItsTheme)
+{
+    files.write("res/ui/other.theme", "theme\n{\n    texture = atlas.png\n    style A\n    {\n    }\n"
+                                      "    style B\n    {\n    }\n}\n");
+    Theme* other = Theme::create("res/ui/other.theme");
+    ASSERT_NE(other, nullptr);
+    Released<TestControl> control(new TestControl());
+    control->initialize("A", other->getStyle("A"), nullptr);
+    control->setOpacity(0.5f);
+    other->release();
+    ASSERT_EQ(control->getTheme()->getRefCount(), 1u);
+
+    control->setStyle(control->getTheme()->getStyle("B"));
+    ASSERT_NE(control->getTheme(), nullptr);
+    EXPECT_STREQ(control->getStyle()->getId(), "B");
+    EXPECT_EQ(control->getTheme()->getRefCount(), 1u);
+}
+
 }
