@@ -132,16 +132,16 @@ public:
     };
 
     /** Animatable properties: x and y, x, y, width and height, width, height (pixels), the opacity. */
-    static const int ANIMATE_POSITION = 1;
-    static const int ANIMATE_POSITION_X = 2;
-    static const int ANIMATE_POSITION_Y = 3;
-    static const int ANIMATE_SIZE = 4;
-    static const int ANIMATE_SIZE_WIDTH = 5;
-    static const int ANIMATE_SIZE_HEIGHT = 6;
-    static const int ANIMATE_OPACITY = 7;
+    static constexpr int ANIMATE_POSITION = 1;
+    static constexpr int ANIMATE_POSITION_X = 2;
+    static constexpr int ANIMATE_POSITION_Y = 3;
+    static constexpr int ANIMATE_SIZE = 4;
+    static constexpr int ANIMATE_SIZE_WIDTH = 5;
+    static constexpr int ANIMATE_SIZE_HEIGHT = 6;
+    static constexpr int ANIMATE_OPACITY = 7;
 
     /** Every state's bit: the mask the look setters use when none is given. */
-    static const unsigned char STATE_ALL = NORMAL | FOCUS | ACTIVE | DISABLED | HOVER;
+    static constexpr unsigned char STATE_ALL = NORMAL | FOCUS | ACTIVE | DISABLED | HOVER;
 
     /**
      * The alignment of one of the fifteen names "ALIGN_LEFT" ...
@@ -450,7 +450,11 @@ protected:
     /** Appends listener to the list of one event; no duplicate check. */
     void addListenerForEvent(Listener* listener, Listener::EventType eventType);
 
-    /** Replaces a shared style by this control's own copy; once. Nothing without a style. */
+    /**
+     * Replaces a shared style by this control's own copy, once, and marks the
+     * state dirty so the next update draws the copy's skin. Nothing without
+     * a style.
+     */
     void ensureOwnStyle();
 
     /**
