@@ -151,6 +151,24 @@ TEST_F(ControlModelTest, SizeSettersSwitchTheirAutoSizeBitOffEvenWithoutAChange)
     }
 }
 
+TEST_F(ControlModelTest, InternalSizeSettersLeaveDirtBitsAndAutoSizeAlone)
+{
+    Released<TestControl> control(new TestControl());
+    control->setHeight(0.5f, true);
+    control->setAutoSize(Control::AUTO_SIZE_BOTH);
+    control->clearDirtyBits();
+
+    control->setWidthInternal(30);
+    control->setHeightInternal(0.25f);
+    EXPECT_EQ(control->getWidth(), 30.0f);
+    EXPECT_EQ(control->relativeBounds().width, 30.0f);
+    // A fractional height keeps its pixels until the next measure.
+    EXPECT_EQ(control->relativeBounds().height, 0.25f);
+    EXPECT_EQ(control->getHeight(), 0.0f);
+    EXPECT_EQ(control->dirtyBits(), 0);
+    EXPECT_EQ(control->getAutoSize(), Control::AUTO_SIZE_BOTH);
+}
+
 TEST_F(ControlModelTest, FlagSettersMarkBoundsOnlyOnAChange)
 {
     Released<TestControl> control(new TestControl());
