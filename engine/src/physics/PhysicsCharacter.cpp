@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "core/Properties.h"
+#include "math/Matrix.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsRigidBody.h"
 #include "physics/bullet.h"
@@ -41,6 +42,12 @@ public:
     {
     }
 
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return proxy->m_clientObject != _me->getBulletObject() &&
+               btCollisionWorld::ClosestConvexResultCallback::needsCollision(proxy);
+    }
+
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
     {
         PhysicsCollisionObject* owner = PhysicsCharacter::ownerOf(_controller, result.m_hitCollisionObject);
@@ -56,6 +63,10 @@ private:
 
 // The smallest length a move must have to be turned into a slide.
 static const float MOVE_EPSILON = 1.1920929e-7f;
+
+// How far inside a step's edge its top is probed, and from how far above and below.
+static const float STEP_PROBE = 0.01f;
+static const float STEP_PROBE_HEIGHT = 0.05f;
 
 // The unit vector along v; zero for a zero vector, where Bullet would divide by zero.
 static btVector3 normalised(const btVector3& v)
@@ -123,6 +134,13 @@ PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
             maxSlopeAngle = properties->getFloat();
     }
 
+    if (!PhysicsRigidBody::isMass(mass))
+    {
+        GP_ERROR_AS("create",
+                    "Failed to load physics character from properties object; 'mass' must be finite and not negative.");
+        return nullptr;
+    }
+
     PhysicsCharacter* character = new PhysicsCharacter(node, shape, mass, 1, -1);
     if (!character->getBulletObject())
     {
@@ -146,21 +164,37 @@ PhysicsCollisionObject* PhysicsCharacter::ownerOf(PhysicsController* controller,
 
 void PhysicsCharacter::setVelocity(const Vector3& velocity)
 {
-    _moveVelocity = toBullet(velocity);
+    setVelocity(velocity.x, velocity.y, velocity.z);
 }
 
 void PhysicsCharacter::setVelocity(float x, float y, float z)
 {
+    // A speed that is no finite number would move the node to NaN for good.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+    {
+        GP_ERROR("Velocity (%g, %g, %g) is not finite; the character keeps its velocity.", x, y, z);
+        return;
+    }
     _moveVelocity.setValue(x, y, z);
 }
 
 void PhysicsCharacter::setForwardVelocity(float velocity)
 {
+    if (!std::isfinite(velocity))
+    {
+        GP_ERROR("Velocity %g is not finite; the character keeps its velocity.", velocity);
+        return;
+    }
     _forwardVelocity = velocity;
 }
 
 void PhysicsCharacter::setRightVelocity(float velocity)
 {
+    if (!std::isfinite(velocity))
+    {
+        GP_ERROR("Velocity %g is not finite; the character keeps its velocity.", velocity);
+        return;
+    }
     _rightVelocity = velocity;
 }
 
@@ -182,6 +216,11 @@ void PhysicsCharacter::jump(float height)
     PhysicsController* controller = getController();
     if (!_verticalVelocity.isZero() || !controller)
         return;
+    if (!std::isfinite(height))
+    {
+        GP_ERROR("Jump height %g is not finite; the character does not jump.", height);
+        return;
+    }
     const btVector3 push = -toBullet(controller->getGravity()) * height * 2.0f;
     btVector3 jump(0.0f, 0.0f, 0.0f);
     for (int i = 0; i < 3; ++i)
@@ -250,8 +289,17 @@ bool PhysicsCharacter::canSweep() const
 
 void PhysicsCharacter::moveNode(const btVector3& translation)
 {
-    if (translation.x() != 0.0f || translation.y() != 0.0f || translation.z() != 0.0f)
-        _node->translate(translation.x(), translation.y(), translation.z());
+    if (translation.x() == 0.0f && translation.y() == 0.0f && translation.z() == 0.0f)
+        return;
+    // The node's translation is in its parent's space.
+    Vector3 move = toVector3(translation);
+    Matrix toParent;
+    if (Node* parent = _node->getParent())
+    {
+        if (parent->getWorldMatrix().invert(&toParent))
+            toParent.transformVector(&move);
+    }
+    _node->translate(move);
 }
 
 void PhysicsCharacter::updateMovement(btCollisionWorld* world, float dt)
@@ -387,8 +435,7 @@ void PhysicsCharacter::slideTarget(btVector3& target, const btVector3& normal)
     target = _currentPosition + along * length;
 }
 
-bool PhysicsCharacter::sweep(btCollisionWorld* world, const btVector3& target, float* fraction, btVector3* normal,
-                             PhysicsCollisionObject** hit)
+bool PhysicsCharacter::sweep(btCollisionWorld* world, const btVector3& target, SweepHit* hit)
 {
     PhysicsController* controller = getController();
     const btBroadphaseProxy* proxy = _ghostObject->getBroadphaseHandle();
@@ -396,16 +443,49 @@ bool PhysicsCharacter::sweep(btCollisionWorld* world, const btVector3& target, f
     callback.m_collisionFilterGroup = proxy->m_collisionFilterGroup;
     callback.m_collisionFilterMask = proxy->m_collisionFilterMask;
 
+    // Through the whole world: the ghost's own pairs hold only what already
+    // overlaps its box, which a fast step leaps past.
     const btTransform from(btQuaternion::getIdentity(), _currentPosition);
     const btTransform to(btQuaternion::getIdentity(), target);
-    _ghostObject->convexSweepTest(static_cast<const btConvexShape*>(_ghostObject->getCollisionShape()), from, to,
-                                  callback, world->getDispatchInfo().m_allowedCcdPenetration);
+    world->convexSweepTest(static_cast<const btConvexShape*>(_ghostObject->getCollisionShape()), from, to, callback,
+                           world->getDispatchInfo().m_allowedCcdPenetration);
     if (!(callback.m_closestHitFraction < 1.0f))
         return false;
-    *fraction = callback.m_closestHitFraction;
-    *normal = callback.m_hitNormalWorld;
-    *hit = ownerOf(controller, callback.m_hitCollisionObject);
+    hit->fraction = callback.m_closestHitFraction;
+    hit->normal = callback.m_hitNormalWorld;
+    hit->point = callback.m_hitPointWorld;
+    hit->bulletObject = callback.m_hitCollisionObject;
+    hit->object = ownerOf(controller, callback.m_hitCollisionObject);
     return true;
+}
+
+float PhysicsCharacter::feetBelowOrigin() const
+{
+    btVector3 low;
+    btVector3 high;
+    _ghostObject->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+    return -low.y();
+}
+
+bool PhysicsCharacter::isStepEdge(const SweepHit& hit, const btVector3& normal, float feet, float stepUp) const
+{
+    // A wall, which holds nothing up, is never an edge.
+    if (!(stepUp > 0.0f) || !(normal.y() > 0.0f) || hit.point.y() > feet + stepUp)
+        return false;
+    // The ground just inside the edge, away from the character: a step's
+    // top there is walkable, a slope is as steep as where it was hit.
+    btVector3 inward(-normal.x(), 0.0f, -normal.z());
+    if (!(inward.length2() > 1e-12f))
+        return false;
+    inward.normalize();
+    const btVector3 above = hit.point + inward * STEP_PROBE + btVector3(0.0f, STEP_PROBE_HEIGHT, 0.0f);
+    const btVector3 below = above - btVector3(0.0f, 2.0f * STEP_PROBE_HEIGHT, 0.0f);
+    btCollisionWorld::ClosestRayResultCallback probe(above, below);
+    btCollisionObject* object = const_cast<btCollisionObject*>(hit.bulletObject);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), above),
+                                    btTransform(btQuaternion::getIdentity(), below), object,
+                                    object->getCollisionShape(), object->getWorldTransform(), probe);
+    return probe.hasHit() && normalised(probe.m_hitNormalWorld).y() > _cosMaxSlopeAngle - 1e-6f;
 }
 
 // A body that is pushed: dynamic rigid bodies only.
@@ -434,15 +514,13 @@ void PhysicsCharacter::sweepForward(btCollisionWorld* world, float dt)
     float fraction = 1.0f;
     for (int i = 0; i < 10 && fraction > 0.01f; ++i)
     {
-        float hitFraction = 0.0f;
-        btVector3 normal;
-        PhysicsCollisionObject* hit = nullptr;
-        if (!sweep(world, target, &hitFraction, &normal, &hit))
+        SweepHit hit;
+        if (!sweep(world, target, &hit))
             break;
-        fraction -= hitFraction;
-        if (PhysicsRigidBody* body = pushable(hit))
-            body->applyImpulse(toVector3(-normalised(normal) * _mass * move.length()));
-        slideTarget(target, normal);
+        fraction -= hit.fraction;
+        if (PhysicsRigidBody* body = pushable(hit.object))
+            body->applyImpulse(toVector3(-normalised(hit.normal) * _mass * move.length()));
+        slideTarget(target, hit.normal);
 
         // A slide that turned against the motion this step began with ends
         // the step (it would oscillate in corners).
@@ -460,20 +538,22 @@ void PhysicsCharacter::sweepDown(btCollisionWorld* world, float dt, float stepUp
     const btVector3 stepBack(0.0f, stepUp, 0.0f);
     const btVector3 from = _currentPosition;
     btVector3 target = _currentPosition + _verticalVelocity * dt - stepBack;
+    // Where the feet were before the step up.
+    const float feet = from.y() - stepUp - feetBelowOrigin();
 
     float fraction = 1.0f;
     for (int i = 0; i < 10; ++i)
     {
-        float hitFraction = 0.0f;
-        btVector3 hitNormal;
-        PhysicsCollisionObject* hit = nullptr;
-        if (!sweep(world, target, &hitFraction, &hitNormal, &hit))
+        SweepHit hit;
+        if (!sweep(world, target, &hit))
             break;
-        const btVector3 normal = normalised(hitNormal);
-        fraction -= hitFraction;
+        const btVector3 normal = normalised(hit.normal);
+        fraction -= hit.fraction;
         // Down to where it hit; on walkable ground the character lands there.
-        const btVector3 reached = _currentPosition + (target - _currentPosition) * hitFraction;
-        if (normal.y() > _cosMaxSlopeAngle - 1e-6f)
+        // A round bottom meets the edge of a step it stepped onto at a slant,
+        // which is ground all the same.
+        const btVector3 reached = _currentPosition + (target - _currentPosition) * hit.fraction;
+        if (normal.y() > _cosMaxSlopeAngle - 1e-6f || isStepEdge(hit, normal, feet, stepUp))
         {
             target = reached;
             _verticalVelocity.setZero();
@@ -484,7 +564,7 @@ void PhysicsCharacter::sweepDown(btCollisionWorld* world, float dt, float stepUp
         // leave a character that stepped up hanging at that height, and the
         // velocity achieved would then carry it upwards.
         const float into = normal.dot(_verticalVelocity);
-        PhysicsRigidBody* body = pushable(hit);
+        PhysicsRigidBody* body = pushable(hit.object);
         if (body && into > 0.0f)
             body->applyImpulse(toVector3(-normal * _mass * std::sqrt(into)));
         _currentPosition = reached;

@@ -25,8 +25,11 @@ class Properties;
  * what it hits, pushes dynamic bodies it walks into, lands on walkable
  * ground, and moves its node. Y is up.
  *
- * Movement comes from a free velocity, a forward and a right speed relative
- * to the node's own axes, gravity and jumps. The sweeps need a convex shape
+ * Movement comes from a free velocity in world space, a forward and a right
+ * speed along the node's own axes in the world, gravity and jumps; the node
+ * moves that way in the world also under a turned or scaled parent. Steps
+ * up to the step height are climbed, whatever the shape of the character's
+ * bottom. The sweeps need a convex shape
  * (box, sphere or capsule): a character of another shape moves straight by
  * its horizontal velocity, as with physics disabled. A character that is out
  * of the world (disabled) does not move.
@@ -50,6 +53,8 @@ public:
     static PhysicsCharacter* create(Node* node, Properties* properties);
 
     Type getType() const override;
+
+    // Speeds (and jump heights) that are no finite numbers are refused with an error.
 
     /** The free movement velocity, in units per second. */
     void setVelocity(const Vector3& velocity);
@@ -112,9 +117,27 @@ private:
     /** Turns the move towards target into a slide along a surface of normal n. */
     void slideTarget(btVector3& target, const btVector3& normal);
 
+    /** The closest hit of a sweep. */
+    struct SweepHit
+    {
+        float fraction = 0.0f;
+        btVector3 normal;
+        btVector3 point;
+        const btCollisionObject* bulletObject = nullptr;
+        PhysicsCollisionObject* object = nullptr;
+    };
+
     /** Sweeps the shape from the current position to target; false when nothing is hit. */
-    bool sweep(btCollisionWorld* world, const btVector3& target, float* fraction, btVector3* normal,
-               PhysicsCollisionObject** hit);
+    bool sweep(btCollisionWorld* world, const btVector3& target, SweepHit* hit);
+
+    /** How far the shape reaches below the ghost's origin. */
+    float feetBelowOrigin() const;
+
+    /**
+     * Whether a down-sweep hit of unit normal, at most stepUp above feet, is
+     * the edge of walkable ground rather than a slope or a wall.
+     */
+    bool isStepEdge(const SweepHit& hit, const btVector3& normal, float feet, float stepUp) const;
 
     /** Moves the node by a world-space translation, when it is not zero. */
     void moveNode(const btVector3& translation);

@@ -51,7 +51,12 @@ bool PhysicsCollisionObject::CollisionPair::operator<(const CollisionPair& pair)
     return less(high, otherHigh);
 }
 
-PhysicsCollisionObject::CollisionListener::~CollisionListener() = default;
+// The controller may hold it for any pair, and may be telling it right now.
+PhysicsCollisionObject::CollisionListener::~CollisionListener()
+{
+    if (PhysicsController* controller = getController())
+        controller->purgeCollisionListener(this);
+}
 
 PhysicsCollisionObject::ScriptListener::ScriptListener(const char* url) : url(url)
 {
@@ -336,9 +341,8 @@ void PhysicsCollisionObject::removeCollisionListener(const char* function, Physi
         if (listener->url != function)
             continue;
         removeCollisionListener(listener, object);
-        // The retiring entry may still tell its listeners: never this one, which goes now.
-        if (PhysicsController* controller = getController())
-            controller->purgeCollisionListener(listener);
+        // The retiring entry may still tell its listeners: never this one,
+        // which leaves the controller as it goes.
         delete listener;
         _scriptListeners->erase(it);
         return;

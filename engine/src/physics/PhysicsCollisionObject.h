@@ -75,6 +75,7 @@ public:
             NOT_COLLIDING = 1
         };
 
+        /** Leaves the game's physics controller: it is never told anything again. */
         virtual ~CollisionListener();
 
         /** The points are in world space, on objectA and on objectB; zero for NOT_COLLIDING. */
@@ -110,7 +111,11 @@ public:
 
     /**
      * Puts the object back into the world (resynchronised with its node) or
-     * takes it out; its listener registrations stay either way.
+     * takes it out; its listener registrations stay either way, but a
+     * disabled object raises no collision events. A rigid body takes its
+     * constraints out with it; they return once both their bodies are back.
+     * The controller refuses vehicles and wheels with an error (a vehicle
+     * has its own setEnabled), though their flag changes.
      */
     void setEnabled(bool enable);
 

@@ -9,6 +9,7 @@
 #include "scene/Model.h"
 #include "scene/Node.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -195,6 +196,57 @@ PhysicsCollisionShape::Definition PhysicsCollisionShape::mesh(Mesh* mesh)
     return definition;
 }
 
+// Sizes come from files, which are untrusted: Bullet takes a negative or
+// endless size without a word and then loses the object.
+static bool isSize(float value)
+{
+    return std::isfinite(value) && value >= 0.0f;
+}
+
+// A radius or a height of -1 stands for none given.
+static bool isSizeOrUnset(float value)
+{
+    return value == -1.0f || isSize(value);
+}
+
+static bool refuse(const char* key, const char* rule)
+{
+    GP_ERROR_AS("create", "Collision shape '%s' must be %s.", key, rule);
+    return false;
+}
+
+// Whether the sizes the shape type reads are sizes; logs the first that is not.
+static bool checkSizes(PhysicsCollisionShape::Type type, const Vector3& extents, const Vector3& center,
+                       float radius, float height, float minHeight, float maxHeight)
+{
+    const bool centered = type == PhysicsCollisionShape::SHAPE_BOX || type == PhysicsCollisionShape::SHAPE_SPHERE ||
+                          type == PhysicsCollisionShape::SHAPE_CAPSULE;
+    if (centered && (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z)))
+        return refuse("center", "finite");
+    switch (type)
+    {
+    case PhysicsCollisionShape::SHAPE_BOX:
+        if (!isSize(extents.x) || !isSize(extents.y) || !isSize(extents.z))
+            return refuse("extents", "finite and not negative");
+        return true;
+    case PhysicsCollisionShape::SHAPE_SPHERE:
+    case PhysicsCollisionShape::SHAPE_CAPSULE:
+        if (!isSizeOrUnset(radius))
+            return refuse("radius", "finite and not negative");
+        if (type == PhysicsCollisionShape::SHAPE_CAPSULE && !isSizeOrUnset(height))
+            return refuse("height", "finite and not negative");
+        return true;
+    case PhysicsCollisionShape::SHAPE_HEIGHTFIELD:
+        if (!std::isfinite(minHeight))
+            return refuse("minHeight", "finite");
+        if (!std::isfinite(maxHeight) || maxHeight < minHeight)
+            return refuse("maxHeight", "finite and not below 'minHeight'");
+        return true;
+    default:
+        return true;
+    }
+}
+
 // A RAW image's side as the reader takes it: "width" and "height" are floats
 // in the file, and values beyond any valid side stay beyond it.
 static unsigned int rawSide(float value)
@@ -286,6 +338,8 @@ PhysicsCollisionShape::Definition PhysicsCollisionShape::Definition::create(Node
     }
     if (!centerGiven)
         center = Vector3::zero();
+    if (!checkSizes(type, extents, center, radius, height, minHeight, maxHeight))
+        return Definition();
 
     switch (type)
     {

@@ -15,6 +15,7 @@
 #include "physics/PhysicsRigidBody.h"
 #include "physics/PhysicsSocketConstraint.h"
 #include "physics/PhysicsSpringConstraint.h"
+#include "physics/PhysicsVehicle.h"
 #include "physics/bullet.h"
 #include "scene/HeightField.h"
 #include "scene/Node.h"
@@ -44,11 +45,8 @@ public:
     {
         if (!isTouching(point))
             return 0;
-        PhysicsCollisionObject* objectA = _controller->findCollisionObject(wrapperA->getCollisionObject());
-        PhysicsCollisionObject* objectB = _controller->findCollisionObject(wrapperB->getCollisionObject());
-        if (objectA && objectB)
-            _controller->addContact(objectA, objectB, toVector3(point.getPositionWorldOnA()),
-                                    toVector3(point.getPositionWorldOnB()));
+        _controller->addContact(wrapperA->getCollisionObject(), wrapperB->getCollisionObject(),
+                                toVector3(point.getPositionWorldOnA()), toVector3(point.getPositionWorldOnB()));
         return 0;
     }
 
@@ -183,16 +181,25 @@ bool PhysicsController::HitFilter::hit(const HitResult& result)
     return true;
 }
 
-PhysicsController::Listener::~Listener()
+// The game's controller; null when there is no game or it has none.
+static PhysicsController* gameController()
 {
     Game* game = Game::getInstance();
-    if (PhysicsController* controller = game ? game->getPhysicsController() : nullptr)
-        controller->removeStatusListener(this);
+    return game ? game->getPhysicsController() : nullptr;
+}
+
+PhysicsController::Listener::~Listener()
+{
+    PhysicsController* controller = gameController();
+    if (!controller || !controller->_listeners)
+        return;
+    std::vector<Listener*>& listeners = *controller->_listeners;
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
 }
 
 PhysicsController::PhysicsController()
     : _status(Listener::DEACTIVATED), _gravity(0.0f, -9.8f, 0.0f), _collisionCallback(new CollisionCallback(this)),
-      _walking(0), _purged(false)
+      _tested(nullptr), _walking(0), _purged(false)
 {
     registerEvent("statusEvent", "[PhysicsController::Listener::EventType]");
 }
@@ -445,23 +452,38 @@ void PhysicsController::addConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b, 
     a->addConstraint(constraint);
     if (b)
         b->addConstraint(constraint);
-    if (_world)
+    // A disabled body brings it into the world when it comes back.
+    if (_world && bothInWorld(constraint))
         _world->addConstraint(constraint->_constraint, false);
+}
+
+// Only an object in a world has a broadphase handle.
+static bool inWorld(const PhysicsCollisionObject* object)
+{
+    const btCollisionObject* bulletObject = object->getBulletObject();
+    return bulletObject && bulletObject->getBroadphaseHandle();
+}
+
+bool PhysicsController::bothInWorld(const PhysicsConstraint* constraint)
+{
+    return inWorld(constraint->_a) && (!constraint->_b || inWorld(constraint->_b));
+}
+
+bool PhysicsController::worldHolds(const PhysicsConstraint* constraint) const
+{
+    for (int i = _world->getNumConstraints() - 1; i >= 0; --i)
+    {
+        if (_world->getConstraint(i) == constraint->_constraint)
+            return true;
+    }
+    return false;
 }
 
 void PhysicsController::removeConstraint(PhysicsConstraint* constraint)
 {
     // After finalize there is no world to take it out of.
-    if (!_world)
-        return;
-    for (int i = _world->getNumConstraints() - 1; i >= 0; --i)
-    {
-        if (_world->getConstraint(i) == constraint->_constraint)
-        {
-            _world->removeConstraint(constraint->_constraint);
-            return;
-        }
-    }
+    if (_world && worldHolds(constraint))
+        _world->removeConstraint(constraint->_constraint);
 }
 
 bool PhysicsController::checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b)
@@ -480,7 +502,8 @@ bool PhysicsController::checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsR
 
 void PhysicsController::update(float elapsedTime)
 {
-    if (!_world)
+    // A frame of no finite length would write NaN into every moving node for good.
+    if (!_world || !std::isfinite(elapsedTime))
         return;
 
     _world->stepSimulation(elapsedTime * 0.001f, 10, 1.0f / 60.0f);
@@ -555,20 +578,28 @@ void PhysicsController::retireCollisions()
     }
 }
 
+// A disabled object (or a vehicle whose chassis is out of the world) takes
+// no part in collision events, although Bullet would still test it.
+static bool takesPart(const PhysicsCollisionObject* object)
+{
+    return object->isEnabled() && inWorld(object);
+}
+
 void PhysicsController::testCollisions()
 {
     for (CollisionStatusMap::iterator it = _collisionStatus.begin(); it != _collisionStatus.end(); ++it)
     {
         if ((it->second.status & (LISTENED | PENDING_REMOVAL | DESTROYED)) != LISTENED)
             continue;
-        btCollisionObject* objectA = it->first.objectA->getBulletObject();
-        btCollisionObject* objectB = it->first.objectB ? it->first.objectB->getBulletObject() : nullptr;
-        if (!objectA || (it->first.objectB && !objectB))
+        if (!takesPart(it->first.objectA) || (it->first.objectB && !takesPart(it->first.objectB)))
             continue;
-        if (objectB)
-            _world->contactPairTest(objectA, objectB, *_collisionCallback);
+        btCollisionObject* objectA = it->first.objectA->getBulletObject();
+        _tested = &it->first;
+        if (it->first.objectB)
+            _world->contactPairTest(objectA, it->first.objectB->getBulletObject(), *_collisionCallback);
         else
             _world->contactTest(objectA, *_collisionCallback);
+        _tested = nullptr;
 
         // Told only now, so a listener never runs inside Bullet's test.
         for (size_t i = 0; i < _contacts.size(); ++i)
@@ -626,9 +657,27 @@ PhysicsController::CollisionInfo& PhysicsController::entryFor(const PhysicsColli
     return info;
 }
 
-void PhysicsController::addContact(PhysicsCollisionObject* objectA, PhysicsCollisionObject* objectB,
+PhysicsCollisionObject* PhysicsController::eventObject(const btCollisionObject* object) const
+{
+    if (_tested)
+    {
+        if (_tested->objectA->getBulletObject() == object)
+            return _tested->objectA;
+        if (_tested->objectB && _tested->objectB->getBulletObject() == object)
+            return _tested->objectB;
+    }
+    PhysicsCollisionObject* found = findCollisionObject(object);
+    PhysicsRigidBody* body = found ? found->asRigidBody() : nullptr;
+    return body && body->_vehicle ? body->_vehicle : found;
+}
+
+void PhysicsController::addContact(const btCollisionObject* bulletA, const btCollisionObject* bulletB,
                                    const Vector3& pointA, const Vector3& pointB)
 {
+    PhysicsCollisionObject* objectA = eventObject(bulletA);
+    PhysicsCollisionObject* objectB = eventObject(bulletB);
+    if (!objectA || !objectB || !takesPart(objectA) || !takesPart(objectB))
+        return;
     const PhysicsCollisionObject::CollisionPair pair(objectA, objectB);
     bool created = false;
     CollisionInfo& info = entryFor(pair, &created);
@@ -720,8 +769,24 @@ PhysicsCollisionObject* PhysicsController::findCollisionObject(const btCollision
     return object ? static_cast<PhysicsCollisionObject*>(object->getUserPointer()) : nullptr;
 }
 
+// Rigid bodies, characters and ghost objects stand in the world for
+// themselves. A vehicle enters through its chassis and a wheel never does:
+// the Bullet object both report is the chassis, which must keep naming the
+// chassis.
+static bool heldInWorld(PhysicsCollisionObject::Type type)
+{
+    return type == PhysicsCollisionObject::RIGID_BODY || type == PhysicsCollisionObject::CHARACTER ||
+           type == PhysicsCollisionObject::GHOST_OBJECT;
+}
+
 void PhysicsController::addCollisionObject(PhysicsCollisionObject* object)
 {
+    const PhysicsCollisionObject::Type type = object->getType();
+    if (!heldInWorld(type))
+    {
+        GP_ERROR("Unsupported collision object type (%d).", type);
+        return;
+    }
     btCollisionObject* bulletObject = object->getBulletObject();
     if (!_world || !bulletObject)
         return;
@@ -729,42 +794,46 @@ void PhysicsController::addCollisionObject(PhysicsCollisionObject* object)
     // Bullet's filters are 16-bit.
     const int group = static_cast<short>(object->_group);
     const int mask = static_cast<short>(object->_mask);
-    switch (object->getType())
+    if (type != PhysicsCollisionObject::RIGID_BODY)
     {
-    case PhysicsCollisionObject::RIGID_BODY:
-        _world->addRigidBody(static_cast<btRigidBody*>(bulletObject), group, mask);
-        break;
-    case PhysicsCollisionObject::CHARACTER:
-    case PhysicsCollisionObject::GHOST_OBJECT:
         _world->addCollisionObject(bulletObject, group, mask);
-        break;
-    default:
-        GP_ERROR("Unsupported collision object type (%d).", object->getType());
-        break;
+        return;
     }
+    PhysicsRigidBody* body = static_cast<PhysicsRigidBody*>(object);
+    _world->addRigidBody(body->_body, group, mask);
+    for (PhysicsConstraint* constraint : body->constraints())
+    {
+        if (bothInWorld(constraint) && !worldHolds(constraint))
+            _world->addConstraint(constraint->_constraint, false);
+    }
+    if (btRaycastVehicle* vehicle = body->_vehicle ? body->_vehicle->_vehicle : nullptr)
+        _world->addAction(vehicle);
 }
 
 void PhysicsController::removeCollisionObject(PhysicsCollisionObject* object, bool removeListeners)
 {
-    // Only an object in a world has a broadphase handle; one that outlived an
-    // earlier world has none.
-    btCollisionObject* bulletObject = object->getBulletObject();
-    if (bulletObject)
+    const PhysicsCollisionObject::Type type = object->getType();
+    if (!heldInWorld(type))
     {
-        switch (object->getType())
+        GP_ERROR("Unsupported collision object type (%d).", type);
+    }
+    // One that outlived an earlier world is in none.
+    else if (_world && inWorld(object))
+    {
+        if (type == PhysicsCollisionObject::RIGID_BODY)
         {
-        case PhysicsCollisionObject::RIGID_BODY:
-            if (_world && bulletObject->getBroadphaseHandle())
-                _world->removeRigidBody(static_cast<btRigidBody*>(bulletObject));
-            break;
-        case PhysicsCollisionObject::CHARACTER:
-        case PhysicsCollisionObject::GHOST_OBJECT:
-            if (_world && bulletObject->getBroadphaseHandle())
-                _world->removeCollisionObject(bulletObject);
-            break;
-        default:
-            GP_ERROR("Unsupported collision object type (%d).", object->getType());
-            break;
+            // Bullet would still solve the body's constraints, and its vehicle
+            // would keep pushing it, out of the world.
+            PhysicsRigidBody* body = static_cast<PhysicsRigidBody*>(object);
+            for (PhysicsConstraint* constraint : body->constraints())
+                removeConstraint(constraint);
+            if (btRaycastVehicle* vehicle = body->_vehicle ? body->_vehicle->_vehicle : nullptr)
+                _world->removeAction(vehicle);
+            _world->removeRigidBody(body->_body);
+        }
+        else
+        {
+            _world->removeCollisionObject(object->getBulletObject());
         }
     }
 

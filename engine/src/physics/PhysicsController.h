@@ -72,7 +72,7 @@ public:
 
         virtual void statusEvent(EventType type) = 0;
 
-        /** Removes itself from the game's physics controller. */
+        /** Removes itself, every time it was added, from the game's physics controller. */
         virtual ~Listener();
     };
 
@@ -129,7 +129,8 @@ public:
     /**
      * Steps the simulation by elapsedTime milliseconds, reports a change of
      * the world's status to whoever listens, then runs the contact tests of
-     * the registered pairs and tells their listeners. Nothing without a world.
+     * the registered pairs and tells their listeners. Nothing without a
+     * world, or for a frame whose time is no finite number.
      */
     virtual void update(float elapsedTime);
 
@@ -247,6 +248,10 @@ private:
     /** Takes the constraint out of the world; nothing without a world. */
     void removeConstraint(PhysicsConstraint* constraint);
 
+    // A constraint is in the world while both its bodies are.
+    static bool bothInWorld(const PhysicsConstraint* constraint);
+    bool worldHolds(const PhysicsConstraint* constraint) const;
+
     /** False, after logging, when a body's shape takes no constraints (a mesh or a height field). */
     bool checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b);
 
@@ -271,6 +276,13 @@ private:
 
     /** The engine object registered for a Bullet object. */
     PhysicsCollisionObject* findCollisionObject(const btCollisionObject* object) const;
+
+    /**
+     * The object a contact of a Bullet object is told about: an object of
+     * the entry under test stands for its own Bullet object (a wheel for its
+     * vehicle's chassis), and a vehicle's chassis is otherwise the vehicle.
+     */
+    PhysicsCollisionObject* eventObject(const btCollisionObject* object) const;
 
     /**
      * The shape for a collision object of node, with one reference for the
@@ -321,7 +333,7 @@ private:
     };
 
     // Called by the contact-test callback for each contact point that counts.
-    void addContact(PhysicsCollisionObject* objectA, PhysicsCollisionObject* objectB, const Vector3& pointA,
+    void addContact(const btCollisionObject* bulletA, const btCollisionObject* bulletB, const Vector3& pointA,
                     const Vector3& pointB);
 
     std::unique_ptr<btDefaultCollisionConfiguration> _collisionConfiguration;
@@ -339,6 +351,8 @@ private:
     CollisionStatusMap _collisionStatus;
     std::unique_ptr<CollisionCallback> _collisionCallback;
     std::vector<Contact> _contacts;
+    // The pair of the entry whose contact test is running; null between tests.
+    const PhysicsCollisionObject::CollisionPair* _tested;
     // Above 0 while update walks the collision table: entries are then marked, not erased.
     int _walking;
     // Entries were marked destroyed, or listeners nulled, during an update.

@@ -79,6 +79,11 @@ void PhysicsGhostObject::transformChanged(Transform* transform, long cookie)
         return;
     _motionState->syncFromNode();
     _motionState->getWorldTransform(_ghostObject->getWorldTransform());
+    // Rays and sweeps find objects through their broadphase box, which a
+    // step would only refresh later.
+    PhysicsController* controller = getController();
+    if (_ghostObject->getBroadphaseHandle() && controller && controller->_world)
+        controller->_world->updateSingleAabb(_ghostObject);
 }
 
 }

@@ -34,7 +34,7 @@ public:
 
     btCollisionObject* getBulletObject() const override;
 
-    /** Moves the Bullet ghost to where the node now is. */
+    /** Moves the Bullet ghost, and its box in the broadphase, to where the node now is. */
     void transformChanged(Transform* transform, long cookie) override;
 
 protected:

@@ -10,6 +10,7 @@
 #include "scene/Terrain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace gameplay
@@ -30,14 +31,25 @@ PhysicsRigidBody::Parameters::Parameters(float mass, float friction, float resti
 {
 }
 
+bool PhysicsRigidBody::isMass(float mass)
+{
+    return std::isfinite(mass) && mass >= 0.0f;
+}
+
 PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape,
                                    const Parameters& parameters, int group, int mask)
-    : PhysicsCollisionObject(node, group, mask), _body(nullptr), _mass(parameters.mass), _inDestruction(false)
+    : PhysicsCollisionObject(node, group, mask), _body(nullptr), _mass(parameters.mass), _inDestruction(false),
+      _vehicle(nullptr)
 {
     PhysicsController* controller = getController();
     if (!controller)
     {
         GP_ERROR("Rigid bodies need the game's physics controller.");
+        return;
+    }
+    if (!isMass(_mass))
+    {
+        GP_ERROR("Rigid body mass %g must be finite and not negative.", _mass);
         return;
     }
     Vector3 centerOfMassOffset;
@@ -77,12 +89,9 @@ PhysicsRigidBody::~PhysicsRigidBody()
 {
     // Each constraint's destructor asks this body to forget it, which it now ignores.
     _inDestruction = true;
-    if (_constraints)
-    {
-        for (PhysicsConstraint* constraint : *_constraints)
-            delete constraint;
-        _constraints.reset();
-    }
+    for (PhysicsConstraint* constraint : _constraints)
+        delete constraint;
+    _constraints.clear();
     if (!_body)
         return;
     if (PhysicsController* controller = getController())
@@ -125,6 +134,13 @@ PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, c
             properties->getVector3(nullptr, &parameters.angularFactor);
         else if (std::strcmp(name, "linearFactor") == 0)
             properties->getVector3(nullptr, &parameters.linearFactor);
+    }
+
+    if (!isMass(parameters.mass))
+    {
+        GP_ERROR_AS("create",
+                    "Failed to load physics rigid body from properties object; 'mass' must be finite and not negative.");
+        return nullptr;
     }
 
     PhysicsRigidBody* body = new PhysicsRigidBody(node, shape, parameters, 1, -1);
@@ -389,23 +405,27 @@ void PhysicsRigidBody::setAngularFactor(float x, float y, float z)
 
 bool PhysicsRigidBody::isStatic() const
 {
-    return _body->isStaticObject();
+    // One answer whichever pointer type the caller holds.
+    return PhysicsCollisionObject::isStatic();
 }
 
 void PhysicsRigidBody::addConstraint(PhysicsConstraint* constraint)
 {
-    if (!_constraints)
-        _constraints.reset(new std::vector<PhysicsConstraint*>());
-    _constraints->push_back(constraint);
+    _constraints.push_back(constraint);
 }
 
 void PhysicsRigidBody::removeConstraint(PhysicsConstraint* constraint)
 {
-    if (!_constraints || _inDestruction)
+    if (_inDestruction)
         return;
-    std::vector<PhysicsConstraint*>::iterator it = std::find(_constraints->begin(), _constraints->end(), constraint);
-    if (it != _constraints->end())
-        _constraints->erase(it);
+    std::vector<PhysicsConstraint*>::iterator it = std::find(_constraints.begin(), _constraints.end(), constraint);
+    if (it != _constraints.end())
+        _constraints.erase(it);
+}
+
+const std::vector<PhysicsConstraint*>& PhysicsRigidBody::constraints() const
+{
+    return _constraints;
 }
 
 bool PhysicsRigidBody::supportsConstraints() const

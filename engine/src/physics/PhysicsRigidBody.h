@@ -5,7 +5,6 @@
 #include "physics/PhysicsCollisionObject.h"
 #include "scene/Transform.h"
 
-#include <memory>
 #include <vector>
 
 class btRigidBody;
@@ -14,6 +13,7 @@ namespace gameplay
 {
 
 class PhysicsConstraint;
+class PhysicsVehicle;
 class Properties;
 
 /**
@@ -29,6 +29,7 @@ class PhysicsRigidBody : public PhysicsCollisionObject, public Transform::Listen
 {
     friend class Node;
     friend class PhysicsVehicle;
+    friend class PhysicsCharacter;
     friend class PhysicsConstraint;
     friend class PhysicsController;
 
@@ -126,7 +127,7 @@ public:
     void setAngularFactor(const Vector3& factor);
     void setAngularFactor(float x, float y, float z);
 
-    /** The Bullet static flag (mass 0). */
+    /** As for any collision object: mass 0 and not kinematic. */
     bool isStatic() const;
 
     /** Height fields and meshes take no constraints. */
@@ -136,10 +137,13 @@ public:
     void transformChanged(Transform* transform, long cookie) override;
 
 private:
-    // The body is in the world, enabled, unless its shape could not be made:
-    // then it has no Bullet body and the node drops it.
+    // The body is in the world, enabled, unless its mass or its shape is
+    // unusable: then it has no Bullet body and the node drops it.
     PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape, const Parameters& parameters,
                      int group = 1, int mask = -1);
+
+    /** Whether a mass from outside can be simulated: finite and not negative. */
+    static bool isMass(float mass);
 
     /** Records a constraint that joins this body; recording it twice makes two entries. */
     void addConstraint(PhysicsConstraint* constraint);
@@ -147,10 +151,15 @@ private:
     /** Forgets the first entry of the constraint; nothing while the body is being destroyed. */
     void removeConstraint(PhysicsConstraint* constraint);
 
+    /** The constraints that join this body. */
+    const std::vector<PhysicsConstraint*>& constraints() const;
+
     btRigidBody* _body;
     float _mass;
-    std::unique_ptr<std::vector<PhysicsConstraint*>> _constraints;
+    std::vector<PhysicsConstraint*> _constraints;
     bool _inDestruction;
+    // The vehicle this body carries as its chassis; null for any other body.
+    PhysicsVehicle* _vehicle;
 };
 
 }

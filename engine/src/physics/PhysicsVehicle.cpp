@@ -151,9 +151,11 @@ void PhysicsVehicle::initialize()
     const btRaycastVehicle::btVehicleTuning tuning;
     _vehicle = bullet_new<btRaycastVehicle>(tuning, chassis, _raycaster);
     chassis->setActivationState(DISABLE_DEACTIVATION);
-    if (controller->_world)
+    if (controller->_world && chassis->getBroadphaseHandle())
         controller->_world->addAction(_vehicle);
     _vehicle->setCoordinateSystem(0, 1, 2);
+    // The controller follows the chassis in and out of the world with the Bullet vehicle.
+    _rigidBody->_vehicle = this;
 }
 
 PhysicsVehicle::~PhysicsVehicle()
@@ -173,6 +175,8 @@ PhysicsVehicle::~PhysicsVehicle()
         delete _vehicle;
     }
     delete _raycaster;
+    if (_rigidBody)
+        _rigidBody->_vehicle = nullptr;
     delete _rigidBody;
 }
 
@@ -221,7 +225,8 @@ void PhysicsVehicle::update(float elapsedTime, float steering, float braking, fl
         return;
     const Controls controls =
         computeControls(_tuning, getSpeedKph(), &_speedSmoothed, elapsedTime, steering, braking, driving);
-    if (elapsedTime > 0.0f)
+    // Out of the world a chassis would only gather the force for its return.
+    if (elapsedTime > 0.0f && getBulletObject()->getBroadphaseHandle())
         _rigidBody->applyForce(controls.downforce);
 
     for (int i = 0; i < _vehicle->getNumWheels(); ++i)

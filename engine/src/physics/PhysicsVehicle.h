@@ -27,10 +27,16 @@ class VehicleNotMeRaycaster;
  * steering, braking and driving; the tuning values reduce or boost them with
  * speed and add a downforce. The steerable wheels steer; the others drive and
  * brake.
+ *
+ * Collision listeners on the vehicle hear its chassis' contacts, and other
+ * objects' listeners hear the vehicle where its chassis touches them. Rays
+ * and sweeps report the chassis body itself.
  */
 class PhysicsVehicle : public PhysicsCollisionObject
 {
     friend class Node;
+    // It takes the Bullet vehicle out of the world while the chassis is out.
+    friend class PhysicsController;
     friend class PhysicsVehicleWheel;
     // Tests look at the Bullet vehicle and the raycaster through it.
     friend struct PhysicsVehicleAccess;
@@ -110,7 +116,11 @@ public:
 
     PhysicsRigidBody* getRigidBody() const;
 
-    /** Enables or disables the chassis; the vehicle itself stays in the world. */
+    /**
+     * Takes the chassis, and the Bullet vehicle that drives it, out of the
+     * world or puts them back; out of it the vehicle neither moves nor
+     * gathers speed.
+     */
     void setEnabled(bool enable);
 
     /** Signed: negative when reversing. */

@@ -6,6 +6,7 @@
 #include "physics/bullet.h"
 #include "scene/Node.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace gameplay
@@ -16,6 +17,13 @@ static const float NEW_REST_LENGTH = 0.6f;
 static const float NEW_RADIUS = 0.5f;
 static const Vector3 NEW_DIRECTION(0.0f, -1.0f, 0.0f);
 static const Vector3 NEW_AXLE(-1.0f, 0.0f, 0.0f);
+
+// Bullet builds the wheel's frame from its direction and axle: a zero or
+// endless vector would make every wheel transform NaN.
+static bool isAxis(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && v.lengthSquared() > 0.0f;
+}
 
 PhysicsVehicleWheel::PhysicsVehicleWheel(Node* node, const PhysicsCollisionShape::Definition& shape,
                                          const PhysicsRigidBody::Parameters& parameters)
@@ -120,9 +128,10 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
     {
         const char* key;
         void (PhysicsVehicleWheel::*set)(const Vector3&);
-    } vectors[] = {{"wheelDirection", &PhysicsVehicleWheel::setWheelDirection},
-                   {"wheelAxle", &PhysicsVehicleWheel::setWheelAxle},
-                   {"strutConnectionOffset", &PhysicsVehicleWheel::setStrutConnectionOffset}};
+        bool axis;
+    } vectors[] = {{"wheelDirection", &PhysicsVehicleWheel::setWheelDirection, true},
+                   {"wheelAxle", &PhysicsVehicleWheel::setWheelAxle, true},
+                   {"strutConnectionOffset", &PhysicsVehicleWheel::setStrutConnectionOffset, false}};
 
     properties->rewind();
     while (const char* name = properties->getNextProperty())
@@ -137,8 +146,17 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
         for (const auto& key : vectors)
         {
             Vector3 value;
-            if (std::strcmp(name, key.key) == 0 && properties->getVector3(nullptr, &value))
-                (wheel->*key.set)(value);
+            if (std::strcmp(name, key.key) != 0 || !properties->getVector3(nullptr, &value))
+                continue;
+            if (key.axis && !isAxis(value))
+            {
+                GP_ERROR("Failed to load vehicle wheel from properties object; '%s' must be a finite vector of some "
+                         "length.",
+                         key.key);
+                delete wheel;
+                return nullptr;
+            }
+            (wheel->*key.set)(value);
         }
     }
     return wheel;
@@ -180,6 +198,12 @@ void PhysicsVehicleWheel::getWheelDirection(Vector3* direction) const
 
 void PhysicsVehicleWheel::setWheelDirection(const Vector3& direction)
 {
+    if (!isAxis(direction))
+    {
+        GP_ERROR("Wheel direction (%g, %g, %g) must be a finite vector of some length; the wheel keeps its own.",
+                 direction.x, direction.y, direction.z);
+        return;
+    }
     if (btWheelInfo* wheel = info())
         wheel->m_wheelDirectionCS = toBullet(direction);
 }
@@ -192,6 +216,12 @@ void PhysicsVehicleWheel::getWheelAxle(Vector3* axle) const
 
 void PhysicsVehicleWheel::setWheelAxle(const Vector3& axle)
 {
+    if (!isAxis(axle))
+    {
+        GP_ERROR("Wheel axle (%g, %g, %g) must be a finite vector of some length; the wheel keeps its own.", axle.x,
+                 axle.y, axle.z);
+        return;
+    }
     if (btWheelInfo* wheel = info())
         wheel->m_wheelAxleCS = toBullet(axle);
 }

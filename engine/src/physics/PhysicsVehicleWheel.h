@@ -28,6 +28,9 @@ class PhysicsVehicle;
  * A wheel that found no vehicle, or whose vehicle is gone, is unbound: its
  * setters do nothing, its getters give a new wheel's values, update and
  * transform do nothing and it has no Bullet object.
+ *
+ * A bound wheel stands for its vehicle's chassis in collision tests: a
+ * listener on the wheel hears the chassis' contacts, named as the wheel's.
  */
 class PhysicsVehicleWheel : public PhysicsCollisionObject
 {
@@ -45,7 +48,9 @@ public:
      * "strutRestLength", "strutTravelMax", "strutStiffness",
      * "strutDampingCompression", "strutDampingRelaxation", "strutForceMax",
      * "frictionBreakout", "wheelRadius" and "rollInfluence" apply in file
-     * order ("strutConnectionOffset" from the settings before it).
+     * order ("strutConnectionOffset" from the settings before it). Null,
+     * after an error naming the key, when a direction or an axle is zero or
+     * not finite.
      */
     static PhysicsVehicleWheel* create(Node* node, Properties* properties);
 
@@ -60,7 +65,7 @@ public:
     bool isSteerable() const;
     void setSteerable(bool steerable);
 
-    // Directions in the chassis' frame.
+    // Directions in the chassis' frame; a zero or endless one is refused with an error.
     void getWheelDirection(Vector3* direction) const;
     void setWheelDirection(const Vector3& direction);
     void getWheelAxle(Vector3* axle) const;

@@ -133,8 +133,9 @@ float HeightField::getHeight(float column, float row) const
     if (_columns == 0 || _rows == 0)
         return 0.0f;
 
-    const float x = column < 0.0f ? 0.0f : std::min(column, float(_columns - 1));
-    const float y = row < 0.0f ? 0.0f : std::min(row, float(_rows - 1));
+    // Clamped into the grid; a coordinate that is no number lies at its near edge.
+    const float x = !(column > 0.0f) ? 0.0f : std::min(column, float(_columns - 1));
+    const float y = !(row > 0.0f) ? 0.0f : std::min(row, float(_rows - 1));
     const unsigned int i0 = static_cast<unsigned int>(x);
     const unsigned int j0 = static_cast<unsigned int>(y);
     const unsigned int i1 = i0 + 1;

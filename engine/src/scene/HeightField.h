@@ -54,7 +54,8 @@ public:
 
     /**
      * The height at fractional grid coordinates, interpolated between the four
-     * nearest heights; coordinates outside the grid are clamped to its edge.
+     * nearest heights; coordinates outside the grid, or that are no finite
+     * numbers, are clamped to its edge (NaN to the first column or row).
      * 0 for a field without heights.
      */
     float getHeight(float column, float row) const;

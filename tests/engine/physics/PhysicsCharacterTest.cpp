@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,115 @@ TEST_F(PhysicsCharacterTest, APushedDynamicBoxMovesAndAStaticWallIsSlidAlong)
     EXPECT_LT(feet(walker).z, 11.0f + 0.01f);
     EXPECT_GT(feet(walker).z, 10.9f);
     EXPECT_GT(feet(walker).x, -10.0f + 2.0f);
+}
+
+TEST_F(PhysicsCharacterTest, CapsulesSpheresAndBoxesClimbAStepUpToTheirStepHeight)
+{
+    struct Shape
+    {
+        const char* name;
+        PhysicsCollisionShape::Definition shape;
+        float halfHeight;
+        float halfWidth;
+    } shapes[] = {
+        {"capsule", PhysicsCollisionShape::capsule(0.5f, 2.0f), 1.0f, 0.5f},
+        {"sphere", PhysicsCollisionShape::sphere(0.5f), 0.5f, 0.5f},
+        {"box", PhysicsCollisionShape::box(Vector3(1, 2, 1)), 1.0f, 0.5f},
+    };
+    struct Case
+    {
+        float stepHeight;
+        bool climbs;
+    } cases[] = {{0.5f, true}, {0.1f, false}};
+    float z = -25.0f;
+    for (const Shape& shape : shapes)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(shape.name) + " with step height " + std::to_string(c.stepHeight));
+            // A step 0.3 high whose riser faces the character at x = 2.
+            boxNode(Vector3(7, 0.15f, z), PhysicsCollisionObject::RIGID_BODY, Vector3(10, 0.3f, 4));
+            Node* node = makeNode(Vector3(0, shape.halfHeight, z), "character");
+            PhysicsRigidBody::Parameters parameters(1.0f);
+            PhysicsCharacter* walker =
+                node->setCollisionObject(PhysicsCollisionObject::CHARACTER, shape.shape, &parameters)->asCharacter();
+            ASSERT_TRUE(walker);
+            walker->setMaxStepHeight(c.stepHeight);
+            walker->setVelocity(2, 0, 0);
+            run(2.0f);
+            const Vector3 feet = node->getTranslation() - Vector3(0, shape.halfHeight, 0);
+            if (c.climbs)
+            {
+                EXPECT_GT(feet.x, 3.5f);
+                EXPECT_NEAR(feet.y, 0.3f, 0.02f);
+            }
+            else
+            {
+                EXPECT_NEAR(feet.x, 2.0f - shape.halfWidth, 0.05f);
+                EXPECT_NEAR(feet.y, 0.0f, 0.02f);
+            }
+            z += 10.0f;
+        }
+    }
+}
+
+TEST_F(PhysicsCharacterTest, AFastCharacterStopsAtAThinWall)
+{
+    // A wall 0.1 thick, its near face at x = 5.
+    boxNode(Vector3(5.05f, 2, 0), PhysicsCollisionObject::RIGID_BODY, Vector3(0.1f, 4, 40));
+    float z = -15.0f;
+    for (float speed : {60.0f, 180.0f, 420.0f})
+    {
+        SCOPED_TRACE(speed);
+        PhysicsCharacter* runner = character(Vector3(0, 0, z));
+        runner->setVelocity(speed, 0, 0);
+        run(0.5f);
+        // A step that would reach into the wall slides along it, here not at all.
+        EXPECT_LE(feet(runner).x, 4.5f + 0.01f);
+        z += 15.0f;
+    }
+}
+
+TEST_F(PhysicsCharacterTest, ACharacterUnderATurnedParentMovesInTheWorld)
+{
+    // The parent turns a quarter round Y and doubles everything.
+    Node* parent = makeNode(Vector3(3, 0, 0), "parent");
+    parent->setRotation(Vector3(0, 1, 0), 3.14159265f * 0.5f);
+    parent->setScale(2.0f);
+    Node* node = Node::create("character");
+    node->setTranslation(0, 0.5f, 0);
+    parent->addChild(node);
+    node->release();
+    PhysicsCharacter* walker =
+        node->setCollisionObject(PhysicsCollisionObject::CHARACTER, PhysicsCollisionShape::capsule(0.5f, 2.0f))
+            ->asCharacter();
+    ASSERT_TRUE(walker);
+    walker->setVelocity(2, 0, 0);
+    run(1.0f);
+    Vector3 place;
+    node->getWorldMatrix().getTranslation(&place);
+    expectVector(Vector3(5, 1, 0), place, 0.02f);
+}
+
+TEST_F(PhysicsCharacterTest, SpeedsThatAreNoFiniteNumbersAreRefused)
+{
+    PhysicsCharacter* walker = character(Vector3::zero());
+    walker->setVelocity(1, 0, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    walker->setVelocity(nan, 0, 0);
+    walker->setVelocity(Vector3(0, 0, inf));
+    walker->setForwardVelocity(nan);
+    walker->setRightVelocity(-inf);
+    walker->jump(nan);
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{
+                                "setVelocity -- Velocity (nan, 0, 0) is not finite; the character keeps its velocity.",
+                                "setVelocity -- Velocity (0, 0, inf) is not finite; the character keeps its velocity.",
+                                "setForwardVelocity -- Velocity nan is not finite; the character keeps its velocity.",
+                                "setRightVelocity -- Velocity -inf is not finite; the character keeps its velocity.",
+                                "jump -- Jump height nan is not finite; the character does not jump."}));
+    run(1.0f);
+    expectVector(Vector3(1, 0, 0), feet(walker), 0.02f);
 }
 
 TEST_F(PhysicsCharacterTest, AJumpStartsOnlyFromTheGroundAndNeverGoesInvalid)

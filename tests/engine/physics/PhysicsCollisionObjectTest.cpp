@@ -1,5 +1,6 @@
 #include "physics/PhysicsCollisionObject.h"
 
+#include "CollisionRecorder.h"
 #include "MathExpect.h"
 #include "PhysicsFixture.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,42 +61,7 @@ TEST(CollisionPairTest, OrdersPairsStrictlyWeaklyWithSwappedPairsEquivalent)
     }
 }
 
-// Records collision events as text: "COLLIDING a b" with the objects' names.
-class Recorder : public CollisionListener
-{
-public:
-    explicit Recorder(std::vector<std::string>* log, std::map<const PhysicsCollisionObject*, std::string> names)
-        : _log(log), _names(names)
-    {
-    }
-
-    void collisionEvent(EventType type, const CollisionPair& pair, const Vector3& pointA,
-                        const Vector3& pointB) override
-    {
-        _log->push_back(std::string(type == COLLIDING ? "COLLIDING " : "NOT_COLLIDING ") + name(pair.objectA) + " " +
-                        name(pair.objectB));
-        lastPointA = pointA;
-        lastPointB = pointB;
-        if (onEvent)
-            onEvent();
-    }
-
-    std::function<void()> onEvent;
-    Vector3 lastPointA;
-    Vector3 lastPointB;
-
-private:
-    std::string name(const PhysicsCollisionObject* object) const
-    {
-        if (!object)
-            return "null";
-        auto it = _names.find(object);
-        return it == _names.end() ? "?" : it->second;
-    }
-
-    std::vector<std::string>* _log;
-    std::map<const PhysicsCollisionObject*, std::string> _names;
-};
+typedef gameplay::test::CollisionRecorder Recorder;
 
 class PhysicsCollisionObjectTest : public gameplay::test::PhysicsFixture
 {
@@ -201,6 +168,11 @@ TEST_F(PhysicsCollisionObjectTest, KindsFollowTypeAndFlags)
         EXPECT_EQ(object->isStatic(), c.isStatic);
         EXPECT_EQ(object->isDynamic(), c.isDynamic);
         EXPECT_EQ(node->isStatic(), c.isStatic);
+        // The same answer through the rigid body's own type.
+        if (PhysicsRigidBody* body = object->asRigidBody())
+        {
+            EXPECT_EQ(body->isStatic(), c.isStatic);
+        }
         EXPECT_EQ(object->asRigidBody() != nullptr, c.type == PhysicsCollisionObject::RIGID_BODY);
         EXPECT_EQ(object->asGhostObject() != nullptr, c.type == PhysicsCollisionObject::GHOST_OBJECT);
     }
@@ -414,6 +386,171 @@ TEST_F(CollisionListenerTest, ScriptListenersCallTheirFunctionAndGoWithTheirUrl)
     EXPECT_TRUE(game->take().empty());
     // Unknown urls remove nothing.
     object(a)->removeCollisionListener("other", object(b));
+}
+
+TEST_F(CollisionListenerTest, ADeletedListenerIsNeverToldAgain)
+{
+    enum Ending
+    {
+        REMOVED_THEN_DELETED,
+        DELETED_BEFORE_TOUCHING,
+        DELETED_WHILE_TOUCHING,
+        DELETED_BY_ANOTHER_LISTENER
+    };
+    struct Case
+    {
+        const char* name;
+        Ending ending;
+        std::vector<std::string> told;
+    } cases[] = {
+        // The retiring entry would tell it that the pair stopped touching.
+        {"removed, then deleted", REMOVED_THEN_DELETED, {}},
+        // The contact would tell it that the pair started touching.
+        {"deleted before touching", DELETED_BEFORE_TOUCHING, {}},
+        {"deleted while touching", DELETED_WHILE_TOUCHING, {}},
+        // Deleted during the update, before its turn: only the other is told.
+        {"deleted by another listener", DELETED_BY_ANOTHER_LISTENER, {"COLLIDING x y", "NOT_COLLIDING x y"}},
+    };
+    float place = 20.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Node* x = ghost(place);
+        Node* y = ghost(place + 5.0f);
+        place += 20.0f;
+        const std::map<const PhysicsCollisionObject*, std::string> names{{object(x), "x"}, {object(y), "y"}};
+        Recorder killer(&events, names);
+        Recorder* doomed = new Recorder(&events, names);
+        if (c.ending == DELETED_BY_ANOTHER_LISTENER)
+        {
+            object(x)->addCollisionListener(&killer, object(y));
+            killer.onEvent = [&doomed]() {
+                delete doomed;
+                doomed = nullptr;
+            };
+        }
+        object(x)->addCollisionListener(doomed, object(y));
+
+        if (c.ending == DELETED_BEFORE_TOUCHING)
+        {
+            delete doomed;
+            doomed = nullptr;
+        }
+        y->setTranslation(x->getTranslation() + Vector3(0.5f, 0, 0));
+        step();
+        if (c.ending != DELETED_BY_ANOTHER_LISTENER)
+            take();
+        if (c.ending == REMOVED_THEN_DELETED)
+            object(x)->removeCollisionListener(doomed, object(y));
+        delete doomed;
+        doomed = nullptr;
+        y->setTranslation(x->getTranslation() + Vector3(5, 0, 0));
+        step(2);
+        EXPECT_EQ(take(), c.told);
+    }
+}
+
+TEST_F(CollisionListenerTest, DisabledObjectsRaiseNoEventsYetStillAnswerCollidesWith)
+{
+    object(a)->addCollisionListener(recorder.get());
+    object(b)->addCollisionListener(recorder.get(), object(a));
+    object(b)->setEnabled(false);
+    b->setTranslation(0.5f, 0.0f, 0.0f);
+    step();
+    EXPECT_TRUE(take().empty());
+    EXPECT_TRUE(object(a)->collidesWith(object(b)));
+
+    object(b)->setEnabled(true);
+    step();
+    EXPECT_EQ(take(), std::vector<std::string>{"COLLIDING b a"});
+    // Leaving through its node while touching ends the contact.
+    a->setActive(false);
+    step();
+    EXPECT_EQ(take(), std::vector<std::string>{"NOT_COLLIDING b a"});
+    step();
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(CollisionListenerTest, AFrameOfNoTimeStillTellsAndOneOfNoFiniteLengthIsIgnored)
+{
+    object(a)->addCollisionListener(recorder.get(), object(b));
+    b->setTranslation(0.5f, 0.0f, 0.0f);
+    for (float elapsed : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        physics->update(elapsed);
+        EXPECT_TRUE(take().empty()) << elapsed;
+    }
+    physics->update(0.0f);
+    EXPECT_EQ(take(), std::vector<std::string>{"COLLIDING a b"});
+}
+
+// Sizes from a file are untrusted: what cannot be a size is refused by its key.
+TEST_F(PhysicsCollisionObjectTest, SizesThatCannotBeSizesAreRefusedByTheirKey)
+{
+    files.write("maps/flat.raw", std::string(4, '\0'));
+    const std::string shapeFailed = "create -- Failed to create collision shape during rigid body creation.";
+    struct Case
+    {
+        std::string keys;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"type = RIGID_BODY\nshape = BOX\nextents = 1, -2, 1",
+         {"create -- Collision shape 'extents' must be finite and not negative.", shapeFailed}},
+        {"type = RIGID_BODY\nshape = BOX\nextents = 1, 1, inf",
+         {"create -- Collision shape 'extents' must be finite and not negative.", shapeFailed}},
+        {"type = RIGID_BODY\nshape = BOX\nextents = 1, 1, 1\ncenter = nan, 0, 0",
+         {"create -- Collision shape 'center' must be finite.", shapeFailed}},
+        {"type = RIGID_BODY\nshape = SPHERE\nradius = -0.5",
+         {"create -- Collision shape 'radius' must be finite and not negative.", shapeFailed}},
+        {"type = GHOST_OBJECT\nshape = SPHERE\nradius = nan",
+         {"create -- Collision shape 'radius' must be finite and not negative.",
+          "create -- Failed to create collision shape during ghost object creation."}},
+        {"type = RIGID_BODY\nshape = CAPSULE\nradius = 0.5\nheight = -2",
+         {"create -- Collision shape 'height' must be finite and not negative.", shapeFailed}},
+        {"type = CHARACTER\nshape = CAPSULE\nradius = inf\nheight = 2",
+         {"create -- Collision shape 'radius' must be finite and not negative.",
+          "create -- Failed to create collision shape during physics character creation."}},
+        {"type = RIGID_BODY\nshape = HEIGHTFIELD\nimage = maps/flat.raw\nwidth = 2\nheight = 2\nmaxHeight = nan",
+         {"create -- Collision shape 'maxHeight' must be finite and not below 'minHeight'.", shapeFailed}},
+        {"type = RIGID_BODY\nshape = HEIGHTFIELD\nimage = maps/flat.raw\nwidth = 2\nheight = 2\nminHeight = 3\n"
+         "maxHeight = 1",
+         {"create -- Collision shape 'maxHeight' must be finite and not below 'minHeight'.", shapeFailed}},
+        {"type = RIGID_BODY\nshape = HEIGHTFIELD\nimage = maps/flat.raw\nwidth = 2\nheight = 2\nminHeight = -inf",
+         {"create -- Collision shape 'minHeight' must be finite.", shapeFailed}},
+        {"type = RIGID_BODY\nshape = BOX\nmass = -1",
+         {"create -- Failed to load physics rigid body from properties object; 'mass' must be finite and not "
+          "negative."}},
+        {"type = VEHICLE\nshape = BOX\nmass = nan",
+         {"create -- Failed to load physics rigid body from properties object; 'mass' must be finite and not "
+          "negative."}},
+        {"type = CHARACTER\nshape = SPHERE\nmass = -80",
+         {"create -- Failed to load physics character from properties object; 'mass' must be finite and not "
+          "negative."}},
+        {"type = VEHICLE_WHEEL\nwheelDirection = 0, 0, 0",
+         {"create -- Failed to load vehicle wheel from properties object; 'wheelDirection' must be a finite vector "
+          "of some length."}},
+        {"type = VEHICLE_WHEEL\nwheelAxle = 1, nan, 0",
+         {"create -- Failed to load vehicle wheel from properties object; 'wheelAxle' must be a finite vector of "
+          "some length."}},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        log.clear();
+        Node* node = makeNode();
+        EXPECT_FALSE(attach(node, c.keys));
+        EXPECT_EQ(log.errors(), c.errors);
+    }
+    EXPECT_EQ(PhysicsControllerAccess::worldObjectCount(physics), 0);
+
+    // Made in code, a body of negative mass is refused as well.
+    log.clear();
+    PhysicsRigidBody::Parameters negative(-1.0f);
+    EXPECT_FALSE(makeNode()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY,
+                                                PhysicsCollisionShape::box(Vector3::one()), &negative));
+    EXPECT_EQ(log.errors(),
+              std::vector<std::string>{"PhysicsRigidBody -- Rigid body mass -1 must be finite and not negative."});
 }
 
 }

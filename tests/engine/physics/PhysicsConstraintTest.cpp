@@ -6,6 +6,7 @@
 #include "physics/PhysicsSocketConstraint.h"
 #include "physics/PhysicsSpringConstraint.h"
 #include "scene/HeightField.h"
+#include "math/Matrix.h"
 #include "scene/Light.h"
 
 #include "MathExpect.h"
@@ -317,6 +318,140 @@ TEST_F(PhysicsConstraintTest, ConstraintsOutliveTheWorld)
     physics->finalize();
     delete byCaller;
     a->getNode()->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+    EXPECT_TRUE(log.errors().empty());
+}
+
+// The placement of b in the frame of a: where b's origin lies and how b is turned.
+struct RelativePose
+{
+    Vector3 place;
+    Quaternion turn;
+};
+
+RelativePose relativePose(const Node* a, const Node* b)
+{
+    Matrix inverse;
+    a->getWorldMatrix().invert(&inverse);
+    const Matrix relative = inverse * b->getWorldMatrix();
+    RelativePose pose;
+    relative.getTranslation(&pose.place);
+    relative.getRotation(&pose.turn);
+    return pose;
+}
+
+void expectPose(const RelativePose& expected, const RelativePose& actual, float tolerance)
+{
+    expectVector(expected.place, actual.place, tolerance);
+    // q and -q are one turn.
+    const Quaternion& p = expected.turn;
+    const Quaternion& q = actual.turn;
+    EXPECT_NEAR(std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w), 1.0f, tolerance);
+}
+
+// A factory of a constraint between two bodies, by name.
+struct Joining
+{
+    const char* name;
+    std::function<PhysicsConstraint*(PhysicsRigidBody*, PhysicsRigidBody*)> make;
+};
+
+TEST_F(PhysicsConstraintTest, FixedAndGenericConstraintsHoldTwoMovingBodiesTogether)
+{
+    const Joining cases[] = {
+        {"fixed", [this](PhysicsRigidBody* a, PhysicsRigidBody* b) { return physics->createFixedConstraint(a, b); }},
+        // Bullet's generic constraint starts with its linear axes locked and
+        // its angular axes free; limits of zero lock them too.
+        {"generic",
+         [this](PhysicsRigidBody* a, PhysicsRigidBody* b) {
+             PhysicsGenericConstraint* generic = physics->createGenericConstraint(a, b);
+             generic->setAngularLowerLimit(Vector3::zero());
+             generic->setAngularUpperLimit(Vector3::zero());
+             return generic;
+         }},
+    };
+    float z = 0.0f;
+    for (const Joining& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsRigidBody* a = litBody(Vector3(0, 20, z), "a", 1.0f, 1.0f);
+        PhysicsRigidBody* b = litBody(Vector3(2, 20, z), "b", 1.0f, 1.0f, 1.0f, Quaternion(Vector3(0, 1, 0), 0.5f));
+        const RelativePose start = relativePose(a->getNode(), b->getNode());
+        ASSERT_TRUE(c.make(a, b));
+        // Thrown sideways and set spinning, they fall as one.
+        a->applyImpulse(Vector3(0, 0, 3));
+        a->applyTorqueImpulse(Vector3(0.5f, 1, 0));
+        step(60);
+        EXPECT_LT(a->getNode()->getTranslationY(), 18.0f);
+        EXPECT_GT(a->getNode()->getTranslationZ(), z + 1.0f);
+        expectPose(start, relativePose(a->getNode(), b->getNode()), 0.02f);
+        z += 10.0f;
+    }
+}
+
+// A body that leaves the world takes its constraints along and brings them
+// back; Bullet would otherwise solve a constraint on a body it no longer holds.
+TEST_F(PhysicsConstraintTest, ABodyOutOfTheWorldTakesItsConstraintsAlong)
+{
+    const Joining kinds[] = {
+        {"socket", [this](PhysicsRigidBody* a, PhysicsRigidBody* b) { return physics->createSocketConstraint(a, b); }},
+        {"fixed", [this](PhysicsRigidBody* a, PhysicsRigidBody* b) { return physics->createFixedConstraint(a, b); }},
+    };
+    typedef std::function<void(PhysicsRigidBody*, bool)> Switch;
+    struct Way
+    {
+        const char* name;
+        Switch set;
+    } ways[] = {
+        {"the body", [](PhysicsRigidBody* body, bool enabled) { body->setEnabled(enabled); }},
+        {"its node", [](PhysicsRigidBody* body, bool enabled) { body->getNode()->setActive(enabled); }},
+    };
+    physics->setGravity(Vector3::zero());
+    float z = 0.0f;
+    for (const Joining& kind : kinds)
+    {
+        for (const Way& way : ways)
+        {
+            SCOPED_TRACE(std::string(kind.name) + " switched through " + way.name);
+            PhysicsRigidBody* a = litBody(Vector3(0, 0, z), "a", 1.0f, 1.0f);
+            PhysicsRigidBody* b = litBody(Vector3(2, 0, z), "b", 1.0f, 1.0f);
+            z += 10.0f;
+            ASSERT_TRUE(kind.make(a, b));
+            step(5);
+
+            way.set(b, false);
+            EXPECT_EQ(worldConstraints(), 0);
+            step(10);
+            way.set(b, true);
+            EXPECT_EQ(worldConstraints(), 1);
+            // Back in, b is drawn along by a again.
+            a->applyImpulse(Vector3(0, 3, 0));
+            step(30);
+            EXPECT_GT(a->getNode()->getTranslationY(), 0.5f);
+            EXPECT_GT(b->getNode()->getTranslationY(), 0.1f);
+            EXPECT_NEAR(a->getNode()->getTranslation().distance(b->getNode()->getTranslation()), 2.0f, 0.05f);
+
+            // Both out: it returns with the last of them.
+            way.set(a, false);
+            way.set(b, false);
+            way.set(a, true);
+            EXPECT_EQ(worldConstraints(), 0);
+            way.set(b, true);
+            EXPECT_EQ(worldConstraints(), 1);
+            step(5);
+            a->getNode()->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+            EXPECT_EQ(worldConstraints(), 0);
+            b->getNode()->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+        }
+    }
+    // A constraint made while a body is out waits for it.
+    PhysicsRigidBody* a = litBody(Vector3(0, 0, z), "a", 1.0f, 1.0f);
+    PhysicsRigidBody* b = litBody(Vector3(2, 0, z), "b", 1.0f, 1.0f);
+    b->setEnabled(false);
+    ASSERT_TRUE(physics->createHingeConstraint(a, Quaternion::identity(), Vector3::zero(), b));
+    EXPECT_EQ(worldConstraints(), 0);
+    step(5);
+    b->setEnabled(true);
+    EXPECT_EQ(worldConstraints(), 1);
     EXPECT_TRUE(log.errors().empty());
 }
 

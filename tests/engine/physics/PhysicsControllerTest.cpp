@@ -89,7 +89,9 @@ TEST_F(PhysicsControllerTest, AListenerLeavesTheControllerWhenItGoes)
 {
     Node* node = boxNode(Vector3::zero(), PhysicsCollisionObject::RIGID_BODY, Vector3::one(), 1.0f);
     {
+        // Added twice, it leaves twice.
         StatusRecorder gone(&told);
+        physics->addStatusListener(&gone);
         physics->addStatusListener(&gone);
     }
     StatusRecorder staying(&told);

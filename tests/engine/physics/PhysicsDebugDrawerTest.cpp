@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace gameplay;
@@ -93,6 +96,65 @@ TEST_F(PhysicsDebugDrawerTest, WithoutGLTheFirstFrameReportsOnceAndNothingIsDraw
     EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
                             [](const std::string& line) { return line.find(" -- ") != std::string::npos; }),
               2);
+}
+
+// The twelve edges of the box of half size h around c that the lines hold, as "corner-corner" pairs.
+std::set<std::pair<int, int>> boxEdgesAmong(const std::vector<LineRecorder::Line>& lines, const Vector3& c, float h)
+{
+    auto corner = [&c, h](const Vector3& p) {
+        int index = 0;
+        const float d[3] = {p.x - c.x, p.y - c.y, p.z - c.z};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (std::fabs(std::fabs(d[axis]) - h) > 1e-4f)
+                return -1;
+            index |= (d[axis] > 0.0f ? 1 : 0) << axis;
+        }
+        return index;
+    };
+    std::set<std::pair<int, int>> edges;
+    for (const LineRecorder::Line& line : lines)
+    {
+        const int a = corner(line.from);
+        const int b = corner(line.to);
+        const int differ = a ^ b;
+        // Corners one axis apart make an edge.
+        if (a >= 0 && b >= 0 && (differ == 1 || differ == 2 || differ == 4))
+            edges.insert(std::make_pair(std::min(a, b), std::max(a, b)));
+    }
+    return edges;
+}
+
+TEST_F(PhysicsDebugDrawerTest, TheWorldShowsABodyAsItsWireframeAndItsBounds)
+{
+    const Vector3 place(3, 1, -2);
+    boxNode(place, PhysicsCollisionObject::RIGID_BODY);
+    step();
+
+    // Bullet draws through the drawer's interface, in the drawer's mode.
+    LineRecorder recorder;
+    btDiscreteDynamicsWorld* world = PhysicsControllerAccess::world(physics);
+    btIDebugDraw* own = world->getDebugDrawer();
+    world->setDebugDrawer(&recorder);
+    world->debugDrawWorld();
+    world->setDebugDrawer(own);
+
+    ASSERT_FALSE(recorder.lines.empty());
+    // The box itself, and its bounds a contact threshold wider.
+    const float threshold = gContactBreakingThreshold;
+    EXPECT_EQ(boxEdgesAmong(recorder.lines, place, 0.5f).size(), 12u);
+    EXPECT_EQ(boxEdgesAmong(recorder.lines, place, 0.5f + threshold).size(), 12u);
+    // Nothing is drawn away from the body.
+    for (const LineRecorder::Line& line : recorder.lines)
+    {
+        for (const Vector3& end : {line.from, line.to})
+        {
+            EXPECT_LE(std::fabs(end.x - place.x), 0.5f + threshold + 1e-4f);
+            EXPECT_LE(std::fabs(end.y - place.y), 0.5f + threshold + 1e-4f);
+            EXPECT_LE(std::fabs(end.z - place.z), 0.5f + threshold + 1e-4f);
+        }
+    }
+    EXPECT_TRUE(log.errors().empty());
 }
 
 }

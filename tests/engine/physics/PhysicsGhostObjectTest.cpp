@@ -2,6 +2,7 @@
 
 #include "MathExpect.h"
 #include "PhysicsFixture.h"
+#include "math/Ray.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,24 @@ TEST_F(PhysicsGhostObjectTest, AGhostFollowsItsNodeAndItsParentAtOnce)
     parent->setTranslation(0, 5, 0);
     expectVector(Vector3(2, 5, 0), bulletOrigin(object));
     EXPECT_EQ(node->getTranslationWorld().y, 5.0f);
+}
+
+TEST_F(PhysicsGhostObjectTest, RaysAndSweepsFindAMovedGhostWithoutAStep)
+{
+    Node* node = makeNode();
+    PhysicsCollisionObject* ghost = attach(node, "type = GHOST_OBJECT\nshape = BOX\nextents = 1, 1, 1");
+    Node* probe = makeNode(Vector3(10, 5, 0));
+    PhysicsCollisionObject* sphere = attach(probe, "type = GHOST_OBJECT\nshape = SPHERE\nradius = 0.5");
+    step();
+    node->setTranslation(10, 0, 0);
+
+    PhysicsController::HitResult hit;
+    EXPECT_FALSE(physics->rayTest(Ray(Vector3(0, 5, 0), Vector3(0, -1, 0)), 10.0f));
+    ASSERT_TRUE(physics->rayTest(Ray(Vector3(10, 5, 0), Vector3(0, -1, 0)), 10.0f, &hit));
+    EXPECT_EQ(hit.object, ghost);
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-4f);
+    ASSERT_TRUE(physics->sweepTest(sphere, Vector3(10, -5, 0), &hit));
+    EXPECT_EQ(hit.object, ghost);
 }
 
 // Records the events of a listener as text.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -160,10 +161,32 @@ TEST_F(PhysicsRigidBodyTest, TheWorldAdvancesInFixedStepsOfASixtiethAtMostTenAFr
     PhysicsRigidBody* b = node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY,
                                                    PhysicsCollisionShape::sphere(0.5f), &parameters)
                               ->asRigidBody();
-    physics->update(1000.0f);
-    EXPECT_NEAR(b->getLinearVelocity().y, -9.8f * 10.0f / 60.0f, 1e-3f);
-    physics->update(0.0f);
-    EXPECT_NEAR(b->getLinearVelocity().y, -9.8f * 10.0f / 60.0f, 1e-3f);
+    // Free fall: each step of 1/60 s adds 9.8 / 60 to the speed.
+    struct Frame
+    {
+        float elapsed;
+        int steps;
+    } frames[] = {
+        {185.0f, 10},   // eleven steps due, ten taken: the eleventh is dropped, 1.7 ms carry on
+        {10.0f, 10},    // less than a step waits
+        {10.0f, 11},    // with the 11.7 ms carried over, one step; 5 ms carry on
+        {0.0f, 11},
+        {13.4f, 12},
+        {std::numeric_limits<float>::quiet_NaN(), 12},  // frames of no finite length are ignored
+        {std::numeric_limits<float>::infinity(), 12},
+        {-std::numeric_limits<float>::infinity(), 12},
+        {1000.0f / 60.0f, 13},
+    };
+    float height = 100.0f;
+    for (const Frame& frame : frames)
+    {
+        SCOPED_TRACE(frame.elapsed);
+        physics->update(frame.elapsed);
+        EXPECT_NEAR(b->getLinearVelocity().y, -9.8f * frame.steps / 60.0f, 1e-3f);
+        EXPECT_LE(node->getTranslationY(), height);
+        height = node->getTranslationY();
+    }
+    EXPECT_GT(height, 99.0f);
 }
 
 TEST_F(PhysicsRigidBodyTest, KinematicBodiesFollowTheirNode)

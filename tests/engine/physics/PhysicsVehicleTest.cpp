@@ -3,6 +3,7 @@
 #include "MathExpect.h"
 #include "PhysicsFixture.h"
 #include "PhysicsVehicleAccess.h"
+#include "math/Ray.h"
 #include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsVehicleWheel.h"
 
@@ -373,6 +374,41 @@ TEST_F(PhysicsVehicleTest, EnablingActsOnTheChassisWhileTheNodeReachesTheBase)
     EXPECT_EQ(log.errors(),
               std::vector<std::string>{"removeCollisionObject -- Unsupported collision object type (3)."});
     EXPECT_TRUE(vehicle->getBulletObject()->getBroadphaseHandle());
+}
+
+// The controller refuses a wheel or a vehicle without touching the chassis,
+// whose Bullet object they both report: rays keep finding the chassis itself,
+// also after the wheel is gone.
+TEST_F(PhysicsVehicleTest, SwitchingAWheelOrCarNodeLeavesTheChassisNamedAsItself)
+{
+    struct Case
+    {
+        bool wheelNode;
+        int type;
+    } cases[] = {{true, PhysicsCollisionObject::VEHICLE_WHEEL}, {false, PhysicsCollisionObject::VEHICLE}};
+    const Ray down(Vector3(0, 5, 0), Vector3(0, -1, 0));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        Node* car = vehicleNode();
+        PhysicsVehicleWheel* wheel = addWheel(Vector3(1, 1.4f, 2));
+        Node* switched = c.wheelNode ? wheel->getNode() : car;
+        log.clear();
+        switched->setActive(false);
+        switched->setActive(true);
+        const std::string refused = " -- Unsupported collision object type (" + std::to_string(c.type) + ").";
+        EXPECT_EQ(log.errors(), (std::vector<std::string>{"removeCollisionObject" + refused, "addCollisionObject" + refused}));
+
+        PhysicsController::HitResult hit;
+        ASSERT_TRUE(physics->rayTest(down, 10.0f, &hit));
+        EXPECT_EQ(hit.object, vehicle->getRigidBody());
+        wheel->getNode()->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+        ASSERT_TRUE(physics->rayTest(down, 10.0f, &hit));
+        ASSERT_EQ(hit.object, vehicle->getRigidBody());
+        EXPECT_EQ(hit.object->getType(), PhysicsCollisionObject::RIGID_BODY);
+        step();
+        car->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+    }
 }
 
 TEST_F(PhysicsVehicleTest, ResetStopsTheChassisAndForgetsTheSmoothedSpeed)

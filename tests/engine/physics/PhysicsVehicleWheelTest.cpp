@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,29 @@ TEST_F(PhysicsVehicleWheelTest, EnablingAWheelIsNotSupported)
                                                      "(PhysicsVehicleWheel::setEnabled(bool)). Use host vehicle "
                                                      "instead."});
     EXPECT_TRUE(wheel->isEnabled());
+}
+
+TEST_F(PhysicsVehicleWheelTest, ADirectionOrAxleWithoutLengthOrEndIsRefused)
+{
+    PhysicsVehicleWheel* wheel = wheelBeside(Vector3(1, 0, 2));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    wheel->setWheelDirection(Vector3::zero());
+    wheel->setWheelAxle(Vector3(nan, 0, 0));
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{
+                                "setWheelDirection -- Wheel direction (0, 0, 0) must be a finite vector of some length; "
+                                "the wheel keeps its own.",
+                                "setWheelAxle -- Wheel axle (nan, 0, 0) must be a finite vector of some length; the "
+                                "wheel keeps its own."}));
+    Vector3 direction;
+    wheel->getWheelDirection(&direction);
+    expectVector(Vector3(0, -1, 0), direction, 0.0f);
+    Vector3 axle;
+    wheel->getWheelAxle(&axle);
+    expectVector(Vector3(-1, 0, 0), axle, 0.0f);
+    // A short one is a direction all the same.
+    wheel->setWheelDirection(Vector3(0, -1e-3f, 0));
+    wheel->getWheelDirection(&direction);
+    expectVector(Vector3(0, -1e-3f, 0), direction, 0.0f);
 }
 
 }

@@ -6,6 +6,7 @@
 #include "physics/PhysicsVehicle.h"
 #include "physics/PhysicsVehicleWheel.h"
 
+#include "CollisionRecorder.h"
 #include "MathExpect.h"
 #include "PhysicsFixture.h"
 #include "scene/HeightField.h"
@@ -14,10 +15,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 using namespace gameplay;
+using gameplay::test::expectVector;
 using gameplay::test::LogCapture;
 
 namespace
@@ -262,6 +265,46 @@ TEST_F(VehicleDriveTest, AWalkerWalksJumpsLandsAndStopsAtAWall)
     drive(3.0f, 0, 0, 0);
     EXPECT_NEAR(feet().z, 9.5f - 0.4f, 0.05f);
     EXPECT_NEAR(feet().x, 20.0f, 0.01f);
+    EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(VehicleDriveTest, ListenersOnTheCarAndOnAWheelHearAGateItDrivesThrough)
+{
+    // A ghost gate across the road, 6 wide and 3 high, its near face at z = 7.5.
+    Node* gate = boxNode(Vector3(0, 1, 8), PhysicsCollisionObject::GHOST_OBJECT, Vector3(6, 3, 1));
+    PhysicsVehicleWheel* wheel = car->getWheel(0);
+    const std::map<const PhysicsCollisionObject*, std::string> names{
+        {car, "car"}, {wheel, "wheel"}, {gate->getCollisionObject(), "gate"}};
+    std::vector<std::string> carHeard;
+    std::vector<std::string> wheelHeard;
+    gameplay::test::CollisionRecorder carListener(&carHeard, names);
+    gameplay::test::CollisionRecorder wheelListener(&wheelHeard, names);
+    car->addCollisionListener(&carListener);
+    wheel->addCollisionListener(&wheelListener, gate->getCollisionObject());
+
+    drive(1.0f, 0, 0, 0);
+    EXPECT_TRUE(carHeard.empty());
+    drive(4.0f, 0, 0, 1);
+    ASSERT_GT(carNode->getTranslationZ(), 12.0f);
+    // The car hears its chassis; the wheel, which has no body, hears its car's chassis as its own.
+    EXPECT_EQ(carHeard, (std::vector<std::string>{"COLLIDING car gate", "NOT_COLLIDING car gate"}));
+    EXPECT_EQ(wheelHeard, (std::vector<std::string>{"COLLIDING wheel gate", "NOT_COLLIDING wheel gate"}));
+    EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(VehicleDriveTest, ADisabledCarWaitsWhereItIsAndComesBackAtRest)
+{
+    drive(1.0f, 0, 0, 0);
+    const Vector3 place = carNode->getTranslation();
+    const Vector3 velocity = car->getRigidBody()->getLinearVelocity();
+    car->setEnabled(false);
+    // Driven while out of the world, it neither moves nor gathers speed for its return.
+    drive(2.0f, 0.5f, 0, 1);
+    expectVector(place, carNode->getTranslation(), 0.0f);
+    car->setEnabled(true);
+    expectVector(velocity, car->getRigidBody()->getLinearVelocity(), 0.0f);
+    drive(0.5f, 0, 0, 0);
+    expectVector(place, carNode->getTranslation(), 0.05f);
     EXPECT_TRUE(log.errors().empty());
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,11 @@ TEST_F(HeightFieldTest, GetHeightInterpolatesAndClamps)
         {1.0f, 0.25f, 7.5f},  // along the last column
         {0.25f, 1.0f, 7.5f},  // along the last row
         {9.0f, 9.0f, 0.0f},   // clamped to the far corner
+        // Coordinates that are no finite numbers lie outside the grid too.
+        {std::numeric_limits<float>::quiet_NaN(), 0.5f, 5.0f},
+        {0.25f, std::numeric_limits<float>::quiet_NaN(), 2.5f},
+        {-std::numeric_limits<float>::infinity(), 0.5f, 5.0f},
+        {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(field->getHeight(c.column, c.row), c.expected) << c.column << ", " << c.row;
