@@ -12,8 +12,8 @@ namespace bench
 {
 
 /**
- * A headless game that is made and run on first use and kept for the whole
- * process (OpenAL's null driver, no window): its controllers, its viewport.
+ * A headless game that is made on first use and kept for the whole process
+ * (OpenAL's null driver, no window).
  */
 inline Game* headlessGame()
 {
@@ -35,7 +35,7 @@ inline Game* headlessGame()
     return game;
 }
 
-/** The headless game's physics controller. */
+/** The physics controller of the headless game. */
 inline PhysicsController* physics()
 {
     return headlessGame()->getPhysicsController();
