@@ -111,7 +111,9 @@ TEST_F(ControlEventsTest, FocusEventsReachTheHookAndScriptsButNoListener)
     EXPECT_EQ(log, Strings{});
     ASSERT_EQ(scripts->calls().size(), 1u);
     EXPECT_EQ(scripts->calls()[0].function, "onControl");
-    EXPECT_EQ(scripts->calls()[0].arguments.size(), 2u);
+    // The control, then the event by name.
+    ASSERT_EQ(scripts->calls()[0].arguments.size(), 2u);
+    EXPECT_EQ(scripts->calls()[0].arguments[1], "FOCUS_GAINED");
 }
 
 TEST_F(ControlEventsTest, ListenerAddedTwiceHearsTwiceAndOneRemovalTakesAllFour)
