@@ -106,22 +106,31 @@ void Bot::move(float elapsedTime)
 {
     LevelBase* level = getLevel();
     Node* node = getNode();
-    if (node)
+    // A step that does not happen takes its turn back: a turn into scenery would otherwise stay, and
+    // every later step from inside it would be undone.
+    const Quaternion nodeRotation = node ? node->getRotation() : Quaternion::identity();
+    const Quaternion bodyRotation = _body->getRotation();
+    const float angle = node ? _motion.applyTurn(node->getRightVectorWorld()) : 0.0f;
+    if (angle != 0.0f)
     {
-        const float angle = _motion.applyTurn(node->getRightVectorWorld());
-        if (angle != 0.0f)
-        {
-            Matrix rotation;
-            Matrix::createRotationZ(angle, &rotation);
-            node->rotate(rotation);
-            _body->rotate(rotation);
-        }
+        Matrix rotation;
+        Matrix::createRotationZ(angle, &rotation);
+        node->rotate(rotation);
+        _body->rotate(rotation);
     }
+    auto undoTurn = [&]() {
+        if (angle == 0.0f)
+            return;
+        _motion.turnBack(angle);
+        node->setRotation(nodeRotation);
+        _body->setRotation(bodyRotation);
+    };
 
     const Vector2 position = getPosition();
     const Vector2 newPosition = _motion.integrate(position, elapsedTime);
     if (!level->getMapBounds().contains(newPosition.x, newPosition.y))
     {
+        undoTurn();
         stop();
         return;
     }
@@ -139,11 +148,13 @@ void Bot::move(float elapsedTime)
             continue;
         if (Bot* car = dynamic_cast<Bot*>(candidate))
         {
+            undoTurn();
             CarMotion::exchange(_motion, car->_motion);
             setPosition(position);
         }
         else if (std::string(candidate->getNode()->getId()) != "WIND")
         {
+            undoTurn();
             _motion.bounce();
             setPosition(position);
         }
@@ -188,9 +199,9 @@ void Bot::rotateHeading(float degrees)
     _body->rotateZ(angle);
 }
 
-void Bot::slowDown()
+void Bot::slowDown(float elapsedTime)
 {
-    _motion.slowDown();
+    _motion.slowDown(elapsedTime);
 }
 
 void Bot::stop()
