@@ -106,8 +106,6 @@ void Bot::move(float elapsedTime)
 {
     LevelBase* level = getLevel();
     Node* node = getNode();
-    // A step that does not happen takes its turn back: a turn into scenery would otherwise stay, and
-    // every later step from inside it would be undone.
     const Quaternion nodeRotation = node ? node->getRotation() : Quaternion::identity();
     const Quaternion bodyRotation = _body->getRotation();
     const float angle = node ? _motion.applyTurn(node->getRightVectorWorld()) : 0.0f;
@@ -118,8 +116,10 @@ void Bot::move(float elapsedTime)
         node->rotate(rotation);
         _body->rotate(rotation);
     }
-    auto undoTurn = [&]() {
-        if (angle == 0.0f)
+    // A step that does not happen keeps its turn only where the car fits: a turn into scenery
+    // would otherwise stay, and every later step from inside it would be undone too.
+    auto keepTurnOnlyIfItFits = [&]() {
+        if (angle == 0.0f || !findContact(true))
             return;
         _motion.turnBack(angle);
         node->setRotation(nodeRotation);
@@ -130,15 +130,39 @@ void Bot::move(float elapsedTime)
     const Vector2 newPosition = _motion.integrate(position, elapsedTime);
     if (!level->getMapBounds().contains(newPosition.x, newPosition.y))
     {
-        undoTurn();
         stop();
+        keepTurnOnlyIfItFits();
         return;
     }
     setPosition(newPosition);
 
+    VisualComponent* contact = findContact(false);
+    if (!contact)
+        return;
+    Bot* car = dynamic_cast<Bot*>(contact);
+    if (!car && std::string(contact->getNode()->getId()) == "WIND")
+    {
+        level->registerFinish(this);
+        if (_index != 0)
+            _steeringEnabled = false;
+        else
+            level->setFinished();
+        return;
+    }
+    setPosition(position);
+    keepTurnOnlyIfItFits();
+    if (car)
+        CarMotion::exchange(_motion, car->_motion);
+    else
+        _motion.bounce();
+}
+
+VisualComponent* Bot::findContact(bool ignoreFinish)
+{
+    LevelBase* level = getLevel();
     PhysicsCollisionObject* own = getCollisionObject();
     if (!own)
-        return;
+        return nullptr;
     std::vector<VisualComponent*> candidates(level->getScenery().begin(), level->getScenery().end());
     candidates.insert(candidates.end(), level->getOpponents().begin(), level->getOpponents().end());
     for (VisualComponent* candidate : candidates)
@@ -146,28 +170,11 @@ void Bot::move(float elapsedTime)
         PhysicsCollisionObject* other = candidate == this ? nullptr : candidate->getCollisionObject();
         if (!other || !own->collidesWith(other))
             continue;
-        if (Bot* car = dynamic_cast<Bot*>(candidate))
-        {
-            undoTurn();
-            CarMotion::exchange(_motion, car->_motion);
-            setPosition(position);
-        }
-        else if (std::string(candidate->getNode()->getId()) != "WIND")
-        {
-            undoTurn();
-            _motion.bounce();
-            setPosition(position);
-        }
-        else
-        {
-            level->registerFinish(this);
-            if (_index != 0)
-                _steeringEnabled = false;
-            else
-                level->setFinished();
-        }
-        return;
+        if (ignoreFinish && !dynamic_cast<Bot*>(candidate) && std::string(candidate->getNode()->getId()) == "WIND")
+            continue;
+        return candidate;
     }
+    return nullptr;
 }
 
 bool Bot::mouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)

@@ -13,8 +13,8 @@
  * Cars move by CarMotion once the race has started; a second node, the body,
  * carries the car's collision object ("res/Collisions.physics#Bot"), tested
  * against the scenery and the opponents after every step. A step that is
- * undone (by a collision or the map's edge) takes its turn back too, so a
- * car only ever stands where it fitted, and can always back away.
+ * undone (by a collision or the map's edge) keeps its turn only where the
+ * car fits, so a car never stands inside scenery and can always back away.
  */
 class Bot : public VisualComponent
 {
@@ -65,6 +65,8 @@ private:
     void controlPlayer(float elapsedTime);
     void steerOpponent(float elapsedTime);
     void move(float elapsedTime);
+    /** The first scenery object or opponent the body touches, the finish left out when asked. */
+    VisualComponent* findContact(bool ignoreFinish);
 
     gameplay::Camera* _camera;
     gameplay::Node* _cameraRoot;

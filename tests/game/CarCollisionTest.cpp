@@ -175,56 +175,53 @@ TEST_F(CarCollisionTest, ObjectsWithoutACollisionObjectAreNotTested)
     EXPECT_FALSE(level->isFinished());
 }
 
-// A step that a collision or the map's edge undoes takes that update's turn back with it:
-// heading, velocity, node and body stand as before the update.
-TEST_F(CarCollisionTest, AnUndoneStepTakesItsTurnBack)
+// A step that a collision or the map's edge undoes keeps that update's turn only where the
+// car fits; otherwise heading, velocity, node and body stand as before the update.
+TEST_F(CarCollisionTest, AnUndoneStepKeepsItsTurnOnlyWhereTheCarFits)
 {
     struct Case
     {
         const char* what;
+        int key;
         Vector2 at;
         Vector2 velocity;
-        bool undone;
+        bool turnKept;
     };
+    // The rock's right face is at x = 0; the car is 1.6 wide, and turns 0.8 degrees in 16 ms.
     const Case cases[] = {
-        {"into the rock", {-1.5f, 16.4f}, {0, -20}, true},
-        {"into the red car", {5.0f, 12.7f}, {0, -10}, true},
-        {"over the map's edge", {19.9f, 0.0f}, {20, 0}, true},
-        {"a free step keeps its turn", {10.0f, 0.0f}, {0, -10}, false},
+        {"nose to the rock, the turn fits", Keyboard::KEY_LEFT_ARROW, {-1.5f, 16.4f}, {0, -20}, true},
+        {"beside the rock, turning into it", Keyboard::KEY_RIGHT_ARROW, {0.81f, 15.5f}, {0, -20}, false},
+        {"over the map's edge, the turn fits", Keyboard::KEY_LEFT_ARROW, {10.0f, -29.9f}, {0, -20}, true},
     };
-    game->keyEvent(Keyboard::KEY_PRESS, Keyboard::KEY_LEFT_ARROW);
+    const Vector2 direction = player->getMotion().direction;
+    const Quaternion node = player->getNode()->getRotation();
+    const Quaternion body = player->getBody()->getRotation();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        place(red, 5.0f, 10.0f, Vector2(0, -2));
         place(player, c.at.x, c.at.y, c.velocity);
-        const Vector2 direction = player->getMotion().direction;
-        const Quaternion node = player->getNode()->getRotation();
-        const Quaternion body = player->getBody()->getRotation();
+        player->getMotion().direction = direction;
+        player->getNode()->setRotation(node);
+        player->getBody()->setRotation(body);
+        game->keyEvent(Keyboard::KEY_PRESS, c.key);
         player->update(16);
-        EXPECT_EQ(player->getPosition() == c.at, c.undone);
-        if (c.undone)
+        game->keyEvent(Keyboard::KEY_RELEASE, c.key);
+        EXPECT_EQ(player->getPosition(), c.at) << "the step is undone";
+        Vector2 expected = direction;
+        if (c.turnKept)
+            expected.rotate(Vector2::zero(), (c.key == Keyboard::KEY_LEFT_ARROW ? 0.8f : -0.8f) * CarMotion::DEGREES);
+        EXPECT_NEAR(player->getMotion().direction.x, expected.x, 1e-6f);
+        EXPECT_NEAR(player->getMotion().direction.y, expected.y, 1e-6f);
+        EXPECT_EQ(player->getNode()->getRotation() == node, !c.turnKept);
+        EXPECT_EQ(player->getBody()->getRotation() == body, !c.turnKept);
+        EXPECT_FALSE(player->getCollisionObject()->collidesWith(level->getScenery()[0]->getCollisionObject()));
+        if (!c.turnKept)
         {
-            EXPECT_NEAR(player->getMotion().direction.x, direction.x, 1e-6f);
-            EXPECT_NEAR(player->getMotion().direction.y, direction.y, 1e-6f);
-            EXPECT_EQ(player->getNode()->getRotation(), node);
-            EXPECT_EQ(player->getBody()->getRotation(), body);
-        }
-        else
-        {
-            // 50 degrees a second for 16 ms, to the left while driving forwards.
-            Vector2 turned = direction;
-            turned.rotate(Vector2::zero(), 50.0f * 0.016f * CarMotion::DEGREES);
-            EXPECT_NEAR(player->getMotion().direction.x, turned.x, 1e-6f);
-            EXPECT_NEAR(player->getMotion().direction.y, turned.y, 1e-6f);
-            EXPECT_NE(player->getBody()->getRotation(), body);
+            // Bounced straight back: the velocity of before the turn.
+            EXPECT_NEAR(player->getMotion().velocity.x, 0.0f, 1e-6f);
+            EXPECT_FLOAT_EQ(player->getMotion().velocity.y, coasted(c.velocity).y * -0.1f);
         }
     }
-    // The rock's bounce reverses the velocity from before the turn.
-    place(player, -1.5f, 16.4f, Vector2(0, -20));
-    player->update(16);
-    EXPECT_NEAR(player->getMotion().velocity.x, 0.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(player->getMotion().velocity.y, coasted(Vector2(0, -20)).y * -0.1f);
 }
 
 namespace
