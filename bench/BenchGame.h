@@ -12,10 +12,10 @@ namespace bench
 {
 
 /**
- * The physics controller of a headless game that is made on first use and
- * kept for the whole process (OpenAL's null driver, no window).
+ * A headless game that is made on first use and kept for the whole process
+ * (OpenAL's null driver, no window).
  */
-inline PhysicsController* physics()
+inline Game* headlessGame()
 {
     class Headless : public Game
     {
@@ -32,7 +32,13 @@ inline PhysicsController* physics()
         game = new Headless();
         game->run();
     }
-    return game->getPhysicsController();
+    return game;
+}
+
+/** The physics controller of the headless game. */
+inline PhysicsController* physics()
+{
+    return headlessGame()->getPhysicsController();
 }
 
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct lua_State;
+
 namespace gameplay
 {
 
@@ -15,17 +17,19 @@ namespace test
 {
 
 /**
- * Stands in for the script functions of a script controller while it lives
- * and records every call with its arguments decoded by the signature, so a
- * test can see what a script would have received:
+ * While it lives, every global that a controller's scripts do not define
+ * reads as a callable Lua table that records its calls, and whose unknown
+ * fields do the same ("ui.onClick"): a test sees what a script function
+ * would have received, through the real call path.
  *
  *     ScriptCallRecorder calls(controller);
  *     controller->keyEvent(Keyboard::KEY_PRESS, 'a');
- *     EXPECT_EQ(calls.texts(), std::vector<std::string>{"onKey(0,97)"});
+ *     EXPECT_EQ(calls.texts(), std::vector<std::string>{"onKey(KEY_PRESS,KEY_A)"});
  *
- * Arguments read as text: integers and enumeration values in decimal, bools
- * as true/false, numbers as printed by a stream, strings as they are, objects
- * and pointers through pointerText().
+ * Arguments read as the script sees them (valueText). Functions the scripts
+ * do define run as usual. The recorder sits in the metatable of the
+ * globals table and puts the previous metatable back when it goes, if the
+ * controller's state is still open.
  */
 class ScriptCallRecorder
 {
@@ -33,7 +37,6 @@ public:
     struct Call
     {
         std::string function;
-        std::string signature;
         std::vector<std::string> arguments;
     };
 
@@ -45,24 +48,35 @@ public:
     /** Each call as "function(arg,arg,...)". */
     std::vector<std::string> texts() const;
 
-    /** Makes a script function give result from now on (false otherwise). */
+    /** Makes a recorded function return result from now on (false otherwise). */
     void setResult(const std::string& function, bool result) { _results[function] = result; }
 
-    /** Runs action with the function's name during every call, after recording it. */
-    void onCall(std::function<void(const std::string&)> action) { _action = std::move(action); }
+    /** Runs action with every call after recording it, before its result is chosen. */
+    void onCall(std::function<void(const Call&)> action) { _action = std::move(action); }
 
     void clear() { _calls.clear(); }
 
-    static std::string pointerText(const void* pointer);
+    /**
+     * A script value as text: nil, true and false, numbers as Lua prints them
+     * ("16.5", "97"), strings as they are (enumeration values arrive as their
+     * names), a userdata as the registry name of its metatable or
+     * "userdata", anything else as its type name.
+     */
+    static std::string valueText(lua_State* state, int index);
 
 private:
     ScriptCallRecorder(const ScriptCallRecorder&) = delete;
     ScriptCallRecorder& operator=(const ScriptCallRecorder&) = delete;
 
+    static int lookUp(lua_State* state);
+    static int record(lua_State* state);
+
     ScriptController* _controller;
+    lua_State* _state;
+    int _previousMetatable;
     std::vector<Call> _calls;
     std::map<std::string, bool> _results;
-    std::function<void(const std::string&)> _action;
+    std::function<void(const Call&)> _action;
 };
 
 }

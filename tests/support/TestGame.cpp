@@ -8,7 +8,6 @@
 #include "app/Platform.h"
 #include "script/ScriptController.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -30,84 +29,6 @@ static std::string line(const char* name, std::initializer_list<double> args)
     for (double arg : args)
         text += " " + number(arg);
     return text;
-}
-
-// The game whose script calls are being recorded; the host function has no user data.
-static TestGame* __recordingGame = nullptr;
-
-// Renders the arguments of a script call as the signature gives them, consuming the list.
-static std::string scriptArguments(const char* signature, va_list* list)
-{
-    std::string text;
-    for (const char* s = signature; s && *s; ++s)
-    {
-        if (!text.empty())
-            text += ", ";
-        switch (*s)
-        {
-        case '<':
-        case '[':
-        {
-            const char close = *s == '<' ? '>' : ']';
-            const char* end = std::strchr(s, close);
-            const std::string type(s + 1, end ? end : s + std::strlen(s));
-            if (close == ']')
-                text += number(va_arg(*list, int));
-            else if (type == "Gamepad")
-            {
-                Gamepad* pad = static_cast<Gamepad*>(va_arg(*list, void*));
-                text += pad ? number(pad->getHandle()) : "null";
-            }
-            else
-                text += va_arg(*list, void*) ? type : "null";
-            if (!end)
-                return text;
-            s = end;
-            break;
-        }
-        case 'b':
-        case 'c':
-        case 'h':
-        case 'i':
-            text += number(va_arg(*list, int));
-            break;
-        case 'l':
-            text += number(static_cast<double>(va_arg(*list, long)));
-            break;
-        case 'd':
-        case 'f':
-            text += number(va_arg(*list, double));
-            break;
-        case 'p':
-            text += va_arg(*list, void*) ? "ptr" : "null";
-            break;
-        case 's':
-        {
-            const char* str = va_arg(*list, const char*);
-            text += str ? std::string("\"") + str + "\"" : "null";
-            break;
-        }
-        case 'u':
-            text += number(va_arg(*list, unsigned int));
-            if (s[1] == 'i')
-                ++s;
-            break;
-        default:
-            text += "?";
-            break;
-        }
-    }
-    return text;
-}
-
-static bool recordScriptCall(const char* function, const char* signature, va_list* list)
-{
-    const std::string name = function ? function : "";
-    const std::string args = scriptArguments(signature, list);
-    if (!__recordingGame)
-        return false;
-    __recordingGame->record("script " + name + "(" + args + ")");
-    return __recordingGame->claimingScripts.count(name) != 0;
 }
 
 namespace
@@ -175,8 +96,6 @@ TestGame::TestGame()
 
 TestGame::~TestGame()
 {
-    if (__recordingGame == this)
-        __recordingGame = nullptr;
 }
 
 std::vector<std::string> TestGame::take()
@@ -193,9 +112,17 @@ void TestGame::record(const std::string& text)
 
 void TestGame::recordScripts()
 {
-    __recordingGame = this;
-    if (ScriptController* scripts = getScriptController())
-        scripts->setHostFunction(&recordScriptCall);
+    ScriptController* scripts = getScriptController();
+    if (!scripts)
+        return;
+    _scriptCalls.reset(new ScriptCallRecorder(scripts));
+    _scriptCalls->onCall([this](const ScriptCallRecorder::Call& call) {
+        std::string arguments;
+        for (const std::string& argument : call.arguments)
+            arguments += (arguments.empty() ? "" : ", ") + argument;
+        record("script " + call.function + "(" + arguments + ")");
+        _scriptCalls->setResult(call.function, claimingScripts.count(call.function) != 0);
+    });
 }
 
 void TestGame::keyEvent(Keyboard::KeyEvent evt, int key)

@@ -2,6 +2,7 @@
 #define GAMEPLAY_TEST_TESTGAME_H_
 
 #include "gameplay.h"
+#include "ScriptCallRecorder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,18 @@ namespace test
 
 /**
  * A game that records, in order, every hook the engine calls on it, and
- * (after recordScripts) every script function the script controller calls,
- * as one line of text each:
+ * (after recordScripts) every call of a script function that its scripts do
+ * not define, as one line of text each:
  *
  *     "initialize", "finalize", "update 16", "render 0",
  *     "keyEvent 0 97", "mouseEvent 0 10 20 0", "touchEvent 0 1 2 3",
  *     "resizeEvent 800 600", "gestureSwipeEvent 1 2 4", "gesturePinchEvent 1 2 1.5",
  *     "gestureLongTapEvent 1 2 500", "gestureTapEvent 1 2", "gestureDragEvent 1 2",
  *     "gestureDropEvent 1 2", "gamepadEvent 0 7" (the pad's handle, or "null"),
- *     "script onKey(0, 97)" (the arguments as the signature gives them).
+ *     "script onKey(KEY_PRESS, KEY_A)" (the arguments as the script sees them,
+ *     ScriptCallRecorder::valueText).
  *
- * Numbers print with %g, enumerations as their values.
+ * The hooks' numbers print with %g, enumerations as their values.
  *
  * With recordControllers set before run(), start-up installs controllers
  * that record their life cycle too: "animation initialize", "audio pause",
@@ -63,8 +65,9 @@ public:
     std::function<void(float)> onUpdate;
 
     /**
-     * Routes the script controller's calls to this game's record instead of
-     * the script engine. Needs the controller, so call it after run().
+     * Records the calls of script functions that the scripts do not define
+     * (a ScriptCallRecorder); those in claimingScripts return true. Needs
+     * the script controller, so call it after run().
      */
     void recordScripts();
 
@@ -90,6 +93,9 @@ protected:
     void finalize() override;
     void update(float elapsedTime) override;
     void render(float elapsedTime) override;
+
+private:
+    std::unique_ptr<ScriptCallRecorder> _scriptCalls;
 };
 
 /**

@@ -50,7 +50,7 @@ void Game::ScriptListener::timeEvent(long timeDiff, void*)
 {
     ScriptController* scripts = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr;
     if (scripts)
-        scripts->executeFunction(_function.c_str(), "l", timeDiff);
+        scripts->executeFunction<void>(_function.c_str(), "l", timeDiff);
 }
 
 Game::Game()
@@ -562,7 +562,7 @@ void Game::fireTimeEvents(double frameTime)
 void Game::renderOnce(const char* function)
 {
     if (_scriptController)
-        _scriptController->executeFunction(function, nullptr);
+        _scriptController->executeFunction<void>(function);
     Platform::swapBuffers();
 }
 

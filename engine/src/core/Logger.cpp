@@ -20,6 +20,8 @@ struct LevelState
     Logger::LogFunction handler = nullptr;
     std::string scriptFunction;
     bool enabled = true;
+    // Set while the script function runs: a report it causes at this level goes to stderr.
+    bool inScriptFunction = false;
 };
 
 LevelState& levelState(Logger::Level level)
@@ -78,20 +80,24 @@ void Logger::log(Level level, const char* message, ...)
 
 void Logger::deliver(Level level, const char* message)
 {
-    const LevelState& state = levelState(level);
+    LevelState& state = levelState(level);
     if (state.handler)
     {
         state.handler(level, message);
         return;
     }
-    if (!state.scriptFunction.empty())
+    if (!state.scriptFunction.empty() && !state.inScriptFunction)
     {
         // Before start-up and after shutdown there is no script controller to run it.
         Game* game = Game::getInstance();
         ScriptController* scripts = game ? game->getScriptController() : nullptr;
-        if (scripts)
+        if (scripts && scripts->getLuaState())
         {
-            scripts->executeFunction(state.scriptFunction.c_str(), "[Logger::Level]s", level, message);
+            // A copy: the script may route the level elsewhere while it runs.
+            const std::string function = state.scriptFunction;
+            state.inScriptFunction = true;
+            scripts->executeFunction<void>(function.c_str(), "[Logger::Level]s", level, message);
+            state.inScriptFunction = false;
             return;
         }
     }

@@ -7,51 +7,79 @@
 #include "input/Touch.h"
 
 #include <cstdarg>
+#include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+struct lua_State;
 
 namespace gameplay
 {
 
 /**
- * Runs the game's scripts, calls script functions by name and keeps the
- * script functions registered for the engine's own events.
+ * Gives the name of an enumeration value of the named enumeration type
+ * ("Keyboard::Key"), or an empty text when it knows neither.
+ */
+typedef const char* (*luaStringEnumConversionFunction)(const std::string& enumName, unsigned int value);
+
+/**
+ * Owns the game's one Lua state: loads script files once each from the
+ * resource folder, reads and writes script globals for native code, calls
+ * script functions with typed arguments, and keeps the script functions
+ * registered for the engine's own events.
  *
- * This is the first form of the class, not a mock: the callback lists, the
- * url resolution and the argument handling are real, but there is no script
- * engine yet, so a call reaches no script: it consumes its arguments and
- * gives false. Until the engine is in, a host function can stand in for the
- * script functions (setHostFunction).
+ * The game makes the controller at start-up and initialises it; the engine's
+ * bindings (ScriptUtil) register into the game's controller. Script errors
+ * never reach native code: a failed call is logged as a warning.
+ *
+ * Calling a script function takes a signature that describes the arguments
+ * that follow, one code each, read left to right:
+ *
+ *     "b"        int, pushed as a boolean
+ *     "c" "h" "i" int, "l" long: an integer
+ *     "d" "f"    double (a float arrives as double): a number
+ *     "p"        pointer: a light userdata
+ *     "s"        const char*: a string; null gives nil
+ *     "u?"       unsigned int: an unsigned integer; the character after "u" is skipped
+ *     "[Enum]"   int: the enumerator's name ("Keyboard::Key" gives "KEY_ESCAPE"), or ""
+ *     "<Class>"  pointer to an engine object: a borrowed object of that class
+ *                (the metatable of the name without "::"); null gives nil
+ *
+ * A function name may be a path of table fields ("ui.onClick").
  */
 class ScriptController
 {
-public:
-    /**
-     * Stands in for the global script functions: receives every call with
-     * its started argument list, which it must consume according to the
-     * signature, and gives the call's result.
-     */
-    typedef bool (*HostFunction)(const char* function, const char* signature, va_list* list);
+    friend class ScriptUtil;
 
+public:
     ScriptController();
+
+    /** Closes the script state if finalize was not called. */
     ~ScriptController();
 
-    /** Creates the script state; there is none to create yet. */
+    /**
+     * Creates the script state with the standard libraries and the engine's
+     * bindings, adds the resource folder to the module path, and replaces
+     * print, loadfile and dofile with forms that use the engine's output and
+     * resource folder. Sets the global table arg to the process arguments.
+     */
     void initialize();
 
-    /** Closes the script state and forgets the loaded scripts. */
+    /** Closes the script state; later calls of script functions do nothing. */
     void finalize();
 
     /**
-     * Loads and runs a script file once; again only when forced. Without a
-     * script engine it only remembers the path.
+     * Runs a script file, a path relative to the resource folder or absolute,
+     * once; again only when forceReload is set. A file that fails to compile
+     * or run logs a warning and is tried again by the next call.
      */
     void loadScript(const char* path, bool forceReload = false);
 
     /**
-     * Resolves a script url to a function name: "file#name" loads file (not
-     * forced) and gives name; any other text is given back whole.
+     * Resolves a script reference to a function name: "file#name" loads file
+     * (not forced) and gives name; any other text is given back whole.
      */
     std::string loadUrl(const char* url);
 
@@ -64,15 +92,22 @@ public:
      */
     void registerCallback(const char* callback, const char* function);
 
-    // Each runner calls the functions registered for its event, in
-    // registration order, with the event's arguments.
+    /** Removes the first entry of function from the event's list, if any; names are checked as above. */
+    void unregisterCallback(const char* callback, const char* function);
+
+    // Each runner calls the functions registered for its event in list
+    // order, reading the list afresh at every step: a function registered
+    // during the walk runs in it, one removed is skipped.
     void runInitializeCallbacks();
-
-    /** The lists are emptied before the calls, so each function runs once. */
-    void runFinalizeCallbacks();
-
     void runUpdateCallbacks(float elapsedTime);
     void runRenderCallbacks(float elapsedTime);
+
+    /**
+     * Empties every list, then calls the "finalize" functions that were
+     * registered, then collects the script state's garbage.
+     */
+    void runFinalizeCallbacks();
+
     void resizeEvent(unsigned int width, unsigned int height);
     void keyEvent(Keyboard::KeyEvent evt, int key);
     void touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex);
@@ -91,33 +126,78 @@ public:
 
     void gamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad);
 
-    /**
-     * Calls the global script function with one argument per signature entry,
-     * taken in order: "<Class>" an engine object, "[Enum]" an enumeration
-     * value, "b" a bool, "c", "h", "i", "l" an integer, "d", "f" a
-     * floating-point number, "p" a pointer, "s" a string, "ui" an unsigned
-     * integer. A null or empty signature passes nothing.
-     */
-    void executeFunction(const char* function, const char* signature, ...);
+    // Script globals. A getter takes a name or a path of table fields
+    // ("config.window.width") and gives defaultValue when the value cannot
+    // be read as the type: booleans only for getBool, numbers and numeric
+    // strings for the others. A setter sets the top-level global of exactly
+    // that name.
+    bool getBool(const char* name, bool defaultValue = false);
+    char getChar(const char* name, char defaultValue = 0);
+    short getShort(const char* name, short defaultValue = 0);
+    int getInt(const char* name, int defaultValue = 0);
+    long getLong(const char* name, long defaultValue = 0);
+    unsigned char getUnsignedChar(const char* name, unsigned char defaultValue = 0);
+    unsigned short getUnsignedShort(const char* name, unsigned short defaultValue = 0);
+    unsigned int getUnsignedInt(const char* name, unsigned int defaultValue = 0);
+    unsigned long getUnsignedLong(const char* name, unsigned long defaultValue = 0);
+    float getFloat(const char* name, float defaultValue = 0.0f);
+    double getDouble(const char* name, double defaultValue = 0.0);
 
     /**
-     * As above with a started argument list, which is consumed: a caller that
-     * makes several calls with the same arguments gives each its own copy.
+     * The text of a string or number global; null when it is neither. A
+     * string's text belongs to the script state and lives while the global
+     * keeps it; a number's text is a copy valid until the next getString.
      */
-    void executeFunction(const char* function, const char* signature, va_list* list);
+    const char* getString(const char* name);
 
-    /** As above, giving the function's boolean result (false when it gives nothing true). */
-    template <typename T>
-    T executeFunction(const char* function, const char* signature, ...);
+    void setBool(const char* name, bool v);
+    void setChar(const char* name, char v);
+    void setShort(const char* name, short v);
+    void setInt(const char* name, int v);
+    void setLong(const char* name, long v);
+    void setUnsignedChar(const char* name, unsigned char v);
+    void setUnsignedShort(const char* name, unsigned short v);
+    void setUnsignedInt(const char* name, unsigned int v);
+    void setUnsignedLong(const char* name, unsigned long v);
+    void setFloat(const char* name, float v);
+    void setDouble(const char* name, double v);
+    void setString(const char* name, const char* v);
 
-    template <typename T>
-    T executeFunction(const char* function, const char* signature, va_list* list);
+    /**
+     * Calls a script function and gives its result as T: void, bool, char,
+     * short, int, long, their unsigned forms, float, double or std::string.
+     * A failed call, or a result that cannot be read as T, logs a warning
+     * and gives false, 0 or "". Every form leaves the script stack as it
+     * found it, so calls can be made from inside a running script.
+     */
+    template <typename T = void>
+    T executeFunction(const char* func)
+    {
+        return call<T>(func, nullptr, nullptr);
+    }
 
-    /** Makes every call go to function instead of the script engine; null restores the engine. */
-    void setHostFunction(HostFunction function);
+    /** As above with arguments described by the signature args (see the class comment). */
+    template <typename T = void>
+    T executeFunction(const char* func, const char* args, ...);
+
+    /** As above with a started argument list, which the call advances past the arguments it uses. */
+    template <typename T = void>
+    T executeFunction(const char* func, const char* args, va_list* list)
+    {
+        return call<T>(func, args, list);
+    }
+
+    /** The script state: null before initialize and after finalize. */
+    lua_State* getLuaState() const;
+
+    /** Writes str to standard error; the target of the scripts' print. */
+    static void print(const char* str);
+
+    /** Writes str1 and then str2 to standard error. */
+    static void print(const char* str1, const char* str2);
 
 private:
-    enum CallbackEvent
+    enum ScriptCallback
     {
         INITIALIZE = 0,
         UPDATE,
@@ -134,21 +214,91 @@ private:
         CALLBACK_COUNT
     };
 
+    // How a lookup of a global ended.
+    enum Lookup
+    {
+        FOUND,
+        MISSING,
+        FAILED // a metamethod raised an error; its message is on the stack
+    };
+
     ScriptController(const ScriptController&) = delete;
     ScriptController& operator=(const ScriptController&) = delete;
 
-    void runCallbacks(CallbackEvent event, const char* signature, ...);
+    static ScriptCallback toCallback(const char* name);
 
+    template <typename T>
+    T call(const char* func, const char* args, va_list* list);
+
+    template <typename T>
+    T readResult(const char* func);
+
+    /**
+     * Pushes the function and its arguments and calls it with resultCount
+     * results. Returns false, with the failure logged, when it did not run
+     * to the end. Leaves what it pushed on the stack for the caller to clear.
+     */
+    bool executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list);
+
+    /** Pushes the value of a global or of a path of table fields. */
+    Lookup pushGlobalByPath(const char* name);
+    Lookup pushPath(const char* name);
+
+    /** Pushes a global for a getter; false (logged when a metamethod failed) when it cannot be read. */
+    bool pushGlobalForGetter(const char* name);
+
+    template <typename T>
+    T getValue(const char* name, T defaultValue);
+
+    /** Has push push a value and sets the global name to it. */
+    template <typename Push>
+    void setValue(const char* name, Push push);
+
+    /** Pops the value on top into the global name. */
+    void setGlobal(const char* name);
+
+    void runCallbacks(ScriptCallback callback, const char* signature, ...);
+
+    lua_State* _lua;
+    std::map<std::string, std::vector<std::string>> _hierarchy;
     std::vector<std::string> _callbacks[CALLBACK_COUNT];
     std::set<std::string> _loadedScripts;
-    HostFunction _hostFunction;
+    std::vector<luaStringEnumConversionFunction> _stringFromEnum;
+    std::string _numberText;
 };
 
-template <>
-bool ScriptController::executeFunction<bool>(const char* function, const char* signature, ...);
+template <typename T>
+T ScriptController::executeFunction(const char* func, const char* args, ...)
+{
+    va_list list;
+    va_start(list, args);
+    if constexpr (std::is_void_v<T>)
+    {
+        call<void>(func, args, &list);
+        va_end(list);
+    }
+    else
+    {
+        T result = call<T>(func, args, &list);
+        va_end(list);
+        return result;
+    }
+}
 
-template <>
-bool ScriptController::executeFunction<bool>(const char* function, const char* signature, va_list* list);
+// The result types; each is built once, in ScriptController.cpp.
+extern template void ScriptController::call<void>(const char*, const char*, va_list*);
+extern template bool ScriptController::call<bool>(const char*, const char*, va_list*);
+extern template char ScriptController::call<char>(const char*, const char*, va_list*);
+extern template short ScriptController::call<short>(const char*, const char*, va_list*);
+extern template int ScriptController::call<int>(const char*, const char*, va_list*);
+extern template long ScriptController::call<long>(const char*, const char*, va_list*);
+extern template unsigned char ScriptController::call<unsigned char>(const char*, const char*, va_list*);
+extern template unsigned short ScriptController::call<unsigned short>(const char*, const char*, va_list*);
+extern template unsigned int ScriptController::call<unsigned int>(const char*, const char*, va_list*);
+extern template unsigned long ScriptController::call<unsigned long>(const char*, const char*, va_list*);
+extern template float ScriptController::call<float>(const char*, const char*, va_list*);
+extern template double ScriptController::call<double>(const char*, const char*, va_list*);
+extern template std::string ScriptController::call<std::string>(const char*, const char*, va_list*);
 
 }
 

@@ -26,6 +26,29 @@ public:
         HOVER = 0x10
     };
 
+    /** Told what happens to a control; not owned by it. */
+    class Listener
+    {
+    public:
+        /** Bit values, combinable in registration masks. */
+        enum EventType
+        {
+            PRESS = 0x01,
+            RELEASE = 0x02,
+            CLICK = 0x04,
+            VALUE_CHANGED = 0x08,
+            TEXT_CHANGED = 0x10,
+            MIDDLE_CLICK = 0x20,
+            RIGHT_CLICK = 0x40,
+            FOCUS_GAINED = 0x200,
+            FOCUS_LOST = 0x400
+        };
+
+        virtual ~Listener() = default;
+
+        virtual void controlEvent(Control* control, EventType evt) = 0;
+    };
+
     State getState() const;
 
     /** True unless the state is DISABLED. */

@@ -95,7 +95,7 @@ TEST_F(GameConfigTest, ScriptCallbacksAreRegisteredAndBadEntriesSkipped)
     frame();
     Platform::keyEventInternal(Keyboard::KEY_PRESS, Keyboard::KEY_SPACE);
     EXPECT_EQ(game->take(), (Strings{"initialize", "script onInitialize()", "update 0", "render 0",
-                                     "keyEvent 0 32", "script onKey(0, 32)"}));
+                                     "keyEvent 0 32", "script onKey(KEY_PRESS, KEY_SPACE)"}));
 }
 
 }

@@ -49,11 +49,11 @@ TEST_F(PlatformDispatchTest, EachEventReachesTheGameThenTheScripts)
 {
     const DispatchCase cases[] = {
         {"key", [] { Platform::keyEventInternal(Keyboard::KEY_PRESS, Keyboard::KEY_A); },
-         {"keyEvent 0 97", "script on_keyEvent(0, 97)"}},
+         {"keyEvent 0 97", "script on_keyEvent(KEY_PRESS, KEY_A)"}},
         {"touch", [] { Platform::touchEventInternal(Touch::TOUCH_MOVE, 3, 4, 1, false); },
-         {"touchEvent 2 3 4 1", "script on_touchEvent(2, 3, 4, 1)"}},
+         {"touchEvent 2 3 4 1", "script on_touchEvent(TOUCH_MOVE, 3, 4, 1)"}},
         {"touch from a mouse", [] { Platform::touchEventInternal(Touch::TOUCH_PRESS, 3, 4, 0, true); },
-         {"touchEvent 0 3 4 0", "script on_touchEvent(0, 3, 4, 0)"}},
+         {"touchEvent 0 3 4 0", "script on_touchEvent(TOUCH_PRESS, 3, 4, 0)"}},
         {"swipe", [] { Platform::gestureSwipeEventInternal(1, 2, Gesture::SWIPE_DIRECTION_LEFT); },
          {"gestureSwipeEvent 1 2 4", "script on_gestureSwipeEvent(1, 2, 4)"}},
         {"pinch", [] { Platform::gesturePinchEventInternal(1, 2, 1.5f); },
@@ -65,7 +65,7 @@ TEST_F(PlatformDispatchTest, EachEventReachesTheGameThenTheScripts)
         {"drag", [] { Platform::gestureDragEventInternal(5, 6); }, {"gestureDragEvent 5 6"}},
         {"drop", [] { Platform::gestureDropEventInternal(5, 6); }, {"gestureDropEvent 5 6"}},
         {"gamepad button", [] { Platform::gamepadEventInternal(Gamepad::BUTTON_EVENT, nullptr, 0); },
-         {"gamepadEvent 2 null", "script on_gamepadEvent(2, null)"}},
+         {"gamepadEvent 2 null", "script on_gamepadEvent(BUTTON_EVENT, nil)"}},
     };
     for (const DispatchCase& c : cases)
     {
@@ -86,8 +86,8 @@ struct MouseCase
 TEST_F(PlatformDispatchTest, MouseResultSaysWhetherAnyoneTookTheEvent)
 {
     const MouseCase cases[] = {
-        {"nobody", false, false, false, {"mouseEvent 0 10 20 0", "script on_mouseEvent(0, 10, 20, 0)"}},
-        {"a script claims it", false, true, true, {"mouseEvent 0 10 20 0", "script on_mouseEvent(0, 10, 20, 0)"}},
+        {"nobody", false, false, false, {"mouseEvent 0 10 20 0", "script on_mouseEvent(MOUSE_PRESS_LEFT_BUTTON, 10, 20, 0)"}},
+        {"a script claims it", false, true, true, {"mouseEvent 0 10 20 0", "script on_mouseEvent(MOUSE_PRESS_LEFT_BUTTON, 10, 20, 0)"}},
         // The scripts are not asked once the game has it.
         {"the game consumes it", true, false, true, {"mouseEvent 0 10 20 0"}},
         {"both would", true, true, true, {"mouseEvent 0 10 20 0"}},
@@ -108,7 +108,7 @@ TEST_F(PlatformDispatchTest, MouseScriptsStopAtTheFirstClaim)
     game->getScriptController()->registerCallback("mouseEvent", "second");
     game->claimingScripts.insert("on_mouseEvent");
     EXPECT_TRUE(Platform::mouseEventInternal(Mouse::MOUSE_WHEEL, 1, 2, -3));
-    EXPECT_EQ(game->take(), (Strings{"mouseEvent 8 1 2 -3", "script on_mouseEvent(8, 1, 2, -3)"}));
+    EXPECT_EQ(game->take(), (Strings{"mouseEvent 8 1 2 -3", "script on_mouseEvent(MOUSE_WHEEL, 1, 2, -3)"}));
 }
 
 TEST_F(PlatformDispatchTest, ResizeReachesGameAndScriptsOnlyWhenTheSizeChanges)
@@ -152,8 +152,8 @@ TEST_F(PlatformDispatchTest, PadValueChangesArriveAsGamepadEvents)
     pad->setButtons(1u << Gamepad::BUTTON_B);
     pad->setButtons(1u << Gamepad::BUTTON_B);
     pad->setJoystickValue(1, 0.0f, 0.5f);
-    EXPECT_EQ(game->take(), (Strings{"gamepadEvent 2 7", "script on_gamepadEvent(2, 7)", "gamepadEvent 3 7",
-                                     "script on_gamepadEvent(3, 7)"}));
+    EXPECT_EQ(game->take(), (Strings{"gamepadEvent 2 7", "script on_gamepadEvent(BUTTON_EVENT, userdata)", "gamepadEvent 3 7",
+                                     "script on_gamepadEvent(JOYSTICK_EVENT, userdata)"}));
 }
 
 // Before start-up there are no scripts; the game still hears its events.

@@ -2,6 +2,7 @@
 #include "app/Platform.h"
 
 #include "LogCapture.h"
+#include "TestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -85,22 +86,45 @@ TEST_F(LoggerTest, DisabledLevelDropsOnlyItsOwnMessages)
     EXPECT_EQ(std::vector<std::string>{"error"}, delivered);
 }
 
-TEST_F(LoggerTest, HostFunctionReplacesScriptFunction)
+// A running game whose scripts are recorded; routing is reset before the game shuts down.
+class LoggerScriptTest : public gameplay::test::GameFixture
 {
+protected:
+    void SetUp() override { delivered.clear(); }
+    void TearDown() override
+    {
+        for (Logger::Level level : {Logger::LEVEL_INFO, Logger::LEVEL_WARN, Logger::LEVEL_ERROR})
+            Logger::set(level, static_cast<Logger::LogFunction>(nullptr));
+    }
+};
+
+TEST_F(LoggerScriptTest, HostFunctionAndScriptFunctionReplaceEachOther)
+{
+    ASSERT_EQ(run(), 0);
     Logger::set(Logger::LEVEL_ERROR, "onError");
     Logger::set(Logger::LEVEL_ERROR, &record);
-    testing::internal::CaptureStderr();
     Logger::log(Logger::LEVEL_ERROR, "boom");
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
     EXPECT_EQ(std::vector<std::string>{"boom"}, delivered);
+    EXPECT_TRUE(game->take().empty());
 
-    // And the other way round: the script name clears the host function.
     Logger::set(Logger::LEVEL_ERROR, "onError");
     delivered.clear();
-    testing::internal::CaptureStderr();
     Logger::log(Logger::LEVEL_ERROR, "again");
-    testing::internal::GetCapturedStderr();
     EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(std::vector<std::string>{"script onError(LEVEL_ERROR, again)"}, game->take());
+}
+
+// The level's script function is missing, so calling it reports a warning: at
+// the level being handled, which must not call the function again.
+TEST_F(LoggerScriptTest, AReportMadeWhileTheLevelsScriptFunctionRunsGoesToStandardError)
+{
+    ASSERT_EQ(game->run(), 0); // no recorder: unknown functions stay missing
+    Logger::set(Logger::LEVEL_WARN, "missingHandler");
+    testing::internal::CaptureStderr();
+    Logger::log(Logger::LEVEL_WARN, "lost");
+    EXPECT_EQ("executeFunctionHelper -- Failed to call function 'missingHandler' with error 'attempt to call a "
+              "nil value'.\n",
+              testing::internal::GetCapturedStderr());
 }
 
 TEST_F(LoggerTest, ScriptFunctionWithoutGameFallsBackToStandardError)

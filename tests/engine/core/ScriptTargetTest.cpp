@@ -141,15 +141,13 @@ TEST_F(ScriptTargetTest, EveryCallbackReceivesTheSameArguments)
     for (const char* function : {"a", "b", "c"})
         target.addScriptCallback("moved", function);
     target.moved("text", 42);
-    const std::string self = ScriptCallRecorder::pointerText(&target);
+    // No class "Target" is bound, so the target arrives as a plain userdata.
     EXPECT_EQ((std::vector<std::string>{
-                  "a(" + self + ",text,42)",
-                  "b(" + self + ",text,42)",
-                  "c(" + self + ",text,42)",
+                  "a(userdata,text,42)",
+                  "b(userdata,text,42)",
+                  "c(userdata,text,42)",
               }),
               calls->texts());
-    for (const ScriptCallRecorder::Call& call : calls->calls())
-        EXPECT_EQ("<Target>si", call.signature);
 }
 
 TEST_F(ScriptTargetTest, ResultFormStopsAtTheFirstTrue)
@@ -170,9 +168,9 @@ TEST_F(ScriptTargetTest, ResultFormStopsAtTheFirstTrue)
 TEST_F(ScriptTargetTest, CallbackAddedWhileFiringRunsInTheSamePass)
 {
     target.addScriptCallback("ping", "first");
-    calls->onCall([this](const std::string& function) {
+    calls->onCall([this](const ScriptCallRecorder::Call& call) {
         // Enough additions to move the list in memory while it is walked.
-        if (function == "first")
+        if (call.function == "first")
         {
             for (int i = 0; i < 64; ++i)
                 target.addScriptCallback("ping", "later");
@@ -189,9 +187,7 @@ TEST_F(ScriptTargetTest, RegisteringAgainReplacesSignatureAndDropsCallbacks)
     target.reRegister("message", "i");
     target.addScriptCallback("message", "new");
     target.message(7);
-    ASSERT_EQ(1u, calls->calls().size());
-    EXPECT_EQ("new", calls->calls()[0].function);
-    EXPECT_EQ("i", calls->calls()[0].signature);
+    EXPECT_EQ((std::vector<std::string>{"new(7)"}), calls->texts());
 }
 
 // A callback may re-register its own event: the dropped list must not be walked on.
@@ -199,7 +195,7 @@ TEST_F(ScriptTargetTest, ReRegisteringWhileFiringEndsThePass)
 {
     target.addScriptCallback("ping", "a");
     target.addScriptCallback("ping", "b");
-    calls->onCall([this](const std::string&) { target.reRegister("ping", nullptr); });
+    calls->onCall([this](const ScriptCallRecorder::Call&) { target.reRegister("ping", nullptr); });
     target.ping();
     EXPECT_EQ((std::vector<std::string>{"a()"}), calls->texts());
 }

@@ -75,14 +75,14 @@ TEST_F(PhysicsControllerTest, TheStatusIsToldWhenSomethingWakesAndWhenAllSleep)
     boxNode(Vector3(0, 2, 0), PhysicsCollisionObject::RIGID_BODY, Vector3::one(), 1.0f);
     step();
     EXPECT_EQ(take(), (std::vector<std::string>{"ACTIVATED", "ACTIVATED"}));
-    EXPECT_EQ(game->take(), std::vector<std::string>{"script onStatus(0)"});
+    EXPECT_EQ(game->take(), std::vector<std::string>{"script onStatus(ACTIVATED)"});
     step(30);
     EXPECT_TRUE(take().empty());
 
     // The body lands and, after Bullet's two seconds of rest, the world sleeps.
     step(400);
     EXPECT_EQ(take(), (std::vector<std::string>{"DEACTIVATED", "DEACTIVATED"}));
-    EXPECT_EQ(game->take(), std::vector<std::string>{"script onStatus(1)"});
+    EXPECT_EQ(game->take(), std::vector<std::string>{"script onStatus(DEACTIVATED)"});
 }
 
 TEST_F(PhysicsControllerTest, AListenerLeavesTheControllerWhenItGoes)

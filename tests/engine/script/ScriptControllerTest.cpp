@@ -1,160 +1,404 @@
 #include "script/ScriptController.h"
+#include "core/FileSystem.h"
 
 #include "LogCapture.h"
-#include "ScriptCallRecorder.h"
+#include "ScriptFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
+using gameplay::FileSystem;
 using gameplay::Gamepad;
 using gameplay::Keyboard;
 using gameplay::Mouse;
 using gameplay::ScriptController;
 using gameplay::Touch;
 using gameplay::test::LogCapture;
-using gameplay::test::ScriptCallRecorder;
+using gameplay::test::ScriptFixture;
 
 namespace
 {
 
-class ScriptControllerTest : public ::testing::Test
+using Strings = std::vector<std::string>;
+
+class ScriptControllerTest : public ScriptFixture
 {
 protected:
-    ScriptController controller;
+    // Gives the scripts the controller itself as the global "controller", through its binding.
+    void shareController()
+    {
+        lua("function keepController(c) controller = c end");
+        scripts->executeFunction<void>("keepController", "<ScriptController>", scripts);
+    }
 };
 
-// Each runner must hand its script functions the arguments its signature
-// announces; a mismatch would feed scripts garbage once the engine is in.
+// Each runner hands its functions the arguments its event announces, as the script sees them.
 TEST_F(ScriptControllerTest, EachRunnerCallsItsEventsFunctionsWithTheEventsArguments)
 {
-    Gamepad* pad = reinterpret_cast<Gamepad*>(0x1234);
+    lua("function f(...) note(...) end");
     struct Case
     {
         const char* event;
         std::function<void(ScriptController&)> run;
         std::string expected;
     } cases[] = {
-        {"initialize", [](ScriptController& c) { c.runInitializeCallbacks(); }, "f()"},
-        {"update", [](ScriptController& c) { c.runUpdateCallbacks(16.5f); }, "f(16.5)"},
-        {"render", [](ScriptController& c) { c.runRenderCallbacks(2.25f); }, "f(2.25)"},
-        {"finalize", [](ScriptController& c) { c.runFinalizeCallbacks(); }, "f()"},
-        {"resizeEvent", [](ScriptController& c) { c.resizeEvent(1280, 720); }, "f(1280,720)"},
+        {"initialize", [](ScriptController& c) { c.runInitializeCallbacks(); }, ";"},
+        {"update", [](ScriptController& c) { c.runUpdateCallbacks(16.5f); }, "16.5;"},
+        {"render", [](ScriptController& c) { c.runRenderCallbacks(2.25f); }, "2.25;"},
+        {"resizeEvent", [](ScriptController& c) { c.resizeEvent(1280, 720); }, "1280 720;"},
         {"keyEvent", [](ScriptController& c) { c.keyEvent(Keyboard::KEY_RELEASE, Keyboard::KEY_UP_ARROW); },
-         "f(1,4178)"},
-        {"mouseEvent", [](ScriptController& c) { c.mouseEvent(Mouse::MOUSE_WHEEL, 3, 4, -2); }, "f(8,3,4,-2)"},
-        {"touchEvent", [](ScriptController& c) { c.touchEvent(Touch::TOUCH_MOVE, -5, 6, 7); }, "f(2,-5,6,7)"},
-        {"gestureSwipeEvent", [](ScriptController& c) { c.gestureSwipeEvent(1, 2, 8); }, "f(1,2,8)"},
-        {"gesturePinchEvent", [](ScriptController& c) { c.gesturePinchEvent(1, 2, 0.5f); }, "f(1,2,0.5)"},
-        {"gestureTapEvent", [](ScriptController& c) { c.gestureTapEvent(9, 10); }, "f(9,10)"},
-        {"gamepadEvent", [pad](ScriptController& c) { c.gamepadEvent(Gamepad::TRIGGER_EVENT, pad); },
-         "f(4," + ScriptCallRecorder::pointerText(pad) + ")"},
+         "KEY_RELEASE KEY_UP_ARROW;"},
+        {"mouseEvent", [](ScriptController& c) { c.mouseEvent(Mouse::MOUSE_WHEEL, 3, 4, -2); }, "MOUSE_WHEEL 3 4 -2;"},
+        {"touchEvent", [](ScriptController& c) { c.touchEvent(Touch::TOUCH_MOVE, -5, 6, 7); }, "TOUCH_MOVE -5 6 7;"},
+        {"gestureSwipeEvent", [](ScriptController& c) { c.gestureSwipeEvent(1, 2, 8); }, "1 2 8;"},
+        {"gesturePinchEvent", [](ScriptController& c) { c.gesturePinchEvent(1, 2, 0.5f); }, "1 2 0.5;"},
+        {"gestureTapEvent", [](ScriptController& c) { c.gestureTapEvent(9, 10); }, "9 10;"},
+        {"gamepadEvent", [](ScriptController& c) { c.gamepadEvent(Gamepad::TRIGGER_EVENT, nullptr); },
+         "TRIGGER_EVENT nil;"},
+        {"finalize", [](ScriptController& c) { c.runFinalizeCallbacks(); }, ";"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.event);
-        ScriptController scripts;
-        ScriptCallRecorder calls(&scripts);
-        scripts.registerCallback(c.event, "f");
-        c.run(scripts);
-        EXPECT_EQ(std::vector<std::string>{c.expected}, calls.texts());
+        scripts->registerCallback(c.event, "f");
+        c.run(*scripts);
+        EXPECT_EQ(c.expected, notes());
+        scripts->unregisterCallback(c.event, "f");
     }
 }
 
-TEST_F(ScriptControllerTest, FunctionsRunInRegistrationOrderAndOnlyForTheirEvent)
+TEST_F(ScriptControllerTest, UnknownCallbackNamesWarnAndChangeNothing)
 {
-    ScriptCallRecorder calls(&controller);
-    controller.registerCallback("update", "b");
-    controller.registerCallback("render", "r");
-    controller.registerCallback("update", "a");
-    controller.registerCallback("update", "b");
-    controller.runUpdateCallbacks(1.0f);
-    EXPECT_EQ((std::vector<std::string>{"b(1)", "a(1)", "b(1)"}), calls.texts());
-}
-
-TEST_F(ScriptControllerTest, UnknownEventNameWarnsAndRegistersNothing)
-{
+    lua("function f() note('f') end");
+    scripts->registerCallback("update", "f");
     LogCapture log;
-    ScriptCallRecorder calls(&controller);
-    controller.registerCallback("keyevent", "f"); // names are case-sensitive
-    controller.registerCallback("gestureLongTapEvent", "f"); // scripts have no long-tap callback
-    controller.keyEvent(Keyboard::KEY_PRESS, 'a');
-    controller.gestureLongTapEvent(1, 2, 3.0f);
-    EXPECT_TRUE(calls.calls().empty());
-    EXPECT_EQ((std::vector<std::string>{
-                  "registerCallback -- Invalid script callback function specified: keyevent",
+    // Names are exact and case-sensitive; scripts have no long-tap callback.
+    scripts->registerCallback("gestureLongTapEvent", "f");
+    scripts->registerCallback("Update", "f");
+    scripts->unregisterCallback("Update", "f");
+    scripts->gestureLongTapEvent(1, 2, 3.0f);
+    scripts->runUpdateCallbacks(0.0f);
+    EXPECT_EQ("f;", notes());
+    EXPECT_EQ((Strings{
                   "registerCallback -- Invalid script callback function specified: gestureLongTapEvent",
+                  "registerCallback -- Invalid script callback function specified: Update",
+                  "unregisterCallback -- Invalid script callback function specified: Update",
               }),
               log.warnings());
 }
 
-TEST_F(ScriptControllerTest, MouseEventStopsAtTheFirstFunctionThatClaimsIt)
+TEST_F(ScriptControllerTest, AFunctionRegisteredTwiceRunsTwiceAndOnceAfterOneUnregister)
 {
-    ScriptCallRecorder calls(&controller);
+    lua("function tick(t) note('tick', t) end function other(t) note('other', t) end");
+    frame(); // the first frame's elapsed time is 0
+    scripts->registerCallback("update", "tick");
+    scripts->registerCallback("update", "other");
+    scripts->registerCallback("update", "tick");
+    frame(16);
+    EXPECT_EQ("tick 16;other 16;tick 16;", notes());
+
+    scripts->unregisterCallback("update", "tick");
+    scripts->unregisterCallback("update", "missing");
+    frame(16);
+    EXPECT_EQ("other 16;tick 16;", notes());
+}
+
+// The lists are read afresh at every step of a walk.
+TEST_F(ScriptControllerTest, FunctionsAddedOrRemovedDuringAWalkCountInThatWalk)
+{
+    shareController();
+    lua("function first() note('first') controller:registerCallback('update', 'added') "
+        "controller:unregisterCallback('update', 'second') end "
+        "function second() note('second') end "
+        "function third() note('third') end "
+        "function added() note('added') end");
+    for (const char* function : {"first", "second", "third"})
+        scripts->registerCallback("update", function);
+    scripts->runUpdateCallbacks(0.0f);
+    // Removing "second" before its turn skips it; "added" runs at the end of the same walk.
+    EXPECT_EQ("first;third;added;", notes());
+}
+
+TEST_F(ScriptControllerTest, AMouseFunctionReturningTrueStopsTheRestAndConsumesTheEvent)
+{
+    lua("function a() note('a') return false end "
+        "function b() note('b') return claim end "
+        "function c() note('c') end");
     for (const char* function : {"a", "b", "c"})
-        controller.registerCallback("mouseEvent", function);
+        scripts->registerCallback("mouseEvent", function);
 
-    EXPECT_FALSE(controller.mouseEvent(Mouse::MOUSE_MOVE, 0, 0, 0));
-    EXPECT_EQ(3u, calls.calls().size());
+    EXPECT_FALSE(scripts->mouseEvent(Mouse::MOUSE_MOVE, 0, 0, 0));
+    EXPECT_EQ("a;b;c;", notes());
 
-    calls.clear();
-    calls.setResult("b", true);
-    EXPECT_TRUE(controller.mouseEvent(Mouse::MOUSE_MOVE, 0, 0, 0));
-    EXPECT_EQ((std::vector<std::string>{"a(7,0,0,0)", "b(7,0,0,0)"}), calls.texts());
+    scripts->setBool("claim", true);
+    EXPECT_TRUE(scripts->mouseEvent(Mouse::MOUSE_MOVE, 0, 0, 0));
+    EXPECT_EQ("a;b;", notes());
 }
 
-TEST_F(ScriptControllerTest, FinalizeEmptiesEveryListBeforeItsCalls)
+TEST_F(ScriptControllerTest, FinalizeRunsOnEmptiedListsThenCollectsGarbage)
 {
-    ScriptCallRecorder calls(&controller);
-    controller.registerCallback("finalize", "bye");
-    controller.registerCallback("update", "tick");
-    // What a finalize function registers is kept; what was there before is not.
-    calls.onCall([this](const std::string& function) {
-        if (function == "bye")
-            controller.registerCallback("update", "late");
-    });
-    controller.runFinalizeCallbacks();
-    controller.runUpdateCallbacks(0.0f);
-    controller.runFinalizeCallbacks(); // bye ran once and is gone
-    EXPECT_EQ((std::vector<std::string>{"bye()", "late(0)"}), calls.texts());
+    shareController();
+    lua("function bye() note('bye') controller:registerCallback('finalize', 'late') end "
+        "function late() note('late') end "
+        "function tick() note('tick') end "
+        "setmetatable({}, {__gc = function() note('collected') end})");
+    scripts->registerCallback("finalize", "bye");
+    scripts->registerCallback("update", "tick");
+
+    scripts->runFinalizeCallbacks();
+    EXPECT_EQ("bye;collected;", notes());
+    scripts->runUpdateCallbacks(0.0f);
+    EXPECT_EQ("", notes());
+    // What bye registered is kept for a later pass.
+    scripts->runFinalizeCallbacks();
+    EXPECT_EQ("late;", notes());
 }
 
-TEST_F(ScriptControllerTest, LoadUrlGivesTheFunctionName)
+TEST_F(ScriptControllerTest, AFinalizerThatRaisesIsLogged)
 {
+    lua("setmetatable({}, {__gc = function() error('broken finalizer') end})");
+    LogCapture log;
+    scripts->runFinalizeCallbacks();
+    ASSERT_EQ(1u, log.warnings().size());
+    EXPECT_NE(std::string::npos, log.warnings()[0].find("broken finalizer")) << log.warnings()[0];
+}
+
+TEST_F(ScriptControllerTest, AScriptFileRunsOnceUnlessForced)
+{
+    files.write("scripts/count.lua", "loads = (loads or 0) + 1");
+    scripts->loadScript("scripts/count.lua");
+    scripts->loadScript("scripts/count.lua");
+    EXPECT_EQ(1, scripts->getInt("loads"));
+    scripts->loadScript("scripts/count.lua", true);
+    EXPECT_EQ(2, scripts->getInt("loads"));
+    // An absolute path is taken as it is.
+    scripts->loadScript((files.path() + "scripts/count.lua").c_str());
+    EXPECT_EQ(3, scripts->getInt("loads"));
+}
+
+TEST_F(ScriptControllerTest, AFailedScriptWarnsAndIsTriedAgain)
+{
+    files.write("broken.lua", "loads = (loads or 0) + 1\nlocal = ");
+    LogCapture log;
+    scripts->loadScript("broken.lua");
+    ASSERT_EQ(1u, log.warnings().size());
+    EXPECT_EQ(0u, log.warnings()[0].find("loadScript -- Failed to run Lua script with error: '")) << log.warnings()[0];
+    EXPECT_EQ(0, scripts->getInt("loads"));
+
+    files.write("broken.lua", "loads = (loads or 0) + 1");
+    scripts->loadScript("broken.lua");
+    EXPECT_EQ(1, scripts->getInt("loads"));
+
+    // Only the part before a run-time error takes effect; a path that had loaded stays loaded.
+    files.write("broken.lua", "loads = loads + 1\nerror('stop')\nloads = 100");
+    scripts->loadScript("broken.lua", true);
+    EXPECT_EQ(2, scripts->getInt("loads"));
+    scripts->loadScript("broken.lua");
+    EXPECT_EQ(2, scripts->getInt("loads"));
+    EXPECT_EQ(2u, log.warnings().size());
+}
+
+// The script library opens files itself, past the engine's resource aliases.
+TEST_F(ScriptControllerTest, ResourceAliasesDoNotNameScriptFiles)
+{
+    files.write("scripts/real.lua", "note('real')");
+    files.write("aliases.config", "aliases\n{\n    scriptAlias = scripts/real.lua\n}\n");
+    FileSystem::loadResourceAliases("aliases.config");
+    ASSERT_STREQ("scripts/real.lua", FileSystem::resolvePath("@scriptAlias"));
+    LogCapture log;
+    scripts->loadScript("@scriptAlias");
+    EXPECT_EQ("", notes());
+    EXPECT_EQ(1u, log.warnings().size());
+}
+
+TEST_F(ScriptControllerTest, MissingFileWarns)
+{
+    LogCapture log;
+    scripts->loadScript("nothing.lua");
+    ASSERT_EQ(1u, log.warnings().size());
+    EXPECT_NE(std::string::npos, log.warnings()[0].find("nothing.lua")) << log.warnings()[0];
+}
+
+TEST_F(ScriptControllerTest, LoadUrlLoadsTheFilePartAndGivesTheFunctionName)
+{
+    files.write("scripts/game.lua", "loaded = (loaded or '') .. 'scripts/game.lua '");
+    files.write("game.lua", "loaded = (loaded or '') .. 'game.lua '");
     const struct
     {
         const char* url;
         const char* name;
+        const char* loaded;
     } cases[] = {
-        {"scripts/a.lua#onMove", "onMove"},
-        {"onMove", "onMove"},
-        {"a.onMove", "a.onMove"}, // a table member, not a file
-        {"", ""},
+        {"scripts/game.lua#update", "update", "scripts/game.lua "},
+        {"update", "update", nullptr},
+        {"game.lua", "game.lua", nullptr},
+        {"ui.onClick", "ui.onClick", nullptr},
+        {"", "", nullptr},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.name, controller.loadUrl(c.url)) << c.url;
+    {
+        SCOPED_TRACE(c.url);
+        scripts->setString("loaded", nullptr);
+        EXPECT_EQ(c.name, scripts->loadUrl(c.url));
+        const char* loaded = scripts->getString("loaded");
+        EXPECT_EQ(std::string(c.loaded ? c.loaded : "(nothing)"), loaded ? loaded : "(nothing)");
+    }
 }
 
-TEST_F(ScriptControllerTest, WithoutScriptEngineCallsConsumeTheirArgumentsAndGiveFalse)
+TEST_F(ScriptControllerTest, PrintJoinsStringsAndNumbersWithTabsOnStandardError)
 {
+    testing::internal::CaptureStderr();
+    lua("print('a', 1)");
+    EXPECT_EQ("a\t1\n", testing::internal::GetCapturedStderr());
+
+    // Anything else cannot be joined: a script error.
+    lua("function printTrue() print(true) end");
     LogCapture log;
-    controller.executeFunction("f", "<Node>[Logger::Level]bchildfpsui", nullptr, 1, true, 'c', 2, 3, 4L, 5.0,
-                               6.0f, nullptr, "s", 7u);
-    EXPECT_FALSE(controller.executeFunction<bool>("f", "s", "x"));
-    EXPECT_FALSE(controller.executeFunction<bool>("f", nullptr));
-    EXPECT_TRUE(log.messages().empty());
+    scripts->executeFunction<void>("printTrue");
+    ASSERT_EQ(1u, log.warnings().size());
+    EXPECT_EQ(0u, log.warnings()[0].find("executeFunctionHelper -- Failed to call function 'printTrue' with error '"))
+        << log.warnings()[0];
 }
 
-TEST_F(ScriptControllerTest, UnknownSignatureEntryIsReported)
+TEST_F(ScriptControllerTest, RelativeFileNamesOfScriptsAreInTheResourceFolder)
 {
+    files.write("lib/done.lua", "note('dofile')");
+    files.write("lib/loaded.lua", "note('loadfile')");
+    files.write("lib/module.lua", "note('require') return {}");
+    lua("dofile('lib/done.lua') loadfile('lib/loaded.lua')() require('lib.module')");
+    EXPECT_EQ("dofile;loadfile;require;", notes());
+
+    // Absolute names are kept.
+    lua("dofile('" + files.path() + "lib/done.lua')");
+    EXPECT_EQ("dofile;", notes());
+}
+
+TEST_F(ScriptControllerTest, ArgHoldsTheProcessArgumentsFromZero)
+{
+    lua("note(#arg, arg[0], arg[1], arg[2], arg[3])");
+    EXPECT_EQ("2 /opt/racer/racer --level 2 nil;", notes());
+}
+
+TEST_F(ScriptControllerTest, GettersGiveTheDefaultForWhatTheyCannotRead)
+{
+    lua("t = {a = {b = 5, s = 'x'}} n = 5 one = 1 text = '42' yes = true big = 300 half = 2.25 "
+        "broken = {a = 3}");
+    const struct
+    {
+        const char* name;
+        int expected;
+    } ints[] = {
+        {"t.a.b", 5},   {"n", 5},           {"text", 42},  {"half", 2},   {"missing.a.b", 7}, {"n.a.b", 7},
+        {"broken.a.b", 7}, {"t.a.s", 7},    {"t..a", 7},   {"t.a.missing", 7}, {"yes", 7},
+    };
+    for (const auto& c : ints)
+        EXPECT_EQ(c.expected, scripts->getInt(c.name, 7)) << c.name;
+
+    EXPECT_TRUE(scripts->getBool("yes"));
+    EXPECT_FALSE(scripts->getBool("one", false)); // a number is not a boolean
+    EXPECT_TRUE(scripts->getBool("one", true));
+    EXPECT_EQ(44, scripts->getUnsignedChar("big"));
+    EXPECT_EQ(2.25f, scripts->getFloat("half"));
+    EXPECT_EQ(42.0, scripts->getDouble("text"));
+    EXPECT_EQ(-1.0, scripts->getDouble("yes", -1.0));
+    EXPECT_STREQ("x", scripts->getString("t.a.s"));
+    EXPECT_EQ(nullptr, scripts->getString("yes"));
+    EXPECT_EQ(nullptr, scripts->getString("missing"));
+    EXPECT_EQ(0, lua_gettop(state));
+}
+
+TEST_F(ScriptControllerTest, TheTextOfANumberGlobalIsACopyValidUntilTheNextGetString)
+{
+    lua("n = 2.5 m = 7");
+    const char* n = scripts->getString("n");
+    lua("n = 3 collectgarbage()");
+    EXPECT_STREQ("2.5", n);
+    EXPECT_STREQ("7", scripts->getString("m"));
+}
+
+TEST_F(ScriptControllerTest, SettersWriteTopLevelGlobalsOfTheirType)
+{
+    scripts->setBool("b", true);
+    scripts->setChar("c", 'A');
+    scripts->setShort("h", -3);
+    scripts->setInt("i", -70000);
+    scripts->setLong("l", 5000000000L);
+    scripts->setUnsignedChar("uc", 200);
+    scripts->setUnsignedShort("uh", 60000);
+    scripts->setUnsignedInt("ui", 4000000000u);
+    scripts->setUnsignedLong("ul", 7ul);
+    scripts->setFloat("f", 0.5f);
+    scripts->setDouble("d", 0.25);
+    scripts->setString("s", "text");
+    scripts->setString("a.b", "dotted");
+    lua("note(type(b), b, c, h, i, l, uc, uh, ui, ul, f, d, s, rawget(_G, 'a.b'), a)");
+    EXPECT_EQ("boolean true 65 -3 -70000 5000000000 200 60000 4000000000 7 0.5 0.25 text dotted nil;", notes());
+    scripts->setString("s", nullptr);
+    EXPECT_EQ(nullptr, scripts->getString("s"));
+    EXPECT_EQ(0, lua_gettop(state));
+}
+
+// Lua raises outside a protected call only by ending the process; these must be logged instead.
+TEST_F(ScriptControllerTest, RaisingMetamethodsOfGlobalsAreLoggedNotFatal)
+{
+    lua("t = setmetatable({}, {__index = function(_, k) error('no field ' .. k) end})");
     LogCapture log;
-    controller.executeFunction("f", "iq", 1, 2);
-    controller.executeFunction("g", "i<Node", 1, nullptr);
-    EXPECT_EQ((std::vector<std::string>{
-                  "executeFunction -- Invalid argument type 'q' in signature 'iq' of script function 'f'.",
-                  "executeFunction -- Invalid argument type '<Node' in signature 'i<Node' of script function 'g'.",
-              }),
-              log.errors());
+    EXPECT_EQ(3, scripts->getInt("t.size", 3));
+    scripts->executeFunction<void>("t.f");
+
+    // A strict module: every unknown global, read or written, raises.
+    lua("setmetatable(_G, {__index = function(_, k) error('strict: ' .. k) end, "
+        "__newindex = function(_, k) error('strict write: ' .. k) end})");
+    EXPECT_EQ(4, scripts->getInt("missing", 4));
+    EXPECT_FALSE(scripts->executeFunction<bool>("missing"));
+    scripts->setInt("fresh", 1);
+    const Strings warnings = log.warnings();
+    ASSERT_EQ(5u, warnings.size());
+    const char* expected[] = {"no field size", "no field f", "strict: missing", "strict: missing",
+                              "strict write: fresh"};
+    for (size_t i = 0; i < warnings.size(); ++i)
+        EXPECT_NE(std::string::npos, warnings[i].find(expected[i])) << warnings[i];
+    EXPECT_EQ(0, lua_gettop(state));
+
+    // Globals that exist are still read and called.
+    lua("rawset(_G, 'known', function() return 9 end)");
+    EXPECT_EQ(9, scripts->executeFunction<int>("known"));
+}
+
+TEST_F(ScriptControllerTest, ConvertGivesAnObjectAnotherClassesMetatable)
+{
+    shareController();
+    lua("convert(controller, 'FileSystem') note(getmetatable(controller) == debug.getregistry().FileSystem) "
+        "convert(controller, 'NoSuchClass') note(getmetatable(controller))");
+    EXPECT_EQ("true;nil;", notes());
+
+    lua("ok, e1 = pcall(convert, controller) ok, e2 = pcall(convert, 1, 'FileSystem') note(e1) note(e2)");
+    EXPECT_EQ("Invalid number of parameters (expected 2).;"
+              "lua_convert - Failed to match the given parameters to a valid function signature.;",
+              notes());
+}
+
+TEST_F(ScriptControllerTest, ScriptsReachTheControllerThroughItsBinding)
+{
+    files.write("scripts/more.lua", "function more() note('more') end");
+    shareController();
+    testing::internal::CaptureStderr();
+    lua("note(controller:loadUrl('scripts/more.lua#more')) more() "
+        "controller:registerCallback('update', 'more') "
+        "ScriptController.print('x', 'y') ScriptController.print('z')");
+    EXPECT_EQ("xyz", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("more;more;", notes());
+    scripts->runUpdateCallbacks(0.0f);
+    EXPECT_EQ("more;", notes());
+
+    lua("ok, e = pcall(controller.loadScript, controller) note(e) "
+        "ok, e = pcall(controller.loadScript, controller, 'a.lua', 1) note(e)");
+    EXPECT_EQ("Invalid number of parameters (expected 2 or 3).;"
+              "lua_ScriptController_loadScript - Failed to match the given parameters to a valid function signature.;",
+              notes());
 }
 
 }

@@ -1,0 +1,63 @@
+// Calling a script function from native code beside the raw Lua C API in the
+// same process and script state.
+//
+// The function is a global of two arguments that returns their sum: ours is
+// executeFunction<int> with the signature "ii"; the reference is
+// lua_getglobal, two pushes, lua_pcall, reading the result and popping it.
+#include "BenchGame.h"
+#include "script/ScriptController.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+using namespace gameplay;
+
+namespace
+{
+
+ScriptController* scripts()
+{
+    ScriptController* controller = bench::headlessGame()->getScriptController();
+    lua_State* state = controller->getLuaState();
+    lua_getglobal(state, "add");
+    const bool defined = lua_isfunction(state, -1);
+    lua_pop(state, 1);
+    if (!defined)
+        luaL_dostring(state, "function add(a, b) return a + b end");
+    return controller;
+}
+
+void BM_ExecuteFunction_Ours(benchmark::State& state)
+{
+    ScriptController* controller = scripts();
+    int i = 0;
+    long sum = 0;
+    for (auto _ : state)
+    {
+        sum += controller->executeFunction<int>("add", "ii", i, 2);
+        ++i;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_ExecuteFunction_Ours);
+
+void BM_ExecuteFunction_LuaApi(benchmark::State& state)
+{
+    lua_State* lua = scripts()->getLuaState();
+    int i = 0;
+    long sum = 0;
+    for (auto _ : state)
+    {
+        lua_getglobal(lua, "add");
+        lua_pushinteger(lua, i);
+        lua_pushinteger(lua, 2);
+        if (lua_pcall(lua, 2, 1, 0) == LUA_OK)
+            sum += static_cast<long>(lua_tointeger(lua, -1));
+        lua_pop(lua, 1);
+        ++i;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_ExecuteFunction_LuaApi);
+
+}

@@ -1,0 +1,374 @@
+#include "script/ScriptController.h"
+#include "script/ScriptUtil.h"
+#include "ui/Control.h"
+
+#include "LogCapture.h"
+#include "ScriptFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <functional>
+#include <string>
+#include <vector>
+
+using gameplay::Control;
+using gameplay::Game;
+using gameplay::Keyboard;
+using gameplay::ScriptController;
+using gameplay::ScriptUtil;
+using gameplay::test::LogCapture;
+using gameplay::test::ScriptFixture;
+
+namespace
+{
+
+using Strings = std::vector<std::string>;
+
+class TestControl : public Control
+{
+};
+
+// "capture" keeps each argument as "type value" (a userdata as "userdata") in the global "captured".
+class ScriptCallTest : public ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        lua("captured = 'not called'\n"
+            "function capture(...)\n"
+            "    local parts = {}\n"
+            "    for i = 1, select('#', ...) do\n"
+            "        local v = select(i, ...)\n"
+            "        parts[i] = type(v) == 'userdata' and 'userdata' or type(v) .. ' ' .. tostring(v)\n"
+            "    end\n"
+            "    captured = table.concat(parts, ', ')\n"
+            "end\n");
+    }
+
+    std::string captured()
+    {
+        const std::string text = scripts->getString("captured");
+        scripts->setString("captured", "not called");
+        return text;
+    }
+
+    // The va_list form, as script targets call it.
+    void callWithList(const char* func, const char* args, ...)
+    {
+        va_list list;
+        va_start(list, args);
+        scripts->executeFunction<void>(func, args, &list);
+        va_end(list);
+    }
+};
+
+TEST_F(ScriptCallTest, ArgumentsArriveAsTheSignatureSays)
+{
+    int local = 0;
+    const struct
+    {
+        const char* name;
+        std::function<void(ScriptController*)> call;
+        const char* expected;
+    } cases[] = {
+        {"no signature", [](ScriptController* s) { s->executeFunction<void>("capture"); }, ""},
+        {"empty signature", [](ScriptController* s) { s->executeFunction<void>("capture", ""); }, ""},
+        {"uiui", [](ScriptController* s) { s->executeFunction<void>("capture", "uiui", 1u, 4000000000u); },
+         "number 1, number 4000000000"},
+        {"ui then f", [](ScriptController* s) { s->executeFunction<void>("capture", "uif", 7u, 2.5f); },
+         "number 7, number 2.5"},
+        {"ui then b", [](ScriptController* s) { s->executeFunction<void>("capture", "uibb", 7u, true, false); },
+         "number 7, boolean true, boolean false"},
+        {"ui then l", [](ScriptController* s) { s->executeFunction<void>("capture", "uil", 7u, -5000000000L); },
+         "number 7, number -5000000000"},
+        {"ui then d", [](ScriptController* s) { s->executeFunction<void>("capture", "uid", 7u, 0.25); },
+         "number 7, number 0.25"},
+        {"c, h, i", [](ScriptController* s) { s->executeFunction<void>("capture", "chi", 'A', short(-2), 3); },
+         "number 65, number -2, number 3"},
+        {"the character after u is skipped",
+         [](ScriptController* s) { s->executeFunction<void>("capture", "uxi", 5u, 6); }, "number 5, number 6"},
+        {"s", [](ScriptController* s) { s->executeFunction<void>("capture", "ss", "text", static_cast<char*>(nullptr)); },
+         "string text, nil nil"},
+        {"p", [&local](ScriptController* s) { s->executeFunction<void>("capture", "p", &local); }, "userdata"},
+        {"enums",
+         [](ScriptController* s) {
+             s->executeFunction<void>("capture", "[Keyboard::KeyEvent][Keyboard::Key]", Keyboard::KEY_PRESS,
+                                      Keyboard::KEY_ESCAPE);
+         },
+         "string KEY_PRESS, string KEY_ESCAPE"},
+        {"enum value without a name",
+         [](ScriptController* s) { s->executeFunction<void>("capture", "[Keyboard::Key]i", 12345, 1); },
+         "string , number 1"},
+        {"va_list form",
+         [this](ScriptController*) { callWithList("capture", "[Mouse::MouseEvent]iii", 8, 1, 2, -3); },
+         "string MOUSE_WHEEL, number 1, number 2, number -3"},
+    };
+    for (const auto& c : cases)
+    {
+        c.call(scripts);
+        EXPECT_EQ(c.expected, captured()) << c.name;
+    }
+}
+
+TEST_F(ScriptCallTest, AnUnknownEnumTypeIsReportedAndPassesAnEmptyString)
+{
+    LogCapture log;
+    scripts->executeFunction<void>("capture", "[Nothing::Here]", 1);
+    EXPECT_EQ("string ", captured());
+    EXPECT_EQ(Strings{"lua_stringFromEnumGlobal -- Unrecognized enumeration type 'Nothing::Here'."}, log.errors());
+}
+
+TEST_F(ScriptCallTest, ObjectsArriveBorrowedWithTheirClassesMetatable)
+{
+    // A nested class's metatable is registered under the names joined.
+    lua("function pairClass(p) note(getmetatable(p) == debug.getregistry().PhysicsCollisionObjectCollisionPair) end");
+    luaL_newmetatable(state, "PhysicsCollisionObjectCollisionPair");
+    lua_pop(state, 1);
+    int pair = 0;
+    scripts->executeFunction<void>("pairClass", "<PhysicsCollisionObject::CollisionPair>", &pair);
+    EXPECT_EQ("true;", notes());
+
+    TestControl* control = new TestControl();
+    scripts->executeFunction<void>("capture", "<Control>", static_cast<Control*>(nullptr));
+    EXPECT_EQ("nil nil", captured());
+    scripts->executeFunction<void>("capture", "<Control>[Control::Listener::EventType]", control, Control::Listener::CLICK);
+    EXPECT_EQ("userdata, string CLICK", captured());
+
+    // Collecting the script's object leaves the control to its owner.
+    lua("function keep(c) kept = c end");
+    scripts->executeFunction<void>("keep", "<Control>", control);
+    lua("kept = nil collectgarbage() collectgarbage()");
+    EXPECT_EQ(1u, control->getRefCount());
+    EXPECT_TRUE(control->isEnabled());
+    control->release();
+}
+
+TEST_F(ScriptCallTest, MalformedSignaturesCallNothing)
+{
+    const struct
+    {
+        const char* signature;
+        const char* error;
+    } cases[] = {
+        {"x", "executeFunctionHelper -- Invalid argument type '120'."},
+        {"iu", "executeFunctionHelper -- Invalid argument type '117'."},
+        {"i[Keyboard::Key", "executeFunctionHelper -- Invalid argument type '91'."},
+        {"i<Control", "executeFunctionHelper -- Invalid argument type '60'."},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        scripts->executeFunction<void>("capture", c.signature, 1, 2);
+        EXPECT_EQ("not called", captured()) << c.signature;
+        EXPECT_EQ(Strings{c.error}, log.errors()) << c.signature;
+        EXPECT_EQ(0, lua_gettop(state));
+    }
+}
+
+TEST_F(ScriptCallTest, FailedCallsAreWarnings)
+{
+    lua("t = {} function raise() error('boom', 0) end");
+    const struct
+    {
+        const char* function;
+        const char* warning;
+    } cases[] = {
+        // A plain global counts as found even when nil; the call then fails.
+        {"missing", "executeFunctionHelper -- Failed to call function 'missing' with error 'attempt to call a nil value'."},
+        {"a.f", "executeFunctionHelper -- Failed to call function 'a.f'"},
+        {"capture.f", "executeFunctionHelper -- Failed to call function 'capture.f'"},
+        {"t.f", "executeFunctionHelper -- Failed to call function 't.f' with error 'attempt to call a nil value'."},
+        {"raise", "executeFunctionHelper -- Failed to call function 'raise' with error 'boom'."},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        scripts->executeFunction<void>(c.function);
+        EXPECT_EQ(Strings{c.warning}, log.warnings());
+    }
+
+    LogCapture log;
+    scripts->executeFunction<void>(nullptr);
+    EXPECT_EQ(Strings{"executeFunctionHelper -- Lua function name must be non-null."}, log.errors());
+}
+
+TEST_F(ScriptCallTest, DottedNamesReachTableFields)
+{
+    lua("ui = {buttons = {}} function ui.buttons.onClick(x) note('click', x) end");
+    scripts->executeFunction<void>("ui.buttons.onClick", "i", 3);
+    EXPECT_EQ("click 3;", notes());
+}
+
+TEST_F(ScriptCallTest, ResultsAreReadAsTheirTypeOrGiveTheDefault)
+{
+    lua("function answer() return 42 end function text() return '42' end function yes() return true end "
+        "function half() return 2.5 end function tbl() return {} end function none() end "
+        "function big() return 300 end function negative() return -1 end");
+    EXPECT_EQ(42, scripts->executeFunction<int>("answer"));
+    EXPECT_EQ(42, scripts->executeFunction<int>("text"));
+    EXPECT_EQ(42L, scripts->executeFunction<long>("answer"));
+    EXPECT_EQ(42, scripts->executeFunction<short>("text"));
+    EXPECT_EQ(44, scripts->executeFunction<unsigned char>("big"));
+    EXPECT_EQ(4294967295u, scripts->executeFunction<unsigned int>("negative"));
+    EXPECT_EQ(2.5f, scripts->executeFunction<float>("half"));
+    EXPECT_EQ(2.5, scripts->executeFunction<double>("half"));
+    EXPECT_EQ("42", scripts->executeFunction<std::string>("answer"));
+    EXPECT_EQ("42", scripts->executeFunction<std::string>("text"));
+    EXPECT_TRUE(scripts->executeFunction<bool>("yes"));
+
+    const struct
+    {
+        const char* name;
+        std::function<bool(ScriptController*)> givesDefault;
+        const char* warning;
+    } failures[] = {
+        {"int of a table", [](ScriptController* s) { return s->executeFunction<int>("tbl") == 0; },
+         "executeFunction -- Invalid result of function 'tbl': number expected, got table."},
+        {"bool of a number", [](ScriptController* s) { return !s->executeFunction<bool>("answer"); },
+         "executeFunction -- Invalid result of function 'answer': boolean expected, got number."},
+        {"string of nothing", [](ScriptController* s) { return s->executeFunction<std::string>("none").empty(); },
+         "executeFunction -- Invalid result of function 'none': string expected, got nil."},
+        {"double of a boolean", [](ScriptController* s) { return s->executeFunction<double>("yes") == 0.0; },
+         "executeFunction -- Invalid result of function 'yes': number expected, got boolean."},
+        {"unsigned of a failed call",
+         [](ScriptController* s) { return s->executeFunction<unsigned long>("missing") == 0; },
+         "executeFunctionHelper -- Failed to call function 'missing' with error 'attempt to call a nil value'."},
+    };
+    for (const auto& c : failures)
+    {
+        LogCapture log;
+        EXPECT_TRUE(c.givesDefault(scripts)) << c.name;
+        EXPECT_EQ(Strings{c.warning}, log.warnings()) << c.name;
+    }
+}
+
+// Native code below a running script keeps its values on the stack; a call must not disturb them.
+int __heightsChecked = 0;
+
+int callEveryForm(lua_State* state)
+{
+    Game* game = Game::getInstance();
+    ScriptController* scripts = game->getScriptController();
+    lua_pushstring(state, "below");
+    const int top = lua_gettop(state);
+    const std::vector<std::function<void()>> forms = {
+        [scripts] { scripts->executeFunction<void>("noop"); },
+        [scripts] { scripts->executeFunction<void>("noop", "i", 1); },
+        [scripts] { scripts->executeFunction<void>("missing", "i", 1); },
+        [scripts] { scripts->executeFunction<void>("a.b.c"); },
+        [scripts] { scripts->executeFunction<void>("noop", "x", 1); },
+        [scripts] { scripts->executeFunction<void>("raise", "i", 1); },
+        [scripts] { scripts->executeFunction<int>("three"); },
+        [scripts] { scripts->executeFunction<int>("three", "ii", 1, 2); },
+        [scripts] { scripts->executeFunction<bool>("missing"); },
+        [scripts] { scripts->executeFunction<std::string>("raise", "s", "x"); },
+        [scripts] { scripts->executeFunction<double>("noop"); },
+    };
+    for (const std::function<void()>& form : forms)
+    {
+        form();
+        if (lua_gettop(state) == top && std::string(lua_tostring(state, -1)) == "below")
+            ++__heightsChecked;
+    }
+    lua_pop(state, 1);
+    return 0;
+}
+
+TEST_F(ScriptCallTest, EveryFormLeavesTheStackAsItFoundIt)
+{
+    lua("function noop() end function three() return 1, 2, 3 end function raise() error('x') end");
+    LogCapture log;
+
+    auto checkForms = [this](int top) {
+        const std::vector<std::function<void()>> forms = {
+            [this] { scripts->executeFunction<void>("noop"); },
+            [this] { scripts->executeFunction<void>("three", "ii", 1, 2); },
+            [this] { callWithList("noop", "i", 1); },
+            [this] { callWithList("missing", "i", 1); },
+            [this] { scripts->executeFunction<void>("a.b"); },
+            [this] { scripts->executeFunction<void>("noop", "iu", 1, 2); },
+            [this] { scripts->executeFunction<void>("raise"); },
+            [this] { scripts->executeFunction<int>("three"); },
+            [this] { scripts->executeFunction<bool>("three", "s", "a"); },
+            [this] { scripts->executeFunction<std::string>("missing"); },
+            [this] { scripts->executeFunction<float>("raise", "f", 1.0f); },
+        };
+        for (size_t i = 0; i < forms.size(); ++i)
+        {
+            forms[i]();
+            EXPECT_EQ(top, lua_gettop(state)) << "form " << i;
+        }
+    };
+    checkForms(0);
+    lua_pushinteger(state, 5);
+    checkForms(1);
+    EXPECT_EQ(5, lua_tointeger(state, -1));
+    lua_pop(state, 1);
+
+    // The same from inside a native function that a script called.
+    ScriptUtil::registerFunction("callEveryForm", callEveryForm);
+    __heightsChecked = 0;
+    lua("callEveryForm()");
+    EXPECT_EQ(11, __heightsChecked);
+}
+
+TEST_F(ScriptCallTest, AFullStackAbandonsTheCallInsteadOfEndingTheProcess)
+{
+    // Fill the stack until it can hardly grow; pushing arguments must then fail softly.
+    while (lua_checkstack(state, 64))
+    {
+        for (int i = 0; i < 32; ++i)
+            lua_pushboolean(state, 1);
+    }
+    const int top = lua_gettop(state);
+    LogCapture log;
+    scripts->executeFunction<void>("capture", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii", 1, 2,
+                                   3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                                   27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,
+                                   49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68);
+    EXPECT_EQ(Strings{"executeFunctionHelper -- Too many arguments."}, log.errors());
+    EXPECT_EQ(top, lua_gettop(state));
+    lua_settop(state, 0);
+    EXPECT_EQ("not called", captured());
+}
+
+// The engine links Lua's C++ build: a script error unwinds as an exception, so
+// the destructors of the native frames it leaves run. Lua's C build would skip them.
+bool __guardRan = false;
+
+struct Guard
+{
+    ~Guard() { __guardRan = true; }
+};
+
+int raiseWithGuard(lua_State* state)
+{
+    Guard guard;
+    return luaL_error(state, "raised past a guard");
+}
+
+TEST_F(ScriptCallTest, AScriptErrorUnwindsTheNativeFramesItLeaves)
+{
+    ScriptUtil::registerFunction("raiseWithGuard", raiseWithGuard);
+    lua("function callsNative() raiseWithGuard() end");
+    __guardRan = false;
+    LogCapture log;
+    scripts->executeFunction<void>("callsNative");
+    EXPECT_TRUE(__guardRan);
+    ASSERT_EQ(1u, log.warnings().size());
+    EXPECT_NE(std::string::npos, log.warnings()[0].find("raised past a guard")) << log.warnings()[0];
+}
+
+TEST_F(ScriptCallTest, AfterFinalizeCallsDoNothing)
+{
+    scripts->finalize();
+    LogCapture log;
+    scripts->executeFunction<void>("capture", "i", 1);
+    EXPECT_EQ(0, scripts->executeFunction<int>("capture"));
+    EXPECT_EQ("", scripts->executeFunction<std::string>("capture", "x", 1));
+    EXPECT_TRUE(log.messages().empty());
+}
+
+}

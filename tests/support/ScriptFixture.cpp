@@ -1,0 +1,58 @@
+#include "ScriptFixture.h"
+
+#include "app/Platform.h"
+#include "script/ScriptController.h"
+
+namespace gameplay
+{
+namespace test
+{
+
+static char __program[] = "/opt/racer/racer";
+static char __option[] = "--level";
+static char __value[] = "2";
+char* ScriptFixture::ARGV[ScriptFixture::ARGC] = {__program, __option, __value};
+
+ScriptFixture::ScriptFixture()
+{
+    Platform::getArguments(&_previousArgc, &_previousArgv);
+    Platform::setArguments(ARGC, ARGV);
+}
+
+ScriptFixture::~ScriptFixture()
+{
+    Platform::setArguments(_previousArgc, _previousArgv);
+}
+
+void ScriptFixture::SetUp()
+{
+    ASSERT_EQ(game->run(), 0);
+    scripts = game->getScriptController();
+    state = scripts->getLuaState();
+    ASSERT_NE(state, nullptr);
+    lua("notes = ''\n"
+        "function note(...)\n"
+        "    local parts = {}\n"
+        "    for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
+        "    notes = notes .. table.concat(parts, ' ') .. ';'\n"
+        "end\n");
+}
+
+void ScriptFixture::lua(const std::string& chunk)
+{
+    const int top = lua_gettop(state);
+    if (luaL_dostring(state, chunk.c_str()) != LUA_OK)
+        ADD_FAILURE() << "script error: " << lua_tostring(state, -1) << "\nin:\n" << chunk;
+    lua_settop(state, top);
+}
+
+std::string ScriptFixture::notes()
+{
+    const char* text = scripts->getString("notes");
+    const std::string taken = text ? text : "";
+    scripts->setString("notes", "");
+    return taken;
+}
+
+}
+}
