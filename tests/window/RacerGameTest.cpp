@@ -181,6 +181,26 @@ protected:
         return run;
     }
 
+    // A window of the given size without multisampling: Mesa's software renderer takes far longer
+    // over a multisampled frame, and these runs' checks look at flat regions and text only (the
+    // game's own multisampled window is checked by racer_window).
+    static void writeConfig(const std::filesystem::path& root, int width, int height)
+    {
+        std::ofstream(root / "game.config") << "window\n{\n    width = " << width << "\n    height = " << height
+                                            << "\n}\n";
+    }
+
+    // The game's resources in the game's 1280 x 720 window.
+    std::string gameFolder()
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::path(files.path()) / "game";
+        fs::create_directories(root);
+        fs::create_directory_symlink(RACER_RESOURCE_ROOT "res", root / "res");
+        writeConfig(root, 1280, 720);
+        return root.string() + "/";
+    }
+
     // A resource folder whose first level is the game's level (0 to 3), in a small window, since
     // nobody looks at these runs' pictures; all else is the game's own.
     std::string levelFolder(int level)
@@ -193,7 +213,7 @@ protected:
         const fs::path from = fs::path(RACER_RESOURCE_ROOT "res") / ("L" + k);
         fs::create_symlink(from / ("L" + k + ".scene"), firstLevel / "L1.scene");
         fs::create_symlink(from / ("L" + k + "Map.tmx"), firstLevel / "L1Map.tmx");
-        std::ofstream(root / "game.config") << "window\n{\n    width = 320\n    height = 180\n}\n";
+        writeConfig(root, 320, 180);
         return root.string() + "/";
     }
 
@@ -231,7 +251,8 @@ TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
     const std::string wonGame = shots + "screen-" + std::to_string(MainGame::SCREEN_WON_GAME) + ".png";
     fs::remove(wonGame);
 
-    const GameRun run = play("RACER_OBSERVED_SHOTS='" + shots + "'", RACER_SCRIPTS "game.txt", 8000);
+    const GameRun run = play("RACER_OBSERVED_SHOTS='" + shots + "' GAMEPLAY_RESOURCE_PATH='" + gameFolder() + "'",
+                             RACER_SCRIPTS "game.txt", 8000);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, std::vector<std::string>());
 

@@ -1,6 +1,7 @@
 #include "core/Properties.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
+#include "core/MemoryStream.h"
 
 #include <algorithm>
 #include <cctype>
@@ -157,16 +158,17 @@ Properties* Properties::create(const char* url)
     std::vector<std::string> namespacePath;
     splitPropertiesUrl(url, &fileString, &namespacePath);
 
-    Stream* stream = FileSystem::open(fileString.c_str(), FileSystem::OPEN_READ);
-    if (!stream)
+    std::unique_ptr<Stream> file(FileSystem::open(fileString.c_str(), FileSystem::OPEN_READ));
+    if (!file)
     {
         GP_WARN("Failed to open file '%s'.", fileString.c_str());
         return nullptr;
     }
+    // The reader steps back a character at a time, a seek each on a file: it reads from memory instead.
+    std::unique_ptr<Stream> text(MemoryStream::readFrom(file.get()));
     Properties* root = new Properties();
-    root->readRoot(stream);
-    stream->close();
-    delete stream;
+    root->readRoot(text ? text.get() : file.get());
+    file->close();
     // The reader's own messages cannot say which file they were about.
     if (root->_limitReached)
         GP_ERROR("File '%s' goes past the property reader's limits; what lies past them is left out or left "
@@ -206,9 +208,11 @@ Properties* Properties::createFromStream(Stream* stream)
 
 void Properties::readRoot(Stream* stream)
 {
+    const long start = stream->position();
     skipByteOrderMark(stream);
     readProperties(stream, 0);
-    applyInheritance();
+    const long end = stream->position();
+    applyInheritance(start >= 0 && end > start ? static_cast<size_t>(end - start) : 0);
 }
 
 void Properties::skipByteOrderMark(Stream* stream)
@@ -375,16 +379,17 @@ struct Properties::Inheritance
     std::vector<Properties*> inProgress;
     // Set when a limit left a namespace as read.
     bool limitReached = false;
-    // Namespaces and properties inheritance may still copy. Bases copied into
-    // namespaces that are themselves copied again can grow a file
-    // exponentially; this keeps it to a multiple of what was read.
+    // Bytes of names, values and ids inheritance may still copy. Bases
+    // copied into namespaces that are themselves copied again can grow a
+    // file exponentially, and a few long values copied into many namespaces
+    // can multiply it; this keeps what is copied to a multiple of the file.
     size_t copyBudget;
 };
 
-void Properties::applyInheritance()
+void Properties::applyInheritance(size_t fileBytes)
 {
     Inheritance state;
-    state.copyBudget = std::max<size_t>(1u << 16, 8 * size());
+    state.copyBudget = std::max<size_t>(1u << 16, 8 * std::max(fileBytes, byteSize()));
     applyInheritance(state);
     if (state.limitReached)
         noteLimitReached();
@@ -435,7 +440,7 @@ void Properties::applyInheritance(Properties* derived, Inheritance& state)
         else
         {
             applyInheritance(base, state);
-            const size_t cost = base->size() + derived->size();
+            const size_t cost = base->byteSize() + derived->byteSize();
             if (derived->level() + base->height() > MAX_NESTING_DEPTH)
             {
                 GP_ERROR("Error applying inheritance: namespace '%s' inheriting from '%s' would nest deeper "
@@ -446,7 +451,7 @@ void Properties::applyInheritance(Properties* derived, Inheritance& state)
             else if (cost > state.copyBudget)
             {
                 GP_ERROR("Error applying inheritance: namespace '%s' inheriting from '%s' would copy %zu more "
-                         "entries, over the %zu left for this file; it is left as read.",
+                         "bytes, over the %zu left for this file; it is left as read.",
                          derived->_id.c_str(), derived->_parentId.c_str(), cost, state.copyBudget);
                 state.limitReached = true;
             }
@@ -539,11 +544,14 @@ int Properties::height() const
     return height;
 }
 
-size_t Properties::size() const
+// Each string counts one byte more than its length, so empty entries cost something too.
+size_t Properties::byteSize() const
 {
-    size_t size = 1 + _properties.size();
+    size_t size = _namespace.size() + _id.size() + _parentId.size() + 3;
+    for (const Property& property : _properties)
+        size += property.name.size() + property.value.size() + 2;
     for (const Properties* child : _namespaces)
-        size += child->size();
+        size += child->byteSize();
     return size;
 }
 
