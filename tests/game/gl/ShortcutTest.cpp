@@ -1,6 +1,7 @@
 // The shipped levels raced by a player who ignores the track: straight across the fields at
-// the finish gate, around whatever stands in the way, at 60 frames a second. Off the track a
-// car crawls, so the opponents following the line must always get there first.
+// the finish gate, around whatever stands in the way, at 60 frames a second (the display's) and
+// at 20. Off the track a car crawls, at any frame rate, so the opponents following the line
+// must always get there first.
 #include "Bot.h"
 #include "Geometry.h"
 #include "LevelBase.h"
@@ -11,13 +12,13 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 using namespace gameplay;
 
 namespace
 {
 
-const double FRAME_MS = 1000.0 / 60.0;
 // Race time by which both opponents have long finished on every level.
 const double LIMIT_MS = 150000.0;
 
@@ -41,7 +42,10 @@ Vector2 gateOf(LevelBase* level)
 class FieldDriver
 {
 public:
-    explicit FieldDriver(MainGame* game) : _game(game) {}
+    FieldDriver(MainGame* game, double frameMs)
+        : _game(game), _holdFrames(static_cast<int>(250.0 / frameMs)), _backFrames(static_cast<int>(500.0 / frameMs))
+    {
+    }
 
     ~FieldDriver() { press(false, false, false, false); }
 
@@ -53,8 +57,8 @@ public:
         const Vector2 gate = gateOf(level);
         _held = at.distance(_last) < 0.01f ? _held + 1 : 0;
         _last = at;
-        if (_held > 15)
-            _backing = 30;
+        if (_held > _holdFrames)
+            _backing = _backFrames;
         if (_backing > 0)
         {
             --_backing;
@@ -95,13 +99,17 @@ private:
     }
 
     MainGame* _game;
+    // A quarter of a second without moving holds the car; it then backs for half a second.
+    int _holdFrames;
+    int _backFrames;
     bool _keys[4] = {false, false, false, false};
     Vector2 _last;
     int _held = 0;
     int _backing = 0;
 };
 
-class Shortcut : public RacerFixture, public ::testing::WithParamInterface<int>
+// A level index and a frame time in milliseconds.
+class Shortcut : public RacerFixture, public ::testing::WithParamInterface<std::tuple<int, double>>
 {
 protected:
     gameplay::test::GLContext gl{64, 64};
@@ -114,25 +122,26 @@ TEST_P(Shortcut, CrossingTheFieldsToTheGateNeverWins)
     GP_REQUIRE_GL(gl);
     FileSystem::setResourcePath(GAME_TEST_BUILD_DIR);
     start();
-    const int levelIndex = GetParam();
+    const int levelIndex = std::get<0>(GetParam());
+    const double frameMs = std::get<1>(GetParam());
     game->setLevelFactory([levelIndex](MainGame* g, int) { return new LevelBase(g, levelIndex); });
     game->setScreen(MainGame::SCREEN_LEVEL);
     LevelBase* level = game->getLevel();
     ASSERT_FALSE(level->isRefused());
     while (!level->isRaceStarted())
-        frame(FRAME_MS);
+        frame(frameMs);
 
     // Until an opponent is through, the player arrives, or time is up.
     const Vector2 gate = gateOf(level);
     const float startDistance = level->getPlayer()->getPosition().distance(gate);
     float distance = startDistance;
-    FieldDriver driver(game.get());
+    FieldDriver driver(game.get(), frameMs);
     bool opponentFirst = false;
     double raceTime = 0.0;
     while (!opponentFirst && game->getScreenKind() == MainGame::SCREEN_LEVEL && raceTime < LIMIT_MS)
     {
         driver.drive(level);
-        frame(FRAME_MS);
+        frame(frameMs);
         if (game->getScreenKind() != MainGame::SCREEN_LEVEL)
             break;
         raceTime = level->getRaceTime();
@@ -150,5 +159,11 @@ TEST_P(Shortcut, CrossingTheFieldsToTheGateNeverWins)
                                                                                   << raceTime << " ms";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Shortcut, ::testing::Range(0, MainGame::LEVEL_COUNT),
-                         [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param + 1); });
+INSTANTIATE_TEST_SUITE_P(Levels, Shortcut,
+                         ::testing::Combine(::testing::Range(0, MainGame::LEVEL_COUNT),
+                                            ::testing::Values(1000.0 / 60.0, 50.0)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, double>>& info) {
+                             return "L" + std::to_string(std::get<0>(info.param) + 1) + "_" +
+                                    std::to_string(static_cast<int>(std::lround(1000.0 / std::get<1>(info.param)))) +
+                                    "fps";
+                         });
