@@ -10,7 +10,7 @@
 namespace gameplay
 {
 
-AIController::AIController() : _paused(false), _firstMessage(nullptr), _firstAgent(nullptr)
+AIController::AIController() : _paused(false), _firstMessage(nullptr), _firstAgent(nullptr), _listChanged(false), _walks(0)
 {
 }
 
@@ -37,7 +37,7 @@ void AIController::clear()
         _firstAgent = agent->_next;
         agent->_next = nullptr;
         agent->_controller = nullptr;
-        agent->release();
+        letGo(agent);
     }
     while (AIMessage* message = _firstMessage)
     {
@@ -89,14 +89,13 @@ void AIController::update(float elapsedTime)
         deliver(message);
     }
 
-    std::vector<AIAgent*> agents;
-    beginWalk(agents);
-    for (AIAgent* agent : agents)
+    std::vector<AIAgent*> own;
+    for (AIAgent* agent : beginWalk(own))
     {
         if (agent->_controller == this && agent->isEnabled())
             agent->update(elapsedTime);
     }
-    endWalk(agents);
+    endWalk();
 }
 
 void AIController::sendMessage(AIMessage* message, float delay)
@@ -125,35 +124,54 @@ void AIController::deliver(AIMessage* message)
     }
     else
     {
-        std::vector<AIAgent*> agents;
-        beginWalk(agents);
-        for (AIAgent* agent : agents)
+        std::vector<AIAgent*> own;
+        for (AIAgent* agent : beginWalk(own))
         {
             if (agent->_controller == this && agent->processMessage(message))
                 break;
         }
-        endWalk(agents);
+        endWalk();
     }
     AIMessage::destroy(message);
 }
 
-void AIController::beginWalk(std::vector<AIAgent*>& snapshot)
+const std::vector<AIAgent*>& AIController::beginWalk(std::vector<AIAgent*>& own)
 {
-    snapshot.swap(_walkStorage);
+    ++_walks;
+    if (!_listChanged)
+        return _listed;
+    std::vector<AIAgent*>& snapshot = _walks == 1 ? _listed : own;
+    snapshot.clear();
     for (AIAgent* agent = _firstAgent; agent; agent = agent->_next)
-    {
-        agent->addRef();
         snapshot.push_back(agent);
+    // An outer walk may still be reading _listed: only the outermost renews it.
+    if (_walks == 1)
+        _listChanged = false;
+    return snapshot;
+}
+
+void AIController::endWalk()
+{
+    if (--_walks > 0)
+        return;
+    // Released only now: one of them may hold the last reference, and the
+    // end of an agent may let others go.
+    while (!_leaving.empty())
+    {
+        std::vector<AIAgent*> leaving;
+        leaving.swap(_leaving);
+        for (AIAgent* agent : leaving)
+            agent->release();
     }
 }
 
-void AIController::endWalk(std::vector<AIAgent*>& snapshot)
+void AIController::letGo(AIAgent* agent)
 {
-    for (AIAgent* agent : snapshot)
+    _listChanged = true;
+    if (_walks > 0)
+        _leaving.push_back(agent);
+    else
         agent->release();
-    snapshot.clear();
-    if (snapshot.capacity() > _walkStorage.capacity())
-        snapshot.swap(_walkStorage);
 }
 
 AIAgent* AIController::findAgent(const char* id) const
@@ -176,6 +194,7 @@ void AIController::addAgent(AIAgent* agent)
     agent->_next = _firstAgent;
     agent->_controller = this;
     _firstAgent = agent;
+    _listChanged = true;
 }
 
 void AIController::removeAgent(AIAgent* agent)
@@ -192,7 +211,7 @@ void AIController::removeAgent(AIAgent* agent)
     }
     agent->_next = nullptr;
     agent->_controller = nullptr;
-    agent->release();
+    letGo(agent);
 }
 
 }

@@ -78,11 +78,18 @@ private:
     void deliver(AIMessage* message);
 
     /**
-     * Fills snapshot with the listed agents in order, each with a reference
-     * held for the walk; release them with endWalk.
+     * The listed agents in order, for a walk over them that ends with
+     * endWalk. Until the outermost walk ends, agents that leave the list
+     * keep the list's reference (letGo), so every agent of a walk lives
+     * through it; a walk tells them by their controller link. The order is
+     * kept between frames and made again only after the list changed, in
+     * own when an outer walk still reads the kept one.
      */
-    void beginWalk(std::vector<AIAgent*>& snapshot);
-    void endWalk(std::vector<AIAgent*>& snapshot);
+    const std::vector<AIAgent*>& beginWalk(std::vector<AIAgent*>& own);
+    void endWalk();
+
+    /** Releases the list's reference to an agent that has left it, after the walks under way. */
+    void letGo(AIAgent* agent);
 
     /** Releases every agent and destroys every queued message. */
     void clear();
@@ -90,9 +97,12 @@ private:
     bool _paused;
     AIMessage* _firstMessage;
     AIAgent* _firstAgent;
-    // Storage for the next walk, kept to spare an allocation per frame; a
-    // walk started inside another finds it taken and uses its own.
-    std::vector<AIAgent*> _walkStorage;
+    // The agent list as an array for walks, valid unless _listChanged.
+    std::vector<AIAgent*> _listed;
+    bool _listChanged;
+    // Walks under way, and the agents that left the list meanwhile.
+    unsigned int _walks;
+    std::vector<AIAgent*> _leaving;
 };
 
 }

@@ -259,6 +259,39 @@ TEST_F(AIControllerTest, AnUpdateWalkSkipsAgentsRemovedDuringItAndLeavesNewOnesF
     }
 }
 
+TEST_F(AIControllerTest, ABroadcastFromAnUpdateReachesTheAgentsListedWhenItIsSent)
+{
+    AIAgent* a = agentOn("a");
+    AIAgent* b = agentOn("b");
+    for (AIAgent* agent : {a, b})
+        agent->getStateMachine()->setState(state(agent, "go"));
+    game->take();
+
+    // b's update lists a newcomer, takes a off and broadcasts: the message
+    // sees the list as it is then, the running update the list it started with.
+    Node* joining = Node::create("d");
+    events.onUpdate = [&](AIAgent* agent, AIState*) {
+        if (std::string(agent->getId()) != "b")
+            return;
+        AIAgent* newcomer = AIAgent::create();
+        joining->setAgent(newcomer);
+        listen(newcomer, "d");
+        newcomer->release();
+        state(newcomer, "go");
+        newcomer->getStateMachine()->setState("go");
+        a->getNode()->setAgent(nullptr);
+        send(1, "");
+    };
+    ai->update(16.0f);
+    events.onUpdate = nullptr;
+    EXPECT_EQ(game->take(), (Strings{"b update go 16", "d enter go", "d got 0 go", "d got 1", "b got 1"}));
+    EXPECT_EQ(ai->findAgent("a"), nullptr);
+
+    ai->update(16.0f);
+    EXPECT_EQ(game->take(), (Strings{"d update go 16", "b update go 16"}));
+    joining->release();
+}
+
 TEST_F(AIControllerTest, ABroadcastGoesOnPastAnAgentThatLeavesAndSkipsOneThatWasTakenOff)
 {
     struct Case
