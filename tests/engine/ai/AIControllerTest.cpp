@@ -228,17 +228,13 @@ TEST_F(AIControllerTest, AnUpdateWalkSkipsAgentsRemovedDuringItAndLeavesNewOnesF
             agent->getStateMachine()->setState(state(agent, "go"));
         game->take();
 
-        Node* joining = Node::create("d");
         events.onUpdate = [&](AIAgent* agent, AIState*) {
             if (std::string(agent->getId()) != "b")
                 return;
             // The node's and the controller's references are the last ones.
             ai->findAgent(c.detached)->getNode()->setAgent(nullptr);
-            AIAgent* newcomer = AIAgent::create();
-            joining->setAgent(newcomer);
-            newcomer->release();
-            state(newcomer, "go");
-            newcomer->getStateMachine()->setState("go");
+            AIAgent* newcomer = agentOn("d");
+            newcomer->getStateMachine()->setState(state(newcomer, "go"));
         };
         ai->update(16.0f);
         events.onUpdate = nullptr;
@@ -254,7 +250,6 @@ TEST_F(AIControllerTest, AnUpdateWalkSkipsAgentsRemovedDuringItAndLeavesNewOnesF
         EXPECT_EQ(next.front(), "d update go 16");
         EXPECT_EQ(ai->findAgent(c.detached), nullptr);
 
-        joining->release();
         releaseNodes();
     }
 }
@@ -269,16 +264,11 @@ TEST_F(AIControllerTest, ABroadcastFromAnUpdateReachesTheAgentsListedWhenItIsSen
 
     // b's update lists a newcomer, takes a off and broadcasts: the message
     // sees the list as it is then, the running update the list it started with.
-    Node* joining = Node::create("d");
     events.onUpdate = [&](AIAgent* agent, AIState*) {
         if (std::string(agent->getId()) != "b")
             return;
-        AIAgent* newcomer = AIAgent::create();
-        joining->setAgent(newcomer);
-        listen(newcomer, "d");
-        newcomer->release();
-        state(newcomer, "go");
-        newcomer->getStateMachine()->setState("go");
+        AIAgent* newcomer = agentOn("d");
+        newcomer->getStateMachine()->setState(state(newcomer, "go"));
         a->getNode()->setAgent(nullptr);
         send(1, "");
     };
@@ -289,7 +279,6 @@ TEST_F(AIControllerTest, ABroadcastFromAnUpdateReachesTheAgentsListedWhenItIsSen
 
     ai->update(16.0f);
     EXPECT_EQ(game->take(), (Strings{"d update go 16", "b update go 16"}));
-    joining->release();
 }
 
 TEST_F(AIControllerTest, ABroadcastGoesOnPastAnAgentThatLeavesAndSkipsOneThatWasTakenOff)
