@@ -154,15 +154,11 @@ void AIController::endWalk()
 {
     if (--_walks > 0)
         return;
-    // Released only now: one of them may hold the last reference, and the
-    // end of an agent may let others go.
-    while (!_leaving.empty())
-    {
-        std::vector<AIAgent*> leaving;
-        leaving.swap(_leaving);
-        for (AIAgent* agent : leaving)
-            agent->release();
-    }
+    // Released only now: the list's reference may be the last one.
+    std::vector<AIAgent*> leaving;
+    leaving.swap(_leaving);
+    for (AIAgent* agent : leaving)
+        agent->release();
 }
 
 void AIController::letGo(AIAgent* agent)
