@@ -12,7 +12,6 @@
 
 #include "graphics/Font.h"
 #include "graphics/SpriteBatch.h"
-#include "math/Matrix.h"
 #include "ui/CheckBox.h"
 #include "ui/Label.h"
 #include "ui/Theme.h"
@@ -85,7 +84,6 @@ struct TextWorld
         {
             const Rectangle bounds(float(i % COLUMNS) * 130.0f, float(i / COLUMNS) * 26.0f, 120.0f, 24.0f);
             const std::string text = "Item " + std::to_string(i);
-            Control* control = nullptr;
             Drawing drawing = {};
             if (i % 2 == 0)
             {
@@ -96,7 +94,6 @@ struct TextWorld
                 label->update(0.0f);
                 label->updateLayout(Vector2::zero());
                 labels.emplace_back(label);
-                control = label;
                 drawing = describe(label, text);
             }
             else
@@ -109,7 +106,6 @@ struct TextWorld
                 box->update(0.0f);
                 box->updateLayout(Vector2::zero());
                 boxes.emplace_back(box);
-                control = box;
                 drawing = describe(box, text);
                 if (Theme::ThemeImage* image = box->image())
                 {
@@ -119,7 +115,6 @@ struct TextWorld
                     drawing.imageColor = image->getColor();
                 }
             }
-            (void)control;
             drawings.push_back(drawing);
         }
     }
@@ -195,26 +190,19 @@ void BM_TextControlsHandLoop(benchmark::State& state)
     if (!w)
         return;
     SpriteBatch* images = w->theme->getSpriteBatch();
-    const Rectangle& viewport = bench::headlessGame()->getViewport();
-    auto start = [&viewport](SpriteBatch* batch) {
-        Matrix projection;
-        Matrix::createOrthographicOffCenter(0.0f, viewport.width, viewport.height, 0.0f, 0.0f, 1.0f, &projection);
-        batch->setProjectionMatrix(projection);
-        batch->start();
-    };
     for (auto _ : state)
     {
         for (const Drawing& d : w->drawings)
         {
             if (d.square.width > 0.0f)
             {
-                start(images);
+                bench::startWithViewport(images);
                 images->draw(d.square.x, d.square.y, d.square.width, d.square.height, d.uvs.u1, d.uvs.v1, d.uvs.u2,
                              d.uvs.v2, d.imageColor, d.clip);
                 images->finish();
             }
             SpriteBatch* batch = d.font->getSpriteBatch(d.size);
-            start(batch);
+            bench::startWithViewport(batch);
             d.font->drawText(d.text.c_str(), d.area, d.color, d.size, d.justify, true, false, &d.clip);
             batch->finish();
         }
