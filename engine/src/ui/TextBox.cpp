@@ -210,8 +210,10 @@ unsigned int TextBox::drawImages(Form* form, const Rectangle&)
     const unsigned int size = getFontSize(state);
     const float width = _fontSize * region.width / region.height;
     Vector2 location;
-    font->getLocationAtIndex(getDisplayedText().c_str(), _textBounds, size, &location, _caretLocation,
-                             getTextAlignment(state), true, getTextRightToLeft(state));
+    // Text the area cannot hold is not laid out; the caret has no place then.
+    if (font->getLocationAtIndex(getDisplayedText().c_str(), _textBounds, size, &location, _caretLocation,
+                                 getTextAlignment(state), true, getTextRightToLeft(state)) < 0)
+        return 0;
     const Theme::UVs& uvs = _caretImage->getUVs();
     Vector4 color = _caretImage->getColor();
     color.w *= _opacity;

@@ -84,7 +84,7 @@ protected:
     /** Also takes the state's font size and caret image. */
     void updateState(State state) override;
 
-    /** The caret, while pressed or focused; 1, or 0 with nothing drawn. */
+    /** The caret, while pressed or focused and where the text is laid out; 1, or 0 with nothing drawn. */
     unsigned int drawImages(Form* form, const Rectangle& clip) override;
 
     /** The displayed text. */

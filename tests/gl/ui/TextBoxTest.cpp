@@ -331,6 +331,16 @@ TEST_F(TextBoxTest, TheCaretIsDrawnOnlyWhilePressedOrFocusedAndWithAnImage)
     box->layout();
     ASSERT_TRUE(box->setFocus());
     EXPECT_EQ(box->drawImages(form.get(), screen()), 1u) << "focused";
+    box->setText("");
+    EXPECT_EQ(box->drawImages(form.get(), screen()), 1u) << "at the start of an empty text";
+
+    // A text area lower than the line lays out no character: no caret, rather than one at the screen's corner.
+    box->setText("abc");
+    box->setCaretLocation(3);
+    box->setHeight(24);
+    box->layout();
+    ASSERT_LT(box->textBounds().height, float(box->getFontSize(Control::NORMAL)));
+    EXPECT_EQ(box->drawImages(form.get(), screen()), 0u);
 
     Theme* theme = load(R"(
     style NoCaret
