@@ -68,7 +68,9 @@ void Button::measureWithImage(const char* imageId)
         setHeightInternal(std::max(_bounds.height,
                                    image.height + border.top + border.bottom + padding.top + padding.bottom));
     }
-    if (_autoSize & AUTO_SIZE_WIDTH)
+    // Without a font the label left the width as it was, image room included: adding it again
+    // would widen the control at every measure.
+    if ((_autoSize & AUTO_SIZE_WIDTH) && _font)
         setWidthInternal(_bounds.height + IMAGE_GAP + _bounds.width);
 }
 

@@ -46,8 +46,8 @@ protected:
      * For the buttons that show a square image at their left edge, as high
      * as the control with 5 pixels before the text. Auto-size makes room for
      * the NORMAL state's image of that id: the height at least the image's
-     * plus the NORMAL border and the padding, then the width grown by the
-     * height and the gap.
+     * plus the NORMAL border and the padding, then the width (the text's, so
+     * only with a font) grown by the height and the gap.
      */
     void measureWithImage(const char* imageId);
 

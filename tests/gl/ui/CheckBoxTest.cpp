@@ -361,7 +361,39 @@ TEST_F(CheckBoxTest, AutoSizeMakesRoomForTheImageAndMovesTheTextPastIt)
     }
 }
 
-TEST_F(CheckBoxTest, TheStateImageIsDrawnAsASquareAtTheContentsLeftEdge)
+TEST_F(CheckBoxTest, WithoutAFontTheWidthStaysAsSetAtEveryMeasure)
+{
+    Theme* theme = load(R"(
+    imageList marks
+    {
+        image unchecked
+        {
+            region = 0, 0, 32, 32
+        }
+    }
+    style Mute
+    {
+        stateNormal
+        {
+            imageList = marks
+        }
+    }
+)");
+    ASSERT_NE(theme, nullptr);
+    Released<TextProbe<CheckBox>> checkBox(make<CheckBox>("CheckBox", theme->getStyle("Mute")));
+    checkBox->setText("Sound");
+    checkBox->setSize(80, 10);
+    checkBox->setAutoSize(Control::AUTO_SIZE_BOTH);
+    for (int measure = 0; measure < 3; ++measure)
+    {
+        checkBox->setDirty(1);
+        checkBox->layout();
+        EXPECT_EQ(checkBox->getWidth(), 80.0f) << measure;
+        EXPECT_EQ(checkBox->getHeight(), 32.0f) << measure;
+    }
+}
+
+TEST_F(CheckBoxTest, TheImageAndTheTextAreABatchEach)
 {
     Released<TextProbe<CheckBox>> checkBox(box());
     checkBox->setBounds(Rectangle(10, 10, 120, 30));
