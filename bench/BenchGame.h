@@ -3,6 +3,8 @@
 
 #include "app/Game.h"
 #include "app/Platform.h"
+#include "graphics/SpriteBatch.h"
+#include "math/Matrix.h"
 #include "physics/PhysicsController.h"
 
 #include <cstdlib>
@@ -54,6 +56,16 @@ public:
 
     HeadlessGame game;
 };
+
+/** Starts batch with the headless game's viewport projection (pixels from the top left), as a form does. */
+inline void startWithViewport(SpriteBatch* batch)
+{
+    const Rectangle& viewport = headlessGame()->getViewport();
+    Matrix projection;
+    Matrix::createOrthographicOffCenter(0.0f, viewport.width, viewport.height, 0.0f, 0.0f, 1.0f, &projection);
+    batch->setProjectionMatrix(projection);
+    batch->start();
+}
 
 /** The physics controller of the headless game. */
 inline PhysicsController* physics()
