@@ -110,18 +110,22 @@
 #include "physics/PhysicsSocketConstraint.h"
 #include "physics/PhysicsSpringConstraint.h"
 
+#include "ui/AbsoluteLayout.h"
 #include "ui/Button.h"
 #include "ui/Container.h"
 #include "ui/Control.h"
 #include "ui/ControlFactory.h"
+#include "ui/FlowLayout.h"
 #include "ui/Form.h"
 #include "ui/JoystickControl.h"
+#include "ui/Layout.h"
 #include "ui/Theme.h"
 #include "ui/ThemeImage.h"
 #include "ui/ThemeImageList.h"
 #include "ui/ThemeSkin.h"
 #include "ui/ThemeStyle.h"
 #include "ui/ThemeStyleOverlay.h"
+#include "ui/VerticalLayout.h"
 
 #include "script/ScriptController.h"
 
