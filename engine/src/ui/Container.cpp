@@ -1043,8 +1043,8 @@ void Container::updateScroll()
             _scrollBarOpacityClip->play();
     }
 
-    // A content at rest does not lay its subtree out again every frame.
-    if (_scrollPosition != previous)
+    // Moving content needs the next frame's step too; content at rest does not lay its subtree out again.
+    if (_scrollPosition != previous || _scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f)
         setScrollDirty();
 }
 
