@@ -5,8 +5,7 @@
 #include "app/Game.h"
 
 #include "ControlFixture.h"
-#include "DrawingFixture.h"
-#include "LogCapture.h"
+#include "EngineThemeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -94,19 +93,16 @@ TEST_F(ContainerThemeTest, HiddenAndOutsideChildrenAreNotDrawn)
 
 // The engine's theme, whose containers have a 6-pixel border, 4-pixel
 // padding and bar images 6 pixels thick.
-class ContainerScrollBarTest : public gameplay::test::DrawingFixture
+class ContainerScrollBarTest : public gameplay::test::EngineThemeFixture
 {
 protected:
-    ContainerScrollBarTest() : DrawingFixture(160, 140) {}
+    ContainerScrollBarTest() : EngineThemeFixture(160, 140) {}
 
     void SetUp() override
     {
-        DrawingFixture::SetUp();
+        EngineThemeFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        gameplay::test::LogCapture log;
-        theme = Theme::create("res/ui/default.theme");
-        ASSERT_NE(theme, nullptr) << log.text();
         form.reset(new TestForm());
         form->setBounds(Rectangle(0, 0, 160, 140));
     }
@@ -114,8 +110,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        if (theme)
-            theme->release();
+        EngineThemeFixture::TearDown();
     }
 
     // A 120 x 100 container at (10, 10) in the form; its content area is 94 x 80 beside the vertical bar.
@@ -161,7 +156,6 @@ protected:
         return '-';
     }
 
-    Theme* theme = nullptr;
     Released<TestForm> form;
 };
 
