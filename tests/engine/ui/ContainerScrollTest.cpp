@@ -296,6 +296,20 @@ TEST_F(ContainerScrollTest, BarsFadeAfterRestAndShowAgainOnAPress)
     EXPECT_EQ(box->scrollBarOpacity(), 0.0f);
 }
 
+TEST_F(ContainerScrollTest, ContainerMayGoWhileItsBarsFade)
+{
+    Released<TestContainer> box = scroller(100, 400);
+    box->setScrollBarsAutoHide(true);
+    pass(box.get());
+    ASSERT_EQ(box->scrollBarOpacity(), 0.99f);
+    frame();
+    frame(500);
+    EXPECT_LT(box->scrollBarOpacity(), 0.99f);
+    box.reset();
+    frame(500);
+    frame(1000);
+}
+
 TEST_F(ContainerScrollTest, ScrollBarOpacityIsAnimatable)
 {
     Released<TestContainer> box = scroller(100, 400);
