@@ -648,11 +648,7 @@ bool Container::shiftFocusSpatially(FocusDirection direction, Visited* visited)
     }
 
     if (picked)
-    {
-        if (picked->isContainer() && static_cast<Container*>(picked)->shiftFocusSpatially(direction, visited))
-            return true;
-        return picked->setFocus();
-    }
+        return focusPicked(picked, direction, visited);
     return _parent && _parent->shiftFocusSpatially(direction, visited);
 }
 
