@@ -112,6 +112,7 @@
 
 #include "ui/AbsoluteLayout.h"
 #include "ui/Button.h"
+#include "ui/CheckBox.h"
 #include "ui/Container.h"
 #include "ui/Control.h"
 #include "ui/ControlFactory.h"
@@ -119,6 +120,9 @@
 #include "ui/Form.h"
 #include "ui/JoystickControl.h"
 #include "ui/Layout.h"
+#include "ui/Label.h"
+#include "ui/RadioButton.h"
+#include "ui/TextBox.h"
 #include "ui/Theme.h"
 #include "ui/ThemeImage.h"
 #include "ui/ThemeImageList.h"

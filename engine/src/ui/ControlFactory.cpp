@@ -1,5 +1,10 @@
 #include "ui/ControlFactory.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
 #include "ui/Container.h"
+#include "ui/Label.h"
+#include "ui/RadioButton.h"
+#include "ui/TextBox.h"
 
 #include <cctype>
 
@@ -8,9 +13,21 @@ namespace gameplay
 
 static ControlFactory* _controlFactory = nullptr;
 
+// The creator of a standard type: its create from a style and a description.
+template <class T>
+Control* createStandard(Theme::Style* style, Properties* properties)
+{
+    return T::create(style, properties);
+}
+
 ControlFactory::ControlFactory()
 {
+    registerCustomControl("LABEL", &createStandard<Label>);
+    registerCustomControl("BUTTON", &createStandard<Button>);
+    registerCustomControl("CHECKBOX", &createStandard<CheckBox>);
+    registerCustomControl("RADIOBUTTON", &createStandard<RadioButton>);
     registerCustomControl("CONTAINER", &Container::create);
+    registerCustomControl("TEXTBOX", &createStandard<TextBox>);
 }
 
 ControlFactory* ControlFactory::getInstance()

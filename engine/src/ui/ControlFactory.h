@@ -18,8 +18,9 @@ class Properties;
  * compared upper-cased, so "container", "Container" and "CONTAINER" are one
  * type. The game may register types of its own.
  *
- * This is the first form of the class, not a mock: it knows the container
- * type; the text and value controls register theirs when they come.
+ * This is the first form of the class, not a mock: it knows labels,
+ * buttons, check boxes, radio buttons, containers and text boxes; sliders,
+ * joysticks and images join when they come.
  */
 class ControlFactory
 {

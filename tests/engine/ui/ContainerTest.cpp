@@ -595,11 +595,20 @@ TEST_F(ContainerTest, FactoryMakesRegisteredTypesWhateverTheCase)
 {
     ControlFactory* factory = ControlFactory::getInstance();
     EXPECT_EQ(ControlFactory::getInstance(), factory);
-    for (const char* name : {"container", "Container", "CONTAINER"})
+    const struct
     {
-        Released<Control> made(factory->createControl(name, nullptr, nullptr));
-        ASSERT_NE(made, nullptr) << name;
-        EXPECT_STREQ(made->getType(), "container");
+        const char* name;
+        const char* type;
+    } standard[] = {
+        {"container", "container"}, {"Container", "container"},     {"CONTAINER", "container"},
+        {"label", "label"},         {"Button", "button"},           {"checkBox", "checkBox"},
+        {"RADIOBUTTON", "radioButton"}, {"textbox", "textBox"},
+    };
+    for (const auto& row : standard)
+    {
+        Released<Control> made(factory->createControl(row.name, nullptr, nullptr));
+        ASSERT_NE(made, nullptr) << row.name;
+        EXPECT_STREQ(made->getType(), row.type);
     }
     LogCapture log;
     EXPECT_EQ(factory->createControl("form", nullptr, nullptr), nullptr);
@@ -609,6 +618,7 @@ TEST_F(ContainerTest, FactoryMakesRegisteredTypesWhateverTheCase)
     EXPECT_TRUE(factory->registerCustomControl("probe", &createProbe));
     EXPECT_FALSE(factory->registerCustomControl("PROBE", &createProbe));
     EXPECT_FALSE(factory->registerCustomControl("container", &createProbe));
+    EXPECT_FALSE(factory->registerCustomControl("label", &createProbe));
     Released<Control> probe(factory->createControl("Probe", nullptr, nullptr));
     ASSERT_NE(probe, nullptr);
     EXPECT_STREQ(probe->getType(), "control");
