@@ -550,7 +550,9 @@ void Writer::writeClass(const std::string& qualified)
         if (!wrapper.entries.empty())
             wrappers.push_back(wrapper);
     }
-    const bool collects = (derivesFromRef(qualified) || !model.destructorBlocked) && shows("__gc");
+    // The collector goes only when hidden: owned objects must still be released.
+    const bool collects = (derivesFromRef(qualified) || !model.destructorBlocked) &&
+                          (hide == _list.hide.end() || !hide->second.count("__gc"));
 
     for (const std::string& line : skipped)
         report(name + ": not bound: " + line);

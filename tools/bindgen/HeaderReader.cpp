@@ -96,6 +96,9 @@ TypeRef typeOf(CXType type)
 {
     TypeRef ref;
     ref.spelling = text(clang_getTypeSpelling(type));
+    // An unnamed type is spelled with its file's full path; reports stay free of paths.
+    if (ref.spelling.find("(unnamed") != std::string::npos || ref.spelling.find("(anonymous") != std::string::npos)
+        ref.spelling = "unnamed type";
     CXType t = type;
     if (t.kind == CXType_Elaborated || t.kind == CXType_Typedef)
         t = clang_getCanonicalType(t);

@@ -6,6 +6,11 @@
 namespace gameplay
 {
 
+static int lua_Form__gc(lua_State* state)
+{
+    return ScriptWrapper::collect<Form>(state, "lua_Form__gc");
+}
+
 static int lua_Form_addControl(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_addControl",
@@ -110,7 +115,7 @@ void luaRegister_Form()
     const luaL_Reg lua_statics[] = {
         {"create", lua_Form_static_create},
         {nullptr, nullptr}};
-    ScriptUtil::registerClass("Form", lua_members, nullptr, nullptr, lua_statics, {});
+    ScriptUtil::registerClass("Form", lua_members, nullptr, lua_Form__gc, lua_statics, {});
 }
 
 // Not bound (no script form for these types):

@@ -67,6 +67,6 @@ void luaRegister_PhysicsCollisionShapeDefinition()
 }
 
 // Not bound (no script form for these types):
-// - PhysicsCollisionShape::Definition::data: result of type 'union (unnamed union at /work/wt/m32/engine/src/physics/PhysicsCollisionShape.h:125:9)'
+// - PhysicsCollisionShape::Definition::data: result of type 'unnamed type'
 
 }

@@ -6,6 +6,11 @@
 namespace gameplay
 {
 
+static int lua_Theme__gc(lua_State* state)
+{
+    return ScriptWrapper::collect<Theme>(state, "lua_Theme__gc");
+}
+
 static int lua_Theme_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Theme>(state, "lua_Theme_addRef",
@@ -68,7 +73,7 @@ void luaRegister_Theme()
         {"create", lua_Theme_static_create},
         {"getDefault", lua_Theme_static_getDefault},
         {nullptr, nullptr}};
-    ScriptUtil::registerClass("Theme", lua_members, nullptr, nullptr, lua_statics, {});
+    ScriptUtil::registerClass("Theme", lua_members, nullptr, lua_Theme__gc, lua_statics, {});
 }
 
 }

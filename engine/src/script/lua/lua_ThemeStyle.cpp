@@ -5,6 +5,11 @@
 namespace gameplay
 {
 
+static int lua_ThemeStyle__gc(lua_State* state)
+{
+    return ScriptWrapper::collect<Theme::Style>(state, "lua_ThemeStyle__gc");
+}
+
 static int lua_ThemeStyle_getTheme(lua_State* state)
 {
     return ScriptWrapper::method<Theme::Style>(state, "lua_ThemeStyle_getTheme",
@@ -18,7 +23,7 @@ void luaRegister_ThemeStyle()
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
-    ScriptUtil::registerClass("ThemeStyle", lua_members, nullptr, nullptr, lua_statics, {"Theme"});
+    ScriptUtil::registerClass("ThemeStyle", lua_members, nullptr, lua_ThemeStyle__gc, lua_statics, {"Theme"});
 }
 
 }
