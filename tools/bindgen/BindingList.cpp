@@ -117,6 +117,11 @@ bool readBindingList(const std::string& listText, const std::string& annotationT
         {
             list.fixed[words[1]] = rest(2);
         }
+        else if (verb == "keeps" && words.size() >= 2)
+        {
+            for (const std::string& name : rest(1))
+                list.keeps.insert(name);
+        }
         else
         {
             error = "annotation line " + std::to_string(number) + ": cannot read '" + verb + "' with " +

@@ -29,6 +29,10 @@ namespace bindgen
  *     hide CLASS NAME...        names the class does not show ("__gc": no collector)
  *     fixed CLASS::METHOD VALUE...  the last parameters take these values;
  *                               scripts pass the others
+ *     keeps CLASS::METHOD...    the function keeps the pointers it is given:
+ *                               its overloads that take an array or a pointer
+ *                               to a value object are not bound (what a script
+ *                               passes lives only for the call)
  *
  * '#' starts a comment. CLASS is the qualified native name ("Theme::Style").
  */
@@ -45,6 +49,7 @@ struct BindingList
     std::map<std::string, std::set<std::string>> own;
     std::map<std::string, std::set<std::string>> hide;
     std::map<std::string, std::vector<std::string>> fixed;
+    std::set<std::string> keeps;
 
     /** Whether the result of function (qualified, "Node::create") passes its reference to the script. */
     bool isOwned(const std::string& function, bool isStatic) const;

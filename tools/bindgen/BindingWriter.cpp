@@ -417,8 +417,16 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
     Uses memberUses;
     std::vector<std::string> spellings;
     std::vector<std::string> names;
+    const bool keeps = _list.keeps.count(full) != 0;
     for (const Parameter& parameter : member.parameters)
     {
+        const TypeRef& type = parameter.type;
+        if (keeps && type.pointers == 1 && type.base != TypeRef::CHAR &&
+            (type.base != TypeRef::RECORD || isValueClass(type.name)))
+        {
+            skipped.push_back(full + ": parameter '" + parameter.name + "' would be kept after the call");
+            return;
+        }
         std::string spelling;
         if (!bindParameter(parameter, spelling, memberUses, why))
         {
@@ -533,6 +541,9 @@ void Writer::writeClass(const std::string& qualified)
             if (member.kind == Member::CONSTRUCTOR)
                 addEntries(qualified, {&member, false}, wrapper, uses, skipped);
         }
+        // A plain record (no constructor declared) is made with its implicit default constructor.
+        if (!model.declaresConstructor && !model.destructorBlocked)
+            wrapper.entries.push_back({"[]() { return ScriptWrapper::owned(new " + qualified + "()); }", ""});
         if (!wrapper.entries.empty())
             wrappers.push_back(wrapper);
     }

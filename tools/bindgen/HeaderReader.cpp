@@ -317,6 +317,8 @@ void Reader::readClass(CXCursor cursor)
                     model.destructorBlocked = !isPublic || deleted;
                     break;
                 }
+                if (member.kind == CXCursor_Constructor)
+                    model.declaresConstructor = true;
                 if (member.kind == CXCursor_Constructor && clang_CXXConstructor_isCopyConstructor(member))
                     model.copyBlocked = model.copyBlocked || !isPublic || deleted;
                 if (member.kind == CXCursor_CXXMethod)

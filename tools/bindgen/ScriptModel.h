@@ -85,6 +85,8 @@ struct ClassModel
     // A copy constructor or destructor that is deleted or not public.
     bool copyBlocked = false;
     bool destructorBlocked = false;
+    // Declares a constructor of any access; without one the class has the implicit default constructor.
+    bool declaresConstructor = false;
     // Public bases in declaration order, qualified.
     std::vector<std::string> bases;
     // Public members in declaration order.

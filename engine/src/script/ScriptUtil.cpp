@@ -2,6 +2,8 @@
 #include "app/Game.h"
 #include "core/Logger.h"
 
+#include <algorithm>
+
 namespace gameplay
 {
 
@@ -210,10 +212,13 @@ bool ScriptUtil::convertObject(lua_State* state, int index, const char* classNam
     if (!lua_getmetatable(state, index))
         return false;
 
+    // The object's class and its instance as className.
+    std::string current;
     void* converted = nullptr;
     bool related = false;
     if (isRegisteredMetatable(state, className))
     {
+        current = className;
         converted = object->instance;
         related = true;
     }
@@ -227,6 +232,7 @@ bool ScriptUtil::convertObject(lua_State* state, int index, const char* classNam
             {
                 if (isRegisteredMetatable(state, derived.name.c_str()))
                 {
+                    current = derived.name;
                     converted = derived.upcast(object->instance);
                     related = true;
                     break;
@@ -242,6 +248,7 @@ bool ScriptUtil::convertObject(lua_State* state, int index, const char* classNam
             {
                 if (derived.name == className && derived.downcast)
                 {
+                    current = base->first;
                     converted = derived.downcast(object->instance);
                     related = converted != nullptr;
                     break;
@@ -252,6 +259,26 @@ bool ScriptUtil::convertObject(lua_State* state, int index, const char* classNam
     lua_pop(state, 1);
     if (!related)
         return false;
+
+    // An owned object is disposed of by its class's collector: released for
+    // reference-counted classes, deleted for the others. It may only move
+    // between classes that dispose of it the same way.
+    const auto counted = [controller](const std::string& name) {
+        const auto refs = controller->_hierarchy.find("Ref");
+        if (name == "Ref")
+            return true;
+        if (refs == controller->_hierarchy.end())
+            return false;
+        for (const ScriptController::DerivedClass& derived : refs->second)
+        {
+            if (derived.name == name)
+                return true;
+        }
+        return false;
+    };
+    if (object->owned && counted(current) != counted(className))
+        return false;
+
     object->instance = converted;
     luaL_getmetatable(state, className);
     lua_setmetatable(state, index);
@@ -271,6 +298,11 @@ void ScriptUtil::warnArrayElement(int index)
     GP_WARN_AS("getObjectPointer", "Invalid type passed for an array element for parameter index %d.", index);
 }
 
+// Engine functions read fixed-size arrays without a count (a vector's 3
+// floats, a matrix's 16): an array read from a table has at least this many
+// elements, zero after the table's, so a short table is never read past.
+static const int MIN_ARRAY_ELEMENTS = 16;
+
 // Number arrays: a table's elements 1 to n (never more than the array
 // holds), or a light userdata's pointer.
 template <typename T, typename Convert>
@@ -282,7 +314,7 @@ static ScriptUtil::LuaArray<T> readNumbers(lua_State* state, int index, const ch
     {
         const int table = lua_absindex(state, index);
         const int count = static_cast<int>(lua_rawlen(state, table));
-        ScriptUtil::LuaArray<T> array(count);
+        ScriptUtil::LuaArray<T> array(std::max(count, MIN_ARRAY_ELEMENTS));
         for (int i = 0; i < count; ++i)
         {
             lua_rawgeti(state, table, i + 1);

@@ -207,7 +207,9 @@ public:
 
     // Number arrays: a table gives an owned array of its elements 1 to #t,
     // each converted or raising a script error ("number expected, got
-    // string"); a light userdata gives its pointer, borrowed; anything else
+    // string"), followed by zeros up to 16 elements, so an engine function
+    // that reads a fixed size (a matrix) never reads past a short table; a
+    // light userdata gives its pointer, borrowed; anything else
     // raises "Expected a <type> pointer (an array represented as a Lua
     // table), got '<type>' instead.".
     static LuaArray<bool> getBoolPointer(lua_State* state, int index);
@@ -253,7 +255,8 @@ public:
      * Gives the object at index the class className in place: its instance
      * is cast to that class (down with a check of the object's real class)
      * and it gets the class's metatable. False, with the object unchanged,
-     * when the object is not of that class.
+     * when the object is not of that class, or when it is owned and the two
+     * classes would dispose of it differently (released or deleted).
      */
     static bool convertObject(lua_State* state, int index, const char* className);
 

@@ -150,8 +150,7 @@ static int lua_MaterialParameter_setFloat(lua_State* state)
 static int lua_MaterialParameter_setFloatArray(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setFloatArray",
-        [](MaterialParameter* self, const float* values, unsigned int count) { self->setFloatArray(values, count); },
-        [](MaterialParameter* self, const float* values, unsigned int count, bool copy) { self->setFloatArray(values, count, copy); });
+        [](MaterialParameter* self, const float* values, unsigned int count) { self->setFloatArray(values, count, true); });
 }
 
 static int lua_MaterialParameter_setInt(lua_State* state)
@@ -163,8 +162,7 @@ static int lua_MaterialParameter_setInt(lua_State* state)
 static int lua_MaterialParameter_setIntArray(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setIntArray",
-        [](MaterialParameter* self, const int* values, unsigned int count) { self->setIntArray(values, count); },
-        [](MaterialParameter* self, const int* values, unsigned int count, bool copy) { self->setIntArray(values, count, copy); });
+        [](MaterialParameter* self, const int* values, unsigned int count) { self->setIntArray(values, count, true); });
 }
 
 static int lua_MaterialParameter_setMatrix(lua_State* state)
@@ -176,8 +174,7 @@ static int lua_MaterialParameter_setMatrix(lua_State* state)
 static int lua_MaterialParameter_setMatrixArray(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setMatrixArray",
-        [](MaterialParameter* self, const Matrix* values, unsigned int count) { self->setMatrixArray(values, count); },
-        [](MaterialParameter* self, const Matrix* values, unsigned int count, bool copy) { self->setMatrixArray(values, count, copy); });
+        [](MaterialParameter* self, const Matrix* values, unsigned int count) { self->setMatrixArray(values, count, true); });
 }
 
 static int lua_MaterialParameter_setSampler(lua_State* state)
@@ -191,23 +188,11 @@ static int lua_MaterialParameter_setValue(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setValue",
         [](MaterialParameter* self, float value_) { self->setValue(value_); },
-        [](MaterialParameter* self, const float* values) { self->setValue(values); },
-        [](MaterialParameter* self, const float* values, unsigned int count) { self->setValue(values, count); },
         [](MaterialParameter* self, int value_) { self->setValue(value_); },
-        [](MaterialParameter* self, const int* values) { self->setValue(values); },
-        [](MaterialParameter* self, const int* values, unsigned int count) { self->setValue(values, count); },
         [](MaterialParameter* self, const Vector2& value_) { self->setValue(value_); },
-        [](MaterialParameter* self, const Vector2* values) { self->setValue(values); },
-        [](MaterialParameter* self, const Vector2* values, unsigned int count) { self->setValue(values, count); },
         [](MaterialParameter* self, const Vector3& value_) { self->setValue(value_); },
-        [](MaterialParameter* self, const Vector3* values) { self->setValue(values); },
-        [](MaterialParameter* self, const Vector3* values, unsigned int count) { self->setValue(values, count); },
         [](MaterialParameter* self, const Vector4& value_) { self->setValue(value_); },
-        [](MaterialParameter* self, const Vector4* values) { self->setValue(values); },
-        [](MaterialParameter* self, const Vector4* values, unsigned int count) { self->setValue(values, count); },
         [](MaterialParameter* self, const Matrix& value_) { self->setValue(value_); },
-        [](MaterialParameter* self, const Matrix* values) { self->setValue(values); },
-        [](MaterialParameter* self, const Matrix* values, unsigned int count) { self->setValue(values, count); },
         [](MaterialParameter* self, const Texture::Sampler* sampler) { self->setValue(sampler); },
         [](MaterialParameter* self, const char* texturePath, bool generateMipmaps) { return self->setValue(texturePath, generateMipmaps); });
 }
@@ -221,8 +206,7 @@ static int lua_MaterialParameter_setVector2(lua_State* state)
 static int lua_MaterialParameter_setVector2Array(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setVector2Array",
-        [](MaterialParameter* self, const Vector2* values, unsigned int count) { self->setVector2Array(values, count); },
-        [](MaterialParameter* self, const Vector2* values, unsigned int count, bool copy) { self->setVector2Array(values, count, copy); });
+        [](MaterialParameter* self, const Vector2* values, unsigned int count) { self->setVector2Array(values, count, true); });
 }
 
 static int lua_MaterialParameter_setVector3(lua_State* state)
@@ -234,8 +218,7 @@ static int lua_MaterialParameter_setVector3(lua_State* state)
 static int lua_MaterialParameter_setVector3Array(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setVector3Array",
-        [](MaterialParameter* self, const Vector3* values, unsigned int count) { self->setVector3Array(values, count); },
-        [](MaterialParameter* self, const Vector3* values, unsigned int count, bool copy) { self->setVector3Array(values, count, copy); });
+        [](MaterialParameter* self, const Vector3* values, unsigned int count) { self->setVector3Array(values, count, true); });
 }
 
 static int lua_MaterialParameter_setVector4(lua_State* state)
@@ -247,8 +230,7 @@ static int lua_MaterialParameter_setVector4(lua_State* state)
 static int lua_MaterialParameter_setVector4Array(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setVector4Array",
-        [](MaterialParameter* self, const Vector4* values, unsigned int count) { self->setVector4Array(values, count); },
-        [](MaterialParameter* self, const Vector4* values, unsigned int count, bool copy) { self->setVector4Array(values, count, copy); });
+        [](MaterialParameter* self, const Vector4* values, unsigned int count) { self->setVector4Array(values, count, true); });
 }
 
 static int lua_MaterialParameter_static_ANIMATE_UNIFORM(lua_State* state)
@@ -317,6 +299,12 @@ void luaRegister_MaterialParameter()
 // Not bound (no script form for these types):
 // - MaterialParameter::getType: result of type 'gameplay::MaterialParameter::Type'
 // - MaterialParameter::setSamplerArray: parameter 'samplers' of type 'const Texture::Sampler **'
+// - MaterialParameter::setValue: parameter 'values' would be kept after the call
+// - MaterialParameter::setValue: parameter 'values' would be kept after the call
+// - MaterialParameter::setValue: parameter 'values' would be kept after the call
+// - MaterialParameter::setValue: parameter 'values' would be kept after the call
+// - MaterialParameter::setValue: parameter 'values' would be kept after the call
+// - MaterialParameter::setValue: parameter 'values' would be kept after the call
 // - MaterialParameter::setValue: parameter 'samplers' of type 'const Texture::Sampler **'
 
 }

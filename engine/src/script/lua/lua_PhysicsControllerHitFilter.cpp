@@ -11,6 +11,12 @@ static int lua_PhysicsControllerHitFilter__gc(lua_State* state)
     return ScriptWrapper::collect<PhysicsController::HitFilter>(state, "lua_PhysicsControllerHitFilter__gc");
 }
 
+static int lua_PhysicsControllerHitFilter__init(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_PhysicsControllerHitFilter__init",
+        []() { return ScriptWrapper::owned(new PhysicsController::HitFilter()); });
+}
+
 static int lua_PhysicsControllerHitFilter_filter(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsController::HitFilter>(state, "lua_PhysicsControllerHitFilter_filter",
@@ -31,7 +37,7 @@ void luaRegister_PhysicsControllerHitFilter()
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
-    ScriptUtil::registerClass("PhysicsControllerHitFilter", lua_members, nullptr, lua_PhysicsControllerHitFilter__gc, lua_statics, {"PhysicsController"});
+    ScriptUtil::registerClass("PhysicsControllerHitFilter", lua_members, lua_PhysicsControllerHitFilter__init, lua_PhysicsControllerHitFilter__gc, lua_statics, {"PhysicsController"});
 }
 
 }

@@ -11,6 +11,12 @@ static int lua_PhysicsControllerHitResult__gc(lua_State* state)
     return ScriptWrapper::collect<PhysicsController::HitResult>(state, "lua_PhysicsControllerHitResult__gc");
 }
 
+static int lua_PhysicsControllerHitResult__init(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_PhysicsControllerHitResult__init",
+        []() { return ScriptWrapper::owned(new PhysicsController::HitResult()); });
+}
+
 static int lua_PhysicsControllerHitResult_fraction(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsController::HitResult>(state, "lua_PhysicsControllerHitResult_fraction",
@@ -49,7 +55,7 @@ void luaRegister_PhysicsControllerHitResult()
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
-    ScriptUtil::registerClass("PhysicsControllerHitResult", lua_members, nullptr, lua_PhysicsControllerHitResult__gc, lua_statics, {"PhysicsController"});
+    ScriptUtil::registerClass("PhysicsControllerHitResult", lua_members, lua_PhysicsControllerHitResult__init, lua_PhysicsControllerHitResult__gc, lua_statics, {"PhysicsController"});
 }
 
 }
