@@ -15,7 +15,10 @@ TESTS=()
 if [ "${1:-}" = "--sanitize" ]; then
     BUILD_DIR=build-asan
     CONFIGURE=(-DCMAKE_BUILD_TYPE=Debug -DGAMEPLAY_SANITIZE=address,undefined)
-    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp ${LSAN_OPTIONS:-}"
+    # The runtime's guess at the bounds of a dynamically allocated TLS block can read garbage
+    # (depending on where the block lands), and its thread tracer then crashes at exit; the
+    # leak checker sees those blocks as heap blocks anyway.
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp intercept_tls_get_addr=0 ${LSAN_OPTIONS:-}"
     # LeakSanitizer's scan at exit can crash in its own thread tracer while Mesa's llvmpipe
     # worker threads are alive; drawing on the calling thread alone avoids it.
     export LP_NUM_THREADS=0

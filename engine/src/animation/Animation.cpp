@@ -8,6 +8,7 @@
 #include "core/Properties.h"
 #include "scene/Transform.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -46,18 +47,21 @@ Curve* Animation::Channel::getCurve() const
 }
 
 Animation::Animation(const char* id)
-    : _controller(Game::getInstance() ? Game::getInstance()->getAnimationController() : nullptr),
-      _id(id ? id : ""), _duration(0), _defaultClip(nullptr), _clips(nullptr)
+    : _id(id ? id : ""), _duration(0), _defaultClip(nullptr), _clips(nullptr)
 {
 }
 
 // A clip may outlive its animation (a cross-fade or a caller holds it): it
-// stops and forgets the animation.
+// stops, hands a fade it was in over at once, and forgets the animation. A
+// playing clip is on the game's controller of the moment: one that went with
+// its game cleared the clips' bits.
 void Animation::releaseClip(AnimationClip* clip)
 {
-    if (clip->hasStateBits(AnimationClip::CLIP_IS_PLAYING_BIT) && _controller)
-        _controller->unschedule(clip);
+    AnimationController* controller = Game::getInstance() ? Game::getInstance()->getAnimationController() : nullptr;
+    if (clip->hasStateBits(AnimationClip::CLIP_IS_PLAYING_BIT) && controller)
+        controller->unschedule(clip);
     clip->clearStateBits(AnimationClip::CLIP_ALL_BITS);
+    clip->finishCrossFade();
     clip->_animation = nullptr;
     clip->release();
 }
@@ -124,6 +128,21 @@ Animation::Channel* Animation::buildChannel(AnimationTarget* target, int propert
             GP_ERROR("Key times of animation '%s' go back: key %u at %lu ms follows %lu ms.", _id.c_str(), i,
                      keyTimes[i], keyTimes[i - 1]);
             return nullptr;
+        }
+    }
+    // A value that is no number would reach the target at every update.
+    const size_t valueCount = static_cast<size_t>(keyCount) * components;
+    const float* const arrays[] = {keyValues, keyInValue, keyOutValue};
+    for (const float* values : arrays)
+    {
+        for (size_t i = 0; values && i < valueCount; ++i)
+        {
+            if (!std::isfinite(values[i]))
+            {
+                GP_ERROR("Key %zu of animation '%s' has a value that is not a finite number (%g).",
+                         i / components, _id.c_str(), values[i]);
+                return nullptr;
+            }
         }
     }
     const unsigned long start = keyTimes[0];

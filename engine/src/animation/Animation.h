@@ -129,7 +129,7 @@ public:
     bool targets(AnimationTarget* target) const;
 
 private:
-    /** An empty animation with one reference, on the game's controller. */
+    /** An empty animation with one reference; its clips play on the game's controller of the moment. */
     explicit Animation(const char* id);
 
     /** Unschedules its playing clips and releases them; deletes no channel. */
@@ -153,7 +153,6 @@ private:
     /** A new animation of one copy of channel bound to target, with copies of this one's clips. */
     Animation* cloneForChannel(Channel* channel, AnimationTarget* target) const;
 
-    AnimationController* _controller;
     std::string _id;
     unsigned long _duration;
     std::vector<Channel*> _channels;

@@ -77,7 +77,16 @@ unsigned long AnimationClip::getDuration() const { return _duration; }
 float AnimationClip::getElapsedTime() const { return _elapsedTime; }
 float AnimationClip::getRepeatCount() const { return _repeatCount; }
 float AnimationClip::getSpeed() const { return _speed; }
-void AnimationClip::setSpeed(float speed) { _speed = speed; }
+void AnimationClip::setSpeed(float speed)
+{
+    // A speed that is no number would make a clip that never ends.
+    if (!std::isfinite(speed))
+    {
+        GP_ERROR("Speed %g of clip '%s' refused: it must be a finite number.", speed, _id.c_str());
+        return;
+    }
+    _speed = speed;
+}
 float AnimationClip::getBlendWeight() const { return _blendWeight; }
 void AnimationClip::setBlendWeight(float blendWeight) { _blendWeight = blendWeight; }
 float AnimationClip::getLoopBlendTime() const { return static_cast<float>(_loopBlendTime); }
@@ -144,18 +153,27 @@ void AnimationClip::play()
     }
     else
     {
-        AnimationController* controller = _animation ? _animation->_controller : nullptr;
+        AnimationController* controller = controllerToPlay();
         if (!controller)
-        {
-            GP_ERROR("Clip '%s' cannot play: %s.", _id.c_str(),
-                     _animation ? "there was no game to step it when its animation was made"
-                                : "its animation is gone");
             return;
-        }
         setStateBits(CLIP_IS_PLAYING_BIT);
         controller->schedule(this);
     }
     _timeStarted = Game::getGameTime();
+}
+
+// Looked up at each play: the game (and its controller) may have gone since
+// the animation was made, or come since.
+AnimationController* AnimationClip::controllerToPlay() const
+{
+    AnimationController* controller =
+        _animation && Game::getInstance() ? Game::getInstance()->getAnimationController() : nullptr;
+    if (!controller)
+    {
+        GP_ERROR("Clip '%s' cannot play: %s.", _id.c_str(),
+                 _animation ? "there is no game with an animation controller to step it" : "its animation is gone");
+    }
+    return controller;
 }
 
 void AnimationClip::stop()
@@ -174,8 +192,12 @@ void AnimationClip::pause()
 
 void AnimationClip::crossFade(AnimationClip* clip, unsigned long duration)
 {
-    // A clip cannot fade into nothing or into itself.
+    // A clip cannot fade into nothing or into itself, nor fade with a clip
+    // that cannot play: the other would keep its partial weight.
     if (!clip || clip == this)
+        return;
+    if ((!hasStateBits(CLIP_IS_PLAYING_BIT) && !controllerToPlay()) ||
+        (!clip->hasStateBits(CLIP_IS_PLAYING_BIT) && !clip->controllerToPlay()))
         return;
     // The reference the other clip gives back below may be this clip's last.
     addRef();
@@ -314,8 +336,25 @@ void AnimationClip::endPlay()
     addRef();
     _blendWeight = 1.0f;
     _stateBits = 0;
+    finishCrossFade();
     notifyListeners(_endListeners, Listener::END);
     release();
+}
+
+// A clip that ends (or loses its animation) while fading out gives the
+// other clip its whole weight at once.
+void AnimationClip::finishCrossFade()
+{
+    AnimationClip* target = _crossFadeToClip;
+    if (!target)
+        return;
+    _crossFadeToClip = nullptr;
+    if (target->hasStateBits(CLIP_IS_FADING_IN_BIT))
+    {
+        target->_blendWeight = 1.0f;
+        target->clearStateBits(CLIP_IS_FADING_IN_BIT);
+    }
+    target->release();
 }
 
 bool AnimationClip::hasStateBits(unsigned char bits) const

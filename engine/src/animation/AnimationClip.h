@@ -11,6 +11,7 @@ namespace gameplay
 {
 
 class Animation;
+class AnimationController;
 class AnimationValue;
 
 /**
@@ -198,6 +199,12 @@ private:
     void fireTimedListeners();
 
     void applyCrossFade(float elapsedTime);
+
+    // Ends a fade out at once: the other clip gets weight 1 and is let go of.
+    void finishCrossFade();
+
+    // The controller a clip that is not playing would be scheduled on; null, logged, when there is none.
+    AnimationController* controllerToPlay() const;
 
     void applyChannels(float fraction);
 

@@ -5,6 +5,7 @@
 #include "scene/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gameplay
 {
@@ -85,7 +86,8 @@ void AnimationController::unschedule(AnimationClip* clip)
 
 void AnimationController::update(float elapsedTime)
 {
-    if (_state != RUNNING)
+    // A time that is no number would carry into every clip's clock.
+    if (_state != RUNNING || !std::isfinite(elapsedTime))
         return;
 
     Transform::suspendTransformChanged();
@@ -112,6 +114,13 @@ void AnimationController::step(size_t entry, float elapsedTime)
 {
     AnimationClip* clip = _runningClips[entry];
     Animation* animation = clip->getAnimation();
+    // A clip whose animation went has nothing left to play.
+    if (!animation)
+    {
+        _runningClips[entry] = nullptr;
+        clip->release();
+        return;
+    }
     clip->addRef();
     animation->addRef();
 
@@ -119,12 +128,21 @@ void AnimationController::step(size_t entry, float elapsedTime)
     {
         clip->endPlay();
         // Unless a listener took it off meanwhile, the entry moves to the end
-        // with its reference, where this pass begins the clip again.
+        // with its reference, where this pass begins the clip again. An END
+        // listener that played the clip has scheduled it already: it keeps
+        // that one entry.
         if (_runningClips[entry] == clip)
         {
-            clip->setStateBits(AnimationClip::CLIP_IS_PLAYING_BIT);
             _runningClips[entry] = nullptr;
-            _runningClips.push_back(clip);
+            if (clip->hasStateBits(AnimationClip::CLIP_IS_PLAYING_BIT))
+            {
+                clip->release();
+            }
+            else
+            {
+                clip->setStateBits(AnimationClip::CLIP_IS_PLAYING_BIT);
+                _runningClips.push_back(clip);
+            }
         }
     }
     else if (clip->update(elapsedTime) && _runningClips[entry] == clip)

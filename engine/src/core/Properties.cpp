@@ -206,9 +206,11 @@ Properties* Properties::createFromStream(Stream* stream)
 
 void Properties::readRoot(Stream* stream)
 {
+    const long start = stream->position();
     skipByteOrderMark(stream);
     readProperties(stream, 0);
-    applyInheritance();
+    const long end = stream->position();
+    applyInheritance(start >= 0 && end > start ? static_cast<size_t>(end - start) : 0);
 }
 
 void Properties::skipByteOrderMark(Stream* stream)
@@ -375,16 +377,17 @@ struct Properties::Inheritance
     std::vector<Properties*> inProgress;
     // Set when a limit left a namespace as read.
     bool limitReached = false;
-    // Namespaces and properties inheritance may still copy. Bases copied into
-    // namespaces that are themselves copied again can grow a file
-    // exponentially; this keeps it to a multiple of what was read.
+    // Bytes of names, values and ids inheritance may still copy. Bases
+    // copied into namespaces that are themselves copied again can grow a
+    // file exponentially, and a few long values copied into many namespaces
+    // can multiply it; this keeps what is copied to a multiple of the file.
     size_t copyBudget;
 };
 
-void Properties::applyInheritance()
+void Properties::applyInheritance(size_t fileBytes)
 {
     Inheritance state;
-    state.copyBudget = std::max<size_t>(1u << 16, 8 * size());
+    state.copyBudget = std::max<size_t>(1u << 16, 8 * std::max(fileBytes, byteSize()));
     applyInheritance(state);
     if (state.limitReached)
         noteLimitReached();
@@ -435,7 +438,7 @@ void Properties::applyInheritance(Properties* derived, Inheritance& state)
         else
         {
             applyInheritance(base, state);
-            const size_t cost = base->size() + derived->size();
+            const size_t cost = base->byteSize() + derived->byteSize();
             if (derived->level() + base->height() > MAX_NESTING_DEPTH)
             {
                 GP_ERROR("Error applying inheritance: namespace '%s' inheriting from '%s' would nest deeper "
@@ -446,7 +449,7 @@ void Properties::applyInheritance(Properties* derived, Inheritance& state)
             else if (cost > state.copyBudget)
             {
                 GP_ERROR("Error applying inheritance: namespace '%s' inheriting from '%s' would copy %zu more "
-                         "entries, over the %zu left for this file; it is left as read.",
+                         "bytes, over the %zu left for this file; it is left as read.",
                          derived->_id.c_str(), derived->_parentId.c_str(), cost, state.copyBudget);
                 state.limitReached = true;
             }
@@ -539,11 +542,14 @@ int Properties::height() const
     return height;
 }
 
-size_t Properties::size() const
+// Each string counts one byte more than its length, so empty entries cost something too.
+size_t Properties::byteSize() const
 {
-    size_t size = 1 + _properties.size();
+    size_t size = _namespace.size() + _id.size() + _parentId.size() + 3;
+    for (const Property& property : _properties)
+        size += property.name.size() + property.value.size() + 2;
     for (const Properties* child : _namespaces)
-        size += child->size();
+        size += child->byteSize();
     return size;
 }
 

@@ -230,7 +230,8 @@ private:
     void readRoot(Stream* stream);
 
     struct Inheritance;
-    void applyInheritance();
+    // fileBytes: the size of the text read, which the bytes inheritance may copy are kept in proportion to.
+    void applyInheritance(size_t fileBytes);
     void applyInheritance(Inheritance& state);
     void applyInheritance(Properties* derived, Inheritance& state);
     static void inherit(Properties* derived, const Properties* base);
@@ -241,7 +242,8 @@ private:
     Property* findProperty(const char* name);
     int level() const;
     int height() const;
-    size_t size() const;
+    // The bytes of names, values and ids in this namespace and below it.
+    size_t byteSize() const;
     void deleteChildren();
     void setDirectory(const std::string& directory);
     // Marks the file being read as cut short by a nesting, chain or copy limit.

@@ -65,6 +65,27 @@ bool isDelimiter(char c)
 // Prepared text joins its quads into one strip with 16-bit indices.
 const unsigned int MAX_TEXT_VERTICES = 65536;
 
+// A sprite batch holds at most 65,535 indices (about 10,900 quads): a longer
+// prepared text is queued in chunks of this many quads, each drawn before the
+// next one is queued.
+const unsigned int TEXT_CHUNK_QUADS = 4096;
+
+// The strip indices of count quads from vertex 0, as a prepared text joins them.
+std::vector<unsigned short> stripIndices(unsigned int count)
+{
+    std::vector<unsigned short> indices;
+    indices.reserve(count ? 6 * count - 2 : 0);
+    for (unsigned int quad = 0; quad < count; ++quad)
+    {
+        const unsigned short first = static_cast<unsigned short>(4 * quad);
+        if (quad > 0)
+            indices.insert(indices.end(), {indices.back(), first});
+        for (unsigned short i = 0; i < 4; ++i)
+            indices.push_back(static_cast<unsigned short>(first + i));
+    }
+    return indices;
+}
+
 }
 
 static_assert(sizeof(Font::Glyph) == 24, "a glyph is kept exactly as a bundle stores it");
@@ -450,7 +471,22 @@ void Font::drawText(Text* text)
         return;
     Font* font = text->_font;
     font->prepareBatch();
-    font->_batch->draw(text->_vertices.data(), text->_vertexCount, text->_indices.data(), text->_indexCount);
+    const unsigned int quads = text->_vertexCount / 4;
+    if (quads <= TEXT_CHUNK_QUADS)
+    {
+        font->_batch->draw(text->_vertices.data(), text->_vertexCount, text->_indices.data(), text->_indexCount);
+        return;
+    }
+    static const std::vector<unsigned short> chunkIndices = stripIndices(TEXT_CHUNK_QUADS);
+    for (unsigned int quad = 0; quad < quads; quad += TEXT_CHUNK_QUADS)
+    {
+        // What the batch holds is drawn first, so each chunk finds it empty.
+        font->_batch->finish();
+        font->prepareBatch();
+        const unsigned int count = std::min(TEXT_CHUNK_QUADS, quads - quad);
+        font->_batch->draw(&text->_vertices[4 * static_cast<size_t>(quad)], 4 * count, chunkIndices.data(),
+                           6 * count - 2);
+    }
 }
 
 void Font::measureText(const char* text, const Rectangle& clip, unsigned int size, Rectangle* out, Justify justify,

@@ -170,7 +170,11 @@ public:
                      Justify justify = ALIGN_TOP_LEFT, bool wrap = true, bool rightToLeft = false,
                      const Rectangle* clip = nullptr);
 
-    /** Queues prepared text on the batch of the font that made it, whatever font this is; null text does nothing. */
+    /**
+     * Queues prepared text on the batch of the font that made it, whatever
+     * font this is; null text does nothing. A text of more quads than a
+     * batch holds goes in chunks: the batch draws what it holds before each.
+     */
     void drawText(Text* text);
 
     /**

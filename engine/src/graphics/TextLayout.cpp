@@ -85,7 +85,12 @@ public:
         return !test(i, x, y, cell);
     }
 
-    void endOfDelimiters(unsigned int i, int x, int y) override { hit(i, x, y); }
+    // A point past the last delimiters finds the end; an index only when it is the end's.
+    void endOfDelimiters(unsigned int i, int x, int y) override
+    {
+        if (_point || i == _index)
+            hit(i, x, y);
+    }
 
     void end(unsigned int i, int x, int y) override { test(i, x, y, _spacing); }
 
@@ -632,17 +637,22 @@ Rectangle TextLayout::measure(const char* text, const Rectangle& area, Font::Jus
     else if (vertical == Font::ALIGN_BOTTOM)
         y += remaining;
 
-    // Lines outside the area are left out; blank lines next to them go too.
+    // Lines outside the area are left out, as the walk leaves them out: a line
+    // above the area's top, or one that does not fit above its bottom. Blank
+    // lines next to them go too. An unwrapped text's extra line has no
+    // record: it is the first to go below.
     const int flagCount = static_cast<int>(blank.size());
+    const int extraLines = wrap ? 0 : 1;
     int first = 0;
     int hidden = 0;
-    auto hideLast = [&]() {
-        if (hidden <= 0)
-        {
-            hidden = 0;
+    int hiddenRecords = 0;
+    auto hideBelow = [&]() {
+        const double below = static_cast<double>(y) + height - (static_cast<double>(area.y) + area.height);
+        hidden = std::max(0, static_cast<int>(std::ceil(below / size - 1e-6)));
+        hiddenRecords = std::max(0, hidden - extraLines);
+        if (hidden == 0)
             return;
-        }
-        for (int i = std::max(0, flagCount - hidden); i < flagCount && blank[i]; ++i)
+        for (int i = std::max(0, flagCount - hiddenRecords); i < flagCount && blank[i]; ++i)
             height -= size;
         height -= hidden * size;
     };
@@ -650,36 +660,29 @@ Rectangle TextLayout::measure(const char* text, const Rectangle& area, Font::Jus
     {
         if (static_cast<float>(y) < area.y)
         {
-            first = std::max(0, static_cast<int>((area.y - static_cast<float>(y)) / static_cast<float>(size) + 1.0));
+            first = std::max(0, static_cast<int>(std::ceil((area.y - static_cast<float>(y)) / size - 1e-6)));
             for (int i = first; i < flagCount && blank[i]; ++i)
             {
                 y += size;
                 height -= size;
             }
-            if (vertical == Font::ALIGN_VCENTER)
-            {
-                hidden = static_cast<int>(
-                    (remaining / 2 + (static_cast<float>(height) - area.height) + 0.01) / size + 1.0);
-                hideLast();
-            }
             y += size * first;
             height -= size * first;
         }
-        else
-        {
-            hidden = static_cast<int>((static_cast<float>(height) - area.height) / static_cast<float>(size) + 1.0);
-            hideLast();
-        }
+        hideBelow();
     }
 
     int minX = INT_MAX;
     unsigned int maxWidth = 0;
-    const int end = static_cast<int>(records.size()) - hidden;
+    const int end = static_cast<int>(records.size()) - hiddenRecords;
     for (int i = first; i < end; ++i)
     {
         minX = std::min(minX, records[i].x);
         maxWidth = std::max(maxWidth, records[i].width);
     }
+    if (first >= end)
+        return Rectangle(area.x, area.y, 0.0f, 0.0f);
+    height = std::max(height, 0);
 
     if (ignoreClip)
         return Rectangle(static_cast<float>(minX), static_cast<float>(y), static_cast<float>(maxWidth),

@@ -329,6 +329,9 @@ void Texture::generateMipmaps()
     if (_mipmapped)
         return;
     GL_ASSERT(glBindTexture(GL_TEXTURE_2D, _handle));
+    // A texture file of one level left the maximum level at 0: the levels made
+    // here would be neither made nor sampled. GL's own default is 1000.
+    GL_ASSERT(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000));
     GL_ASSERT(glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST));
     GL_ASSERT(glGenerateMipmap(GL_TEXTURE_2D));
     _mipmapped = true;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 namespace gameplay
 {
@@ -168,6 +169,14 @@ Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsig
       _callerScene(nullptr)
 {
     _references.swap(references);
+    // Lookups by id and by offset keep the first reference in file order.
+    _referenceIndex.reserve(_references.size());
+    _offsetIndex.reserve(_references.size());
+    for (unsigned int i = 0; i < _references.size(); ++i)
+    {
+        _referenceIndex.emplace(_references[i].id, i);
+        _offsetIndex.emplace(_references[i].offset, i);
+    }
 }
 
 Bundle::~Bundle()
@@ -328,24 +337,17 @@ Bundle::Reference* Bundle::findReference(const char* id)
 {
     if (!id)
         return nullptr;
-    for (Reference& ref : _references)
-    {
-        if (ref.id == id)
-            return &ref;
-    }
-    return nullptr;
+    const auto found = _referenceIndex.find(std::string_view(id));
+    return found == _referenceIndex.end() ? nullptr : &_references[found->second];
 }
 
+// Every reference has a non-empty id: the table is refused otherwise.
 const char* Bundle::getIdFromOffset(unsigned int offset) const
 {
     if (offset == 0)
         return nullptr;
-    for (const Reference& ref : _references)
-    {
-        if (ref.offset == offset && !ref.id.empty())
-            return ref.id.c_str();
-    }
-    return nullptr;
+    const auto found = _offsetIndex.find(offset);
+    return found == _offsetIndex.end() ? nullptr : _references[found->second].id.c_str();
 }
 
 const char* Bundle::getIdFromOffset() const
@@ -643,6 +645,10 @@ void Bundle::clearLoadState()
     for (Node* node : _heldNodes)
         node->release();
     _heldNodes.clear();
+    _topRecords.clear();
+    for (auto& loaded : _loadedMeshes)
+        loaded.second->release();
+    _loadedMeshes.clear();
     _trackedNodes.reset();
     _nodesInProgress.clear();
     for (MovedNode& moved : _movedNodes)
@@ -1377,14 +1383,24 @@ bool Bundle::readModel(Model** model)
     if (r.meshId.empty())
         return true;
 
-    Mesh* mesh = loadMesh(r.meshId.c_str());
-    if (!mesh)
+    // Models naming one mesh share it within a load, so what a load builds follows the file's size.
+    Mesh* mesh = nullptr;
+    const auto loaded = _loadedMeshes.find(r.meshId);
+    if (loaded != _loadedMeshes.end())
     {
-        GP_ERROR("Failed to load mesh '%s' for a model in bundle '%s'.", r.meshId.c_str(), _path.c_str());
-        return false;
+        mesh = loaded->second;
+    }
+    else
+    {
+        mesh = loadMesh(r.meshId.c_str());
+        if (!mesh)
+        {
+            GP_ERROR("Failed to load mesh '%s' for a model in bundle '%s'.", r.meshId.c_str(), _path.c_str());
+            return false;
+        }
+        _loadedMeshes.emplace(r.meshId, mesh);
     }
     *model = Model::create(mesh);
-    mesh->release();
     if (r.skin)
         addMeshSkin(*model, *r.skin);
 
@@ -1801,11 +1817,14 @@ bool Bundle::resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeCo
     if (!first)
         return true;
     // The root joint is the highest ancestor that is a joint of this skin.
+    std::unordered_set<const Node*> joints;
+    for (unsigned int j = 0; j < skin->getJointCount(); ++j)
+        joints.insert(skin->getJoint(j));
     Joint* rootJoint = first;
     Node* top = first;
     for (Node* n = first->getParent(); n; n = n->getParent())
     {
-        if (n->getType() == Node::JOINT && skin->getJointIndex(static_cast<Joint*>(n)) != -1)
+        if (joints.count(n))
             rootJoint = static_cast<Joint*>(n);
         top = n;
     }
@@ -1841,9 +1860,21 @@ bool Bundle::findTopRecord(const char* id, std::string& top)
 {
     const char* path = _path.c_str();
     std::string current = id;
+    // Every id met on the way has the same top: skins naming joints of one
+    // chain walk it once in a load.
+    std::vector<std::string> walked;
+    auto remember = [&](const std::string& found) {
+        for (std::string& below : walked)
+            _topRecords.emplace(std::move(below), found);
+        top = found;
+        return true;
+    };
     // A chain of distinct records is no longer than the table: a longer walk goes round a cycle.
     for (size_t step = 0; step <= _references.size(); ++step)
     {
+        const auto known = _topRecords.find(current);
+        if (known != _topRecords.end())
+            return remember(std::string(known->second));
         const Reference* ref = findReference(current.c_str());
         if (!ref)
         {
@@ -1863,11 +1894,9 @@ bool Bundle::findTopRecord(const char* id, std::string& top)
         std::string parent;
         if (!readString(parent))
             return false;
+        walked.push_back(current);
         if (parent.empty())
-        {
-            top = current;
-            return true;
-        }
+            return remember(current);
         current = parent;
     }
     GP_ERROR_AS("resolveJointReferences", "The parent ids above node '%s' form a cycle in bundle '%s'.", id, path);

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace gameplay
@@ -45,7 +47,8 @@ class Stream;
  *
  * Skinned models get their joints bound after all nodes of a load are read,
  * reading joint records (and the top of their skeleton) from anywhere in the
- * file when the load has not met them. Animation objects are not read yet: a
+ * file when the load has not met them. The models of one load that name the
+ * same mesh record share one mesh. Animation objects are not read yet: a
  * load that meets one fails with an error saying so.
  */
 class Bundle : public Ref
@@ -364,6 +367,9 @@ private:
     std::string _path;
     std::string _materialPath;
     std::vector<Reference> _references;
+    // The first reference of each id and of each offset, by index into _references, which never changes.
+    std::unordered_map<std::string_view, unsigned int> _referenceIndex;
+    std::unordered_map<unsigned int, unsigned int> _offsetIndex;
     Stream* _stream;
     uint64_t _fileSize;
     // Whether the bundle is in the open-bundle list.
@@ -380,6 +386,10 @@ private:
     // Nodes that joint binding looked up, held to the end of the load so the
     // tracked-nodes map never names a freed node.
     std::vector<Node*> _heldNodes;
+    // The topmost record above each node record whose parent ids a joint lookup of the load followed.
+    std::unordered_map<std::string, std::string> _topRecords;
+    // The meshes the models of the load were given, by mesh id, each held once.
+    std::unordered_map<std::string, Mesh*> _loadedMeshes;
 };
 
 }

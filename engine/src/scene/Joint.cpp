@@ -12,8 +12,12 @@ Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true)
 {
 }
 
+// A skin still in the list does not hold this joint (it holds the skin's
+// model through the tree): its slots are emptied.
 Joint::~Joint()
 {
+    for (SkinReference* entry = &_skin; entry && entry->skin; entry = entry->next)
+        entry->skin->forgetJoint(this);
     SkinReference* entry = _skin.next;
     while (entry)
     {

@@ -34,8 +34,8 @@ Joint* asJoint(Node* node)
 }
 
 MeshSkin::MeshSkin()
-    : _rootJoint(nullptr), _rootJointParent(nullptr), _rootNode(nullptr), _rootNodeHeld(false), _matrixPalette(nullptr), _model(nullptr),
-      _modelNodeListener(this)
+    : _unheldJoints(0), _rootJoint(nullptr), _rootJointParent(nullptr), _rootNode(nullptr), _rootNodeHeld(false),
+      _matrixPalette(nullptr), _model(nullptr), _modelNodeListener(this)
 {
 }
 
@@ -66,6 +66,7 @@ void MeshSkin::setJointCount(unsigned int count)
 {
     releaseJoints();
     _joints.assign(count, nullptr);
+    _jointHeld.assign(count, false);
 
     delete[] _matrixPalette;
     _matrixPalette = nullptr;
@@ -108,14 +109,82 @@ void MeshSkin::setJoint(Joint* joint, unsigned int index)
     // Held first: joint may be the one the slot holds.
     if (joint)
         joint->addRef();
-    if (Joint* old = _joints[index])
-    {
-        old->leaveSkin(this);
-        old->release();
-    }
+    dropJoint(index);
     _joints[index] = joint;
-    if (joint)
-        joint->joinSkin(this);
+    _jointHeld[index] = joint != nullptr;
+    if (!joint)
+        return;
+    joint->joinSkin(this);
+    holdJoint(index, _model ? _model->getNode() : nullptr);
+}
+
+void MeshSkin::dropJoint(size_t slot)
+{
+    Joint* old = _joints[slot];
+    if (!old)
+        return;
+    _joints[slot] = nullptr;
+    old->leaveSkin(this);
+    if (_jointHeld[slot])
+        old->release();
+    else
+        --_unheldJoints;
+    _jointHeld[slot] = false;
+}
+
+void MeshSkin::holdJoint(size_t slot, const Node* modelNode)
+{
+    Joint* joint = _joints[slot];
+    if (!joint)
+        return;
+    const bool holdsModel = isAncestorOrSelf(joint, modelNode);
+    if (_jointHeld[slot])
+    {
+        // Let go only when something else keeps the joint: this may run
+        // while its tree is being walked.
+        if (holdsModel && joint->getRefCount() > 1)
+        {
+            _jointHeld[slot] = false;
+            ++_unheldJoints;
+            joint->release();
+        }
+        return;
+    }
+    // A joint the skin does not hold is still there: it empties its slots when it goes.
+    if (!holdsModel)
+    {
+        joint->addRef();
+        _jointHeld[slot] = true;
+        --_unheldJoints;
+    }
+}
+
+void MeshSkin::holdJoints()
+{
+    const Node* modelNode = _model ? _model->getNode() : nullptr;
+    // Only a joint above the model's node can hold it; most skinned nodes have none.
+    bool jointAbove = false;
+    for (const Node* n = modelNode; n && !jointAbove; n = n->getParent())
+        jointAbove = n->getType() == Node::JOINT;
+    if (!jointAbove && _unheldJoints == 0)
+        return;
+    for (size_t i = 0; i < _joints.size(); ++i)
+        holdJoint(i, modelNode);
+}
+
+void MeshSkin::forgetJoint(Joint* joint)
+{
+    for (size_t i = 0; i < _joints.size(); ++i)
+    {
+        if (_joints[i] != joint)
+            continue;
+        _joints[i] = nullptr;
+        if (!_jointHeld[i])
+            --_unheldJoints;
+        _jointHeld[i] = false;
+    }
+    if (_rootJoint == joint)
+        _rootJoint = nullptr;
 }
 
 int MeshSkin::getJointIndex(Joint* joint) const
@@ -212,6 +281,7 @@ void MeshSkin::setModel(Model* model)
     if (Node* node = _model ? _model->getNode() : nullptr)
         node->addListener(&_modelNodeListener);
     holdRootNode(previous);
+    holdJoints();
 }
 
 void MeshSkin::modelNodeChanged(Node* previous)
@@ -221,11 +291,13 @@ void MeshSkin::modelNodeChanged(Node* previous)
     if (Node* node = _model ? _model->getNode() : nullptr)
         node->addListener(&_modelNodeListener);
     holdRootNode(previous);
+    holdJoints();
 }
 
 void MeshSkin::ModelNodeListener::transformChanged(Transform*, long)
 {
     _skin->holdRootNode(nullptr);
+    _skin->holdJoints();
 }
 
 Model* MeshSkin::getModel() const
@@ -252,15 +324,10 @@ void MeshSkin::releaseJoints()
 {
     setRootJoint(nullptr);
     // Each joint leaves first: one that outlives the skin must not keep it.
-    for (Joint* joint : _joints)
-    {
-        if (joint)
-        {
-            joint->leaveSkin(this);
-            joint->release();
-        }
-    }
+    for (size_t i = 0; i < _joints.size(); ++i)
+        dropJoint(i);
     _joints.clear();
+    _jointHeld.clear();
 }
 
 MeshSkin* MeshSkin::cloneForContext(NodeCloneContext& context) const
@@ -280,24 +347,34 @@ MeshSkin* MeshSkin::cloneForContext(NodeCloneContext& context) const
         clonedRoot = rootNode->cloneSubtree(context);
     copy->_rootNode = clonedRoot;
     copy->_rootNodeHeld = true;
+    // Inside a tree clone the joints may not be copied yet: the model's clone has them bound at its end.
+    if (!context.isCloningSubtree())
+        copy->bindClonedJoints(*this);
+    return copy;
+}
+
+void MeshSkin::bindClonedJoints(const MeshSkin& source)
+{
+    Node* clonedRoot = _rootNode;
+    if (!clonedRoot || !source._rootJoint || _joints.size() != source._joints.size())
+        return;
 
     // Not a listener of the copied root joint's parent.
-    if (std::strcmp(clonedRoot->getId(), _rootJoint->getId()) == 0)
-        copy->_rootJoint = asJoint(clonedRoot);
+    if (std::strcmp(clonedRoot->getId(), source._rootJoint->getId()) == 0)
+        _rootJoint = asJoint(clonedRoot);
     else
-        copy->_rootJoint = asJoint(clonedRoot->findNode(_rootJoint->getId(), true, true));
+        _rootJoint = asJoint(clonedRoot->findNode(source._rootJoint->getId(), true, true));
 
-    for (size_t i = 0; i < _joints.size(); ++i)
+    for (size_t i = 0; i < source._joints.size(); ++i)
     {
-        if (!_joints[i])
+        if (!source._joints[i])
             continue;
-        const char* id = _joints[i]->getId();
+        const char* id = source._joints[i]->getId();
         Joint* joint = asJoint(clonedRoot->findNode(id, true, true));
-        if (!joint && copy->_rootJoint && std::strcmp(copy->_rootJoint->getId(), id) == 0)
-            joint = copy->_rootJoint;
-        copy->setJoint(joint, static_cast<unsigned int>(i));
+        if (!joint && _rootJoint && std::strcmp(_rootJoint->getId(), id) == 0)
+            joint = _rootJoint;
+        setJoint(joint, static_cast<unsigned int>(i));
     }
-    return copy;
 }
 
 void MeshSkin::transformChanged(Transform* transform, long cookie)

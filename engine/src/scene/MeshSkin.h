@@ -23,14 +23,17 @@ class Vector4;
  * MATRIX_PALETTE auto-binding hands to the vertex shader.
  *
  * A skin belongs to one model, which deletes it. It holds a reference on
- * each joint in its slots and on its root node, except a root node that
- * holds the model itself (the model's node or one of its ancestors, when
- * joints sit below the skinned node): the tree already keeps that one, and
- * holding it would keep the tree and the model alive for ever. Such a root
- * is let go of when the model's node leaves its tree.
+ * each joint in its slots and on its root node, except a joint or root node
+ * that holds the model itself (the model's node or one of its ancestors,
+ * when joints sit below the skinned node, or the skinned node is a joint of
+ * its own skin): the tree already keeps that one, and holding it would keep
+ * the tree and the model alive for ever. Such a root is let go of when the
+ * model's node leaves its tree; such a joint is held again when the model's
+ * node leaves it, and its slot is emptied if it goes first.
  */
 class MeshSkin : public Transform::Listener
 {
+    friend class Joint;
     friend class Model;
 
 public:
@@ -100,10 +103,20 @@ public:
     /**
      * A copy for a model cloned with its node tree: the root node's copy
      * made in this cloning operation (or a new copy of the skeleton when
-     * there is none), and the joints of that copy with the same ids. A skin
-     * without a root node and root joint copies only its bind shape.
+     * there is none), and the joints of that copy with the same ids. Inside
+     * a subtree clone the slots and the root joint stay empty until the
+     * model's clone has them filled at the end of the tree
+     * (NodeCloneContext::deferSkinJoints). A skin without a root node and
+     * root joint copies only its bind shape.
      */
     MeshSkin* cloneForContext(NodeCloneContext& context) const;
+
+    /**
+     * Fills the slots of a skin made by source's cloneForContext with the
+     * joints below its root node that have the ids of source's joints, and
+     * sets its root joint likewise. Nothing for a copy without a root node.
+     */
+    void bindClonedJoints(const MeshSkin& source);
 
     /** For cookie 1 (the root joint's parent moved): the model's node and its ancestors get stale bounds. */
     void transformChanged(Transform* transform, long cookie) override;
@@ -135,6 +148,17 @@ private:
     // for a root above it.
     void holdRootNode(const Node* previousModelNode);
 
+    // Holds or lets go of the joints in the slots as they hold the model's
+    // node or not.
+    void holdJoints();
+    void holdJoint(size_t slot, const Node* modelNode);
+
+    // Takes the joint out of slot, letting go of it when held.
+    void dropJoint(size_t slot);
+
+    // Called by a joint being destroyed that the skin did not hold: its slots are emptied.
+    void forgetJoint(Joint* joint);
+
     // Called by the model when it takes the skin (model) or lets it go (null).
     void setModel(Model* model);
 
@@ -143,6 +167,10 @@ private:
 
     Matrix _bindShape;
     std::vector<Joint*> _joints;
+    // Per slot: whether the skin holds a reference on its joint.
+    std::vector<bool> _jointHeld;
+    // Joints in slots that the skin does not hold.
+    unsigned int _unheldJoints;
     Joint* _rootJoint;
     Node* _rootJointParent;
     Node* _rootNode;

@@ -10,6 +10,7 @@
 #include "graphics/gl.h"
 #include "scene/MeshSkin.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 
 #include <cstdint>
 
@@ -124,10 +125,14 @@ void Model::setMaterial(Material* material, int partIndex)
     // Retained first: material may be the one being replaced.
     if (material)
         material->addRef();
+    // A material still in another slot keeps drawing there: its bindings stay.
     if (old)
     {
-        bindPasses(old, false);
-        unbindNode(old);
+        if (!holdsMaterial(old))
+        {
+            bindPasses(old, false);
+            unbindNode(old);
+        }
         old->release();
     }
     if (material)
@@ -187,6 +192,18 @@ void Model::bindPasses(Material* material, bool bind)
                 binding->release();
         }
     }
+}
+
+bool Model::holdsMaterial(const Material* material) const
+{
+    if (_material == material)
+        return true;
+    for (unsigned int i = 0; _partMaterials && i < _partCount; ++i)
+    {
+        if (_partMaterials[i] == material)
+            return true;
+    }
+    return false;
 }
 
 void Model::unbindNode(Material* material) const
@@ -363,7 +380,11 @@ Model* Model::clone(NodeCloneContext& context)
         return nullptr;
     }
     if (_skin)
+    {
         copy->assignSkin(_skin->cloneForContext(context));
+        if (context.isCloningSubtree())
+            context.deferSkinJoints(_skin, copy);
+    }
     if (_material)
     {
         Material* material = _material->clone(context);

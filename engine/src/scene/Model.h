@@ -125,6 +125,9 @@ private:
     // Gives every pass of material a binding of the mesh to the pass's effect, or none.
     void bindPasses(Material* material, bool bind);
 
+    // Whether the shared slot or a part holds material.
+    bool holdsMaterial(const Material* material) const;
+
     // Unbinds material from the model's node, when it is bound to that node.
     void unbindNode(Material* material) const;
 

@@ -406,7 +406,10 @@ void Node::transformChanged()
 
 void Node::markDependentsDirty()
 {
-    _dirtyBits |= NODE_DIRTY_WORLD | NODE_DIRTY_BOUNDS;
+    // The ancestors' spheres hold this node's; the walk up stops at the
+    // first one that is stale already, so the children below add nothing.
+    markBoundsDirty();
+    _dirtyBits |= NODE_DIRTY_WORLD;
     for (Node* child = _firstChild; child; child = child->_nextSibling)
         child->markDependentsDirty();
 }
@@ -586,7 +589,10 @@ Model* Node::getModel() const
 
 void Node::setModel(Model* model)
 {
+    if (_model == model)
+        return;
     attach(_model, model, &Node::setModel);
+    markBoundsDirty();
 }
 
 Terrain* Node::getTerrain() const
@@ -834,6 +840,7 @@ Node* Node::clone() const
 
 Node* Node::cloneSubtree(NodeCloneContext& context) const
 {
+    context.beginSubtree();
     Node* copy = cloneWithoutChildren(context);
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
@@ -841,6 +848,8 @@ Node* Node::cloneSubtree(NodeCloneContext& context) const
         copy->addChild(childCopy);
         childCopy->release();
     }
+    // Skins cloned on the way find their joints now that the whole tree is there.
+    context.endSubtree();
     return copy;
 }
 

@@ -186,6 +186,7 @@ public:
     /**
      * As setCamera: the model's materials are bound to this node, so their
      * auto-bindings read its matrices; the old model's materials are unbound.
+     * The bounds become dirty either way.
      */
     void setModel(Model* model);
 
@@ -269,7 +270,7 @@ protected:
     /** Dirties the world and bounds, tells the children, then the listeners. */
     void transformChanged() override;
 
-    /** Dirties the world matrices and bounds of this node and its subtree. */
+    /** Dirties the world matrices and bounds of this node and its subtree, and its ancestors' bounds. */
     void markDependentsDirty() override;
 
     Node* cloneSubtree(NodeCloneContext& context) const;

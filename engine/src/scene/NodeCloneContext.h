@@ -2,17 +2,21 @@
 #define GAMEPLAY_NODECLONECONTEXT_H_
 
 #include <map>
+#include <vector>
 
 namespace gameplay
 {
 
 class Animation;
+class MeshSkin;
+class Model;
 class Node;
 
 /**
  * Maps what one cloning operation copied, so that attachments and animation
  * channels find the copies of the nodes and animations they refer to. Owns
- * neither keys nor values.
+ * neither keys nor values; it holds the copied models whose skins wait for
+ * their joints.
  */
 class NodeCloneContext
 {
@@ -31,12 +35,35 @@ public:
 
     void registerClonedNode(const Node* original, Node* clone);
 
+    /** True while a subtree is being cloned with this context. */
+    bool isCloningSubtree() const;
+
+    /**
+     * Gives copy's skin the joints of source's skeleton copy once the whole
+     * tree being cloned is there (MeshSkin::bindClonedJoints): a skinned node
+     * may be cloned before the joints it names. The context holds copy until
+     * then.
+     */
+    void deferSkinJoints(const MeshSkin* source, Model* copy);
+
+    /** Brackets the cloning of one subtree; the outermost end binds the waiting skins. */
+    void beginSubtree();
+    void endSubtree();
+
 private:
     NodeCloneContext(const NodeCloneContext&) = delete;
     NodeCloneContext& operator=(const NodeCloneContext&) = delete;
 
     std::map<const Animation*, Animation*> _clonedAnimations;
     std::map<const Node*, Node*> _clonedNodes;
+
+    struct PendingSkin
+    {
+        const MeshSkin* source;
+        Model* copy;
+    };
+    std::vector<PendingSkin> _pendingSkins;
+    unsigned int _subtreeDepth = 0;
 };
 
 }

@@ -217,6 +217,14 @@ ParticleEmitter* ParticleEmitter::create(Properties* properties)
                  SPRITE_FRAME_COUNT_LIMIT, spriteFrameCount);
         return nullptr;
     }
+    // A rate below zero would wrap to billions of particles a second.
+    const unsigned int rateLimit = static_cast<unsigned int>(std::numeric_limits<int>::max());
+    if (!isCountWithin(emissionRate, rateLimit))
+    {
+        GP_ERROR("Failed to load particle emitter: 'emissionRate' must be from 0 to %u, not %d.", rateLimit,
+                 emissionRate);
+        return nullptr;
+    }
 
     ParticleEmitter* emitter =
         create(texturePath.c_str(), textureBlending, static_cast<unsigned int>(particleCountMax));

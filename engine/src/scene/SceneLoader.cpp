@@ -23,6 +23,7 @@
 #include "scene/Scene.h"
 #include "scene/Terrain.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -294,6 +295,7 @@ bool SceneLoader::parseNode(Properties* ns, SceneNode* parent, const std::string
     siblings.emplace_back();
     SceneNode& entry = siblings.back();
     entry.nodeId = ns->getId();
+    entry.space = ns;
 
     // Object namespaces written in place of a url, and the property each becomes.
     static const struct
@@ -779,8 +781,9 @@ bool SceneLoader::applyCollisionObject(SceneNode& entry, Node* node, const Scene
         return false;
     }
 
-    // The first namespace of that id anywhere in the scene, which is the node's own unless an earlier one shares it.
-    Properties* nodeProperties = _sceneProperties->getNamespace(entry.nodeId, false, true);
+    // The node's own namespace: another of the same id elsewhere in the scene (a wheel of another car, a
+    // camera) is not this node's.
+    Properties* nodeProperties = entry.space;
     const char* modelKey = nullptr;
     if (nodeProperties && nodeProperties->exists("rigidBodyModel"))
         modelKey = "rigidBodyModel";
@@ -884,6 +887,30 @@ PhysicsGenericConstraint* loadGenericConstraint(PhysicsController* controller, P
     return generic;
 }
 
+// Two or three comma-separated numbers and nothing after them (white space aside): how many were read
+// into values; 0 for anything else.
+int parseLimits(const char* text, float values[3])
+{
+    const char* p = text ? text : "";
+    int count = 0;
+    for (;;)
+    {
+        char* end = nullptr;
+        const float value = std::strtof(p, &end);
+        if (end == p || count == 3)
+            return 0;
+        values[count++] = value;
+        p = end;
+        while (std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+        if (*p == '\0')
+            return count;
+        if (*p != ',')
+            return 0;
+        ++p;
+    }
+}
+
 // Null with *failed unset when no constraint was made; *failed when "limits" does not parse.
 PhysicsHingeConstraint* loadHingeConstraint(PhysicsController* controller, Properties* constraint,
                                             PhysicsRigidBody* a, PhysicsRigidBody* b, bool* failed)
@@ -897,8 +924,9 @@ PhysicsHingeConstraint* loadHingeConstraint(PhysicsController* controller, Prope
         return hinge;
 
     // Degrees in the file.
-    float minimum = 0.0f, maximum = 0.0f, bounciness = 1.0f;
-    const int count = std::sscanf(constraint->getString("limits"), "%f,%f,%f", &minimum, &maximum, &bounciness);
+    float values[3] = {0.0f, 0.0f, 1.0f};
+    const int count = parseLimits(constraint->getString("limits"), values);
+    const float minimum = values[0], maximum = values[1], bounciness = values[2];
     if (count != 2 && count != 3)
     {
         GP_ERROR("Failed to parse 'limits' attribute for hinge constraint '%s'.", constraint->getId());

@@ -89,6 +89,8 @@ private:
     {
         // The namespace's id; lives in the scene file's properties.
         const char* nodeId = "";
+        // The "node" namespace itself, in the scene file's properties.
+        Properties* space = nullptr;
         // False when the "url" ended in '*': every node whose id begins with the rest.
         bool exactMatch = true;
         // Held by the scene, not by the entry.

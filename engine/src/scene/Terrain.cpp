@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -128,7 +129,8 @@ int blendChannelOf(const char* channel)
 
 Terrain::Terrain()
     : _heightfield(nullptr), _node(nullptr), _localScale(Vector3::one()), _normalMap(nullptr),
-      _flags(FRUSTUM_CULLING | LEVEL_OF_DETAIL), _heightScale(1.0f), _dirtyBits(DIRTY_INVERSE_WORLD)
+      _flags(FRUSTUM_CULLING | LEVEL_OF_DETAIL), _heightScale(1.0f), _dirtyBits(DIRTY_INVERSE_WORLD),
+      _layerLimitWarned(false)
 {
 }
 
@@ -305,7 +307,8 @@ void Terrain::addLayers(Properties* definition)
     {
         if (std::strcmp(layer->getNamespace(), "layer") != 0)
             continue;
-        index = layer->exists("index") ? layer->getInt("index") : index + 1;
+        // The next index is counted in 64 bits: after INT_MAX there is none.
+        const long long next = layer->exists("index") ? layer->getInt("index") : static_cast<long long>(index) + 1;
 
         std::string texturePath;
         Vector2 repeat = Vector2::one();
@@ -325,6 +328,12 @@ void Terrain::addLayers(Properties* definition)
         const int row = layer->exists("row") ? layer->getInt("row") : -1;
         const int column = layer->exists("column") ? layer->getInt("column") : -1;
 
+        if (next > INT_MAX)
+        {
+            GP_WARN_AS("create", "Failed to load terrain layer: %s", texturePath.c_str());
+            continue;
+        }
+        index = static_cast<int>(next);
         if (!addLayer(index, texturePath.empty() ? nullptr : texturePath.c_str(), repeat,
                       blendPath.empty() ? nullptr : blendPath.c_str(), channel, row, column))
         {
@@ -412,6 +421,7 @@ bool Terrain::addLayer(int index, const char* texturePath, const Vector2& textur
     if (!texturePath || !*texturePath)
         return false;
     bool result = true;
+    size_t mostLayers = 0;
     for (TerrainPatch* patch : _patches)
     {
         const bool rowMatches = row == -1 || static_cast<unsigned int>(row) == patch->_row;
@@ -421,6 +431,15 @@ bool Terrain::addLayer(int index, const char* texturePath, const Vector2& textur
         {
             result = false;
         }
+        mostLayers = std::max(mostLayers, patch->_layers.size());
+    }
+    // The default material's shader blends a fixed number of layers; the rest would vanish unseen.
+    if (mostLayers > DEFAULT_MATERIAL_LAYERS && !_layerLimitWarned && _materialPath == DEFAULT_MATERIAL_PATH)
+    {
+        _layerLimitWarned = true;
+        GP_WARN("A terrain patch has %zu layers; the default terrain material draws the first %u and ignores the "
+                "rest.",
+                mostLayers, DEFAULT_MATERIAL_LAYERS);
     }
     return result;
 }

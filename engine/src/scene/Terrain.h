@@ -54,6 +54,9 @@ public:
     /** The material of every patch unless a definition or the caller names another. */
     static const char* const DEFAULT_MATERIAL_PATH;
 
+    /** The layers a patch of the default material blends; addLayer warns once when a patch has more. */
+    static const unsigned int DEFAULT_MATERIAL_LAYERS = 8;
+
     /** A terrain from a definition file; "file#namespace" names a namespace of it. */
     static Terrain* create(const char* path);
 
@@ -172,6 +175,8 @@ private:
     Vector2 _gridCentre;
     mutable unsigned int _dirtyBits;
     BoundingBox _boundingBox;
+    // Whether addLayer has warned of more layers than the default material draws.
+    bool _layerLimitWarned;
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "AnimationFixture.h"
 #include "LogCapture.h"
+#include "PropertiesText.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,63 @@ TEST_F(AnimationClipTest, PlayWhilePlayingEndsAndBeginsInOneUpdate)
     EXPECT_FLOAT_EQ(x(), 16.0f);
 }
 
+// Plays its clip again from its END event, once.
+class PlayAgainOnEnd : public AnimationClip::Listener
+{
+public:
+    void animationEvent(AnimationClip* clip, EventType type) override
+    {
+        if (type != END || !armed)
+            return;
+        armed = false;
+        clip->play();
+    }
+    bool armed = false;
+};
+
+// A clip restarted by play() whose END listener plays it again is scheduled
+// once: it keeps its speed, stop() stops it, and its animation may go.
+TEST_F(AnimationClipTest, AClipPlayedAgainFromItsEndWhileRestartingIsScheduledOnce)
+{
+    for (bool animationGoes : {false, true})
+    {
+        SCOPED_TRACE(animationGoes ? "then its animation goes" : "then it is stopped");
+        Node* target = Node::create("target");
+        AnimationClip* clip = ramp(10000, "again", target)->getClip();
+        PlayAgainOnEnd again;
+        clip->addEndListener(&again);
+        clip->play();
+        frame();
+        frame(100);
+
+        again.armed = true;
+        clip->play();
+        frame(16);
+        EXPECT_TRUE(clip->isPlaying());
+        const float start = target->getTranslationX();
+        frame(100);
+        EXPECT_FLOAT_EQ(target->getTranslationX(), start + 100.0f) << "one step a frame";
+
+        if (animationGoes)
+        {
+            target->release();
+            target = nullptr;
+            frame(16);
+        }
+        else
+        {
+            clip->stop();
+            frame(16);
+            EXPECT_FALSE(clip->isPlaying());
+            const float stopped = target->getTranslationX();
+            frame(100);
+            EXPECT_FLOAT_EQ(target->getTranslationX(), stopped);
+            target->release();
+        }
+        EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
+    }
+}
+
 TEST_F(AnimationClipTest, PlayAfterPauseContinuesWhereItStopped)
 {
     AnimationClip* clip = ramp(1000)->getClip();
@@ -182,6 +240,58 @@ TEST_F(AnimationClipTest, CrossFadeHandsTheWeightOver)
     EXPECT_TRUE(to->isPlaying());
     frame(100);
     EXPECT_FLOAT_EQ(to->getBlendWeight(), 1.0f);
+}
+
+// The clip fading in gets its whole weight when the one fading out ends
+// early: stopped, or its animation gone.
+TEST_F(AnimationClipTest, ACrossFadeCutShortGivesTheOtherClipItsWholeWeight)
+{
+    for (bool animationGoes : {false, true})
+    {
+        SCOPED_TRACE(animationGoes ? "the fading-out clip's animation goes" : "the fading-out clip is stopped");
+        Node* other = Node::create("other");
+        AnimationClip* from = ramp(2000, "from", other)->getClip();
+        AnimationClip* to = ramp(2000, "to")->getClip();
+        from->crossFade(to, 1000);
+        frame();
+        frame(500);
+        EXPECT_FLOAT_EQ(to->getBlendWeight(), 0.5f);
+
+        if (animationGoes)
+            other->release();
+        else
+            from->stop();
+        frame(16);
+        EXPECT_FLOAT_EQ(to->getBlendWeight(), 1.0f);
+        frame(100);
+        EXPECT_FLOAT_EQ(to->getBlendWeight(), 1.0f);
+        EXPECT_TRUE(to->isPlaying());
+        to->stop();
+        frame(16);
+        if (!animationGoes)
+            other->release();
+    }
+}
+
+// A fade with a clip that cannot play is refused: the other would keep a
+// partial weight for ever.
+TEST_F(AnimationClipTest, ACrossFadeIntoAClipThatCannotPlayIsRefused)
+{
+    Node* other = Node::create("other");
+    AnimationClip* orphan = ramp(1000, "orphan", other)->getClip();
+    orphan->addRef();
+    other->release();
+    ASSERT_EQ(orphan->getAnimation(), nullptr);
+
+    AnimationClip* clip = ramp(1000)->getClip();
+    LogCapture log;
+    clip->crossFade(orphan, 500);
+    EXPECT_EQ(log.errors(), Strings{"controllerToPlay -- Clip 'default_clip' cannot play: its animation is gone."});
+    EXPECT_FALSE(clip->isPlaying());
+    EXPECT_FLOAT_EQ(clip->getBlendWeight(), 1.0f);
+    EXPECT_FLOAT_EQ(orphan->getBlendWeight(), 1.0f);
+    EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
+    orphan->release();
 }
 
 TEST_F(AnimationClipTest, CrossFadeIntoAPlayingClipRestartsIt)
@@ -357,6 +467,82 @@ TEST_F(AnimationClipTest, ListenerReleasingTheLastTargetEndsTheAnimationAfterThe
         frame(16);
         EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
     }
+}
+
+// Speeds, key values and elapsed times that are no finite number are refused
+// where they come in; the clip plays on as before.
+TEST_F(AnimationClipTest, TimesSpeedsAndValuesThatAreNoNumbersAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    AnimationClip* clip = ramp(1000)->getClip();
+    clip->setSpeed(2.0f);
+    for (float speed : {nan, inf, -inf})
+    {
+        SCOPED_TRACE(speed);
+        LogCapture log;
+        clip->setSpeed(speed);
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find("setSpeed -- Speed"), std::string::npos) << log.text();
+        EXPECT_EQ(clip->getSpeed(), 2.0f);
+    }
+
+    // A clip file's speed goes through the same door.
+    {
+        LogCapture log;
+        Animation* animation = ramp(1000, "filed");
+        std::unique_ptr<gameplay::Properties> clips =
+            gameplay::test::parseProperties("animation a\n{\nclip fast\n{\nbegin = 0\nend = 10\nspeed = nan\n}\n}\n");
+        animation->createClips(clips->getNextNamespace(), 10);
+        ASSERT_NE(animation->getClip("fast"), nullptr);
+        EXPECT_EQ(animation->getClip("fast")->getSpeed(), 1.0f);
+        EXPECT_EQ(log.errors().size(), 1u) << log.text();
+    }
+
+    // Key values, from the value arrays or the tangents.
+    for (int array = 0; array < 3; ++array)
+    {
+        SCOPED_TRACE(array);
+        unsigned long times[2] = {0, 1000};
+        float values[2] = {0.0f, 1.0f};
+        float in[2] = {0.0f, 0.0f};
+        float out[2] = {0.0f, 0.0f};
+        (array == 0 ? values : array == 1 ? in : out)[1] = nan;
+        LogCapture log;
+        EXPECT_EQ(node->createAnimation("bad", Transform::ANIMATE_TRANSLATE_X, 2, times, values, in, out,
+                                        Curve::BEZIER),
+                  nullptr);
+        EXPECT_EQ(log.errors().size(), 1u) << log.text();
+    }
+
+    // An update of no finite length changes nothing.
+    clip->setSpeed(1.0f);
+    clip->play();
+    frame();
+    frame(100);
+    EXPECT_FLOAT_EQ(x(), 100.0f);
+    controller()->update(nan);
+    controller()->update(inf);
+    EXPECT_FLOAT_EQ(x(), 100.0f);
+    EXPECT_FLOAT_EQ(clip->getElapsedTime(), 100.0f);
+    frame(100);
+    EXPECT_FLOAT_EQ(x(), 200.0f);
+}
+
+// The controller goes with the game: a clip played afterwards is refused
+// rather than scheduled on it.
+TEST_F(AnimationClipTest, AClipPlayedAfterShutdownIsRefused)
+{
+    AnimationClip* clip = ramp(1000)->getClip();
+    Platform::shutdownInternal();
+    LogCapture log;
+    clip->play();
+    EXPECT_EQ(log.errors(),
+              Strings{"controllerToPlay -- Clip 'default_clip' cannot play: there is no game with an animation "
+                      "controller to step it."});
+    EXPECT_FALSE(clip->isPlaying());
+    node->release();
+    node = nullptr;
 }
 
 TEST_F(AnimationClipTest, ClipsPlayingAtShutdownLeaveTheControllerAlone)

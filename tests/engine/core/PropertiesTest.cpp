@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -373,12 +374,41 @@ TEST(PropertiesTest, InheritanceCannotMultiplyTheFileWithoutBound)
         const Strings errors = log.errors();
         ASSERT_FALSE(errors.empty());
         for (const std::string& error : errors)
-            EXPECT_NE(std::string::npos, error.find("entries, over the")) << error;
+            EXPECT_NE(std::string::npos, error.find("bytes, over the")) << error;
     }
     // A few levels stay well inside the budget.
     LogCapture log;
     parse(doublingLevels(8));
     EXPECT_EQ(Strings{}, log.errors());
+}
+
+// The bytes of names and values in a tree, as its reader sees them.
+size_t textBytes(Properties* properties)
+{
+    size_t bytes = std::strlen(properties->getNamespace()) + std::strlen(properties->getId());
+    properties->rewind();
+    while (const char* name = properties->getNextProperty())
+        bytes += std::strlen(name) + std::strlen(properties->getString());
+    while (Properties* child = properties->getNextNamespace())
+        bytes += textBytes(child);
+    return bytes;
+}
+
+// Many small namespaces inheriting one long value: the copies are counted in
+// bytes, so they stay in proportion to the file however few entries it has.
+TEST(PropertiesTest, InheritanceCopiesAtMostAMultipleOfTheFilesBytes)
+{
+    std::string text = "n base\n{\nlong = " + std::string(2000, 'x') + "\n}\n";
+    for (int i = 0; i < 10000; ++i)
+        text += "n d" + std::to_string(i) + " : base\n{\n}\n";
+    LogCapture log;
+    std::unique_ptr<Properties> properties = parse(text);
+    EXPECT_LT(textBytes(properties.get()), 10 * text.size());
+    const Strings errors = log.errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(std::string::npos, errors.front().find("bytes, over the")) << errors.front();
+    // The first ones, inside the budget, got the value.
+    EXPECT_EQ(2000u, std::strlen(properties->getNamespace("d0")->getString("long")));
 }
 
 TEST(PropertiesTest, CopiedChildrenLinkToTheirNewParent)

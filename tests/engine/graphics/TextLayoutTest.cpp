@@ -200,6 +200,15 @@ TEST(TextLayoutTest, MeasuresBoundsInTheArea)
          Rectangle(0, 10, 12, 40)},
         {"and kept when the clip is ignored", "aaa\nb\nc\nd", short50, Font::ALIGN_BOTTOM_LEFT, true, true,
          Rectangle(0, -30, 36, 80)},
+        {"one line that just fits", "abc", Rectangle(0, 0, 100, 20), Font::ALIGN_TOP_LEFT, false, false,
+         Rectangle(0, 0, 36, 20)},
+        {"two lines that just fit", "abc\nd", Rectangle(0, 0, 100, 40), Font::ALIGN_TOP_LEFT, true, false,
+         Rectangle(0, 0, 36, 40)},
+        {"two unwrapped lines that just fit", "abc\nd", Rectangle(0, 0, 100, 40), Font::ALIGN_TOP_LEFT, false,
+         false, Rectangle(0, 0, 36, 40)},
+        {"a line that starts a whole line above the area", "a\nbb\nc", Rectangle(0, 0, 100, 40),
+         Font::ALIGN_BOTTOM_LEFT, true, false, Rectangle(0, 0, 24, 40)},
+        {"nothing fits", "abc", Rectangle(5, 7, 100, 10), Font::ALIGN_TOP_LEFT, true, false, Rectangle(5, 7, 0, 0)},
     };
     for (const Row& row : rows)
     {
@@ -317,6 +326,10 @@ TEST(TextLayoutTest, LookupsAtTheEdges)
         {"an index past the end", endsInToken, 4, Vector2(), -1, Vector2()},
         {"past a text that ends in a space finds the end", endsInSpace, -1, Vector2(90, 50), 4, Vector2(46, 0)},
         {"a glyph cut at the right edge", cut, 4, Vector2(), -1, Vector2()},
+        {"a glyph cut at the right edge before the end", Case{"abcdef\n", narrow, Font::ALIGN_TOP_LEFT, false, false},
+         4, Vector2(), -1, Vector2()},
+        {"a glyph cut at the right edge, right to left", Case{"abcdef", narrow, Font::ALIGN_TOP_LEFT, false, true},
+         1, Vector2(), -1, Vector2()},
         {"the line break where the cut line ends", cut, 6, Vector2(), 6, Vector2(48, 0)},
         {"the line after a cut counts every character", cut, 7, Vector2(), 7, Vector2(0, 20)},
         {"a wrapped word's first character stays at the end of the line above", wrapped, 4, Vector2(), 4,

@@ -6,6 +6,7 @@
 
 #include "LogCapture.h"
 #include "MathExpect.h"
+#include "SkinFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 using gameplay::Camera;
 using gameplay::Light;
 using gameplay::Matrix;
+using gameplay::Model;
 using gameplay::Node;
 using gameplay::Scene;
 using gameplay::Transform;
@@ -452,6 +454,79 @@ TEST(NodeTest, BoundsCoverPointLightsAndSkipEmptyChildren)
 
     light->setRange(2.0f);
     EXPECT_FLOAT_EQ(root->getBoundingSphere().radius, 2.0f);
+    root->release();
+}
+
+// The sphere follows the model attached, replaced or taken away after it
+// was read, on the node and on its ancestors; a model moved to another node
+// leaves its old node's sphere stale too.
+TEST(NodeTest, BoundsFollowTheModelAfterTheSphereWasRead)
+{
+    Node* root = Node::create("root");
+    Node* holder = Node::create("holder");
+    Node* other = Node::create("other");
+    root->addChild(holder);
+    root->addChild(other);
+    holder->release();
+    other->release();
+    holder->setTranslation(10.0f, 0.0f, 0.0f);
+    other->setTranslation(-10.0f, 0.0f, 0.0f);
+
+    Model* unit = gameplay::test::skinnedModel();
+    Model* big = gameplay::test::skinnedModel();
+    big->getMesh()->setBoundingSphere(gameplay::BoundingSphere(Vector3::zero(), 3.0f));
+    struct Step
+    {
+        const char* what;
+        Node* node;
+        Model* model;
+        float holderRadius;
+        float rootRadius;
+    };
+    const Step steps[] = {
+        {"attached", holder, unit, 1.0f, 1.0f},
+        {"replaced", holder, big, 3.0f, 3.0f},
+        {"moved to another node", other, big, 0.0f, 3.0f},
+        {"taken away", other, nullptr, 0.0f, 0.0f},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        // Read before each change, so each one finds the spheres clean.
+        holder->getBoundingSphere();
+        root->getBoundingSphere();
+        step.node->setModel(step.model);
+        EXPECT_FLOAT_EQ(holder->getBoundingSphere().radius, step.holderRadius);
+        EXPECT_FLOAT_EQ(root->getBoundingSphere().radius, step.rootRadius);
+    }
+    EXPECT_EQ(big->getNode(), nullptr);
+    unit->release();
+    big->release();
+    root->release();
+}
+
+// A node moved inside a transform batch makes its ancestors' spheres stale
+// at once, as an animation update reading a parent's sphere would need.
+TEST(NodeTest, ANodeMovedInABatchMakesItsAncestorsSpheresStale)
+{
+    Node* root = Node::create("root");
+    Node* parent = Node::create("parent");
+    Node* child = Node::create("child");
+    root->addChild(parent);
+    parent->addChild(child);
+    parent->release();
+    child->release();
+    Light* light = Light::createPoint(1.0f, 1.0f, 1.0f, 1.0f);
+    child->setLight(light);
+    light->release();
+    expectVector(Vector3::zero(), root->getBoundingSphere().center);
+
+    Transform::suspendTransformChanged();
+    child->setTranslation(5.0f, 0.0f, 0.0f);
+    expectVector(Vector3(5.0f, 0.0f, 0.0f), parent->getBoundingSphere().center);
+    expectVector(Vector3(5.0f, 0.0f, 0.0f), root->getBoundingSphere().center);
+    Transform::resumeTransformChanged();
+    expectVector(Vector3(5.0f, 0.0f, 0.0f), root->getBoundingSphere().center);
     root->release();
 }
 

@@ -3,13 +3,16 @@
 #include "physics/PhysicsCollisionShape.h"
 #include "scene/Bundle.h"
 #include "scene/Camera.h"
+#include "scene/Joint.h"
 #include "scene/Light.h"
+#include "scene/MeshSkin.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
 #include "BundleBytes.h"
 #include "BundleWriter.h"
+#include "HostileBundles.h"
 #include "LogCapture.h"
 #include "MathExpect.h"
 #include "PhysicsFixture.h"
@@ -22,6 +25,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +107,36 @@ std::vector<std::string> topLevelIds(Scene* scene)
         ids.push_back(n->getId());
     return ids;
 }
+
+// A stream over bytes in memory that counts the seeks made on it.
+class SeekCounter : public gameplay::Stream
+{
+public:
+    SeekCounter(const std::string& bytes, unsigned int* seeks)
+        : _stream(MemoryStream::create(bytes.data(), bytes.size())), _seeks(seeks)
+    {
+    }
+    bool canRead() override { return true; }
+    bool canWrite() override { return false; }
+    bool canSeek() override { return true; }
+    void close() override { _stream->close(); }
+    size_t read(void* ptr, size_t size, size_t count) override { return _stream->read(ptr, size, count); }
+    char* readLine(char* str, int num) override { return _stream->readLine(str, num); }
+    size_t write(const void*, size_t, size_t) override { return 0; }
+    bool eof() override { return _stream->eof(); }
+    size_t length() override { return _stream->length(); }
+    long position() override { return _stream->position(); }
+    bool seek(long offset, int origin) override
+    {
+        ++*_seeks;
+        return _stream->seek(offset, origin);
+    }
+    bool rewind() override { return _stream->rewind(); }
+
+private:
+    std::unique_ptr<MemoryStream> _stream;
+    unsigned int* _seeks;
+};
 
 class SceneBundleTest : public ::testing::Test
 {
@@ -564,4 +598,62 @@ TEST_F(SceneBundlePhysicsTest, AMeshFromABundleGivesAMeshCollisionShape)
         << log.text();
     EXPECT_TRUE(log.errors().empty()) << log.text();
     rock->release();
+}
+
+// 2,000 skins naming the bottom of a chain of 2,000 joint records (about
+// 600 KB): the chain's parent ids are followed once for the whole load, not
+// once per skin, so the reads stay in proportion to the file.
+TEST_F(SceneBundleTest, SkinsOnOneLongJointChainFollowItsParentIdsOnce)
+{
+    const unsigned int chain = 2000;
+    const unsigned int skins = 2000;
+    unsigned int seeks = 0;
+    Bundle* bundle = Bundle::create(new SeekCounter(gameplay::test::jointChainBundle(chain, skins), &seeks), "c.gpb");
+    ASSERT_NE(bundle, nullptr);
+    seeks = 0;
+    Scene* scene = bundle->loadScene();
+    bundle->release();
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_EQ(log.text(), "");
+    EXPECT_LT(seeks, 10 * (chain + skins));
+
+    gameplay::Joint* bottom = nullptr;
+    for (unsigned int i = 0; i < skins; ++i)
+    {
+        Node* skinned = scene->findNode(("n" + std::to_string(i)).c_str(), false);
+        ASSERT_NE(skinned, nullptr);
+        gameplay::MeshSkin* skin = skinned->getModel()->getSkin();
+        ASSERT_NE(skin->getJoint(0u), nullptr);
+        if (!bottom)
+            bottom = skin->getJoint(0u);
+        EXPECT_EQ(skin->getJoint(0u), bottom) << "one joint node for every skin";
+        EXPECT_EQ(skin->getRootJoint(), bottom);
+    }
+    EXPECT_STREQ(bottom->getId(), gameplay::test::chainJoint(chain - 1).c_str());
+    scene->release();
+}
+
+// 400 models naming one mesh record share one mesh: what a load builds
+// follows the file, not the file times the models.
+TEST_F(SceneBundleTest, ModelsNamingOneMeshShareItWithinALoad)
+{
+    const unsigned int models = 400;
+    Bundle* bundle = fromBytes(gameplay::test::instancedMeshBundle(models, 1000));
+    ASSERT_NE(bundle, nullptr);
+    Scene* scene = bundle->loadScene();
+    ASSERT_NE(scene, nullptr) << log.text();
+    Mesh* mesh = scene->findNode("n0")->getModel()->getMesh();
+    EXPECT_EQ(mesh->getVertexCount(), 1000u);
+    for (unsigned int i = 1; i < models; ++i)
+        EXPECT_EQ(scene->findNode(("n" + std::to_string(i)).c_str())->getModel()->getMesh(), mesh) << i;
+    EXPECT_EQ(mesh->getRefCount(), models) << "held by its models alone";
+
+    // Another load makes a mesh of its own.
+    Node* again = bundle->loadNode("n1");
+    ASSERT_NE(again, nullptr) << log.text();
+    EXPECT_NE(again->getModel()->getMesh(), mesh);
+    EXPECT_EQ(again->getModel()->getMesh()->getRefCount(), 1u);
+    again->release();
+    bundle->release();
+    scene->release();
 }

@@ -261,6 +261,17 @@ TEST_F(ScenePhysicsTest, ErrorsFailTheLoad)
         {"a missing model node", over(std::string("node a\n{\nrigidBodyModel = hull\n") + BOX + "}\n"),
          "applyNodeProperty -- Node 'hull' does not exist; attempting to use its model for collision object "
          "creation."},
+        {"a model key in the node's own namespace, after another node of that id",
+         over(std::string("node car1\n{\nnode w\n{\n") + BOX + "}\n}\nnode car2\n{\nnode w\n{\n" +
+              "rigidBodyModel = missing\n" + BOX + "}\n}\n"),
+         "applyNodeProperty -- Node 'missing' does not exist; attempting to use its model for collision object "
+         "creation."},
+        {"a model key in the node's own namespace, after a camera of that id",
+         over(std::string("node eye\n{\ncamera w\n{\ntype = PERSPECTIVE\nfieldOfView = 45\naspectRatio = 1\n"
+                          "nearPlane = 1\nfarPlane = 10\n}\n}\nnode w\n{\ncollisionMesh = missing\n") +
+              BOX + "}\n"),
+         "applyNodeProperty -- Node 'missing' does not exist; attempting to use its model for collision object "
+         "creation."},
         {"a model node without a model",
          over(std::string("node hull\n{\n}\nnode a\n{\ncollisionMesh = hull\n") + BOX + "}\n"),
          "applyNodeProperty -- Node 'hull' does not have a model; attempting to use its model for collision object "
@@ -288,6 +299,10 @@ TEST_F(ScenePhysicsTest, ErrorsFailTheLoad)
         {"hinge limits that are no numbers", twoBodies(constraint("type = HINGE\nrigidBodyA = a\nlimits = free")),
          "loadHingeConstraint -- Failed to parse 'limits' attribute for hinge constraint 'c'."},
         {"one hinge limit", twoBodies(constraint("type = HINGE\nrigidBodyA = a\nlimits = 45")),
+         "loadHingeConstraint -- Failed to parse 'limits' attribute for hinge constraint 'c'."},
+        {"four hinge limits", twoBodies(constraint("type = HINGE\nrigidBodyA = a\nlimits = 1, 2, 3, 4")),
+         "loadHingeConstraint -- Failed to parse 'limits' attribute for hinge constraint 'c'."},
+        {"hinge limits with text after them", twoBodies(constraint("type = HINGE\nrigidBodyA = a\nlimits = 10,20abc")),
          "loadHingeConstraint -- Failed to parse 'limits' attribute for hinge constraint 'c'."},
     };
     for (const Row& row : rows)

@@ -9,11 +9,13 @@
 
 #include "BundleWriter.h"
 #include "LogCapture.h"
+#include "SkinFixture.h"
 #include "SkinnedTube.h"
 #include "core/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -401,4 +403,52 @@ TEST_F(SkinnedBundleTest, JointsNestedUnderTheSkinnedNodeKeepItInTheScene)
     alone->release();
     bundle->release();
     EXPECT_EQ(log.text(), "");
+}
+
+// Joints that hold the skinned node (the skeleton above it, or the node
+// itself a joint of its own skin) are kept by the scene's tree alone: the
+// whole tree goes with the scene.
+TEST_F(SkinnedBundleTest, JointsAboveTheSkinnedNodeGoWithTheScene)
+{
+    for (bool selfJoint : {false, true})
+    {
+        SCOPED_TRACE(selfJoint ? "the skinned node is a joint of its skin" : "the skinned node hangs from its skeleton");
+        SkinnedTube t = tube();
+        std::vector<BundleWriter::Node> others;
+        if (selfJoint)
+        {
+            t.node.type = BundleWriter::JOINT;
+            t.node.model.skin.joints = {"#tube", "#tube", "#tube"};
+        }
+        else
+        {
+            // The tube below the topmost joint: skeleton { j0 { j1 { j2 { tube } } } }.
+            BundleWriter::Node* deepest = &t.skeleton;
+            while (!deepest->children.empty())
+                deepest = &deepest->children.front();
+            deepest->children.push_back(t.node);
+            t.node = t.skeleton;
+        }
+        Scene* scene = loadTubeScene(t, others);
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_EQ(log.text(), "");
+        Node* tubeNode = scene->findNode("tube");
+        MeshSkin* skin = skinOf(tubeNode);
+        ASSERT_NE(skin, nullptr);
+        gameplay::test::Destructions destroyed;
+        std::vector<Node*> watched = {tubeNode};
+        for (unsigned int i = 0; i < skin->getJointCount(); ++i)
+        {
+            ASSERT_NE(skin->getJoint(i), nullptr);
+            watched.push_back(skin->getJoint(i));
+        }
+        if (!selfJoint)
+            watched.push_back(scene->findNode(SkinnedTube::SKELETON));
+        std::sort(watched.begin(), watched.end());
+        watched.erase(std::unique(watched.begin(), watched.end()), watched.end());
+        for (Node* node : watched)
+            destroyed.watch(node);
+        scene->release();
+        EXPECT_EQ(destroyed.count(), static_cast<int>(watched.size()));
+    }
 }

@@ -295,6 +295,59 @@ TEST(SkinnedModelTest, AModelTakenFromItsSkeletonsNodeHoldsTheSkeleton)
     EXPECT_EQ(destroyed.count(), 1);
 }
 
+// A joint of the skin that holds the skinned node (the node itself, or an
+// ancestor) is kept by the tree, not by the skin: holding it would keep the
+// whole tree alive. It is held again once the skinned node leaves it, and
+// its slot is emptied when it goes while the skin lives on.
+TEST(SkinnedModelTest, AJointThatHoldsTheSkinnedNodeIsNotHeldByTheSkin)
+{
+    for (bool skinnedIsJoint : {true, false})
+    {
+        SCOPED_TRACE(skinnedIsJoint ? "the skinned node is a joint of its skin" : "a joint above the skinned node");
+        Destructions destroyed;
+        Scene* scene = Scene::create("scene");
+        Joint* hip = Joint::create("hip");
+        scene->addNode(hip);
+        hip->release();
+        Joint* knee = addChild(hip, Joint::create("knee"));
+        Node* skinned = skinnedIsJoint ? static_cast<Node*>(knee) : addChild(knee, Node::create("skinned"));
+        for (Node* node : {static_cast<Node*>(hip), static_cast<Node*>(knee), skinned})
+            destroyed.watch(node);
+        MeshSkin* skinnedSkin = skin(skinned, {hip, knee}, hip);
+        EXPECT_EQ(skinnedSkin->getJoint(1u), knee);
+        EXPECT_EQ(hip->getRefCount(), 1u) << "held by the scene alone";
+
+        scene->release();
+        EXPECT_EQ(destroyed.count(), skinnedIsJoint ? 2 : 3) << "the whole tree goes with the scene";
+    }
+
+    // The skinned node moved out of the skeleton: the skin holds its joints again.
+    Destructions destroyed;
+    Held held;
+    Node* elsewhere = held(Node::create("elsewhere"));
+    Joint* hip = Joint::create("hip");
+    destroyed.watch(hip);
+    Node* skinned = addChild(hip, Node::create("skinned"));
+    MeshSkin* skinnedSkin = skin(skinned, {hip}, hip);
+    EXPECT_EQ(hip->getRefCount(), 1u);
+    elsewhere->addChild(skinned);
+    EXPECT_EQ(hip->getRefCount(), 2u);
+    hip->release();
+    EXPECT_EQ(destroyed.count(), 0) << "the skin holds it";
+    EXPECT_EQ(skinnedSkin->getJoint(0u), hip);
+
+    // Back under the joint, which then goes first: the slot is emptied.
+    hip->addRef();
+    hip->addChild(skinned);
+    EXPECT_EQ(hip->getRefCount(), 1u) << "the caller's alone";
+    skinned->addRef();
+    hip->release();
+    EXPECT_EQ(destroyed.count(), 1);
+    EXPECT_EQ(skinnedSkin->getJoint(0u), nullptr);
+    EXPECT_EQ(skinnedSkin->getRootJoint(), nullptr);
+    skinned->release();
+}
+
 TEST(SkinnedModelTest, ACloneBringsAClonedSkinOverTheClonedSkeleton)
 {
     // A skeleton of its own: the copy of the skinned node alone copies it too.
@@ -315,24 +368,36 @@ TEST(SkinnedModelTest, ACloneBringsAClonedSkinOverTheClonedSkeleton)
         EXPECT_EQ(copy->findNode("hip"), copied->getJoint(0u));
     }
 
-    // Skeleton and skinned node under one top: the copy's top is the copied root.
-    Destructions destroyed;
-    Node* top = Node::create("top");
-    Node* skeleton = addChild(top, Node::create("skeleton"));
-    Joint* hip = addChild(skeleton, Joint::create("hip"));
-    Node* skinned = addChild(top, Node::create("skinned"));
-    skin(skinned, {hip}, hip);
-    Node* copy = top->clone();
-    Node* skinnedCopy = copy->findNode("skinned");
-    MeshSkin* copied = skinnedCopy->getModel()->getSkin();
-    EXPECT_EQ(copied->getRootNode(), copy);
-    EXPECT_EQ(copied->getJoint(0u), copy->findNode("hip"));
-    EXPECT_NE(copied->getJoint(0u), hip);
-    for (Node* node : {copy, skinnedCopy, copy->findNode("hip")})
-        destroyed.watch(node);
-    copy->release();
-    EXPECT_EQ(destroyed.count(), 3) << "the copy frees itself too";
-    top->release();
+    // Skeleton and skinned node under one top: the copy's top is the copied
+    // root, whichever of the two comes first (a skinned node cloned before
+    // its skeleton gets its joints once the whole tree is copied).
+    for (bool skeletonFirst : {true, false})
+    {
+        SCOPED_TRACE(skeletonFirst ? "skeleton first" : "skinned node first");
+        Destructions destroyed;
+        Node* top = Node::create("top");
+        Node* skinned = skeletonFirst ? nullptr : addChild(top, Node::create("skinned"));
+        Node* skeleton = addChild(top, Node::create("skeleton"));
+        Joint* hip = addChild(skeleton, Joint::create("hip"));
+        Joint* knee = addChild(hip, Joint::create("knee"));
+        if (skeletonFirst)
+            skinned = addChild(top, Node::create("skinned"));
+        skin(skinned, {knee, hip}, hip);
+        Node* copy = top->clone();
+        Node* skinnedCopy = copy->findNode("skinned");
+        MeshSkin* copied = skinnedCopy->getModel()->getSkin();
+        EXPECT_EQ(copied->getRootNode(), copy);
+        ASSERT_NE(copy->findNode("hip"), nullptr);
+        EXPECT_EQ(copied->getRootJoint(), copy->findNode("hip"));
+        EXPECT_EQ(copied->getJoint(0u), copy->findNode("knee"));
+        EXPECT_EQ(copied->getJoint(1u), copy->findNode("hip"));
+        EXPECT_NE(copied->getJoint(1u), hip);
+        for (Node* node : {copy, skinnedCopy, copy->findNode("hip"), copy->findNode("knee")})
+            destroyed.watch(node);
+        copy->release();
+        EXPECT_EQ(destroyed.count(), 4) << "the copy frees itself too";
+        top->release();
+    }
 }
 
 namespace

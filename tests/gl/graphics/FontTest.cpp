@@ -10,6 +10,7 @@
 
 #include "DrawingFixture.h"
 #include "AllocationCount.h"
+#include "GLDrawRecorder.h"
 #include "LogCapture.h"
 
 #include <algorithm>
@@ -400,6 +401,36 @@ TEST_F(FontTest, PreparedTextKeepsItsQuadsAndItsFont)
     font->drawText(&bare);
     font->drawText(static_cast<Font::Text*>(nullptr));
     EXPECT_FALSE(font->getSpriteBatch()->isStarted());
+}
+
+// A prepared text of more glyphs than one sprite batch holds (about 10,900)
+// is drawn whole, in strips the batch takes.
+TEST_F(FontTest, PreparedTextLongerThanABatchIsDrawnWhole)
+{
+    Font* font = make(20);
+    ASSERT_NE(font, nullptr);
+    const unsigned int glyphs = 12000;
+    const std::string line(glyphs, 'a');
+    std::unique_ptr<Font::Text> text(
+        font->createText(line.c_str(), gameplay::Rectangle(0, 0, 1e6f, 64), Vector4::one(), 20, Font::ALIGN_TOP_LEFT,
+                         false));
+    ASSERT_NE(text, nullptr);
+    font->drawText("before", gameplay::Rectangle(0, 0, 200, 64), Vector4::one());
+
+    LogCapture log;
+    gameplay::test::DrawRecorder draws;
+    font->drawText(text.get());
+    font->finish();
+    EXPECT_EQ(log.text(), "");
+    // Each strip of n quads has 6n - 2 indices; the six glyphs queued before come first.
+    unsigned int quads = 0;
+    for (const gameplay::test::DrawCall& call : draws.calls())
+    {
+        EXPECT_EQ(call.mode, static_cast<GLenum>(GL_TRIANGLE_STRIP));
+        quads += (static_cast<unsigned int>(call.count) + 2) / 6;
+    }
+    EXPECT_EQ(quads, glyphs + 6);
+    EXPECT_GT(draws.calls().size(), 2u);
 }
 
 TEST_F(FontTest, PreparedTextLeavesOutLinesAboveAndGlyphsOutsideTheClip)

@@ -439,3 +439,39 @@ TEST_F(TextureFileDrawingTest, MipmappedFileShowsItsSmallerLevelWhenDrawnSmall)
     EXPECT_EQ(drawn(path, 8), (GLContext::Pixel{0, 255, 0, 255})) << savePicture("Texture_level1");
     EXPECT_EQ(drawn(path, 4), (GLContext::Pixel{0, 0, 255, 255})) << savePicture("Texture_level2");
 }
+
+// Mipmaps asked of a cached texture from a file of one level are sampled: a
+// red and blue checker drawn at a quarter of its size shows the purple of
+// its smaller levels, not red or blue.
+TEST_F(TextureFileDrawingTest, MipmapsMadeForAOneLevelFileAreSampled)
+{
+    const unsigned int side = 16;
+    std::string texels;
+    for (unsigned int y = 0; y < side; ++y)
+    {
+        for (unsigned int x = 0; x < side; ++x)
+            texels += (x + y) % 2 ? std::string("\0\0\xff\xff", 4) : std::string("\xff\0\0\xff", 4);
+    }
+    const uint32_t abgr[4] = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};
+    const std::string path = files.write("checker.dds", ddsRgbFile(side, side, 0, 32, abgr, texels));
+    Texture* plain = Texture::create(path.c_str());
+    ASSERT_NE(plain, nullptr);
+    Texture* texture = Texture::create(path.c_str(), true);
+    ASSERT_EQ(texture, plain);
+    plain->release();
+    EXPECT_TRUE(texture->isMipmapped());
+
+    std::unique_ptr<SpriteBatch> batch(SpriteBatch::create(texture));
+    texture->release();
+    batch->getSampler()->setFilterMode(Texture::NEAREST_MIPMAP_NEAREST, Texture::NEAREST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    batch->start();
+    batch->draw(Rectangle(0, 0, 4, 4), Rectangle(0, 0, static_cast<float>(side), static_cast<float>(side)));
+    batch->finish();
+    const GLContext::Pixel pixel = at(2, 2);
+    const std::string picture = savePicture("Texture_mipmapped_checker");
+    EXPECT_NEAR(pixel.r, 127, 2) << picture;
+    EXPECT_EQ(pixel.g, 0) << picture;
+    EXPECT_NEAR(pixel.b, 127, 2) << picture;
+}

@@ -5,6 +5,7 @@
 #include "scene/Scene.h"
 
 #include "BoxMesh.h"
+#include "graphics/MeshPart.h"
 #include "DrawingFixture.h"
 #include "LogCapture.h"
 
@@ -164,4 +165,44 @@ TEST_F(ModelSceneTest, ABoxOutOfViewIsNotVisited)
     for (Node* node = scene->getNext(); node; node = scene->getNext())
         visible.push_back(node->getId());
     EXPECT_EQ(visible, (Strings{"eye", "box"}));
+}
+
+// A model given to a node whose sphere was read already is drawn: the node's
+// old sphere (nothing, behind the eye) would have the iterator pass over it.
+TEST_F(ModelSceneTest, AModelGivenToANodeWhoseSphereWasReadIsDrawn)
+{
+    // A wall far from its node's origin: 40 units square, 36 units down the
+    // node's -z, facing +z; with the node at z = 30 it stands 12 units in
+    // front of the eye and fills the view.
+    const gameplay::VertexFormat::Element elements[] = {
+        gameplay::VertexFormat::Element(gameplay::VertexFormat::POSITION, 3),
+        gameplay::VertexFormat::Element(gameplay::VertexFormat::NORMAL, 3)};
+    const float vertices[] = {-20, -20, -36, 0, 0, 1, 20, -20, -36, 0, 0, 1,
+                              20,  20,  -36, 0, 0, 1, -20, 20, -36, 0, 0, 1};
+    const unsigned short indices[] = {0, 1, 2, 0, 2, 3};
+    Mesh* mesh = Mesh::createMesh(gameplay::VertexFormat(elements, 2), 4);
+    ASSERT_NE(mesh, nullptr);
+    mesh->setVertexData(vertices);
+    mesh->addPart(Mesh::TRIANGLES, Mesh::INDEX16, 6)->setIndexData(indices, 0, 6);
+    mesh->setBoundingSphere(gameplay::BoundingSphere(Vector3(0.0f, 0.0f, -36.0f), 29.0f));
+    Model* wallModel = Model::create(mesh);
+    mesh->release();
+    LogCapture log;
+    ASSERT_NE(wallModel->setMaterial(dir.write("wall.material", BOX_MATERIAL).c_str()), nullptr) << log.text();
+    box->setTranslation(0.0f, 0.0f, -100.0f);
+
+    Node* wall = scene->addNode("wall");
+    wall->setTranslation(0.0f, 0.0f, 30.0f);
+    render();
+    const Vector2 centre(64.0f, 48.0f);
+    EXPECT_EQ(at(centre), BACKGROUND);
+
+    wall->setModel(wallModel);
+    wallModel->release();
+    render();
+    const std::string picture = savePicture("ModelScene_wall");
+    // Only the dim ambient light reaches a face turned to +z.
+    EXPECT_NE(at(centre), BACKGROUND) << picture;
+    EXPECT_NEAR(at(centre).r, 51, 3) << picture;
+    EXPECT_NE(at(2, 2), BACKGROUND) << picture;
 }

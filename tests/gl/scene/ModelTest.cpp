@@ -175,6 +175,74 @@ TEST_F(ModelTest, ClearingTheSharedMaterialReleasesItAndItsBindings)
     m->release();
 }
 
+// One material in two slots keeps drawing in the one it still holds when the
+// other is given another material: its passes keep their bindings to the
+// mesh and it stays bound to the node.
+TEST_F(ModelTest, AMaterialReplacedInOneSlotStillDrawsInTheOther)
+{
+    // Two quads: part 0 the left half of the view, part 1 the right half.
+    const VertexFormat::Element element(VertexFormat::POSITION, 3);
+    const float halves[] = {-1, -1, 0, 0, -1, 0, 0, 1, 0, -1, 1, 0, 0, -1, 0, 1, -1, 0, 1, 1, 0, 0, 1, 0};
+    const unsigned short left[] = {0, 1, 2, 0, 2, 3};
+    const unsigned short right[] = {4, 5, 6, 4, 6, 7};
+    const char* const colorFs = "uniform vec4 u_color;\nvoid main() { gl_FragColor = u_color; }\n";
+    auto colored = [&](float r, float g, float b) {
+        Effect* effect = Effect::createFromSource(VS, colorFs);
+        Material* m = Material::create(effect);
+        effect->release();
+        m->setParameterAutoBinding("u_world", RenderState::WORLD_MATRIX);
+        m->getParameter("u_color")->setValue(gameplay::Vector4(r, g, b, 1.0f));
+        return m;
+    };
+    const GLContext::Pixel red{255, 0, 0, 255};
+    const GLContext::Pixel green{0, 255, 0, 255};
+
+    struct Row
+    {
+        const char* what;
+        int first;
+        int second;
+    };
+    const Row rows[] = {{"two parts", 0, 1}, {"the shared slot and a part", -1, 1}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Mesh* m = Mesh::createMesh(VertexFormat(&element, 1), 8);
+        m->setVertexData(halves);
+        m->addPart(Mesh::TRIANGLES, Mesh::INDEX16, 6)->setIndexData(left, 0, 6);
+        m->addPart(Mesh::TRIANGLES, Mesh::INDEX16, 6)->setIndexData(right, 0, 6);
+        Model* model = Model::create(m);
+        m->release();
+        Node* node = Node::create("node");
+        node->setModel(model);
+        Material* shared = colored(1, 0, 0);
+        Material* other = colored(0, 1, 0);
+        model->setMaterial(shared, row.first);
+        model->setMaterial(shared, row.second);
+
+        // The left half falls back to the shared slot when its own is not set.
+        model->setMaterial(other, row.first);
+        EXPECT_NE(pass(shared)->getVertexAttributeBinding(), nullptr);
+        EXPECT_EQ(shared->getNodeBinding(), node);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        model->draw();
+        const std::string picture = gl.savePicture(std::string("ModelSharedSlot_") + (row.first < 0 ? "shared" : "parts"));
+        EXPECT_EQ(gl.pixel(8, 16), green) << picture;
+        EXPECT_EQ(gl.pixel(24, 16), red) << picture;
+
+        // Gone from its last slot, it is unbound.
+        model->setMaterial(other, row.second);
+        EXPECT_EQ(pass(shared)->getVertexAttributeBinding(), nullptr);
+        EXPECT_EQ(shared->getNodeBinding(), nullptr);
+
+        shared->release();
+        other->release();
+        node->release();
+        model->release();
+    }
+}
+
 TEST_F(ModelTest, PartMaterialsGrowWithTheMesh)
 {
     Mesh* m = mesh(3, Mesh::TRIANGLES, {{Mesh::TRIANGLES, 3}, {Mesh::TRIANGLES, 3}});

@@ -320,6 +320,8 @@ TEST_F(ParticleEmitterTest, FilesThatCannotMakeAnEmitterSayWhy)
          {"create -- Failed to load particle emitter: 'particleCountMax' must be from 0 to 1000000, not -1."}},
         {"huge particle count", "particle fire\n{\n" + sprite + "    particleCountMax = 1000001\n}\n",
          {"create -- Failed to load particle emitter: 'particleCountMax' must be from 0 to 1000000, not 1000001."}},
+        {"negative emission rate", "particle fire\n{\n" + sprite + "    emissionRate = -5\n}\n",
+         {"create -- Failed to load particle emitter: 'emissionRate' must be from 0 to 2147483647, not -5."}},
         {"negative frame count",
          "particle fire\n{\n    sprite\n    {\n        path = sheet.png\n        frameCount = -2\n    }\n}\n",
          {"create -- Failed to load particle emitter: 'frameCount' must be from 0 to 65536, not -2."}},

@@ -417,6 +417,43 @@ TEST_F(TerrainTest, LayersTakeTheNextIndexAndTheirBlendChannel)
     EXPECT_EQ(layers[0].textureRepeat, Vector2(1.0f, 1.0f));
 }
 
+// A layer without an index after one at INT_MAX has no index to take: it is
+// refused with the layer warning, and the terrain keeps the others.
+TEST_F(TerrainTest, ALayerPastTheLargestIndexIsRefused)
+{
+    LogCapture log;
+    Terrain* terrain = load("terrain\n{\nheightmap = heights.png\n"
+                            "layer\n{\nindex = 2147483647\ntexture\n{\npath = red.png\n}\n}\n"
+                            "layer\n{\ntexture\n{\npath = blue.png\n}\n}\n"
+                            "}\n");
+    ASSERT_NE(terrain, nullptr);
+    const std::vector<TerrainPatch::Layer> layers = TerrainPatchAccess::layers(terrain->getPatch(0));
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].index, 2147483647);
+    const Strings warnings = log.warnings();
+    ASSERT_EQ(warnings.size(), 1u) << log.text();
+    EXPECT_EQ(warnings[0].rfind("create -- Failed to load terrain layer: ", 0), 0u) << warnings[0];
+    EXPECT_NE(warnings[0].find("blue.png"), std::string::npos) << warnings[0];
+}
+
+// The default material blends eight layers: a ninth is warned of, once per terrain.
+TEST_F(TerrainTest, ANinthLayerOfTheDefaultMaterialIsWarnedOfOnce)
+{
+    Terrain* terrain = keep(Terrain::create(definition.c_str()));
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_STREQ(terrain->getMaterialPath(), Terrain::DEFAULT_MATERIAL_PATH);
+    const size_t given = TerrainPatchAccess::layers(terrain->getPatch(0)).size();
+    LogCapture log;
+    for (int index = 10; given + static_cast<size_t>(index - 10) < Terrain::DEFAULT_MATERIAL_LAYERS; ++index)
+        EXPECT_TRUE(terrain->addLayer(index, pathOf("red.png").c_str()));
+    EXPECT_EQ(log.warnings(), Strings{});
+    EXPECT_TRUE(terrain->addLayer(100, pathOf("red.png").c_str()));
+    EXPECT_TRUE(terrain->addLayer(101, pathOf("red.png").c_str()));
+    EXPECT_EQ(log.warnings(),
+              Strings{"addLayer -- A terrain patch has 9 layers; the default terrain material draws the first 8 and "
+                      "ignores the rest."});
+}
+
 TEST_F(TerrainTest, LayersCanBeLimitedToPatchRowsAndColumns)
 {
     Terrain* terrain = keep(Terrain::create(definition.c_str()));
