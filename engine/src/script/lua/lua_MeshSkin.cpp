@@ -22,6 +22,12 @@ static int lua_MeshSkin__init(lua_State* state)
         []() { return ScriptWrapper::owned(new MeshSkin()); });
 }
 
+static int lua_MeshSkin_bindClonedJoints(lua_State* state)
+{
+    return ScriptWrapper::method<MeshSkin>(state, "lua_MeshSkin_bindClonedJoints",
+        [](MeshSkin* self, const MeshSkin& source) { self->bindClonedJoints(source); });
+}
+
 static int lua_MeshSkin_cloneForContext(lua_State* state)
 {
     return ScriptWrapper::method<MeshSkin>(state, "lua_MeshSkin_cloneForContext",
@@ -116,6 +122,7 @@ static int lua_MeshSkin_transformChanged(lua_State* state)
 void luaRegister_MeshSkin()
 {
     const luaL_Reg lua_members[] = {
+        {"bindClonedJoints", lua_MeshSkin_bindClonedJoints},
         {"cloneForContext", lua_MeshSkin_cloneForContext},
         {"getBindShape", lua_MeshSkin_getBindShape},
         {"getJoint", lua_MeshSkin_getJoint},

@@ -121,6 +121,12 @@ static int lua_Terrain_setFlag(lua_State* state)
         [](Terrain* self, Terrain::Flags flag, bool on) { self->setFlag(flag, on); });
 }
 
+static int lua_Terrain_static_DEFAULT_MATERIAL_LAYERS(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Terrain_static_DEFAULT_MATERIAL_LAYERS",
+        []() { return Terrain::DEFAULT_MATERIAL_LAYERS; });
+}
+
 static int lua_Terrain_static_DEFAULT_MATERIAL_PATH(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Terrain_static_DEFAULT_MATERIAL_PATH",
@@ -175,6 +181,7 @@ void luaRegister_Terrain()
         {"transformChanged", lua_Terrain_transformChanged},
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
+        {"DEFAULT_MATERIAL_LAYERS", lua_Terrain_static_DEFAULT_MATERIAL_LAYERS},
         {"DEFAULT_MATERIAL_PATH", lua_Terrain_static_DEFAULT_MATERIAL_PATH},
         {"MAX_DETAIL_LEVELS", lua_Terrain_static_MAX_DETAIL_LEVELS},
         {"create", lua_Terrain_static_create},
