@@ -271,20 +271,20 @@ private:
         }
     };
 
-    static bool isTextOrNil(lua_State* state, int index)
+    // Enumerations and texts: a string, or nil.
+    struct Named
     {
-        const int type = lua_type(state, index);
-        return type == LUA_TSTRING || type == LUA_TNIL;
-    }
-
-    template <typename P>
-    struct Arg<P, ENUM>
-    {
-        using Holder = std::remove_cv_t<std::remove_reference_t<P>>;
         static bool fits(lua_State* state, int index)
         {
-            return isTextOrNil(state, index);
+            const int type = lua_type(state, index);
+            return type == LUA_TSTRING || type == LUA_TNIL;
         }
+    };
+
+    template <typename P>
+    struct Arg<P, ENUM> : Named
+    {
+        using Holder = std::remove_cv_t<std::remove_reference_t<P>>;
         static bool convert(lua_State* state, int index, Holder& holder)
         {
             holder = ScriptEnum<Holder>::fromString(lua_tostring(state, index));
@@ -300,74 +300,41 @@ private:
         }
     };
 
-    // No null text reaches the engine through a const char* parameter.
-    template <typename P>
-    struct Arg<P, TEXT>
+    // A text read with getString: isStdString for std::string; nil passes
+    // (as null) only where Nullable says so, so no null text reaches the
+    // engine through a const char* or std::string parameter.
+    template <typename Result, bool IsStdString, bool Nullable>
+    struct Text : Named
     {
         using Holder = const char*;
-        static bool fits(lua_State* state, int index)
-        {
-            return isTextOrNil(state, index);
-        }
         static bool convert(lua_State* state, int index, Holder& holder)
         {
-            holder = ScriptUtil::getString(state, index, false);
-            return holder != nullptr;
+            holder = ScriptUtil::getString(state, index, IsStdString);
+            return Nullable || holder != nullptr;
         }
-        static const char* get(Holder holder)
+        static Result get(Holder holder)
         {
-            return holder;
+            return Result{holder};
         }
         static const char* type()
         {
-            return "const char*";
+            return IsStdString ? "std::string" : "const char*";
         }
     };
 
     template <typename P>
-    struct Arg<P, NULLABLE_TEXT>
+    struct Arg<P, TEXT> : Text<const char*, false, false>
     {
-        using Holder = const char*;
-        static bool fits(lua_State* state, int index)
-        {
-            return isTextOrNil(state, index);
-        }
-        static bool convert(lua_State* state, int index, Holder& holder)
-        {
-            holder = ScriptUtil::getString(state, index, false);
-            return true;
-        }
-        static NullableText get(Holder holder)
-        {
-            return NullableText{holder};
-        }
-        static const char* type()
-        {
-            return "const char*";
-        }
     };
 
     template <typename P>
-    struct Arg<P, STD_STRING>
+    struct Arg<P, NULLABLE_TEXT> : Text<NullableText, false, true>
     {
-        using Holder = const char*;
-        static bool fits(lua_State* state, int index)
-        {
-            return isTextOrNil(state, index);
-        }
-        static bool convert(lua_State* state, int index, Holder& holder)
-        {
-            holder = ScriptUtil::getString(state, index, true);
-            return holder != nullptr;
-        }
-        static std::string get(Holder holder)
-        {
-            return std::string(holder);
-        }
-        static const char* type()
-        {
-            return "std::string";
-        }
+    };
+
+    template <typename P>
+    struct Arg<P, STD_STRING> : Text<std::string, true, false>
+    {
     };
 
     static ScriptUtil::LuaArray<bool> readArray(lua_State* state, int index, bool*)
