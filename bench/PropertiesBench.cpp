@@ -1,12 +1,20 @@
-// Property-file reading against the floor of merely splitting the same bytes into lines.
+// Property-file reading against the floor of merely splitting the same bytes into lines,
+// and the same text read through Properties::create from a file.
 #include "core/MemoryStream.h"
 #include "core/Properties.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -51,6 +59,43 @@ void BM_PropertiesCreateFromStream(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
+// The first bytes of the text, cut after a whole material, in a file of its own; removed at exit.
+std::string propertyFile(size_t bytes)
+{
+    const std::string& text = propertyText();
+    size_t end = bytes >= text.size() ? text.size() : text.find("\n}\n", bytes);
+    end = end == std::string::npos ? text.size() : std::min(text.size(), end + 3);
+    char path[] = "/tmp/gameplay-bench-properties-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        std::abort();
+    close(fd);
+    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(end));
+    static std::vector<std::string> made;
+    made.push_back(path);
+    static const int cleanup = std::atexit([] {
+        for (const std::string& file : made)
+            std::remove(file.c_str());
+    });
+    (void)cleanup;
+    return path;
+}
+
+// Properties::create on a file: about 1 MB, and a material file's few kilobytes (a terrain opens its
+// material file hundreds of times).
+void BM_PropertiesCreateFromFile(benchmark::State& state)
+{
+    const std::string path = propertyFile(static_cast<size_t>(state.range(0)));
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const int64_t size = static_cast<int64_t>(in.tellg());
+    for (auto _ : state)
+    {
+        std::unique_ptr<gameplay::Properties> properties(gameplay::Properties::create(path.c_str()));
+        benchmark::DoNotOptimize(properties.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+}
+
 // The floor: find every line and look at its first non-blank byte, nothing more.
 void BM_LineSplitFloor(benchmark::State& state)
 {
@@ -79,4 +124,5 @@ void BM_LineSplitFloor(benchmark::State& state)
 }
 
 BENCHMARK(BM_PropertiesCreateFromStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertiesCreateFromFile)->Arg(1000000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LineSplitFloor)->Unit(benchmark::kMillisecond);

@@ -106,30 +106,63 @@ void Bot::move(float elapsedTime)
 {
     LevelBase* level = getLevel();
     Node* node = getNode();
-    if (node)
+    const Quaternion nodeRotation = node ? node->getRotation() : Quaternion::identity();
+    const Quaternion bodyRotation = _body->getRotation();
+    const float angle = node ? _motion.applyTurn(node->getRightVectorWorld()) : 0.0f;
+    if (angle != 0.0f)
     {
-        const float angle = _motion.applyTurn(node->getRightVectorWorld());
-        if (angle != 0.0f)
-        {
-            Matrix rotation;
-            Matrix::createRotationZ(angle, &rotation);
-            node->rotate(rotation);
-            _body->rotate(rotation);
-        }
+        Matrix rotation;
+        Matrix::createRotationZ(angle, &rotation);
+        node->rotate(rotation);
+        _body->rotate(rotation);
     }
+    // A step that does not happen keeps its turn only where the car fits: a turn into scenery
+    // would otherwise stay, and every later step from inside it would be undone too.
+    auto keepTurnOnlyIfItFits = [&]() {
+        if (angle == 0.0f || !findContact(true))
+            return;
+        _motion.turnBack(angle);
+        node->setRotation(nodeRotation);
+        _body->setRotation(bodyRotation);
+    };
 
     const Vector2 position = getPosition();
     const Vector2 newPosition = _motion.integrate(position, elapsedTime);
     if (!level->getMapBounds().contains(newPosition.x, newPosition.y))
     {
         stop();
+        keepTurnOnlyIfItFits();
         return;
     }
     setPosition(newPosition);
 
+    VisualComponent* contact = findContact(false);
+    if (!contact)
+        return;
+    Bot* car = dynamic_cast<Bot*>(contact);
+    if (!car && std::string(contact->getNode()->getId()) == "WIND")
+    {
+        level->registerFinish(this);
+        if (_index != 0)
+            _steeringEnabled = false;
+        else
+            level->setFinished();
+        return;
+    }
+    setPosition(position);
+    keepTurnOnlyIfItFits();
+    if (car)
+        CarMotion::exchange(_motion, car->_motion);
+    else
+        _motion.bounce();
+}
+
+VisualComponent* Bot::findContact(bool ignoreFinish)
+{
+    LevelBase* level = getLevel();
     PhysicsCollisionObject* own = getCollisionObject();
     if (!own)
-        return;
+        return nullptr;
     std::vector<VisualComponent*> candidates(level->getScenery().begin(), level->getScenery().end());
     candidates.insert(candidates.end(), level->getOpponents().begin(), level->getOpponents().end());
     for (VisualComponent* candidate : candidates)
@@ -137,26 +170,11 @@ void Bot::move(float elapsedTime)
         PhysicsCollisionObject* other = candidate == this ? nullptr : candidate->getCollisionObject();
         if (!other || !own->collidesWith(other))
             continue;
-        if (Bot* car = dynamic_cast<Bot*>(candidate))
-        {
-            CarMotion::exchange(_motion, car->_motion);
-            setPosition(position);
-        }
-        else if (std::string(candidate->getNode()->getId()) != "WIND")
-        {
-            _motion.bounce();
-            setPosition(position);
-        }
-        else
-        {
-            level->registerFinish(this);
-            if (_index != 0)
-                _steeringEnabled = false;
-            else
-                level->setFinished();
-        }
-        return;
+        if (ignoreFinish && !dynamic_cast<Bot*>(candidate) && std::string(candidate->getNode()->getId()) == "WIND")
+            continue;
+        return candidate;
     }
+    return nullptr;
 }
 
 bool Bot::mouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
@@ -188,9 +206,9 @@ void Bot::rotateHeading(float degrees)
     _body->rotateZ(angle);
 }
 
-void Bot::slowDown()
+void Bot::slowDown(float elapsedTime)
 {
-    _motion.slowDown();
+    _motion.slowDown(elapsedTime);
 }
 
 void Bot::stop()

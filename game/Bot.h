@@ -12,7 +12,9 @@
  *
  * Cars move by CarMotion once the race has started; a second node, the body,
  * carries the car's collision object ("res/Collisions.physics#Bot"), tested
- * against the scenery and the opponents after every step.
+ * against the scenery and the opponents after every step. A step that is
+ * undone (by a collision or the map's edge) keeps its turn only where the
+ * car fits, so a car never stands inside scenery and can always back away.
  */
 class Bot : public VisualComponent
 {
@@ -37,8 +39,8 @@ public:
     /** Turns heading, node and body by degrees, counter-clockwise. */
     void rotateHeading(float degrees);
 
-    /** Off the track: no throttle, and a tenth of the speed lost. */
-    void slowDown();
+    /** Off the track for a frame of elapsedTime ms: no throttle, and a tenth of the speed lost each sixtieth of a second. */
+    void slowDown(float elapsedTime);
 
     void stop();
 
@@ -63,6 +65,8 @@ private:
     void controlPlayer(float elapsedTime);
     void steerOpponent(float elapsedTime);
     void move(float elapsedTime);
+    /** The first scenery object or opponent the body touches, the finish left out when asked. */
+    VisualComponent* findContact(bool ignoreFinish);
 
     gameplay::Camera* _camera;
     gameplay::Node* _cameraRoot;

@@ -101,6 +101,12 @@ float CarMotion::applyTurn(const Vector3& right)
     return angle;
 }
 
+void CarMotion::turnBack(float angle)
+{
+    direction.rotate(Vector2::zero(), -angle);
+    velocity.rotate(Vector2::zero(), -angle);
+}
+
 Vector2 CarMotion::integrate(const Vector2& position, float elapsedTime)
 {
     acceleration = direction * throttle * accelerationFactor;
@@ -118,11 +124,11 @@ void CarMotion::stop()
     lastSpeed = 0.0f;
 }
 
-void CarMotion::slowDown()
+void CarMotion::slowDown(float elapsedTime)
 {
     throttle = 0.0f;
     acceleration = Vector2::zero();
-    velocity = velocity * 0.9f;
+    velocity = velocity * std::pow(0.9f, elapsedTime / (1000.0f / 60.0f));
 }
 
 void CarMotion::bounce()

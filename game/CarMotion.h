@@ -12,7 +12,9 @@
  * the opponents' steering along the track line.
  *
  * Every constant applies per call: the game updates each car twice a frame
- * with the frame's elapsed time, in milliseconds.
+ * with the frame's elapsed time, in milliseconds. The off-track slow-down is
+ * the one rate the race applies once a frame; it is a rate over time, so a
+ * race plays the same at any frame rate.
  */
 class CarMotion
 {
@@ -66,14 +68,21 @@ public:
      */
     float applyTurn(const gameplay::Vector3& right);
 
+    /** Takes back a turn of angle radians that applyTurn made: heading and velocity. */
+    void turnBack(float angle);
+
     /** Acceleration from the throttle, drag, then the velocity over the elapsed time; the new position. */
     gameplay::Vector2 integrate(const gameplay::Vector2& position, float elapsedTime);
 
     /** No velocity, no acceleration, no speed. */
     void stop();
 
-    /** Off the track: no throttle, no acceleration, a tenth of the velocity lost. */
-    void slowDown();
+    /**
+     * Off the track for a frame of elapsedTime ms: no throttle, no
+     * acceleration, and a tenth of the velocity lost every sixtieth of a
+     * second (0.9 to the power of elapsed sixtieths).
+     */
+    void slowDown(float elapsedTime);
 
     /** After hitting scenery: back at a tenth of the speed, with no acceleration. */
     void bounce();

@@ -146,7 +146,7 @@ void LevelBase::update(float elapsedTime)
         const TrackProximity record = findTrackProximity(_player);
         _proximities.push_back(record);
         if (record.distance > MAX_TRACK_DISTANCE)
-            _player->slowDown();
+            _player->slowDown(elapsedTime);
         showTrack(trackIndexForDistance(record.distance));
     }
     for (Bot* opponent : _opponents)
@@ -154,7 +154,7 @@ void LevelBase::update(float elapsedTime)
         const TrackProximity record = findTrackProximity(opponent);
         _proximities.push_back(record);
         if (record.distance > MAX_TRACK_DISTANCE)
-            opponent->slowDown();
+            opponent->slowDown(elapsedTime);
     }
     tickCountdown();
     GameScreen::update(elapsedTime);

@@ -9,12 +9,20 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# ccache, where installed, serves a build in any folder of this machine: paths are taken relative
+# to the source root, and the debug information's too. Precompiled headers need the sloppiness.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime${CCACHE_SLOPPINESS:+,$CCACHE_SLOPPINESS}"
+PREFIX_MAP="-fdebug-prefix-map=$PWD=."
+
 BUILD_DIR=build
 CONFIGURE=(-DCMAKE_BUILD_TYPE=Release)
 TESTS=()
 if [ "${1:-}" = "--sanitize" ]; then
     BUILD_DIR=build-asan
-    CONFIGURE=(-DCMAKE_BUILD_TYPE=Debug -DGAMEPLAY_SANITIZE=address,undefined)
+    # Compiled at -O1 -g (CMakeLists.txt).
+    CONFIGURE=(-DCMAKE_BUILD_TYPE=Debug -DGAMEPLAY_SANITIZE=address,undefined
+        "-DCMAKE_CXX_FLAGS=$PREFIX_MAP" "-DCMAKE_C_FLAGS=$PREFIX_MAP")
     # The runtime's guess at the bounds of a dynamically allocated TLS block can read garbage
     # (depending on where the block lands), and its thread tracer then crashes at exit; the
     # leak checker sees those blocks as heap blocks anyway.
@@ -24,7 +32,8 @@ if [ "${1:-}" = "--sanitize" ]; then
     export LP_NUM_THREADS=0
 elif [ "${1:-}" = "--tsan" ]; then
     BUILD_DIR=build-tsan
-    CONFIGURE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMEPLAY_SANITIZE=thread)
+    CONFIGURE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMEPLAY_SANITIZE=thread
+        "-DCMAKE_CXX_FLAGS=$PREFIX_MAP" "-DCMAKE_C_FLAGS=$PREFIX_MAP")
     TESTS=(-L window)
     # Any report ends the process with a failure, so the test that ran it fails. The system's
     # libraries (Mesa, LLVM, Xlib, SDL) are not built for the race detector: it would take

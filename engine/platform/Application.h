@@ -51,6 +51,13 @@ public:
      */
     virtual std::unique_ptr<DisplayLink> createDisplayLink(DisplayLink::Callback callback) = 0;
 
+    /**
+     * Creates a stopped frame clock that calls back again as soon as each
+     * callback returns, for runs whose game time does not follow the wall
+     * clock. Returns null and logs when callback is empty.
+     */
+    virtual std::unique_ptr<DisplayLink> createUnpacedDisplayLink(DisplayLink::Callback callback) = 0;
+
     /** Delivers events to handler until terminate() is called or the system asks the process to quit. */
     virtual void run(EventHandler& handler) = 0;
 

@@ -28,9 +28,11 @@ struct ButtonName
     Gamepad::ButtonMapping mapping;
 };
 
-// The engine button each event code stands for; other codes report nothing.
+// The engine button each event code stands for. On a device with any of them, other codes report
+// nothing; a device with none (a flight stick, a pad with numbered buttons only) names no buttons.
 const ButtonName BUTTON_NAMES[] = {
     {BTN_SOUTH, Gamepad::BUTTON_A},        {BTN_EAST, Gamepad::BUTTON_B},
+    {BTN_C, Gamepad::BUTTON_C},            {BTN_Z, Gamepad::BUTTON_Z},
     {BTN_WEST, Gamepad::BUTTON_X},         {BTN_NORTH, Gamepad::BUTTON_Y},
     {BTN_TL, Gamepad::BUTTON_L1},          {BTN_TR, Gamepad::BUTTON_R1},
     {BTN_TL2, Gamepad::BUTTON_L2},         {BTN_TR2, Gamepad::BUTTON_R2},
@@ -173,6 +175,8 @@ void EvdevHidDevice::buildElements()
         }
         _layout.buttons.push_back(mapping);
     }
+    if (std::all_of(_layout.buttons.begin(), _layout.buttons.end(), [](int mapping) { return mapping < 0; }))
+        _layout.buttons.clear();
 
     auto findAxis = [&](std::uint16_t code) -> const EvdevCapabilities::Axis* {
         for (const EvdevCapabilities::Axis& axis : _capabilities.axes)

@@ -44,7 +44,8 @@ struct EvdevCapabilities
  * axes with the device's own ranges, its analog triggers simulation-page
  * elements scaled to 0..255, and its first hat one hat-switch element
  * (0 up, clockwise to 7 up-left; 8 centred). It brings a gamepad layout
- * naming its buttons by their event codes.
+ * naming its buttons by their event codes; when it has none of the named
+ * codes, the layout names no buttons and the device's model decides.
  *
  * Input is read without waiting by readEvents(); a report becomes values
  * when its SYN_REPORT arrives. After the kernel drops events, and when the

@@ -47,6 +47,8 @@ struct HidGamepadLayout
     /**
      * The engine button (a Gamepad::ButtonMapping) each button element
      * stands for, in the order of the device's button elements; -1 for none.
+     * Empty when the backend names none of them: the device's model decides,
+     * as for a plain HID device (for most, button element i is button i).
      */
     std::vector<int> buttons;
 

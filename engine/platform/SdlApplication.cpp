@@ -211,6 +211,11 @@ std::unique_ptr<DisplayLink> SdlApplication::createDisplayLink(DisplayLink::Call
     return std::unique_ptr<DisplayLink>(new TimerDisplayLink(getDisplayRefreshRate(), std::move(callback)));
 }
 
+std::unique_ptr<DisplayLink> SdlApplication::createUnpacedDisplayLink(DisplayLink::Callback callback)
+{
+    return TimerDisplayLink::unpaced(std::move(callback));
+}
+
 void SdlApplication::run(EventHandler& handler)
 {
     SDL_Event sdlEvent;

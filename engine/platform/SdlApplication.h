@@ -49,6 +49,7 @@ public:
     double getDisplayRefreshRate() const override;
     std::unique_ptr<Window> createWindow(const WindowSettings& settings) override;
     std::unique_ptr<DisplayLink> createDisplayLink(DisplayLink::Callback callback) override;
+    std::unique_ptr<DisplayLink> createUnpacedDisplayLink(DisplayLink::Callback callback) override;
     void run(EventHandler& handler) override;
     void terminate() override;
     void setCursorVisible(bool visible) override;

@@ -31,6 +31,18 @@ TimerDisplayLink::TimerDisplayLink(double rateHz, Callback callback)
 {
 }
 
+std::unique_ptr<TimerDisplayLink> TimerDisplayLink::unpaced(Callback callback)
+{
+    if (!callback)
+    {
+        GP_ERROR("A display link needs a callback.");
+        return nullptr;
+    }
+    std::unique_ptr<TimerDisplayLink> link(new TimerDisplayLink(0.0, std::move(callback)));
+    link->_paced = false;
+    return link;
+}
+
 TimerDisplayLink::~TimerDisplayLink()
 {
     {
@@ -90,12 +102,15 @@ void TimerDisplayLink::threadMain()
             _wake.wait(lock, [this] { return _running || _quitting; });
             continue;
         }
-        // Waking early (start, stop, spurious) just goes round again.
-        if (_wake.wait_until(lock, toTimePoint(_pacer.nextDeadline())) != std::cv_status::timeout)
-            continue;
-        if (!_running || _quitting)
-            continue;
-        _pacer.tick(nowNanoseconds());
+        if (_paced)
+        {
+            // Waking early (start, stop, spurious) just goes round again.
+            if (_wake.wait_until(lock, toTimePoint(_pacer.nextDeadline())) != std::cv_status::timeout)
+                continue;
+            if (!_running || _quitting)
+                continue;
+            _pacer.tick(nowNanoseconds());
+        }
         lock.unlock();
         _callback();
         lock.lock();

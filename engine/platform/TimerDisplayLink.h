@@ -5,6 +5,7 @@
 #include "FramePacer.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +19,10 @@ namespace platform
  * display's retrace, which a virtual display (Xvfb) does not have. Late
  * ticks are skipped, not made up.
  *
+ * An unpaced link (unpaced()) calls back again as soon as a callback returns:
+ * for runs on a fixed clock, where game time does not follow the wall clock
+ * and waiting for a refresh would only make them slower.
+ *
  * Its thread starts with the first start() and lives until the link is
  * destroyed, so stop() and start() never create or join threads.
  */
@@ -26,6 +31,9 @@ class TimerDisplayLink : public DisplayLink
 public:
     TimerDisplayLink(double rateHz, Callback callback);
     ~TimerDisplayLink() override;
+
+    /** A link whose callbacks follow each other without a wait; null, logged, when callback is empty. */
+    static std::unique_ptr<TimerDisplayLink> unpaced(Callback callback);
 
     bool start() override;
     void stop() override;
@@ -39,6 +47,7 @@ private:
 
     Callback _callback;
     FramePacer _pacer;
+    bool _paced = true;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::thread _thread;

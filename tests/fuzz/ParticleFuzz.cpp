@@ -7,6 +7,7 @@
 // pointed at the target's own picture. Particle counts the emitter accepts
 // but that only make a run slow are brought down to a few thousand; counts it
 // refuses (negative or above its limit) are left as they are.
+#include "FuzzGL.h"
 #include "FuzzLog.h"
 #include "FuzzProperties.h"
 #include "GLContext.h"
@@ -52,12 +53,7 @@ struct World
 {
     World()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        gl.reset(new test::GLContext(16, 16));
-        if (!gl->isValid())
-            std::abort();
-        dir.reset(new test::TempDir());
+        fuzz::startGL(gl, dir, 16);
         for (const char* shader : {"sprite.vert", "sprite.frag"})
         {
             const std::string source = readFile(std::string(GAMEPLAY_SHADER_DIR) + shader);

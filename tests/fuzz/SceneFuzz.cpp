@@ -12,6 +12,7 @@
 // Inputs stay inside that folder: text with a '/' is passed over (no path can
 // leave it, and no url reaches a namespace path), and every shader key is
 // pointed at the target's own shaders (ShaderConfinement.h).
+#include "FuzzGL.h"
 #include "FuzzGame.h"
 #include "FuzzLog.h"
 #include "GLContext.h"
@@ -92,12 +93,7 @@ struct World
 {
     World()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        gl.reset(new test::GLContext(8, 8));
-        if (!gl->isValid())
-            std::abort();
-        dir.reset(new test::TempDir());
+        fuzz::startGL(gl, dir, 8);
         dir->write("fx.vert", VERTEX);
         dir->write("fx.frag", FRAGMENT);
         dir->write("other/fx.frag", FRAGMENT);

@@ -174,3 +174,146 @@ TEST_F(CarCollisionTest, ObjectsWithoutACollisionObjectAreNotTested)
     EXPECT_LT(player->getPosition().y, 8.2f);
     EXPECT_FALSE(level->isFinished());
 }
+
+// A step that a collision or the map's edge undoes keeps that update's turn only where the
+// car fits; otherwise heading, velocity, node and body stand as before the update.
+TEST_F(CarCollisionTest, AnUndoneStepKeepsItsTurnOnlyWhereTheCarFits)
+{
+    struct Case
+    {
+        const char* what;
+        int key;
+        Vector2 at;
+        Vector2 velocity;
+        bool turnKept;
+    };
+    // The rock's right face is at x = 0; the car is 1.6 wide, and turns 0.8 degrees in 16 ms.
+    const Case cases[] = {
+        {"nose to the rock, the turn fits", Keyboard::KEY_LEFT_ARROW, {-1.5f, 16.4f}, {0, -20}, true},
+        {"beside the rock, turning into it", Keyboard::KEY_RIGHT_ARROW, {0.81f, 15.5f}, {0, -20}, false},
+        {"over the map's edge, the turn fits", Keyboard::KEY_LEFT_ARROW, {10.0f, -29.9f}, {0, -20}, true},
+    };
+    const Vector2 direction = player->getMotion().direction;
+    const Quaternion node = player->getNode()->getRotation();
+    const Quaternion body = player->getBody()->getRotation();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        place(player, c.at.x, c.at.y, c.velocity);
+        player->getMotion().direction = direction;
+        player->getNode()->setRotation(node);
+        player->getBody()->setRotation(body);
+        game->keyEvent(Keyboard::KEY_PRESS, c.key);
+        player->update(16);
+        game->keyEvent(Keyboard::KEY_RELEASE, c.key);
+        EXPECT_EQ(player->getPosition(), c.at) << "the step is undone";
+        Vector2 expected = direction;
+        if (c.turnKept)
+            expected.rotate(Vector2::zero(), (c.key == Keyboard::KEY_LEFT_ARROW ? 0.8f : -0.8f) * CarMotion::DEGREES);
+        EXPECT_NEAR(player->getMotion().direction.x, expected.x, 1e-6f);
+        EXPECT_NEAR(player->getMotion().direction.y, expected.y, 1e-6f);
+        EXPECT_EQ(player->getNode()->getRotation() == node, !c.turnKept);
+        EXPECT_EQ(player->getBody()->getRotation() == body, !c.turnKept);
+        EXPECT_FALSE(player->getCollisionObject()->collidesWith(level->getScenery()[0]->getCollisionObject()));
+        if (!c.turnKept)
+        {
+            // Bounced straight back: the velocity of before the turn.
+            EXPECT_NEAR(player->getMotion().velocity.x, 0.0f, 1e-6f);
+            EXPECT_FLOAT_EQ(player->getMotion().velocity.y, coasted(c.velocity).y * -0.1f);
+        }
+    }
+}
+
+namespace
+{
+
+// The player alone with one rock (a 2 x 2 x 2 box at (-1, 14)) beside the track line, on a
+// 60 frames a second clock.
+class CarEscapeTest : public RacerFixture
+{
+protected:
+    void SetUp() override
+    {
+        writeLevel(0, mapTrack({{0, 25}, {0, -25}}) + mapObject("START", 0, 20) + mapObject("Rock", -1, 14));
+        start();
+    }
+
+    // Whether the player's car overlaps the rock where it stands.
+    bool overlapsRock() const
+    {
+        LevelBase* level = game->getLevel();
+        return level->getPlayer()->getCollisionObject()->collidesWith(level->getScenery()[0]->getCollisionObject());
+    }
+
+    void frame60() { frame(1000.0 / 60.0); }
+};
+
+}
+
+// A car driven into scenery while turning, and held against it, gets away from it within
+// two seconds with the other pedal: backing off when it came forwards, driving off when
+// it came reversing. It never stands inside the rock.
+TEST_F(CarEscapeTest, ACarThatTouchesSceneryWhileTurningDrivesOut)
+{
+    struct Case
+    {
+        const char* what;
+        Vector2 from;
+        int drive;
+        int turn;
+        int turnFromFrame;
+        int out;
+    };
+    const int up = Keyboard::KEY_UP_ARROW;
+    const int down = Keyboard::KEY_DOWN_ARROW;
+    const int left = Keyboard::KEY_LEFT_ARROW;
+    const int right = Keyboard::KEY_RIGHT_ARROW;
+    const Case cases[] = {
+        {"forwards, turning right into it, then backing", {0.9f, 22.0f}, up, right, 20, down},
+        {"forwards, turning left into it, then backing", {-2.7f, 22.0f}, up, left, 20, down},
+        {"reversing, turning left into it, then forwards", {-2.7f, 6.0f}, down, left, 20, up},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        game->setScreen(MainGame::SCREEN_LEVEL);
+        LevelBase* level = game->getLevel();
+        while (!level->isRaceStarted())
+            frame(1000);
+        Bot* player = level->getPlayer();
+        player->setPosition(c.from);
+
+        // Until the rock throws the car back.
+        const float drivingSense = c.drive == up ? 1.0f : -1.0f;
+        game->keyEvent(Keyboard::KEY_PRESS, c.drive);
+        bool met = false;
+        for (int i = 0; i < 180 && !met; ++i)
+        {
+            if (i == c.turnFromFrame)
+                game->keyEvent(Keyboard::KEY_PRESS, c.turn);
+            frame60();
+            ASSERT_FALSE(overlapsRock()) << "frame " << i;
+            const CarMotion& motion = player->getMotion();
+            met = Vector2::dot(motion.velocity, motion.direction) * drivingSense < 0.0f;
+        }
+        ASSERT_TRUE(met) << "never met the rock";
+        // Half a second more against it, turning.
+        for (int i = 0; i < 30; ++i)
+        {
+            frame60();
+            ASSERT_FALSE(overlapsRock()) << "pushing, frame " << i;
+        }
+        game->keyEvent(Keyboard::KEY_RELEASE, c.drive);
+        game->keyEvent(Keyboard::KEY_RELEASE, c.turn);
+
+        const Vector2 stopped = player->getPosition();
+        game->keyEvent(Keyboard::KEY_PRESS, c.out);
+        for (int i = 0; i < 120; ++i)
+        {
+            frame60();
+            ASSERT_FALSE(overlapsRock()) << "frame " << i << " out";
+        }
+        game->keyEvent(Keyboard::KEY_RELEASE, c.out);
+        EXPECT_GT(player->getPosition().distance(stopped), 5.0f);
+    }
+}

@@ -98,7 +98,7 @@ TEST(CarMotion, StopSlowDownBounceAndExchange)
     car.lastSpeed = 22;
 
     CarMotion slowed = car;
-    slowed.slowDown();
+    slowed.slowDown(1000.0f / 60.0f);
     EXPECT_EQ(slowed.throttle, 0.0f);
     EXPECT_EQ(slowed.acceleration, Vector2::zero());
     EXPECT_FLOAT_EQ(slowed.velocity.x, 9.0f);
@@ -118,6 +118,36 @@ TEST(CarMotion, StopSlowDownBounceAndExchange)
     EXPECT_FLOAT_EQ(car.velocity.y, -13.0f);
     EXPECT_FLOAT_EQ(other.velocity.x, 7.0f);
     EXPECT_FLOAT_EQ(other.velocity.y, -17.0f);
+}
+
+// Off the track a car loses a tenth of its speed every sixtieth of a second, however the
+// time is cut into frames: a second costs 0.9^60 at 20 frames a second as at 60.
+TEST(CarMotion, TheSlowDownIsARateOverTime)
+{
+    struct Case
+    {
+        float ms;
+        int frames;
+        float factor;
+    };
+    const Case cases[] = {
+        {1000.0f / 60.0f, 1, 0.9f},
+        {1000.0f / 120.0f, 2, 0.9f},
+        {50.0f, 1, 0.729f},
+        {50.0f, 20, std::pow(0.9f, 60.0f)},
+        {1000.0f / 60.0f, 60, std::pow(0.9f, 60.0f)},
+        {0.0f, 1, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames of " << c.ms << " ms");
+        CarMotion car;
+        car.velocity.set(30, -40);
+        for (int i = 0; i < c.frames; ++i)
+            car.slowDown(c.ms);
+        EXPECT_NEAR(car.velocity.x, 30.0f * c.factor, 30.0f * c.factor * 1e-5f);
+        EXPECT_NEAR(car.velocity.y, -40.0f * c.factor, 40.0f * c.factor * 1e-5f);
+    }
 }
 
 TEST(CarMotion, PlayerControls)

@@ -160,14 +160,15 @@ TEST_F(LevelBaseTest, EveryLineHasFiveCopiesAndOneColourIsShown)
         Bot* player = level->getPlayer();
         player->setPosition(Vector2(c.x, 20.0f));
         player->getMotion().velocity.set(0.0f, 10.0f);
-        frame(0);
+        // Before the race: the cars stand still, and 50 ms off the track cost three sixtieths.
+        frame(50);
         EXPECT_EQ(level->getShownTrack(), c.shown);
         for (int i = 0; i < 5; ++i)
         {
             for (Track* track : level->getTrackCopies(i))
                 EXPECT_EQ(track->isActive(), i == c.shown) << "copy " << i;
         }
-        EXPECT_FLOAT_EQ(player->getMotion().velocity.y, c.slowed ? 9.0f : 10.0f);
+        EXPECT_NEAR(player->getMotion().velocity.y, c.slowed ? 7.29f : 10.0f, 1e-5f);
         const TrackProximity record = level->getTrackProximity(player);
         EXPECT_EQ(record.car, player);
         EXPECT_EQ(record.track, level->getTrackCopies(0)[0]);

@@ -122,12 +122,18 @@ TEST_P(LevelData, TheFinishGateStandsAcrossTheLineBeforeItsEnd)
     EXPECT_EQ(gate->rotation, alongY ? 0.0f : 90.0f);
 }
 
+// Parts of the line with more than 30 units of line between them; closer ones are one corner.
 TEST_P(LevelData, PartsOfTheLineThatDoNotMeetStayApart)
 {
+    std::vector<float> along(1, 0.0f);
+    for (size_t i = 1; i < line.size(); ++i)
+        along.push_back(along.back() + vec(line[i]).distance(vec(line[i - 1])));
     for (size_t i = 1; i < line.size(); ++i)
     {
         for (size_t j = i + 2; j < line.size(); ++j)
         {
+            if (along[j - 1] - along[i] <= 30.0f)
+                continue;
             EXPECT_GT(segmentGap(vec(line[i - 1]), vec(line[i]), vec(line[j - 1]), vec(line[j])), 15.0f)
                 << "segments " << i << " and " << j;
         }

@@ -90,7 +90,7 @@ protected:
         return screen;
     }
 
-    /** Writes the frame buffer as "<name>.png" into the working (build) folder. */
+    /** Writes the frame buffer as "<name>.png" into the build folder's test-pictures/. */
     std::string savePicture(const std::string& name) const
     {
         std::vector<unsigned char> pixels = gl.readPixels();

@@ -190,8 +190,8 @@ TEST(EvdevHidDeviceTest, EventCodesBecomeHidElementsAndAButtonLayout)
     EXPECT_EQ(buttonUsages.size(), 20u);
     ASSERT_NE(device.getGamepadLayout(), nullptr);
     const std::vector<int> expected = {
-        Gamepad::BUTTON_A,     Gamepad::BUTTON_B,     -1,                   Gamepad::BUTTON_Y,
-        Gamepad::BUTTON_X,     -1,                    Gamepad::BUTTON_L1,   Gamepad::BUTTON_R1,
+        Gamepad::BUTTON_A,     Gamepad::BUTTON_B,     Gamepad::BUTTON_C,    Gamepad::BUTTON_Y,
+        Gamepad::BUTTON_X,     Gamepad::BUTTON_Z,     Gamepad::BUTTON_L1,   Gamepad::BUTTON_R1,
         Gamepad::BUTTON_L2,    Gamepad::BUTTON_R2,    Gamepad::BUTTON_MENU2, Gamepad::BUTTON_MENU1,
         Gamepad::BUTTON_MENU3, Gamepad::BUTTON_L3,    Gamepad::BUTTON_R3,   Gamepad::BUTTON_UP,
         Gamepad::BUTTON_DOWN,  Gamepad::BUTTON_LEFT,  Gamepad::BUTTON_RIGHT, -1};
@@ -374,9 +374,10 @@ TEST_F(EvdevGamepadTest, ButtonsSticksTriggersAndHatReachTheEnginePad)
                 record(EV_ABS, ABS_HAT0Y, 1), report()});
     ASSERT_TRUE(pipe.device->readEvents());
     tick();
-    for (Gamepad::ButtonMapping button : {Gamepad::BUTTON_A, Gamepad::BUTTON_X, Gamepad::BUTTON_LEFT, Gamepad::BUTTON_DOWN})
+    for (Gamepad::ButtonMapping button :
+         {Gamepad::BUTTON_A, Gamepad::BUTTON_X, Gamepad::BUTTON_LEFT, Gamepad::BUTTON_DOWN, Gamepad::BUTTON_C})
         EXPECT_TRUE(pad->isButtonDown(button)) << button;
-    for (Gamepad::ButtonMapping button : {Gamepad::BUTTON_B, Gamepad::BUTTON_C, Gamepad::BUTTON_Y, Gamepad::BUTTON_UP})
+    for (Gamepad::ButtonMapping button : {Gamepad::BUTTON_B, Gamepad::BUTTON_Z, Gamepad::BUTTON_Y, Gamepad::BUTTON_UP})
         EXPECT_FALSE(pad->isButtonDown(button)) << button;
     Vector2 left;
     Vector2 right;
@@ -397,6 +398,79 @@ TEST_F(EvdevGamepadTest, ButtonsSticksTriggersAndHatReachTheEnginePad)
     tick();
     EXPECT_EQ(Gamepad::getGamepadCount(), 0u);
     EXPECT_EQ(padEvents(), Strings{"gamepadEvent 1 21"});
+}
+
+// Which engine buttons a press of each family of event codes sets on the engine's pad. A device
+// with some named buttons reports only those; one with none of them has no layout of its own,
+// so its model decides: for most devices button i (in code order) is engine button i.
+TEST_F(EvdevGamepadTest, EachFamilyOfButtonsReachesThePadsButtonMask)
+{
+    auto mask = [](std::initializer_list<Gamepad::ButtonMapping> buttons) {
+        unsigned int bits = 0;
+        for (Gamepad::ButtonMapping button : buttons)
+            bits |= 1u << button;
+        return bits;
+    };
+    const std::vector<std::uint16_t> flightStick = {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP,
+                                                    BTN_TOP2,    BTN_PINKIE, BTN_BASE,  BTN_BASE2,
+                                                    BTN_BASE3,   BTN_BASE4,  BTN_BASE5, BTN_BASE6};
+    struct Row
+    {
+        const char* what;
+        std::uint16_t vendor;
+        std::uint16_t product;
+        std::vector<std::uint16_t> keys;
+        std::vector<std::uint16_t> pressed;
+        unsigned int buttons;
+    };
+    const Row rows[] = {
+        {"a pad's face buttons", 0x1234, 0x0001, {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST}, {BTN_SOUTH, BTN_NORTH},
+         mask({Gamepad::BUTTON_A, Gamepad::BUTTON_Y})},
+        {"a pad's C and Z", 0x1234, 0x0001, {BTN_SOUTH, BTN_EAST, BTN_C, BTN_NORTH, BTN_WEST, BTN_Z}, {BTN_C, BTN_Z},
+         mask({Gamepad::BUTTON_C, Gamepad::BUTTON_Z})},
+        {"a flight stick's trigger and thumb buttons", 0x1234, 0x0002, flightStick,
+         {BTN_TRIGGER, BTN_THUMB2, BTN_BASE6}, (1u << 0) | (1u << 2) | (1u << 11)},
+        {"numbered extra buttons alone", 0x1234, 0x0003,
+         {BTN_TRIGGER_HAPPY1, BTN_TRIGGER_HAPPY2, BTN_TRIGGER_HAPPY3, BTN_TRIGGER_HAPPY4}, {BTN_TRIGGER_HAPPY2},
+         1u << 1},
+        {"extra buttons beside named ones report nothing", 0x1234, 0x0004, {BTN_SOUTH, BTN_TRIGGER_HAPPY1},
+         {BTN_SOUTH, BTN_TRIGGER_HAPPY1}, mask({Gamepad::BUTTON_A})},
+        // Without its own driver the kernel numbers a PlayStation 3 controller's buttons as a joystick's.
+        {"a known model without named buttons", 0x054C, 0x0268, flightStick, {BTN_TRIGGER, BTN_PINKIE},
+         mask({Gamepad::BUTTON_MENU1, Gamepad::BUTTON_RIGHT})},
+    };
+    std::uint32_t location = 30;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        EvdevCapabilities capabilities;
+        capabilities.name = row.what;
+        capabilities.vendor = row.vendor;
+        capabilities.product = row.product;
+        capabilities.keys = row.keys;
+        PipeDevice pipe(capabilities, ++location);
+        manager->connect(pipe.device);
+        ASSERT_TRUE(pipe.device->readEvents());
+        tick();
+        ASSERT_EQ(Gamepad::getGamepadCount(), 1u);
+        Gamepad* pad = Gamepad::getGamepad(0);
+        EXPECT_EQ(pad->getButtonCount(), row.keys.size());
+
+        std::vector<input_event> events;
+        for (std::uint16_t code : row.pressed)
+            events.push_back(record(EV_KEY, code, 1));
+        events.push_back(report());
+        pipe.write(events);
+        ASSERT_TRUE(pipe.device->readEvents());
+        tick();
+        unsigned int down = 0;
+        for (unsigned int button = 0; button < 32; ++button)
+            down |= pad->isButtonDown(static_cast<Gamepad::ButtonMapping>(button)) ? 1u << button : 0u;
+        EXPECT_EQ(down, row.buttons);
+
+        manager->disconnect(pipe.device);
+        tick();
+    }
 }
 
 TEST(EvdevHidManagerTest, WithoutItsFolderDetectionIsUnavailableAndSaidOnce)

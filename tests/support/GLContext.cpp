@@ -1,4 +1,5 @@
 #include "GLContext.h"
+#include "PngWriter.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -197,7 +198,7 @@ GLContext::Pixel GLContext::pixel(unsigned int x, unsigned int y) const
 std::string GLContext::savePicture(const std::string& name) const
 {
     std::vector<unsigned char> pixels = readPixels();
-    std::string path = name + ".ppm";
+    const std::string path = pictureFolder() + name + ".ppm";
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << _width << " " << _height << "\n255\n";
     // PPM runs top row first; GL gives the bottom row first. Alpha is dropped.

@@ -72,9 +72,9 @@ public:
     Pixel pixel(unsigned int x, unsigned int y) const;
 
     /**
-     * Writes the framebuffer object's pixels as "<name>.ppm" into the working
-     * folder (the build folder under ctest) and returns a line naming the
-     * file, to append to a failing expectation.
+     * Writes the framebuffer object's pixels as "<name>.ppm" into the build
+     * folder's test-pictures/ and returns a line naming the file, to append to
+     * a failing expectation.
      */
     std::string savePicture(const std::string& name) const;
 

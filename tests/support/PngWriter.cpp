@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace gameplay
@@ -89,9 +90,19 @@ std::string PngWriter::encode() const
     return written ? out : std::string();
 }
 
+std::string pictureFolder()
+{
+    static const std::string folder = [] {
+        std::error_code ignored;
+        std::filesystem::create_directories(GAMEPLAY_TEST_PICTURE_DIR, ignored);
+        return std::string(GAMEPLAY_TEST_PICTURE_DIR);
+    }();
+    return folder;
+}
+
 std::string savePng(const std::string& name, const Image* image)
 {
-    const std::string path = name + ".png";
+    const std::string path = pictureFolder() + name + ".png";
     if (!image)
         return "no image to write to " + path;
     const bool rgba = image->getFormat() == Image::RGBA;

@@ -50,11 +50,14 @@ public:
 };
 
 /**
- * Writes an RGB or RGBA image (rows bottom first) as "<name>.png" into the
- * working folder (the build folder under ctest) and returns a line naming the
- * file, to append to a failing expectation.
+ * Writes an RGB or RGBA image (rows bottom first) as "<name>.png" into
+ * pictureFolder() and returns a line naming the file, to append to a failing
+ * expectation.
  */
 std::string savePng(const std::string& name, const Image* image);
+
+/** The folder the tests' pictures go to, test-pictures/ in the build folder, wherever a test runs from; made on first use. */
+std::string pictureFolder();
 
 /** Recomputes the CRC of the chunk starting at offset (its length field) in a PNG file's bytes. */
 void fixChunkCrc(std::string& png, size_t offset);

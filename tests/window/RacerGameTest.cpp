@@ -32,10 +32,26 @@ namespace
 {
 
 const int LEVELS = MainGame::LEVEL_COUNT;
-// The fixed frame time the scripts were recorded with.
-const char* const FRAME_MS = "50";
 // Race time within which an opponent must reach the finish, in milliseconds.
 const long OPPONENT_LIMIT_MS = 100000;
+// How far apart the race times of one car may be at the two clocks.
+const double SAME_RACE = 0.05;
+
+// A fixed clock the game is played on, and the whole game's driving recorded on it.
+struct Clock
+{
+    const char* frameMs;
+    const char* script;
+
+    double ms() const { return std::atof(frameMs); }
+
+    // The frames that make up ms of game time, the last one begun.
+    unsigned int frames(double ms) const { return static_cast<unsigned int>(std::ceil(ms / this->ms())); }
+};
+
+// 20 frames a second, and the display's 60.
+const Clock SLOW = {"50", "game.txt"};
+const Clock DISPLAY = {"16.7", "game60.txt"};
 
 struct Screen
 {
@@ -79,6 +95,7 @@ struct GameRun
     std::vector<Built> levels;
     std::vector<Sample> samples;
     std::vector<std::string> errors;
+    unsigned int racingFrame = 0;
     unsigned int exitFrame = 0;
 
     void read(const std::string& path)
@@ -121,6 +138,10 @@ struct GameRun
                 Sample sample{frame, 0, 0.0f, 0.0f};
                 words >> sample.car >> word >> sample.x >> sample.y;
                 samples.push_back(sample);
+            }
+            else if (fact == "racing")
+            {
+                racingFrame = racingFrame ? racingFrame : frame;
             }
             else if (fact == "exit")
             {
@@ -167,10 +188,11 @@ protected:
 
     // Runs the observed game with the fixed clock, the script and the extra settings; every frame
     // count is bounded, so a run that goes wrong still ends.
-    GameRun play(const std::string& settings, const std::string& script, unsigned int maxFrames)
+    GameRun play(const std::string& settings, const std::string& script, unsigned int maxFrames,
+                 const Clock& clock = SLOW)
     {
         const std::string output = files.path() + "output.txt";
-        const std::string command = settings + " GAMEPLAY_FIXED_FRAME_MS=" + FRAME_MS +
+        const std::string command = settings + " GAMEPLAY_FIXED_FRAME_MS=" + clock.frameMs +
                                     " GAMEPLAY_INPUT_SCRIPT='" + script +
                                     "' GAMEPLAY_EXIT_AFTER_FRAMES=" + std::to_string(maxFrames) +
                                     " timeout 600 '" RACER_OBSERVED "' > '" + output + "' 2>&1";
@@ -181,21 +203,45 @@ protected:
         return run;
     }
 
+    // A window of the given size without multisampling: Mesa's software renderer takes far longer
+    // over a multisampled frame, and these runs' checks look at flat regions and text only (the
+    // game's own multisampled window is checked by racer_window).
+    static void writeConfig(const std::filesystem::path& root, int width, int height)
+    {
+        std::ofstream(root / "game.config") << "window\n{\n    width = " << width << "\n    height = " << height
+                                            << "\n}\n";
+    }
+
+    // The game's resources in a window of the given size (the game's own 1280 x 720 by default).
+    std::string gameFolder(int width = 1280, int height = 720)
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::path(files.path()) / "game";
+        fs::create_directories(root);
+        fs::create_directory_symlink(RACER_RESOURCE_ROOT "res", root / "res");
+        writeConfig(root, width, height);
+        return root.string() + "/";
+    }
+
     // A resource folder whose first level is the game's level (0 to 3), in a small window, since
     // nobody looks at these runs' pictures; all else is the game's own.
     std::string levelFolder(int level)
     {
         namespace fs = std::filesystem;
         const fs::path root = fs::path(files.path()) / ("level" + std::to_string(level));
+        if (fs::exists(root))
+            return root.string() + "/";
         const fs::path firstLevel = gameFolderWithoutFirstLevel(root, RACER_RESOURCE_ROOT);
         fs::create_directories(firstLevel);
         const std::string k = std::to_string(level + 1);
         const fs::path from = fs::path(RACER_RESOURCE_ROOT "res") / ("L" + k);
         fs::create_symlink(from / ("L" + k + ".scene"), firstLevel / "L1.scene");
         fs::create_symlink(from / ("L" + k + "Map.tmx"), firstLevel / "L1Map.tmx");
-        std::ofstream(root / "game.config") << "window\n{\n    width = 320\n    height = 180\n}\n";
+        writeConfig(root, 320, 180);
         return root.string() + "/";
     }
+
+    GameRun playWholeGame(const Clock& clock, const std::string& settings);
 
     // A picture of a level's first racing frame: "START" and the race time where the
     // layout puts them, and the track line's copy for a player 2.5 units from it.
@@ -218,20 +264,11 @@ protected:
 }
 
 // Title, four won races (each followed by "YOU WON THIS RACE."), "YOU WON THIS GAME.", the
-// title again, then Escape.
-TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
+// title again, then Escape: the driving recorded on the clock, replayed in the resource folder.
+// Each level builds all its pieces and the player wins it first in 30 to 60 s.
+GameRun RacerGame::playWholeGame(const Clock& clock, const std::string& settings)
 {
-    GP_REQUIRE_GL(gl);
-    ASSERT_NE(font, nullptr);
-    namespace fs = std::filesystem;
-    const std::string shots = RACER_BUILD_DIR "race-shots/";
-    fs::create_directories(shots);
-    for (int level = 1; level <= LEVELS; ++level)
-        fs::remove(shots + "level-" + std::to_string(level) + ".png");
-    const std::string wonGame = shots + "screen-" + std::to_string(MainGame::SCREEN_WON_GAME) + ".png";
-    fs::remove(wonGame);
-
-    const GameRun run = play("RACER_OBSERVED_SHOTS='" + shots + "'", RACER_SCRIPTS "game.txt", 8000);
+    const GameRun run = play(settings, std::string(RACER_SCRIPTS) + clock.script, clock.frames(400000), clock);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, std::vector<std::string>());
 
@@ -249,20 +286,20 @@ TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
                                           ? screen.level
                                           : -1});
     EXPECT_EQ(shown, expected);
-    ImagePtr image = loadImage(wonGame);
-    ASSERT_NE(image, nullptr);
-    std::string missing;
-    EXPECT_TRUE(showsLines(*image, *font, WinScreen::layout(true, 1280, 720), &missing)) << missing;
-    // Escape on the title ended it: the frame limit was not reached.
-    EXPECT_GT(run.exitFrame, run.screens.back().frame);
-    EXPECT_LT(run.exitFrame, run.screens.back().frame + 20);
+    // Escape on the title ended it, within a second: the frame limit was not reached.
+    EXPECT_FALSE(run.screens.empty());
+    if (!run.screens.empty())
+    {
+        EXPECT_GT(run.exitFrame, run.screens.back().frame);
+        EXPECT_LT(run.exitFrame, run.screens.back().frame + clock.frames(1000.0));
+    }
 
-    ASSERT_EQ(run.levels.size(), static_cast<size_t>(LEVELS));
-    for (int level = 0; level < LEVELS; ++level)
+    EXPECT_EQ(run.levels.size(), static_cast<size_t>(LEVELS));
+    for (int level = 0; level < LEVELS && level < static_cast<int>(run.levels.size()); ++level)
     {
         SCOPED_TRACE("level " + std::to_string(level + 1));
         LevelMap map;
-        ASSERT_TRUE(map.load(levelMapPath(level))) << map.getError();
+        EXPECT_TRUE(map.load(levelMapPath(level))) << map.getError();
         const Built& built = run.levels[static_cast<size_t>(level)];
         EXPECT_EQ(built.level, level);
         EXPECT_FALSE(built.refused);
@@ -272,47 +309,107 @@ TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
         EXPECT_EQ(built.collisions, built.scenery);
 
         const Finish* player = run.finishOf(level, 0);
-        ASSERT_NE(player, nullptr);
+        EXPECT_NE(player, nullptr);
+        if (!player)
+            continue;
         EXPECT_EQ(player->place, 1);
         EXPECT_GT(player->timeMs, 30000);
         EXPECT_LT(player->timeMs, 60000);
-        expectFirstRacingFrame(shots + "level-" + std::to_string(level + 1) + ".png");
     }
+    return run;
+}
+
+// At 20 frames a second in the game's own window, with pictures of each level's first racing
+// frame and of the won-game screen.
+TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
+{
+    GP_REQUIRE_GL(gl);
+    ASSERT_NE(font, nullptr);
+    namespace fs = std::filesystem;
+    const std::string shots = RACER_BUILD_DIR "race-shots/";
+    fs::create_directories(shots);
+    for (int level = 1; level <= LEVELS; ++level)
+        fs::remove(shots + "level-" + std::to_string(level) + ".png");
+    const std::string wonGame = shots + "screen-" + std::to_string(MainGame::SCREEN_WON_GAME) + ".png";
+    fs::remove(wonGame);
+
+    playWholeGame(SLOW, "RACER_OBSERVED_SHOTS='" + shots + "' GAMEPLAY_RESOURCE_PATH='" + gameFolder() + "'");
+    ImagePtr image = loadImage(wonGame);
+    ASSERT_NE(image, nullptr);
+    std::string missing;
+    EXPECT_TRUE(showsLines(*image, *font, WinScreen::layout(true, 1280, 720), &missing)) << missing;
+    for (int level = 1; level <= LEVELS; ++level)
+        expectFirstRacingFrame(shots + "level-" + std::to_string(level) + ".png");
+}
+
+// At the display's 60 frames a second, on the driving recorded there, in a small window: nobody
+// looks at its pictures.
+TEST_F(RacerGame, TheWholeGameIsWonAtSixtyFramesASecond)
+{
+    GP_REQUIRE_GL(gl);
+    playWholeGame(DISPLAY, "GAMEPLAY_RESOURCE_PATH='" + gameFolder(320, 180) + "'");
 }
 
 // Each level raced by the opponents alone: the player waits on the grid.
 class RacerGameOpponents : public RacerGame, public ::testing::WithParamInterface<int>
 {
+protected:
+    // Both opponents reach the finish within the limit and never stand five seconds in one
+    // place; returns their race times (red, then blue; 0 for one that did not finish).
+    std::vector<long> race(const Clock& clock)
+    {
+        SCOPED_TRACE(std::string(clock.frameMs) + " ms frames");
+        const int level = GetParam();
+        // A key once the title takes keys (after half a second).
+        const unsigned int key = clock.frames(600.0);
+        const std::string script = files.write("start.txt", std::to_string(key) + " keydown 0\n" +
+                                                                 std::to_string(key + 1) + " keyup 0\n");
+        const unsigned int second = clock.frames(1000.0);
+        const unsigned int frames = key + clock.frames(3000.0 + OPPONENT_LIMIT_MS) + 2;
+        const GameRun run = play("RACER_OBSERVED_TRACE=" + std::to_string(second) + " GAMEPLAY_RESOURCE_PATH='" +
+                                     levelFolder(level) + "'",
+                                 script, frames, clock);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.errors, std::vector<std::string>());
+        EXPECT_GT(run.racingFrame, 0u);
+        std::vector<long> times;
+        for (int car = 1; car <= 2; ++car)
+        {
+            SCOPED_TRACE("car " + std::to_string(car));
+            const Finish* finish = run.finishOf(0, car);
+            times.push_back(finish ? finish->timeMs : 0);
+            EXPECT_NE(finish, nullptr) << "not at the finish within " << OPPONENT_LIMIT_MS << " ms";
+            if (!finish)
+                continue;
+            EXPECT_LT(finish->timeMs, OPPONENT_LIMIT_MS);
+            // Until it finishes, the car moves on: never five seconds (five samples) in one place.
+            std::vector<Sample> path;
+            for (const Sample& sample : run.samples)
+            {
+                if (sample.car == car && sample.frame > run.racingFrame + second && sample.frame < finish->frame)
+                    path.push_back(sample);
+            }
+            for (size_t i = 5; i < path.size(); ++i)
+            {
+                EXPECT_GT(std::hypot(path[i].x - path[i - 5].x, path[i].y - path[i - 5].y), 1.0f)
+                    << "stuck at " << path[i].x << ", " << path[i].y << " by frame " << path[i].frame;
+            }
+        }
+        return times;
+    }
 };
 
-TEST_P(RacerGameOpponents, BothReachTheFinishWithoutGettingStuck)
+// At 20 and at 60 frames a second, with the same bounds; the same race at both, within a few
+// percent of each car's race time.
+TEST_P(RacerGameOpponents, BothReachTheFinishInTheSameTimeAtEitherClock)
 {
     GP_REQUIRE_GL(gl);
-    const int level = GetParam();
-    const std::string script = files.write("start.txt", "12 keydown 0\n13 keyup 0\n");
-    // The countdown takes 60 frames; one frame is 50 ms of race.
-    const unsigned int frames = 12 + 60 + static_cast<unsigned int>(OPPONENT_LIMIT_MS / 50);
-    const GameRun run = play("RACER_OBSERVED_TRACE=20 GAMEPLAY_RESOURCE_PATH='" + levelFolder(level) + "'", script, frames);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.errors, std::vector<std::string>());
-    for (int car = 1; car <= 2; ++car)
+    const std::vector<long> slow = race(SLOW);
+    const std::vector<long> display = race(DISPLAY);
+    for (size_t car = 0; car < slow.size(); ++car)
     {
-        SCOPED_TRACE("car " + std::to_string(car));
-        const Finish* finish = run.finishOf(0, car);
-        ASSERT_NE(finish, nullptr) << "not at the finish within " << OPPONENT_LIMIT_MS << " ms";
-        EXPECT_LT(finish->timeMs, OPPONENT_LIMIT_MS);
-        // Until it finishes, the car moves on: never five seconds (five samples) in one place.
-        std::vector<Sample> path;
-        for (const Sample& sample : run.samples)
-        {
-            if (sample.car == car && sample.frame > 72 + 20 && sample.frame < finish->frame)
-                path.push_back(sample);
-        }
-        for (size_t i = 5; i < path.size(); ++i)
-        {
-            EXPECT_GT(std::hypot(path[i].x - path[i - 5].x, path[i].y - path[i - 5].y), 1.0f)
-                << "stuck at " << path[i].x << ", " << path[i].y << " by frame " << path[i].frame;
-        }
+        EXPECT_NEAR(static_cast<double>(display[car]), static_cast<double>(slow[car]), slow[car] * SAME_RACE)
+            << (car == 0 ? "red" : "blue") << " at 60 against 20 frames a second";
     }
 }
 

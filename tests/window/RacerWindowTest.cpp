@@ -212,9 +212,9 @@ TEST_F(RacerWindow, TheTitleMusicIsHeardInBothChannels)
     const std::string config = files.write("alsoft.conf", "[general]\nchannels = stereo\nsample-type = int16\n"
                                                           "frequency = 44100\n[wave]\nfile = " +
                                                               wave + "\n");
-    // About a second and a half of frames; the wave writer mixes in real time.
-    ASSERT_EQ(0, runGame("ALSOFT_DRIVERS=wave ALSOFT_CONF='" + config +
-                         "' GAMEPLAY_FIXED_FRAME_MS=16 GAMEPLAY_EXIT_AFTER_FRAMES=90"));
+    // The wave writer mixes in real time, so the frames keep the display's pace (no fixed clock, whose
+    // frames follow each other at once): 90 of them are about a second and a half.
+    ASSERT_EQ(0, runGame("ALSOFT_DRIVERS=wave ALSOFT_CONF='" + config + "' GAMEPLAY_EXIT_AFTER_FRAMES=90"));
 
     std::ifstream in(wave, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

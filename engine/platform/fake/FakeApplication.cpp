@@ -4,6 +4,7 @@
 #include "FakeWindow.h"
 #include "core/Logger.h"
 #include "ManualDisplayLink.h"
+#include "TimerDisplayLink.h"
 
 namespace gameplay
 {
@@ -69,13 +70,20 @@ std::unique_ptr<DisplayLink> FakeApplication::createDisplayLink(DisplayLink::Cal
     return link;
 }
 
+std::unique_ptr<DisplayLink> FakeApplication::createUnpacedDisplayLink(DisplayLink::Callback callback)
+{
+    return TimerDisplayLink::unpaced(std::move(callback));
+}
+
 void FakeApplication::run(EventHandler& handler)
 {
     while (!_terminated)
     {
         Event event;
         {
-            std::lock_guard<std::mutex> lock(_eventMutex);
+            std::unique_lock<std::mutex> lock(_eventMutex);
+            if (_waitsForEvents)
+                _eventPushed.wait(lock, [this] { return !_events.empty() || _terminated; });
             if (_events.empty())
                 return;
             event = _events.front();
@@ -113,7 +121,11 @@ void FakeApplication::performRunLoopSources()
 
 void FakeApplication::terminate()
 {
-    _terminated = true;
+    {
+        std::lock_guard<std::mutex> lock(_eventMutex);
+        _terminated = true;
+    }
+    _eventPushed.notify_all();
 }
 
 void FakeApplication::setCursorVisible(bool visible)
@@ -150,8 +162,11 @@ std::string FakeApplication::getResourceDirectory() const
 
 void FakeApplication::pushEvent(const Event& event)
 {
-    std::lock_guard<std::mutex> lock(_eventMutex);
-    _events.push_back(event);
+    {
+        std::lock_guard<std::mutex> lock(_eventMutex);
+        _events.push_back(event);
+    }
+    _eventPushed.notify_all();
 }
 
 size_t FakeApplication::pendingEventCount() const

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -68,6 +69,7 @@ public:
     /** Records the attempt; a refused format logs a warning and gives null, as a real system would. */
     std::unique_ptr<Window> createWindow(const WindowSettings& settings) override;
     std::unique_ptr<DisplayLink> createDisplayLink(DisplayLink::Callback callback) override;
+    std::unique_ptr<DisplayLink> createUnpacedDisplayLink(DisplayLink::Callback callback) override;
     /** A FakeHidManager, or what the installed factory makes. */
     std::unique_ptr<HidManager> createHidManager() override;
     void addRunLoopSource(RunLoopSource* source) override;
@@ -75,7 +77,7 @@ public:
     /**
      * Delivers pushed events in order, including those pushed meanwhile,
      * performing the run-loop sources after each; returns when none is left
-     * or on terminate().
+     * (or, with setWaitsForEvents, waits for more) or on terminate().
      */
     void run(EventHandler& handler) override;
     void terminate() override;
@@ -92,6 +94,8 @@ public:
     void setFilePanelResult(const std::string& path) { _filePanelResult = path; }
     void setResourceDirectory(const std::string& directory) { _resourceDirectory = directory; }
     void setHidManagerFactory(HidManagerFactory factory) { _hidManagerFactory = std::move(factory); }
+    /** Makes run() wait for events until terminate(), as a real event loop does, for frames on another thread. */
+    void setWaitsForEvents(bool waits) { _waitsForEvents = waits; }
 
     /** Performs every run-loop source once, in the order they were added. */
     void performRunLoopSources();
@@ -133,8 +137,10 @@ private:
     RunLoopSources _sources;
 
     mutable std::mutex _eventMutex;
+    std::condition_variable _eventPushed;
     std::deque<Event> _events;
     std::atomic<bool> _terminated{false};
+    bool _waitsForEvents = false;
 
     std::vector<PixelFormat> _formatsTried;
     std::vector<CursorCall> _cursorCalls;

@@ -163,7 +163,8 @@ void GamepadDevices::pollGamepadState(Gamepad* gamepad)
     const int* layout = model.layout;
     std::size_t layoutSize = model.layoutSize;
     bool hasLayout = layout != nullptr;
-    if (const platform::HidGamepadLayout* own = device->rawDevice().getGamepadLayout())
+    const platform::HidGamepadLayout* own = device->rawDevice().getGamepadLayout();
+    if (own && !own->buttons.empty())
     {
         layout = own->buttons.data();
         layoutSize = own->buttons.size();

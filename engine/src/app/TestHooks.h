@@ -16,7 +16,8 @@ namespace gameplay
  * game knows nothing of them: the platform applies them around each frame.
  *
  *     GAMEPLAY_RESOURCE_PATH=dir      resources (and game.config) come from dir
- *     GAMEPLAY_FIXED_FRAME_MS=n       the clock stands still and advances exactly n ms before each frame
+ *     GAMEPLAY_FIXED_FRAME_MS=n       the clock stands still and advances exactly n ms before each frame;
+ *                                     frames follow each other without waiting for the display
  *     GAMEPLAY_INPUT_SCRIPT=file      input events injected before given frames (see InputScript)
  *     GAMEPLAY_SCREENSHOT_FRAMES=a,b  after rendering frames a and b, the back buffer is written as PNG
  *     GAMEPLAY_SCREENSHOT_DIR=dir     where screenshots go as screenshot-<frame>.png (default: working folder)

@@ -107,7 +107,13 @@ void View::prepareOpenGL()
     // The frame thread takes the context for each frame from now on.
     _window->releaseCurrent();
 
-    std::unique_ptr<platform::DisplayLink> link = _application.createDisplayLink([this]() { update(); });
+    // A fixed clock gives every frame the same game time however long it takes,
+    // so there is nothing to wait for between frames.
+    std::unique_ptr<platform::DisplayLink> link;
+    if (_hooks.fixedFrameMs > 0.0)
+        link = _application.createUnpacedDisplayLink([this]() { update(); });
+    else
+        link = _application.createDisplayLink([this]() { update(); });
     if (!link)
     {
         GP_ERROR("No frame clock: the game will not draw.");

@@ -28,6 +28,9 @@ class WindowConfig;
  * frame thread, and forwards the window's events (input to ViewInput, close
  * and resize to the game).
  *
+ * On the fixed clock of the test hooks the frames follow each other without
+ * waiting for the display: game time does not follow the wall clock then.
+ *
  * Frames and every input dispatch run under one recursive game lock, so input
  * never lands in the middle of a frame; the window's context lock is taken
  * only inside it. The context is current on one thread at a time: the frame

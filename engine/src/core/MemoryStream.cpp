@@ -24,6 +24,25 @@ MemoryStream* MemoryStream::create(const void* data, size_t size)
     return new MemoryStream(std::move(copy), size);
 }
 
+MemoryStream* MemoryStream::readFrom(Stream* stream)
+{
+    if (!stream)
+        return nullptr;
+    const long position = stream->position();
+    const size_t length = stream->length();
+    if (position < 0 || static_cast<size_t>(position) > length)
+        return nullptr;
+    const size_t size = length - static_cast<size_t>(position);
+    std::unique_ptr<char[]> data(new char[size > 0 ? size : 1]);
+    if (size > 0 && stream->read(data.get(), 1, size) != size)
+    {
+        // Left where it was, so the caller may still read the stream itself.
+        stream->seek(position, SEEK_SET);
+        return nullptr;
+    }
+    return new MemoryStream(std::move(data), size);
+}
+
 bool MemoryStream::canRead()
 {
     return _open;

@@ -23,6 +23,14 @@ public:
     /** Copies size bytes from data. Returns null when data is null and size is not 0. */
     static MemoryStream* create(const void* data, size_t size);
 
+    /**
+     * Reads the rest of stream, from its position to its end, into a new
+     * memory stream. Returns null when stream is null, its length is unknown
+     * (a pipe) or it gives fewer bytes than it said it had; stream is then
+     * put back where it was, as far as it can seek.
+     */
+    static MemoryStream* readFrom(Stream* stream);
+
     bool canRead() override;
     bool canWrite() override;
     bool canSeek() override;

@@ -1,6 +1,7 @@
 #include "core/Properties.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
+#include "core/MemoryStream.h"
 
 #include <algorithm>
 #include <cctype>
@@ -157,16 +158,17 @@ Properties* Properties::create(const char* url)
     std::vector<std::string> namespacePath;
     splitPropertiesUrl(url, &fileString, &namespacePath);
 
-    Stream* stream = FileSystem::open(fileString.c_str(), FileSystem::OPEN_READ);
-    if (!stream)
+    std::unique_ptr<Stream> file(FileSystem::open(fileString.c_str(), FileSystem::OPEN_READ));
+    if (!file)
     {
         GP_WARN("Failed to open file '%s'.", fileString.c_str());
         return nullptr;
     }
+    // The reader steps back a character at a time, a seek each on a file: it reads from memory instead.
+    std::unique_ptr<Stream> text(MemoryStream::readFrom(file.get()));
     Properties* root = new Properties();
-    root->readRoot(stream);
-    stream->close();
-    delete stream;
+    root->readRoot(text ? text.get() : file.get());
+    file->close();
     // The reader's own messages cannot say which file they were about.
     if (root->_limitReached)
         GP_ERROR("File '%s' goes past the property reader's limits; what lies past them is left out or left "

@@ -95,13 +95,13 @@ void ScriptTarget::removeScriptCallback(const std::string& eventName, const std:
 
 std::vector<ScriptTarget::Callback>* ScriptTarget::getCallbacks(const char* eventName)
 {
-    std::map<std::string, std::vector<Callback>*>::iterator it = _callbacks.find(eventName);
+    const auto it = _callbacks.find(eventName);
     return it == _callbacks.end() ? nullptr : it->second;
 }
 
 bool ScriptTarget::hasScriptCallbacks(const char* eventName) const
 {
-    std::map<std::string, std::vector<Callback>*>::const_iterator it = _callbacks.find(eventName);
+    const auto it = _callbacks.find(eventName);
     return it != _callbacks.end() && it->second && !it->second->empty();
 }
 
@@ -111,8 +111,8 @@ bool ScriptTarget::hasScriptCallbacks(const char* eventName) const
 
 bool ScriptTarget::invokeCallbacks(const char* eventName, va_list* arguments, bool untilHandled)
 {
-    // Most targets never get a callback, and transforms fire on every move.
-    if (_callbacks.empty())
+    // Most events never get a callback, and transforms fire on every move.
+    if (!hasScriptCallbacks(eventName))
         return false;
     ScriptController* scripts = scriptController();
     bool handled = false;

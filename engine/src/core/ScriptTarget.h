@@ -2,6 +2,7 @@
 #define GAMEPLAY_SCRIPTTARGET_H_
 
 #include <cstdarg>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,7 +87,8 @@ private:
     // Event name -> argument signature ("" for none).
     std::map<std::string, std::string> _events;
     // Event name -> callbacks in insertion order; null until the first one is added.
-    std::map<std::string, std::vector<Callback>*> _callbacks;
+    // Looked up by the event name as given, without building a string.
+    std::map<std::string, std::vector<Callback>*, std::less<>> _callbacks;
 };
 
 template <>

@@ -10,17 +10,24 @@
 namespace gameplay
 {
 
+class SpriteBatch;
+
 /**
  * The top-level container of the user interface, and the statics through
  * which the frame loop and the event dispatch reach every form.
  *
- * This is the first form of the class, not a mock: no form can be loaded
- * yet, so no form exists to consume input. The dispatchers report every
- * event as not consumed and the updates have nothing to do; the game, the
- * platform and the gamepads already call them where they will matter.
+ * This is the first form of the class, not a mock: it hands sprite batches
+ * to its controls (each batch drawn as soon as the control finishes it) and
+ * keeps the focus control. No form can be loaded yet, so no form exists to
+ * consume input: the dispatchers report every event as not consumed and the
+ * updates have nothing to do; the game, the platform and the gamepads
+ * already call them where they will matter. Contact slots, form files, the
+ * form list and batching come with the forms.
  */
 class Form : public Container
 {
+    friend class Control;
+
 public:
     /** Loads a form from a ".form" property file; one reference for the caller, or null. */
     static Form* create(const char* url);
@@ -43,14 +50,43 @@ public:
     /** Marks the layout of every form dirty after the drawing surface changed size. */
     static void dispatchResizeEvent(unsigned int width, unsigned int height);
 
+    /** The control with the keyboard and gamepad focus; null when none has it. */
+    static Control* getFocusControl();
+
     /** Draws the form; returns the number of draw calls made. */
     unsigned int draw();
+    using Container::draw;
+
+    /**
+     * Starts batch with the viewport's projection (pixels from the top left)
+     * unless it is already started. Controls call it before their sprites.
+     */
+    void startBatch(SpriteBatch* batch);
+
+    /** Draws what batch holds, at once. Controls call it after their sprites. */
+    void finishBatch(SpriteBatch* batch);
 
     const char* getType() const override;
+
+    bool isForm() const override;
 
 protected:
     Form();
     ~Form() override;
+
+private:
+    /**
+     * Moves the focus: the old focus control is marked state-dirty and
+     * told FOCUS_LOST, then control (if any) is marked state-dirty and told
+     * FOCUS_GAINED.
+     */
+    static void setFocusControl(Control* control);
+
+    /** Drops the focus, with FOCUS_LOST, when it is on control or inside it. */
+    static void controlHiddenOrDisabled(Control* control);
+
+    /** Forgets control as focus control, without an event; for controls that go away. */
+    static void controlDisposed(Control* control);
 };
 
 }

@@ -122,12 +122,16 @@ protected:
         return tried;
     }
 
-    // Runs the whole pump over the pushed events.
-    int pump()
+    // Runs the whole pump over the pushed events with the given test hook settings.
+    int pump(const std::vector<std::pair<std::string, std::string>>& settings = {})
     {
+        for (const auto& setting : settings)
+            setenv(setting.first.c_str(), setting.second.c_str(), 1);
         platform.reset(Platform::create(game.get(), app));
         const int result = platform->enterMessagePump();
         platform.reset();
+        for (const auto& setting : settings)
+            unsetenv(setting.first.c_str());
         return result;
     }
 
@@ -338,7 +342,6 @@ TEST_F(ViewTest, ThePumpOpensTheConfiguredWindowAndEndsOnTheShutdownSignal)
 
 TEST_F(ViewTest, TheExitHookStopsTheFramesAfterTheCount)
 {
-    setenv("GAMEPLAY_EXIT_AFTER_FRAMES", "2", 1);
     int frames = 0;
     hookGame->onKey = [&](int) {
         while (app.displayLink()->tick())
@@ -346,11 +349,71 @@ TEST_F(ViewTest, TheExitHookStopsTheFramesAfterTheCount)
     };
     app.pushEvent(keyDown(UP_ARROW));
     app.pushEvent(keyUp(UP_ARROW));
-    const int result = pump();
-    unsetenv("GAMEPLAY_EXIT_AFTER_FRAMES");
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pump({{"GAMEPLAY_EXIT_AFTER_FRAMES", "2"}}), 0);
     EXPECT_EQ(frames, 2);
     EXPECT_TRUE(app.isTerminated());
+}
+
+// Without the fixed clock a frame runs for each tick of the application's display link and at no other time.
+TEST_F(ViewTest, WithoutTheFixedClockFramesFollowTheDisplayLink)
+{
+    int framesSeen = 0;
+    game->onUpdate = [&](float) { ++framesSeen; };
+    std::vector<int> framesAtTicks;
+    hookGame->onKey = [&](int) {
+        framesAtTicks.push_back(framesSeen);
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            ASSERT_TRUE(app.displayLink()->tick());
+            framesAtTicks.push_back(framesSeen);
+        }
+    };
+    app.pushEvent(keyDown(UP_ARROW));
+    app.pushEvent(keyUp(UP_ARROW));
+    EXPECT_EQ(pump({{"GAMEPLAY_EXIT_AFTER_FRAMES", "3"}}), 0);
+    EXPECT_EQ(framesAtTicks, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(framesSeen, 3);
+}
+
+// On the fixed clock the frames follow each other on the frame thread without the application's display link
+// (which in the fake ticks only when told), and the clock still stands at the fixed step times the frame number.
+TEST_F(ViewTest, OnTheFixedClockFramesRunBackToBackWithoutTheDisplayLink)
+{
+    app.setWaitsForEvents(true);
+    std::vector<double> times;
+    bool displayLinkMade = false;
+    game->onUpdate = [&](float) {
+        times.push_back(Platform::getAbsoluteTime() - gameplay::TestHooks::FIXED_CLOCK_START);
+        displayLinkMade = displayLinkMade || app.displayLink() != nullptr;
+    };
+    EXPECT_EQ(pump({{"GAMEPLAY_FIXED_FRAME_MS", "16"}, {"GAMEPLAY_EXIT_AFTER_FRAMES", "5"}}), 0);
+    EXPECT_EQ(times, (std::vector<double>{16, 32, 48, 64, 80}));
+    EXPECT_FALSE(displayLinkMade);
+    EXPECT_TRUE(app.isTerminated());
+}
+
+// Frames that follow each other at once still let input in: the frame thread pushes two key events
+// and runs on until the main thread has delivered them under the game lock.
+TEST_F(ViewTest, InputReachesTheGameBetweenBackToBackFrames)
+{
+    app.setWaitsForEvents(true);
+    int frames = 0;
+    game->onUpdate = [&](float) {
+        if (++frames == 3)
+        {
+            app.pushEvent(keyDown(UP_ARROW));
+            app.pushEvent(keyUp(UP_ARROW));
+        }
+    };
+    hookGame->onKey = [&](int key) {
+        if (key == Keyboard::KEY_UP_ARROW)
+            Platform::signalShutdown();
+    };
+    game->take();
+    EXPECT_EQ(pump({{"GAMEPLAY_FIXED_FRAME_MS", "16"}}), 0);
+    const Strings calls = game->take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "keyEvent 1 4178"), calls.end());
+    EXPECT_GE(frames, 3);
 }
 
 }

@@ -112,3 +112,62 @@ TEST(MemoryStreamTest, ReadOnlyAndNeutralOnceClosed)
     EXPECT_FALSE(stream->seek(0, SEEK_SET));
     EXPECT_FALSE(stream->rewind());
 }
+
+namespace
+{
+
+// A stream that says it holds more than it gives, or that cannot tell where it is (a pipe).
+class UnreliableStream : public gameplay::Stream
+{
+public:
+    UnreliableStream(const std::string& text, size_t claimedLength, bool knowsPosition)
+        : _inner(MemoryStream::create(text.data(), text.size())), _claimed(claimedLength), _knows(knowsPosition)
+    {
+    }
+    bool canRead() override { return true; }
+    bool canWrite() override { return false; }
+    bool canSeek() override { return _knows; }
+    void close() override {}
+    size_t read(void* ptr, size_t size, size_t count) override { return _inner->read(ptr, size, count); }
+    char* readLine(char* str, int num) override { return _inner->readLine(str, num); }
+    size_t write(const void*, size_t, size_t) override { return 0; }
+    bool eof() override { return _inner->eof(); }
+    size_t length() override { return _claimed; }
+    long position() override { return _knows ? _inner->position() : -1; }
+    bool seek(long offset, int origin) override { return _knows && _inner->seek(offset, origin); }
+    bool rewind() override { return _knows && _inner->rewind(); }
+
+private:
+    std::unique_ptr<MemoryStream> _inner;
+    size_t _claimed;
+    bool _knows;
+};
+
+}
+
+TEST(MemoryStreamTest, ReadFromTakesTheRestOfAStreamOrNothing)
+{
+    std::unique_ptr<MemoryStream> source = streamOf("key = value\nother = 2\n");
+    char skipped[4] = {};
+    ASSERT_EQ(4u, source->read(skipped, 1, 4));
+    std::unique_ptr<MemoryStream> rest(MemoryStream::readFrom(source.get()));
+    ASSERT_NE(nullptr, rest);
+    EXPECT_EQ(18u, rest->length());
+    char text[19] = {};
+    ASSERT_EQ(18u, rest->read(text, 1, 18));
+    EXPECT_STREQ("= value\nother = 2\n", text);
+    EXPECT_TRUE(source->eof());
+
+    std::unique_ptr<MemoryStream> empty(MemoryStream::readFrom(source.get()));
+    ASSERT_NE(nullptr, empty);
+    EXPECT_EQ(0u, empty->length());
+
+    EXPECT_EQ(nullptr, MemoryStream::readFrom(nullptr));
+    UnreliableStream pipe("abc", 3, false);
+    EXPECT_EQ(nullptr, MemoryStream::readFrom(&pipe));
+
+    // It gives 3 of the 10 bytes it claims: nothing comes of it, and it is put back to be read as it is.
+    UnreliableStream shortOne("abc", 10, true);
+    EXPECT_EQ(nullptr, MemoryStream::readFrom(&shortOne));
+    EXPECT_EQ(0, shortOne.position());
+}

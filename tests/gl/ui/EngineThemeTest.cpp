@@ -9,6 +9,7 @@
 #include "graphics/Image.h"
 #include "graphics/SpriteBatch.h"
 
+#include "AtlasPixels.h"
 #include "LogCapture.h"
 #include "ThemeFixture.h"
 
@@ -27,7 +28,9 @@ using gameplay::Rectangle;
 using gameplay::Theme;
 using gameplay::Vector4;
 using gameplay::test::GLContext;
+using gameplay::test::AtlasPixels;
 using gameplay::test::LogCapture;
+using gameplay::test::Rgb;
 using Overlay = gameplay::Theme::Style::Overlay;
 using Style = gameplay::Theme::Style;
 using Strings = std::vector<std::string>;
@@ -169,54 +172,6 @@ TEST_F(EngineThemeTest, InteractiveControlsShowEveryState)
     }
 }
 
-// An RGB colour read from the frame buffer or from the atlas composited over the clear colour.
-struct Rgb
-{
-    int r, g, b;
-};
-
-bool near(const Rgb& a, const Rgb& b)
-{
-    return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
-}
-
-class AtlasPixels
-{
-public:
-    explicit AtlasPixels(gameplay::Image* image) : _image(image) {}
-    ~AtlasPixels()
-    {
-        if (_image)
-            _image->release();
-    }
-
-    bool valid() const { return _image && _image->getFormat() == gameplay::Image::RGBA; }
-
-    /** The atlas pixel at (x, y) from the top left, drawn over background with alpha blending. */
-    Rgb over(int x, int y, const Rgb& background) const
-    {
-        const unsigned char* p =
-            _image->getPixels() + (size_t(_image->getHeight() - 1 - y) * _image->getWidth() + x) * 4;
-        const float a = p[3] / 255.0f;
-        return {int(p[0] * a + background.r * (1 - a) + 0.5f), int(p[1] * a + background.g * (1 - a) + 0.5f),
-                int(p[2] * a + background.b * (1 - a) + 0.5f)};
-    }
-
-private:
-    gameplay::Image* _image;
-};
-
-// Where a nine-part skin drawn w pixels wide takes destination column d from: corners as they are,
-// the stretched middle from the region's middle column (every skin's middle is one colour across).
-int sourceOffset(int d, int drawn, int size, int before, int after)
-{
-    if (d < before)
-        return d;
-    if (d >= drawn - after)
-        return size - (drawn - d);
-    return before + (size - before - after) / 2;
-}
-
 TEST_F(EngineThemeTest, ImagesAndSkinsLandUprightInThePaintersColours)
 {
     const Rgb background = {64, 64, 64};
@@ -291,21 +246,7 @@ TEST_F(EngineThemeTest, ImagesAndSkinsLandUprightInThePaintersColours)
             }
         }
     }
-    const Rectangle& region = skin->getRegion();
-    for (int y = 0; y < int(frame.height); ++y)
-    {
-        for (int x = 0; x < int(frame.width); ++x)
-        {
-            const int sx = sourceOffset(x, int(frame.width), int(region.width), int(b.left), int(b.right));
-            const int sy = sourceOffset(y, int(frame.height), int(region.height), int(b.top), int(b.bottom));
-            const Rgb expected = atlas.over(int(region.x) + sx, int(region.y) + sy, background);
-            const Rgb got = drawn(int(frame.x) + x, int(frame.y) + y);
-            if (!near(expected, got) && wrong++ < 10)
-                ADD_FAILURE() << "skin at " << x << ", " << y << ": expected " << expected.r << " " << expected.g
-                              << " " << expected.b << ", drawn " << got.r << " " << got.g << " " << got.b << "\n"
-                              << picture;
-        }
-    }
+    wrong += countSkinDifferences(atlas, *skin, frame, background, drawn, picture);
     EXPECT_EQ(wrong, 0);
 
     // The border is there to see: darker than the fill on every side.

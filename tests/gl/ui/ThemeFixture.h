@@ -4,27 +4,16 @@
 #include "ui/Theme.h"
 
 #include "DrawingFixture.h"
+#include "MathPrint.h"
 #include "PngWriter.h"
 
 #include <png.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace gameplay
 {
-
-inline void PrintTo(const Vector4& v, std::ostream* out)
-{
-    *out << "(" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ")";
-}
-
-inline void PrintTo(const Rectangle& r, std::ostream* out)
-{
-    *out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
-}
-
 namespace test
 {
 

@@ -19,6 +19,8 @@ const float TURN_RATE = 0.8726646f * 0.95f;
 const float BRAKING = 8.0f;
 // Steering keys are held only beyond this angle to the aim point, in radians.
 const float DEADBAND = 0.03f;
+// Corners the same way closer together than this along the line are rounded as one.
+const float CORNER_SPAN = 25.0f;
 // How far back and ahead of the last place the car is looked for along the line.
 const float SEARCH_BACK = 20.0f;
 const float SEARCH_AHEAD = 60.0f;
@@ -100,20 +102,44 @@ Vector2 Autopilot::pointAt(float along) const
     return last + out * (along - _along.back());
 }
 
+float Autopilot::bendAt(size_t i) const
+{
+    const float bend = signedAngle(_line[i] - _line[i - 1], _line[i + 1] - _line[i]);
+    return std::fabs(bend) < 0.05f ? 0.0f : bend;
+}
+
 float Autopilot::allowedSpeed(float along) const
 {
     float allowed = std::numeric_limits<float>::max();
     for (size_t i = 1; i + 1 < _line.size(); ++i)
     {
-        const float turn = std::fabs(signedAngle(_line[i] - _line[i - 1], _line[i + 1] - _line[i]));
+        // Corners the same way closer together than CORNER_SPAN are rounded as one: a right angle
+        // cut in two is a right angle to the car.
+        const float bend = bendAt(i);
+        if (i > 1 && _along[i] - _along[i - 1] < CORNER_SPAN && bend * bendAt(i - 1) > 0.0f)
+            continue;
+        float turn = 0.0f;
+        const float first = _along[i];
+        float last = _along[i];
+        for (size_t k = i; k + 1 < _line.size(); ++k)
+        {
+            if (k > i && (_along[k] - _along[k - 1] >= CORNER_SPAN || bendAt(k) * bend <= 0.0f))
+                break;
+            turn += bendAt(k);
+            last = _along[k];
+        }
+        turn = std::fabs(turn);
         if (turn < 0.05f)
             continue;
-        // The arc that stays CORNER_DEVIATION from both legs at its middle.
-        const float radius = CORNER_DEVIATION / (1.0f - std::cos(turn * 0.5f));
+        const float at = (first + last) * 0.5f;
+        // The arc that stays CORNER_DEVIATION from both legs at its middle, measured from the cut
+        // corner of a group: its middle lies inside the corner the legs would meet in.
+        const float cut = (last - first) * 0.5f * std::tan(turn * 0.25f);
+        const float radius = (CORNER_DEVIATION + cut) / (1.0f - std::cos(turn * 0.5f));
         const float cornerSpeed = TURN_RATE * radius;
-        const float reach = radius * std::tan(turn * 0.5f);
-        const float toEntry = _along[i] - reach - along;
-        if (_along[i] + reach < along)
+        const float reach = radius * std::tan(turn * 0.5f) + (last - first) * 0.5f;
+        const float toEntry = at - reach - along;
+        if (at + reach < along)
             continue;
         allowed = std::min(allowed, toEntry <= 0.0f ? cornerSpeed
                                                     : std::sqrt(cornerSpeed * cornerSpeed + 2.0f * BRAKING * toEntry));

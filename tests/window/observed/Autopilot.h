@@ -34,6 +34,8 @@ private:
     float project(const gameplay::Vector2& position);
     gameplay::Vector2 pointAt(float along) const;
     float allowedSpeed(float along) const;
+    /** The turn at point i in radians; 0 for the slight bends a car drives straight through. */
+    float bendAt(size_t i) const;
 
     std::vector<gameplay::Vector2> _line;
     // Distance along the line to each point.

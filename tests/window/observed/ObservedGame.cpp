@@ -47,8 +47,10 @@ const int APPLE_RIGHT = 124;
 const int APPLE_DOWN = 125;
 const int APPLE_UP = 126;
 
-// Frames a text screen is left alone before a key: its input delay is half a second.
-const unsigned int TEXT_SCREEN_FRAMES = 12;
+// Game time a text screen is left alone before a key: its input delay is half a second.
+const double TEXT_SCREEN_MS = 600.0;
+// When Escape ends the retry of a race lost on purpose: during its countdown.
+const double RETRY_ESCAPE_MS = 1500.0;
 
 const char* environment(const char* name)
 {
@@ -160,6 +162,8 @@ private:
         {
             _screen = getScreen();
             _screenEntered = _frame;
+            _screenEnteredTime = getGameTime();
+            _tapped = false;
             _racing = false;
             _finished.clear();
             report("screen " + std::to_string(getScreenKind()) + " level " + std::to_string(getLevelIndex()));
@@ -223,7 +227,8 @@ private:
     // now (nothing reads the keys before the next frame), and writes it down for that frame.
     void drive()
     {
-        const unsigned int onScreen = _frame - _screenEntered;
+        // Each screen gets its key once, when it has been shown long enough.
+        const double onScreen = getGameTime() - _screenEnteredTime;
         if (_pendingTap)
         {
             _pendingTap = false;
@@ -235,8 +240,9 @@ private:
         {
             _pilot.reset();
             releaseArrows();
-            if (onScreen == TEXT_SCREEN_FRAMES)
+            if (!_tapped && onScreen >= TEXT_SCREEN_MS)
             {
+                _tapped = true;
                 // Back on the title after the whole game: that is the end.
                 const bool done = getScreenKind() == SCREEN_MENU && _wonGame;
                 tap(done ? APPLE_ESCAPE : APPLE_A);
@@ -244,8 +250,9 @@ private:
             _wonGame = _wonGame || getScreenKind() == SCREEN_WON_GAME;
             return;
         }
-        if (_loseFirstRace && _lostRace && onScreen == 30)
+        if (_loseFirstRace && _lostRace && !_tapped && onScreen >= RETRY_ESCAPE_MS)
         {
+            _tapped = true;
             tap(APPLE_ESCAPE);
             return;
         }
@@ -311,6 +318,8 @@ private:
     unsigned int _trace = 0;
     GameScreen* _screen = nullptr;
     unsigned int _screenEntered = 0;
+    double _screenEnteredTime = 0.0;
+    bool _tapped = false;
     bool _racing = false;
     bool _screenRacing = false;
     std::set<int> _finished;

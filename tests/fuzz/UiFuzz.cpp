@@ -1,0 +1,200 @@
+// Controls from arbitrary property text over the engine's own theme: each of
+// the first namespaces initialises one control inside a container inside a
+// form (its keys, state namespaces, margin and padding), and a second one
+// straight in the form. The tree is then updated, laid out and drawn on an
+// off-screen context (Mesa's software renderer), moved through its states,
+// focus and enabling, animated, restyled and released.
+//
+// A running game without a window supplies the viewport fractions measure
+// against. Inputs that name a font by an absolute path or one that climbs out
+// of the build folder, or a listener in a script file, are skipped: they
+// would read the machine's files.
+#include "FuzzGL.h"
+#include "FuzzGame.h"
+#include "FuzzLog.h"
+#include "FuzzProperties.h"
+#include "TestControls.h"
+
+#include "animation/AnimationValue.h"
+#include "core/FileSystem.h"
+#include "core/Properties.h"
+#include "graphics/RenderState.h"
+#include "ui/Theme.h"
+#include "ui/ThemeStyle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace gameplay;
+using test::Released;
+using test::TestContainer;
+using test::TestControl;
+using test::TestForm;
+
+namespace
+{
+
+const unsigned int SIZE = 64;
+
+// What the target keeps alive across inputs: the context, the game and the engine's theme.
+struct World
+{
+    World()
+    {
+        fuzz::startGL(gl, dir, SIZE);
+        // The theme, its atlas, the font and the sprite shaders are the build's.
+        FileSystem::setResourcePath(GAMEPLAY_FUZZ_RESOURCE_DIR);
+        RenderState::createDefaultStateBlock();
+        game.run();
+        game.setViewport(Rectangle(0.0f, 0.0f, float(SIZE), float(SIZE)));
+        theme = Theme::create("res/ui/default.theme");
+        if (!theme)
+            std::abort();
+    }
+
+    ~World() { theme->release(); }
+
+    std::unique_ptr<test::GLContext> gl;
+    std::unique_ptr<test::TempDir> dir;
+    fuzz::FuzzGame game;
+    Theme* theme = nullptr;
+};
+
+// True when a "font" value would reach outside the build folder or a "listener" names a script file.
+bool readsOtherFiles(Properties* root)
+{
+    bool outside = false;
+    fuzz::visitProperties(root, [&outside](Properties* properties, const char* name) {
+        const char* value = properties->getString();
+        if (!value)
+            return;
+        if (std::strcmp(name, "font") == 0 && (value[0] == '/' || value[0] == '@' || std::strstr(value, "..")))
+            outside = true;
+        if (std::strcmp(name, "listener") == 0 && std::strchr(value, '#'))
+            outside = true;
+    });
+    return outside;
+}
+
+const Control::State STATES[] = {Control::NORMAL, Control::FOCUS, Control::ACTIVE, Control::DISABLED,
+                                 Control::HOVER};
+
+// Reads everything the control offers for each state.
+float readLook(TestControl* control)
+{
+    float sink = control->getX() + control->getY() + control->getWidth() + control->getHeight();
+    for (Control::State state : STATES)
+    {
+        sink += control->getOpacity(state) + control->getBorder(state).left + control->getSkinRegion(state).width;
+        sink += control->getSkinColor(state).x + control->getImageRegion("checked", state).x;
+        sink += control->getImageColor("marker", state).y + control->getImageUVs("track", state).u1;
+        sink += control->getCursorRegion(state).y + control->getCursorColor(state).z + control->getCursorUVs(state).v1;
+        sink += float(control->getFontSize(state)) + control->getTextColor(state).w;
+        sink += control->getFont(state) ? 1.0f : 0.0f;
+        sink += float(control->getTextAlignment(state)) + (control->getTextRightToLeft(state) ? 1.0f : 0.0f);
+        sink += control->getImage("checked", state) ? 1.0f : 0.0f;
+    }
+    return sink + control->getMargin().top + control->getPadding().right;
+}
+
+// Lays the tree out (twice more when it moved), updates and draws every control in it.
+void frame(TestForm* form, TestContainer* container, const std::vector<TestControl*>& controls)
+{
+    form->update(0.016f);
+    container->update(0.016f);
+    for (TestControl* control : controls)
+        control->update(0.016f);
+    for (int pass = 0; pass < 3 && form->updateLayout(Vector2::zero()); ++pass)
+    {
+    }
+    const Rectangle& clip = form->getClip();
+    form->draw(form, clip);
+    container->draw(form, container->getClip());
+    for (TestControl* control : controls)
+        control->draw(form, control->getParent() ? control->getParent()->getClip() : clip);
+}
+
+void exercise(World& world, TestForm* form, TestContainer* container, const std::vector<TestControl*>& controls,
+              uint8_t choice)
+{
+    frame(form, container, controls);
+    for (TestControl* control : controls)
+    {
+        volatile float sink = readLook(control);
+        (void)sink;
+        control->setState(Control::HOVER);
+        control->setFocus();
+        control->setConsumeInputEvents(!control->getConsumeInputEvents());
+    }
+    frame(form, container, controls);
+
+    AnimationValue value(2);
+    for (TestControl* control : controls)
+    {
+        for (int id = 0; id <= 8; ++id)
+        {
+            control->getAnimationPropertyValue(id, &value);
+            value.setFloat(0, value.getFloat(0) * 0.5f + 1.0f);
+            value.setFloat(1, value.getFloat(1) * 0.5f + 1.0f);
+            control->setAnimationPropertyValue(id, &value, (choice & 1) ? 1.0f : 0.5f);
+        }
+        control->setState(Control::ACTIVE);
+        control->setEnabled(choice & 2);
+    }
+    container->setEnabled(false);
+    frame(form, container, controls);
+
+    for (TestControl* control : controls)
+    {
+        control->setStyle(nullptr);
+        control->setStyle(world.theme->getStyle((choice & 4) ? "Label" : "CheckBox"));
+        control->setVisible(false);
+    }
+    container->setVisible(false);
+    frame(form, container, controls);
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool quiet = (fuzz::silenceLog(), true);
+    (void)quiet;
+    static World world;
+
+    std::unique_ptr<Properties> root = fuzz::readProperties(data, size);
+    if (readsOtherFiles(root.get()))
+        return 0;
+    const uint8_t choice = size > 0 ? data[size - 1] : 0;
+
+    Released<TestForm> form(new TestForm());
+    form->initialize("Form", world.theme->getStyle("Form"), nullptr);
+    form->setBounds(Rectangle(0.0f, 0.0f, float(SIZE), float(SIZE)));
+    TestContainer* container = test::adopt(form.get(), new TestContainer());
+    container->initialize("Container", world.theme->getStyle("Container"), nullptr);
+    container->setBounds(Rectangle(0.1f, 0.1f, 0.8f, 0.8f));
+    container->setX(0.1f, true);
+    container->setWidth(0.8f, true);
+
+    std::vector<TestControl*> controls;
+    for (Properties* space : fuzz::candidateNamespaces(root.get()))
+    {
+        const char* typeName = space->getNamespace()[0] ? space->getNamespace() : "Button";
+        // With a style object the description's "style" is looked up in the engine's theme; without
+        // one the control falls back to the default theme.
+        Theme::Style* style = (choice & 8) ? nullptr : world.theme->getStyle("Button");
+        TestControl* inner = test::adopt(container, new TestControl());
+        inner->initialize(typeName, style, space);
+        TestControl* outer = test::adopt(form.get(), new TestControl());
+        outer->initialize(typeName, world.theme->getStyle("Label"), space);
+        controls.push_back(inner);
+        controls.push_back(outer);
+    }
+    exercise(world, form.get(), container, controls, choice);
+    return 0;
+}
