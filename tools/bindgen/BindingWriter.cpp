@@ -684,16 +684,16 @@ void Writer::writeEnum(const EnumModel& model)
     std::ostringstream source;
     source << GENERATED_LINE << "\n#include \"script/lua/lua_" << name << ".h\"\n\n#include <cstring>\n\n";
     source << "namespace gameplay\n{\n\n";
-    source << "static const struct\n{\n    " << type << " value;\n    const char* name;\n} ENUMERATORS[] = {\n";
+    source << "static const struct\n{\n    " << type << " value;\n    const char* name;\n} lua_enumerators_" << name << "[] = {\n";
     for (const auto& enumerator : model.enumerators)
         source << "    {" << prefix << enumerator.first << ", \"" << enumerator.first << "\"},\n";
     source << "};\n\n";
     source << type << " lua_enumFromString_" << name << "(const char* s)\n{\n";
-    source << "    for (const auto& enumerator : ENUMERATORS)\n    {\n";
+    source << "    for (const auto& enumerator : lua_enumerators_" << name << ")\n    {\n";
     source << "        if (s && std::strcmp(s, enumerator.name) == 0)\n            return enumerator.value;\n    }\n";
     source << "    return static_cast<" << type << ">(0);\n}\n\n";
     source << "const char* lua_stringFromEnum_" << name << "(" << type << " e)\n{\n";
-    source << "    for (const auto& enumerator : ENUMERATORS)\n    {\n";
+    source << "    for (const auto& enumerator : lua_enumerators_" << name << ")\n    {\n";
     source << "        if (enumerator.value == e)\n            return enumerator.name;\n    }\n";
     source << "    return \"\";\n}\n\n}\n";
     _bindings.files["lua_" + name + ".cpp"] = source.str();

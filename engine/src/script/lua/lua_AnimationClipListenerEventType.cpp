@@ -10,7 +10,7 @@ static const struct
 {
     AnimationClip::Listener::EventType value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_AnimationClipListenerEventType[] = {
     {AnimationClip::Listener::BEGIN, "BEGIN"},
     {AnimationClip::Listener::END, "END"},
     {AnimationClip::Listener::TIME, "TIME"},
@@ -18,7 +18,7 @@ static const struct
 
 AnimationClip::Listener::EventType lua_enumFromString_AnimationClipListenerEventType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_AnimationClipListenerEventType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -28,7 +28,7 @@ AnimationClip::Listener::EventType lua_enumFromString_AnimationClipListenerEvent
 
 const char* lua_stringFromEnum_AnimationClipListenerEventType(AnimationClip::Listener::EventType e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_AnimationClipListenerEventType)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     AudioSource::State value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_AudioSourceState[] = {
     {AudioSource::INITIAL, "INITIAL"},
     {AudioSource::PLAYING, "PLAYING"},
     {AudioSource::PAUSED, "PAUSED"},
@@ -19,7 +19,7 @@ static const struct
 
 AudioSource::State lua_enumFromString_AudioSourceState(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_AudioSourceState)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -29,7 +29,7 @@ AudioSource::State lua_enumFromString_AudioSourceState(const char* s)
 
 const char* lua_stringFromEnum_AudioSourceState(AudioSource::State e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_AudioSourceState)
     {
         if (enumerator.value == e)
             return enumerator.name;

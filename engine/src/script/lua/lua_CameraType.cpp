@@ -10,14 +10,14 @@ static const struct
 {
     Camera::Type value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_CameraType[] = {
     {Camera::PERSPECTIVE, "PERSPECTIVE"},
     {Camera::ORTHOGRAPHIC, "ORTHOGRAPHIC"},
 };
 
 Camera::Type lua_enumFromString_CameraType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_CameraType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -27,7 +27,7 @@ Camera::Type lua_enumFromString_CameraType(const char* s)
 
 const char* lua_stringFromEnum_CameraType(Camera::Type e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_CameraType)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Control::Listener::EventType value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_ControlListenerEventType[] = {
     {Control::Listener::PRESS, "PRESS"},
     {Control::Listener::RELEASE, "RELEASE"},
     {Control::Listener::CLICK, "CLICK"},
@@ -24,7 +24,7 @@ static const struct
 
 Control::Listener::EventType lua_enumFromString_ControlListenerEventType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_ControlListenerEventType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -34,7 +34,7 @@ Control::Listener::EventType lua_enumFromString_ControlListenerEventType(const c
 
 const char* lua_stringFromEnum_ControlListenerEventType(Control::Listener::EventType e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_ControlListenerEventType)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Control::State value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_ControlState[] = {
     {Control::NORMAL, "NORMAL"},
     {Control::FOCUS, "FOCUS"},
     {Control::ACTIVE, "ACTIVE"},
@@ -20,7 +20,7 @@ static const struct
 
 Control::State lua_enumFromString_ControlState(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_ControlState)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -30,7 +30,7 @@ Control::State lua_enumFromString_ControlState(const char* s)
 
 const char* lua_stringFromEnum_ControlState(Control::State e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_ControlState)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Curve::InterpolationType value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_CurveInterpolationType[] = {
     {Curve::BEZIER, "BEZIER"},
     {Curve::BSPLINE, "BSPLINE"},
     {Curve::FLAT, "FLAT"},
@@ -62,7 +62,7 @@ static const struct
 
 Curve::InterpolationType lua_enumFromString_CurveInterpolationType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_CurveInterpolationType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -72,7 +72,7 @@ Curve::InterpolationType lua_enumFromString_CurveInterpolationType(const char* s
 
 const char* lua_stringFromEnum_CurveInterpolationType(Curve::InterpolationType e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_CurveInterpolationType)
     {
         if (enumerator.value == e)
             return enumerator.name;

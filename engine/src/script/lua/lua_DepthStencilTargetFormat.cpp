@@ -10,14 +10,14 @@ static const struct
 {
     DepthStencilTarget::Format value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_DepthStencilTargetFormat[] = {
     {DepthStencilTarget::DEPTH, "DEPTH"},
     {DepthStencilTarget::DEPTH_STENCIL, "DEPTH_STENCIL"},
 };
 
 DepthStencilTarget::Format lua_enumFromString_DepthStencilTargetFormat(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_DepthStencilTargetFormat)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -27,7 +27,7 @@ DepthStencilTarget::Format lua_enumFromString_DepthStencilTargetFormat(const cha
 
 const char* lua_stringFromEnum_DepthStencilTargetFormat(DepthStencilTarget::Format e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_DepthStencilTargetFormat)
     {
         if (enumerator.value == e)
             return enumerator.name;

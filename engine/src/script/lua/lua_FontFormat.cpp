@@ -10,14 +10,14 @@ static const struct
 {
     Font::Format value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_FontFormat[] = {
     {Font::BITMAP, "BITMAP"},
     {Font::DISTANCE_FIELD, "DISTANCE_FIELD"},
 };
 
 Font::Format lua_enumFromString_FontFormat(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_FontFormat)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -27,7 +27,7 @@ Font::Format lua_enumFromString_FontFormat(const char* s)
 
 const char* lua_stringFromEnum_FontFormat(Font::Format e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_FontFormat)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Font::Justify value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_FontJustify[] = {
     {Font::ALIGN_LEFT, "ALIGN_LEFT"},
     {Font::ALIGN_HCENTER, "ALIGN_HCENTER"},
     {Font::ALIGN_RIGHT, "ALIGN_RIGHT"},
@@ -30,7 +30,7 @@ static const struct
 
 Font::Justify lua_enumFromString_FontJustify(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_FontJustify)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -40,7 +40,7 @@ Font::Justify lua_enumFromString_FontJustify(const char* s)
 
 const char* lua_stringFromEnum_FontJustify(Font::Justify e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_FontJustify)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Font::Style value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_FontStyle[] = {
     {Font::PLAIN, "PLAIN"},
     {Font::BOLD, "BOLD"},
     {Font::ITALIC, "ITALIC"},
@@ -19,7 +19,7 @@ static const struct
 
 Font::Style lua_enumFromString_FontStyle(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_FontStyle)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -29,7 +29,7 @@ Font::Style lua_enumFromString_FontStyle(const char* s)
 
 const char* lua_stringFromEnum_FontStyle(Font::Style e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_FontStyle)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Game::ClearFlags value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_GameClearFlags[] = {
     {Game::CLEAR_COLOR, "CLEAR_COLOR"},
     {Game::CLEAR_DEPTH, "CLEAR_DEPTH"},
     {Game::CLEAR_STENCIL, "CLEAR_STENCIL"},
@@ -22,7 +22,7 @@ static const struct
 
 Game::ClearFlags lua_enumFromString_GameClearFlags(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_GameClearFlags)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -32,7 +32,7 @@ Game::ClearFlags lua_enumFromString_GameClearFlags(const char* s)
 
 const char* lua_stringFromEnum_GameClearFlags(Game::ClearFlags e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_GameClearFlags)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Game::State value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_GameState[] = {
     {Game::UNINITIALIZED, "UNINITIALIZED"},
     {Game::RUNNING, "RUNNING"},
     {Game::PAUSED, "PAUSED"},
@@ -18,7 +18,7 @@ static const struct
 
 Game::State lua_enumFromString_GameState(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_GameState)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -28,7 +28,7 @@ Game::State lua_enumFromString_GameState(const char* s)
 
 const char* lua_stringFromEnum_GameState(Game::State e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_GameState)
     {
         if (enumerator.value == e)
             return enumerator.name;

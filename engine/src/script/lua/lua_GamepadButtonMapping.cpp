@@ -10,7 +10,7 @@ static const struct
 {
     Gamepad::ButtonMapping value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_GamepadButtonMapping[] = {
     {Gamepad::BUTTON_A, "BUTTON_A"},
     {Gamepad::BUTTON_B, "BUTTON_B"},
     {Gamepad::BUTTON_C, "BUTTON_C"},
@@ -35,7 +35,7 @@ static const struct
 
 Gamepad::ButtonMapping lua_enumFromString_GamepadButtonMapping(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_GamepadButtonMapping)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -45,7 +45,7 @@ Gamepad::ButtonMapping lua_enumFromString_GamepadButtonMapping(const char* s)
 
 const char* lua_stringFromEnum_GamepadButtonMapping(Gamepad::ButtonMapping e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_GamepadButtonMapping)
     {
         if (enumerator.value == e)
             return enumerator.name;

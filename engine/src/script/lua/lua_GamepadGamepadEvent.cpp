@@ -10,7 +10,7 @@ static const struct
 {
     Gamepad::GamepadEvent value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_GamepadGamepadEvent[] = {
     {Gamepad::CONNECTED_EVENT, "CONNECTED_EVENT"},
     {Gamepad::DISCONNECTED_EVENT, "DISCONNECTED_EVENT"},
     {Gamepad::BUTTON_EVENT, "BUTTON_EVENT"},
@@ -20,7 +20,7 @@ static const struct
 
 Gamepad::GamepadEvent lua_enumFromString_GamepadGamepadEvent(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_GamepadGamepadEvent)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -30,7 +30,7 @@ Gamepad::GamepadEvent lua_enumFromString_GamepadGamepadEvent(const char* s)
 
 const char* lua_stringFromEnum_GamepadGamepadEvent(Gamepad::GamepadEvent e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_GamepadGamepadEvent)
     {
         if (enumerator.value == e)
             return enumerator.name;

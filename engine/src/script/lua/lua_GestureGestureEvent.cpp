@@ -10,7 +10,7 @@ static const struct
 {
     Gesture::GestureEvent value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_GestureGestureEvent[] = {
     {Gesture::GESTURE_TAP, "GESTURE_TAP"},
     {Gesture::GESTURE_SWIPE, "GESTURE_SWIPE"},
     {Gesture::GESTURE_PINCH, "GESTURE_PINCH"},
@@ -22,7 +22,7 @@ static const struct
 
 Gesture::GestureEvent lua_enumFromString_GestureGestureEvent(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_GestureGestureEvent)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -32,7 +32,7 @@ Gesture::GestureEvent lua_enumFromString_GestureGestureEvent(const char* s)
 
 const char* lua_stringFromEnum_GestureGestureEvent(Gesture::GestureEvent e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_GestureGestureEvent)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -16,6 +16,8 @@
 #include "script/lua/lua_CameraType.h"
 #include "script/lua/lua_Container.h"
 #include "script/lua/lua_Control.h"
+#include "script/lua/lua_ControlAlignment.h"
+#include "script/lua/lua_ControlAutoSize.h"
 #include "script/lua/lua_ControlListenerEventType.h"
 #include "script/lua/lua_ControlState.h"
 #include "script/lua/lua_Curve.h"
@@ -123,8 +125,18 @@ void luaRegister_lua_Global()
 {
     ScriptUtil::registerFunction("strcmpnocase", lua__strcmpnocase);
 
+    ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Button", ScriptWrapper::upcast<AnimationTarget, Button>,
+        ScriptWrapper::downcast<AnimationTarget, Button>);
+    ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Container", ScriptWrapper::upcast<AnimationTarget, Container>,
+        ScriptWrapper::downcast<AnimationTarget, Container>);
+    ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Control", ScriptWrapper::upcast<AnimationTarget, Control>,
+        ScriptWrapper::downcast<AnimationTarget, Control>);
+    ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Form", ScriptWrapper::upcast<AnimationTarget, Form>,
+        ScriptWrapper::downcast<AnimationTarget, Form>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Joint", ScriptWrapper::upcast<AnimationTarget, Joint>,
         ScriptWrapper::downcast<AnimationTarget, Joint>);
+    ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "JoystickControl", ScriptWrapper::upcast<AnimationTarget, JoystickControl>,
+        ScriptWrapper::downcast<AnimationTarget, JoystickControl>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "MaterialParameter", ScriptWrapper::upcast<AnimationTarget, MaterialParameter>,
         ScriptWrapper::downcast<AnimationTarget, MaterialParameter>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Node", ScriptWrapper::upcast<AnimationTarget, Node>,
@@ -247,8 +259,18 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<RenderState, Pass>);
     ScriptUtil::setGlobalHierarchyPair("RenderState", "Technique", ScriptWrapper::upcast<RenderState, Technique>,
         ScriptWrapper::downcast<RenderState, Technique>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Button", ScriptWrapper::upcast<ScriptTarget, Button>,
+        ScriptWrapper::downcast<ScriptTarget, Button>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Container", ScriptWrapper::upcast<ScriptTarget, Container>,
+        ScriptWrapper::downcast<ScriptTarget, Container>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Control", ScriptWrapper::upcast<ScriptTarget, Control>,
+        ScriptWrapper::downcast<ScriptTarget, Control>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Form", ScriptWrapper::upcast<ScriptTarget, Form>,
+        ScriptWrapper::downcast<ScriptTarget, Form>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Joint", ScriptWrapper::upcast<ScriptTarget, Joint>,
         ScriptWrapper::downcast<ScriptTarget, Joint>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "JoystickControl", ScriptWrapper::upcast<ScriptTarget, JoystickControl>,
+        ScriptWrapper::downcast<ScriptTarget, JoystickControl>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Node", ScriptWrapper::upcast<ScriptTarget, Node>,
         ScriptWrapper::downcast<ScriptTarget, Node>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "PhysicsController", ScriptWrapper::upcast<ScriptTarget, PhysicsController>,
@@ -270,6 +292,15 @@ void luaRegister_lua_Global()
 
     registerEnumerators({"Camera"}, {
         "PERSPECTIVE", "ORTHOGRAPHIC"});
+
+    registerEnumerators({"Control"}, {
+        "ALIGN_LEFT", "ALIGN_HCENTER", "ALIGN_RIGHT", "ALIGN_TOP", "ALIGN_VCENTER", "ALIGN_BOTTOM",
+        "ALIGN_TOP_LEFT", "ALIGN_VCENTER_LEFT", "ALIGN_BOTTOM_LEFT", "ALIGN_TOP_HCENTER",
+        "ALIGN_VCENTER_HCENTER", "ALIGN_BOTTOM_HCENTER", "ALIGN_TOP_RIGHT", "ALIGN_VCENTER_RIGHT",
+        "ALIGN_BOTTOM_RIGHT"});
+
+    registerEnumerators({"Control"}, {
+        "AUTO_SIZE_NONE", "AUTO_SIZE_WIDTH", "AUTO_SIZE_HEIGHT", "AUTO_SIZE_BOTH"});
 
     registerEnumerators({"Control", "Listener"}, {
         "PRESS", "RELEASE", "CLICK", "VALUE_CHANGED", "TEXT_CHANGED", "MIDDLE_CLICK", "RIGHT_CLICK",
@@ -449,6 +480,10 @@ const char* lua_stringFromEnumGlobal(const std::string& enumname, unsigned int v
         return lua_stringFromEnum_AudioSourceState(static_cast<AudioSource::State>(static_cast<int>(value)));
     if (enumname == "Camera::Type")
         return lua_stringFromEnum_CameraType(static_cast<Camera::Type>(static_cast<int>(value)));
+    if (enumname == "Control::Alignment")
+        return lua_stringFromEnum_ControlAlignment(static_cast<Control::Alignment>(static_cast<int>(value)));
+    if (enumname == "Control::AutoSize")
+        return lua_stringFromEnum_ControlAutoSize(static_cast<Control::AutoSize>(static_cast<int>(value)));
     if (enumname == "Control::Listener::EventType")
         return lua_stringFromEnum_ControlListenerEventType(static_cast<Control::Listener::EventType>(static_cast<int>(value)));
     if (enumname == "Control::State")

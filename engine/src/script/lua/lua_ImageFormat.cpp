@@ -10,14 +10,14 @@ static const struct
 {
     Image::Format value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_ImageFormat[] = {
     {Image::RGB, "RGB"},
     {Image::RGBA, "RGBA"},
 };
 
 Image::Format lua_enumFromString_ImageFormat(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_ImageFormat)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -27,7 +27,7 @@ Image::Format lua_enumFromString_ImageFormat(const char* s)
 
 const char* lua_stringFromEnum_ImageFormat(Image::Format e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_ImageFormat)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Keyboard::Key value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_KeyboardKey[] = {
     {Keyboard::KEY_NONE, "KEY_NONE"},
     {Keyboard::KEY_PAUSE, "KEY_PAUSE"},
     {Keyboard::KEY_SCROLL_LOCK, "KEY_SCROLL_LOCK"},
@@ -171,7 +171,7 @@ static const struct
 
 Keyboard::Key lua_enumFromString_KeyboardKey(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_KeyboardKey)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -181,7 +181,7 @@ Keyboard::Key lua_enumFromString_KeyboardKey(const char* s)
 
 const char* lua_stringFromEnum_KeyboardKey(Keyboard::Key e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_KeyboardKey)
     {
         if (enumerator.value == e)
             return enumerator.name;

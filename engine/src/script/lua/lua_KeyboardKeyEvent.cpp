@@ -10,7 +10,7 @@ static const struct
 {
     Keyboard::KeyEvent value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_KeyboardKeyEvent[] = {
     {Keyboard::KEY_PRESS, "KEY_PRESS"},
     {Keyboard::KEY_RELEASE, "KEY_RELEASE"},
     {Keyboard::KEY_CHAR, "KEY_CHAR"},
@@ -18,7 +18,7 @@ static const struct
 
 Keyboard::KeyEvent lua_enumFromString_KeyboardKeyEvent(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_KeyboardKeyEvent)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -28,7 +28,7 @@ Keyboard::KeyEvent lua_enumFromString_KeyboardKeyEvent(const char* s)
 
 const char* lua_stringFromEnum_KeyboardKeyEvent(Keyboard::KeyEvent e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_KeyboardKeyEvent)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Light::Type value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_LightType[] = {
     {Light::DIRECTIONAL, "DIRECTIONAL"},
     {Light::POINT, "POINT"},
     {Light::SPOT, "SPOT"},
@@ -18,7 +18,7 @@ static const struct
 
 Light::Type lua_enumFromString_LightType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_LightType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -28,7 +28,7 @@ Light::Type lua_enumFromString_LightType(const char* s)
 
 const char* lua_stringFromEnum_LightType(Light::Type e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_LightType)
     {
         if (enumerator.value == e)
             return enumerator.name;

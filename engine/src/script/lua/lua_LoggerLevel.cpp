@@ -10,7 +10,7 @@ static const struct
 {
     Logger::Level value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_LoggerLevel[] = {
     {Logger::LEVEL_INFO, "LEVEL_INFO"},
     {Logger::LEVEL_WARN, "LEVEL_WARN"},
     {Logger::LEVEL_ERROR, "LEVEL_ERROR"},
@@ -18,7 +18,7 @@ static const struct
 
 Logger::Level lua_enumFromString_LoggerLevel(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_LoggerLevel)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -28,7 +28,7 @@ Logger::Level lua_enumFromString_LoggerLevel(const char* s)
 
 const char* lua_stringFromEnum_LoggerLevel(Logger::Level e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_LoggerLevel)
     {
         if (enumerator.value == e)
             return enumerator.name;

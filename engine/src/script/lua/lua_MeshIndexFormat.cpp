@@ -10,7 +10,7 @@ static const struct
 {
     Mesh::IndexFormat value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_MeshIndexFormat[] = {
     {Mesh::INDEX8, "INDEX8"},
     {Mesh::INDEX16, "INDEX16"},
     {Mesh::INDEX32, "INDEX32"},
@@ -18,7 +18,7 @@ static const struct
 
 Mesh::IndexFormat lua_enumFromString_MeshIndexFormat(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_MeshIndexFormat)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -28,7 +28,7 @@ Mesh::IndexFormat lua_enumFromString_MeshIndexFormat(const char* s)
 
 const char* lua_stringFromEnum_MeshIndexFormat(Mesh::IndexFormat e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_MeshIndexFormat)
     {
         if (enumerator.value == e)
             return enumerator.name;

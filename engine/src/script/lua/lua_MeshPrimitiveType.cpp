@@ -10,7 +10,7 @@ static const struct
 {
     Mesh::PrimitiveType value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_MeshPrimitiveType[] = {
     {Mesh::TRIANGLES, "TRIANGLES"},
     {Mesh::TRIANGLE_STRIP, "TRIANGLE_STRIP"},
     {Mesh::LINES, "LINES"},
@@ -20,7 +20,7 @@ static const struct
 
 Mesh::PrimitiveType lua_enumFromString_MeshPrimitiveType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_MeshPrimitiveType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -30,7 +30,7 @@ Mesh::PrimitiveType lua_enumFromString_MeshPrimitiveType(const char* s)
 
 const char* lua_stringFromEnum_MeshPrimitiveType(Mesh::PrimitiveType e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_MeshPrimitiveType)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Mouse::MouseEvent value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_MouseMouseEvent[] = {
     {Mouse::MOUSE_PRESS_LEFT_BUTTON, "MOUSE_PRESS_LEFT_BUTTON"},
     {Mouse::MOUSE_RELEASE_LEFT_BUTTON, "MOUSE_RELEASE_LEFT_BUTTON"},
     {Mouse::MOUSE_PRESS_MIDDLE_BUTTON, "MOUSE_PRESS_MIDDLE_BUTTON"},
@@ -23,7 +23,7 @@ static const struct
 
 Mouse::MouseEvent lua_enumFromString_MouseMouseEvent(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_MouseMouseEvent)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -33,7 +33,7 @@ Mouse::MouseEvent lua_enumFromString_MouseMouseEvent(const char* s)
 
 const char* lua_stringFromEnum_MouseMouseEvent(Mouse::MouseEvent e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_MouseMouseEvent)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,14 +10,14 @@ static const struct
 {
     Node::Type value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_NodeType[] = {
     {Node::NODE, "NODE"},
     {Node::JOINT, "JOINT"},
 };
 
 Node::Type lua_enumFromString_NodeType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_NodeType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -27,7 +27,7 @@ Node::Type lua_enumFromString_NodeType(const char* s)
 
 const char* lua_stringFromEnum_NodeType(Node::Type e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_NodeType)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     ParticleEmitter::TextureBlending value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_ParticleEmitterTextureBlending[] = {
     {ParticleEmitter::BLEND_OPAQUE, "BLEND_OPAQUE"},
     {ParticleEmitter::BLEND_TRANSPARENT, "BLEND_TRANSPARENT"},
     {ParticleEmitter::BLEND_ADDITIVE, "BLEND_ADDITIVE"},
@@ -19,7 +19,7 @@ static const struct
 
 ParticleEmitter::TextureBlending lua_enumFromString_ParticleEmitterTextureBlending(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_ParticleEmitterTextureBlending)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -29,7 +29,7 @@ ParticleEmitter::TextureBlending lua_enumFromString_ParticleEmitterTextureBlendi
 
 const char* lua_stringFromEnum_ParticleEmitterTextureBlending(ParticleEmitter::TextureBlending e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_ParticleEmitterTextureBlending)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,14 +10,14 @@ static const struct
 {
     PhysicsCollisionObject::CollisionListener::EventType value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_PhysicsCollisionObjectCollisionListenerEventType[] = {
     {PhysicsCollisionObject::CollisionListener::COLLIDING, "COLLIDING"},
     {PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, "NOT_COLLIDING"},
 };
 
 PhysicsCollisionObject::CollisionListener::EventType lua_enumFromString_PhysicsCollisionObjectCollisionListenerEventType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_PhysicsCollisionObjectCollisionListenerEventType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -27,7 +27,7 @@ PhysicsCollisionObject::CollisionListener::EventType lua_enumFromString_PhysicsC
 
 const char* lua_stringFromEnum_PhysicsCollisionObjectCollisionListenerEventType(PhysicsCollisionObject::CollisionListener::EventType e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_PhysicsCollisionObjectCollisionListenerEventType)
     {
         if (enumerator.value == e)
             return enumerator.name;

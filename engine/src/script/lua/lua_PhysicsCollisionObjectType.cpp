@@ -10,7 +10,7 @@ static const struct
 {
     PhysicsCollisionObject::Type value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_PhysicsCollisionObjectType[] = {
     {PhysicsCollisionObject::RIGID_BODY, "RIGID_BODY"},
     {PhysicsCollisionObject::CHARACTER, "CHARACTER"},
     {PhysicsCollisionObject::GHOST_OBJECT, "GHOST_OBJECT"},
@@ -21,7 +21,7 @@ static const struct
 
 PhysicsCollisionObject::Type lua_enumFromString_PhysicsCollisionObjectType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_PhysicsCollisionObjectType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -31,7 +31,7 @@ PhysicsCollisionObject::Type lua_enumFromString_PhysicsCollisionObjectType(const
 
 const char* lua_stringFromEnum_PhysicsCollisionObjectType(PhysicsCollisionObject::Type e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_PhysicsCollisionObjectType)
     {
         if (enumerator.value == e)
             return enumerator.name;

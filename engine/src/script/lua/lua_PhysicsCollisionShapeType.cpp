@@ -10,7 +10,7 @@ static const struct
 {
     PhysicsCollisionShape::Type value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_PhysicsCollisionShapeType[] = {
     {PhysicsCollisionShape::SHAPE_NONE, "SHAPE_NONE"},
     {PhysicsCollisionShape::SHAPE_BOX, "SHAPE_BOX"},
     {PhysicsCollisionShape::SHAPE_SPHERE, "SHAPE_SPHERE"},
@@ -21,7 +21,7 @@ static const struct
 
 PhysicsCollisionShape::Type lua_enumFromString_PhysicsCollisionShapeType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_PhysicsCollisionShapeType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -31,7 +31,7 @@ PhysicsCollisionShape::Type lua_enumFromString_PhysicsCollisionShapeType(const c
 
 const char* lua_stringFromEnum_PhysicsCollisionShapeType(PhysicsCollisionShape::Type e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_PhysicsCollisionShapeType)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,14 +10,14 @@ static const struct
 {
     PhysicsController::Listener::EventType value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_PhysicsControllerListenerEventType[] = {
     {PhysicsController::Listener::ACTIVATED, "ACTIVATED"},
     {PhysicsController::Listener::DEACTIVATED, "DEACTIVATED"},
 };
 
 PhysicsController::Listener::EventType lua_enumFromString_PhysicsControllerListenerEventType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_PhysicsControllerListenerEventType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -27,7 +27,7 @@ PhysicsController::Listener::EventType lua_enumFromString_PhysicsControllerListe
 
 const char* lua_stringFromEnum_PhysicsControllerListenerEventType(PhysicsController::Listener::EventType e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_PhysicsControllerListenerEventType)
     {
         if (enumerator.value == e)
             return enumerator.name;

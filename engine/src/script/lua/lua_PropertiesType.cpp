@@ -10,7 +10,7 @@ static const struct
 {
     Properties::Type value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_PropertiesType[] = {
     {Properties::NONE, "NONE"},
     {Properties::STRING, "STRING"},
     {Properties::NUMBER, "NUMBER"},
@@ -22,7 +22,7 @@ static const struct
 
 Properties::Type lua_enumFromString_PropertiesType(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_PropertiesType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -32,7 +32,7 @@ Properties::Type lua_enumFromString_PropertiesType(const char* s)
 
 const char* lua_stringFromEnum_PropertiesType(Properties::Type e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_PropertiesType)
     {
         if (enumerator.value == e)
             return enumerator.name;

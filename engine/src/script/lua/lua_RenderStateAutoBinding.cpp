@@ -10,7 +10,7 @@ static const struct
 {
     RenderState::AutoBinding value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_RenderStateAutoBinding[] = {
     {RenderState::NONE, "NONE"},
     {RenderState::WORLD_MATRIX, "WORLD_MATRIX"},
     {RenderState::VIEW_MATRIX, "VIEW_MATRIX"},
@@ -28,7 +28,7 @@ static const struct
 
 RenderState::AutoBinding lua_enumFromString_RenderStateAutoBinding(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateAutoBinding)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -38,7 +38,7 @@ RenderState::AutoBinding lua_enumFromString_RenderStateAutoBinding(const char* s
 
 const char* lua_stringFromEnum_RenderStateAutoBinding(RenderState::AutoBinding e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateAutoBinding)
     {
         if (enumerator.value == e)
             return enumerator.name;

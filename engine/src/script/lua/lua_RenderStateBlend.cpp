@@ -10,7 +10,7 @@ static const struct
 {
     RenderState::Blend value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_RenderStateBlend[] = {
     {RenderState::BLEND_ZERO, "BLEND_ZERO"},
     {RenderState::BLEND_ONE, "BLEND_ONE"},
     {RenderState::BLEND_SRC_COLOR, "BLEND_SRC_COLOR"},
@@ -28,7 +28,7 @@ static const struct
 
 RenderState::Blend lua_enumFromString_RenderStateBlend(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateBlend)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -38,7 +38,7 @@ RenderState::Blend lua_enumFromString_RenderStateBlend(const char* s)
 
 const char* lua_stringFromEnum_RenderStateBlend(RenderState::Blend e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateBlend)
     {
         if (enumerator.value == e)
             return enumerator.name;

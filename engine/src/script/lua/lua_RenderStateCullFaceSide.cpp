@@ -10,7 +10,7 @@ static const struct
 {
     RenderState::CullFaceSide value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_RenderStateCullFaceSide[] = {
     {RenderState::CULL_FACE_SIDE_BACK, "CULL_FACE_SIDE_BACK"},
     {RenderState::CULL_FACE_SIDE_FRONT, "CULL_FACE_SIDE_FRONT"},
     {RenderState::CULL_FACE_SIDE_FRONT_AND_BACK, "CULL_FACE_SIDE_FRONT_AND_BACK"},
@@ -18,7 +18,7 @@ static const struct
 
 RenderState::CullFaceSide lua_enumFromString_RenderStateCullFaceSide(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateCullFaceSide)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -28,7 +28,7 @@ RenderState::CullFaceSide lua_enumFromString_RenderStateCullFaceSide(const char*
 
 const char* lua_stringFromEnum_RenderStateCullFaceSide(RenderState::CullFaceSide e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateCullFaceSide)
     {
         if (enumerator.value == e)
             return enumerator.name;

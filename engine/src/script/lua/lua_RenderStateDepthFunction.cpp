@@ -10,7 +10,7 @@ static const struct
 {
     RenderState::DepthFunction value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_RenderStateDepthFunction[] = {
     {RenderState::DEPTH_NEVER, "DEPTH_NEVER"},
     {RenderState::DEPTH_LESS, "DEPTH_LESS"},
     {RenderState::DEPTH_EQUAL, "DEPTH_EQUAL"},
@@ -23,7 +23,7 @@ static const struct
 
 RenderState::DepthFunction lua_enumFromString_RenderStateDepthFunction(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateDepthFunction)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -33,7 +33,7 @@ RenderState::DepthFunction lua_enumFromString_RenderStateDepthFunction(const cha
 
 const char* lua_stringFromEnum_RenderStateDepthFunction(RenderState::DepthFunction e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateDepthFunction)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,14 +10,14 @@ static const struct
 {
     RenderState::FrontFace value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_RenderStateFrontFace[] = {
     {RenderState::FRONT_FACE_CW, "FRONT_FACE_CW"},
     {RenderState::FRONT_FACE_CCW, "FRONT_FACE_CCW"},
 };
 
 RenderState::FrontFace lua_enumFromString_RenderStateFrontFace(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateFrontFace)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -27,7 +27,7 @@ RenderState::FrontFace lua_enumFromString_RenderStateFrontFace(const char* s)
 
 const char* lua_stringFromEnum_RenderStateFrontFace(RenderState::FrontFace e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateFrontFace)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     RenderState::StencilFunction value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_RenderStateStencilFunction[] = {
     {RenderState::STENCIL_NEVER, "STENCIL_NEVER"},
     {RenderState::STENCIL_ALWAYS, "STENCIL_ALWAYS"},
     {RenderState::STENCIL_LESS, "STENCIL_LESS"},
@@ -23,7 +23,7 @@ static const struct
 
 RenderState::StencilFunction lua_enumFromString_RenderStateStencilFunction(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateStencilFunction)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -33,7 +33,7 @@ RenderState::StencilFunction lua_enumFromString_RenderStateStencilFunction(const
 
 const char* lua_stringFromEnum_RenderStateStencilFunction(RenderState::StencilFunction e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateStencilFunction)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     RenderState::StencilOperation value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_RenderStateStencilOperation[] = {
     {RenderState::STENCIL_OP_KEEP, "STENCIL_OP_KEEP"},
     {RenderState::STENCIL_OP_ZERO, "STENCIL_OP_ZERO"},
     {RenderState::STENCIL_OP_REPLACE, "STENCIL_OP_REPLACE"},
@@ -23,7 +23,7 @@ static const struct
 
 RenderState::StencilOperation lua_enumFromString_RenderStateStencilOperation(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateStencilOperation)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -33,7 +33,7 @@ RenderState::StencilOperation lua_enumFromString_RenderStateStencilOperation(con
 
 const char* lua_stringFromEnum_RenderStateStencilOperation(RenderState::StencilOperation e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_RenderStateStencilOperation)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Terrain::Flags value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_TerrainFlags[] = {
     {Terrain::DEBUG_PATCHES, "DEBUG_PATCHES"},
     {Terrain::FRUSTUM_CULLING, "FRUSTUM_CULLING"},
     {Terrain::LEVEL_OF_DETAIL, "LEVEL_OF_DETAIL"},
@@ -18,7 +18,7 @@ static const struct
 
 Terrain::Flags lua_enumFromString_TerrainFlags(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_TerrainFlags)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -28,7 +28,7 @@ Terrain::Flags lua_enumFromString_TerrainFlags(const char* s)
 
 const char* lua_stringFromEnum_TerrainFlags(Terrain::Flags e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_TerrainFlags)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Texture::Filter value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_TextureFilter[] = {
     {Texture::NEAREST, "NEAREST"},
     {Texture::LINEAR, "LINEAR"},
     {Texture::NEAREST_MIPMAP_NEAREST, "NEAREST_MIPMAP_NEAREST"},
@@ -21,7 +21,7 @@ static const struct
 
 Texture::Filter lua_enumFromString_TextureFilter(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_TextureFilter)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -31,7 +31,7 @@ Texture::Filter lua_enumFromString_TextureFilter(const char* s)
 
 const char* lua_stringFromEnum_TextureFilter(Texture::Filter e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_TextureFilter)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Texture::Format value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_TextureFormat[] = {
     {Texture::UNKNOWN, "UNKNOWN"},
     {Texture::RGB, "RGB"},
     {Texture::RGBA, "RGBA"},
@@ -19,7 +19,7 @@ static const struct
 
 Texture::Format lua_enumFromString_TextureFormat(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_TextureFormat)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -29,7 +29,7 @@ Texture::Format lua_enumFromString_TextureFormat(const char* s)
 
 const char* lua_stringFromEnum_TextureFormat(Texture::Format e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_TextureFormat)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,14 +10,14 @@ static const struct
 {
     Texture::Wrap value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_TextureWrap[] = {
     {Texture::REPEAT, "REPEAT"},
     {Texture::CLAMP, "CLAMP"},
 };
 
 Texture::Wrap lua_enumFromString_TextureWrap(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_TextureWrap)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -27,7 +27,7 @@ Texture::Wrap lua_enumFromString_TextureWrap(const char* s)
 
 const char* lua_stringFromEnum_TextureWrap(Texture::Wrap e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_TextureWrap)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -10,7 +10,7 @@ static const struct
 {
     Touch::TouchEvent value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_TouchTouchEvent[] = {
     {Touch::TOUCH_PRESS, "TOUCH_PRESS"},
     {Touch::TOUCH_RELEASE, "TOUCH_RELEASE"},
     {Touch::TOUCH_MOVE, "TOUCH_MOVE"},
@@ -18,7 +18,7 @@ static const struct
 
 Touch::TouchEvent lua_enumFromString_TouchTouchEvent(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_TouchTouchEvent)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -28,7 +28,7 @@ Touch::TouchEvent lua_enumFromString_TouchTouchEvent(const char* s)
 
 const char* lua_stringFromEnum_TouchTouchEvent(Touch::TouchEvent e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_TouchTouchEvent)
     {
         if (enumerator.value == e)
             return enumerator.name;

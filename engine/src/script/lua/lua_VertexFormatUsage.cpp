@@ -10,7 +10,7 @@ static const struct
 {
     VertexFormat::Usage value;
     const char* name;
-} ENUMERATORS[] = {
+} lua_enumerators_VertexFormatUsage[] = {
     {VertexFormat::POSITION, "POSITION"},
     {VertexFormat::NORMAL, "NORMAL"},
     {VertexFormat::COLOR, "COLOR"},
@@ -30,7 +30,7 @@ static const struct
 
 VertexFormat::Usage lua_enumFromString_VertexFormatUsage(const char* s)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_VertexFormatUsage)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
             return enumerator.value;
@@ -40,7 +40,7 @@ VertexFormat::Usage lua_enumFromString_VertexFormatUsage(const char* s)
 
 const char* lua_stringFromEnum_VertexFormatUsage(VertexFormat::Usage e)
 {
-    for (const auto& enumerator : ENUMERATORS)
+    for (const auto& enumerator : lua_enumerators_VertexFormatUsage)
     {
         if (enumerator.value == e)
             return enumerator.name;

@@ -1,3 +1,6 @@
+#include "script/lua/lua_Button.h"
+#include "script/lua/lua_Container.h"
+#include "script/lua/lua_Control.h"
 #include "script/lua/lua_Global.h"
 #include "script/lua/lua_GestureGestureEvent.h"
 #include "script/lua/lua_Node.h"
@@ -7,9 +10,11 @@
 #include "scene/Scene.h"
 #include "script/ScriptUtil.h"
 #include "script/ScriptWrapper.h"
+#include "ui/Button.h"
 
 #include "LogCapture.h"
 #include "ScriptFixture.h"
+#include "TestControls.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,9 @@
 #include <string>
 #include <vector>
 
+using gameplay::Button;
+using gameplay::Container;
+using gameplay::Control;
 using gameplay::Gesture;
 using gameplay::Node;
 using gameplay::Scene;
@@ -28,12 +36,19 @@ using gameplay::ScriptUtil;
 using gameplay::ScriptWrapper;
 using gameplay::Vector3;
 using gameplay::test::LogCapture;
+using gameplay::test::Released;
 using gameplay::test::ScriptFixture;
+using gameplay::test::TestContainer;
+using gameplay::test::TestControl;
 
 namespace
 {
 
 using Strings = std::vector<std::string>;
+
+class TestButton : public gameplay::test::Probe<Button>
+{
+};
 
 class LuaBindingsTest : public ScriptFixture
 {
@@ -368,6 +383,46 @@ TEST_F(LuaBindingsTest, CreatedObjectsAreReleasedBorrowedOnesLeftAlone)
     lua("scene = nil collectgarbage()");
     scene->release();
     held->release();
+}
+
+TEST_F(LuaBindingsTest, ControlsAreCheckedAndConvertedByTheirRealClass)
+{
+    Released<TestContainer> container(new TestContainer());
+    Released<TestControl> control(new TestControl());
+    Released<TestButton> button(new TestButton());
+    button->setId("ok");
+    share("container", static_cast<Container*>(container.get()));
+    share("control", static_cast<Control*>(control.get()));
+    // A getter hands a button over as a Control.
+    share("button", static_cast<Control*>(button.get()));
+
+    const struct
+    {
+        const char* chunk;
+        const char* error;
+    } cases[] = {
+        {"control:setEnabled(1)", "lua_Control_setEnabled - Failed to match the given parameters to a valid function signature."},
+        {"control:setEnabled(true, 2)", "Invalid number of parameters (expected 2)."},
+        {"container:addControl(Node.create('n'))", "Failed to convert parameter 1 to type 'Control'."},
+        {"convert(control, 'Button')", "lua_convert - Failed to match the given parameters to a valid function signature."},
+        {"convert(button, 'Container')", "lua_convert - Failed to match the given parameters to a valid function signature."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.error, error(c.chunk)) << c.chunk;
+
+    // A button passes for a control, and a ScriptTarget call on it reaches that
+    // subobject: its event comes back to the script with the control and the event's name.
+    lua("convert(button, 'Button') note(button:getType(), getmetatable(button) == debug.getregistry().Button) "
+        "container:addControl(button) control:setEnabled(false) "
+        "function clicked(c, e) note(c:getId(), e, c:isEnabled()) end "
+        "button:addScriptCallback('controlEvent', 'clicked')");
+    EXPECT_EQ("button true;", notes());
+    ASSERT_EQ(1u, container->getControls().size());
+    EXPECT_EQ(static_cast<Control*>(button.get()), container->getControls()[0]);
+    EXPECT_FALSE(control->isEnabled());
+    button->notifyListeners(Control::Listener::CLICK);
+    EXPECT_EQ("ok CLICK true;", notes());
+    lua("container = nil control = nil button = nil collectgarbage()");
 }
 
 }
