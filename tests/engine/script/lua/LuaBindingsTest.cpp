@@ -401,17 +401,20 @@ TEST_F(LuaBindingsTest, ControlsAreCheckedAndConvertedByTheirRealClass)
         const char* chunk;
         const char* error;
     } cases[] = {
-        {"control:setEnabled(1)", "lua_Control_setEnabled - Failed to match the given parameters to a valid function signature."},
+        {"control:setEnabled(1)",
+         "lua_Control_setEnabled - Failed to match the given parameters to a valid function signature."},
         {"control:setEnabled(true, 2)", "Invalid number of parameters (expected 2)."},
         {"container:addControl(Node.create('n'))", "Failed to convert parameter 1 to type 'Control'."},
-        {"convert(control, 'Button')", "lua_convert - Failed to match the given parameters to a valid function signature."},
-        {"convert(button, 'Container')", "lua_convert - Failed to match the given parameters to a valid function signature."},
+        {"convert(control, 'Button')",
+         "lua_convert - Failed to match the given parameters to a valid function signature."},
+        {"convert(button, 'Container')",
+         "lua_convert - Failed to match the given parameters to a valid function signature."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.error, error(c.chunk)) << c.chunk;
 
-    // A button passes for a control, and a ScriptTarget call on it reaches that
-    // subobject: its event comes back to the script with the control and the event's name.
+    // A button passes where a Control is expected, and a ScriptTarget member called
+    // on it registers the callback its click then calls with the control and the event's name.
     lua("convert(button, 'Button') note(button:getType(), getmetatable(button) == debug.getregistry().Button) "
         "container:addControl(button) control:setEnabled(false) "
         "function clicked(c, e) note(c:getId(), e, c:isEnabled()) end "
