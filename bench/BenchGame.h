@@ -2,6 +2,8 @@
 #define GAMEPLAY_BENCH_BENCHGAME_H_
 
 #include "app/Game.h"
+#include "graphics/SpriteBatch.h"
+#include "math/Matrix.h"
 #include "physics/PhysicsController.h"
 
 #include <cstdlib>
@@ -33,6 +35,16 @@ inline Game* headlessGame()
         game->run();
     }
     return game;
+}
+
+/** Starts batch with the headless game's viewport projection (pixels from the top left), as a form does. */
+inline void startWithViewport(SpriteBatch* batch)
+{
+    const Rectangle& viewport = headlessGame()->getViewport();
+    Matrix projection;
+    Matrix::createOrthographicOffCenter(0.0f, viewport.width, viewport.height, 0.0f, 0.0f, 1.0f, &projection);
+    batch->setProjectionMatrix(projection);
+    batch->start();
 }
 
 /** The physics controller of the headless game. */

@@ -12,7 +12,6 @@
 // the CPU's, not the rasteriser's.
 
 #include "graphics/SpriteBatch.h"
-#include "math/Matrix.h"
 #include "ui/Theme.h"
 #include "ui/ThemeSkin.h"
 
@@ -123,15 +122,11 @@ void BM_ControlDirectSpriteDraws(benchmark::State& state)
     if (!w)
         return;
     SpriteBatch* batch = w->theme->getSpriteBatch();
-    const Rectangle& viewport = bench::headlessGame()->getViewport();
     for (auto _ : state)
     {
         for (size_t first = 0; first < w->sprites.size(); first += 9)
         {
-            Matrix projection;
-            Matrix::createOrthographicOffCenter(0.0f, viewport.width, viewport.height, 0.0f, 0.0f, 1.0f, &projection);
-            batch->setProjectionMatrix(projection);
-            batch->start();
+            bench::startWithViewport(batch);
             for (size_t i = first; i < first + 9; ++i)
             {
                 const Sprite& s = w->sprites[i];

@@ -5,6 +5,13 @@
 // off-screen context (Mesa's software renderer), moved through its states,
 // focus and enabling, animated, restyled and released.
 //
+// Each namespace also makes one of the text controls (label, button, check
+// box, radio button, text box: by the namespace's name, else by the input's
+// last byte), once through its creator and once opened for the form's steps,
+// and feeds it keys and touches: typing, the editing keys with and without
+// control, Return while pressed, touches inside and outside, and a text
+// shortened under the caret.
+//
 // A running game without a window supplies the viewport fractions measure
 // against. Inputs that name a font by an absolute path or one that climbs out
 // of the build folder, or a listener in a script file, are skipped: they
@@ -19,6 +26,11 @@
 #include "core/FileSystem.h"
 #include "core/Properties.h"
 #include "graphics/RenderState.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/Label.h"
+#include "ui/RadioButton.h"
+#include "ui/TextBox.h"
 #include "ui/Theme.h"
 #include "ui/ThemeStyle.h"
 
@@ -26,6 +38,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +172,111 @@ void exercise(World& world, TestForm* form, TestContainer* container, const std:
     frame(form, container, controls);
 }
 
+
+// A text control with the form's steps, whatever its type.
+struct TextControl
+{
+    Control* control;
+    std::function<void()> update;
+    std::function<void(TestForm*)> draw;
+    std::function<void(Control::State)> setState;
+};
+
+// Enters probe radio buttons into the class-wide list, as the creators do.
+class FuzzRadio : public test::Probe<RadioButton>
+{
+public:
+    static void enter(RadioButton* button) { enlist(button); }
+};
+
+template <class T>
+TextControl openText(TestContainer* container, const char* typeName, Theme::Style* style, Properties* space)
+{
+    test::Probe<T>* probe = test::adopt(container, new test::Probe<T>());
+    space->rewind();
+    probe->initialize(typeName, style, space);
+    return TextControl{probe, [probe] { probe->update(0.016f); },
+                       [probe](TestForm* form) { probe->draw(form, form->getClip()); },
+                       [probe](Control::State state) { probe->setState(state); }};
+}
+
+// The type by the namespace's name, else by choice; the creator's control goes into the container too.
+TextControl makeText(TestContainer* container, Properties* space, Theme::Style* style, uint8_t choice)
+{
+    static const char* const NAMES[] = {"label", "button", "checkBox", "radioButton", "textBox"};
+    int type = choice % 5;
+    for (int i = 0; i < 5; ++i)
+    {
+        if (std::strcmp(space->getNamespace(), NAMES[i]) == 0)
+            type = i;
+    }
+    space->rewind();
+    switch (type)
+    {
+    case 0:
+        container->addControl(Released<Label>(Label::create(style, space)).get());
+        return openText<Label>(container, "Label", style, space);
+    case 1:
+        container->addControl(Released<Button>(Button::create(style, space)).get());
+        return openText<Button>(container, "Button", style, space);
+    case 2:
+        container->addControl(Released<CheckBox>(CheckBox::create(style, space)).get());
+        return openText<CheckBox>(container, "CheckBox", style, space);
+    case 3:
+    {
+        container->addControl(Released<RadioButton>(RadioButton::create(style, space)).get());
+        TextControl opened = openText<RadioButton>(container, "RadioButton", style, space);
+        FuzzRadio::enter(static_cast<RadioButton*>(opened.control));
+        return opened;
+    }
+    default:
+        container->addControl(Released<TextBox>(TextBox::create(style, space)).get());
+        return openText<TextBox>(container, "TextBox", style, space);
+    }
+}
+
+// Keys and touches as the form would deliver them, chosen by the input's bytes.
+void feed(const TextControl& text, TestForm* form, const uint8_t* data, size_t size)
+{
+    static const int KEYS[] = {Keyboard::KEY_BACKSPACE, Keyboard::KEY_DELETE, Keyboard::KEY_LEFT_ARROW,
+                               Keyboard::KEY_RIGHT_ARROW, Keyboard::KEY_HOME, Keyboard::KEY_END,
+                               Keyboard::KEY_RETURN, Keyboard::KEY_TAB, Keyboard::KEY_UP_ARROW};
+    Control* control = text.control;
+    const size_t count = size < 24 ? size : 24;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t byte = data[size - 1 - i];
+        switch (byte % 6)
+        {
+        case 0:
+            control->keyEvent(Keyboard::KEY_CHAR, byte);
+            break;
+        case 1:
+            control->keyEvent(Keyboard::KEY_PRESS, Keyboard::KEY_CTRL);
+            break;
+        case 2:
+            control->keyEvent(Keyboard::KEY_RELEASE, Keyboard::KEY_CTRL);
+            break;
+        case 3:
+            control->keyEvent((byte & 8) ? Keyboard::KEY_RELEASE : Keyboard::KEY_PRESS, KEYS[(byte / 16) % 9]);
+            break;
+        case 4:
+            control->touchEvent((byte & 8) ? Touch::TOUCH_MOVE : Touch::TOUCH_PRESS, int(byte % 80) - 8,
+                                int(byte / 3) - 20, 0);
+            break;
+        default:
+            // Shorter than before, under the caret.
+            static_cast<Label*>(control)->setText(std::string(byte % 4, 'w').c_str());
+            break;
+        }
+        if (i % 8 == 7)
+        {
+            text.update();
+            text.draw(form);
+        }
+    }
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -182,6 +300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     container->setWidth(0.8f, true);
 
     std::vector<TestControl*> controls;
+    std::vector<TextControl> texts;
     for (Properties* space : fuzz::candidateNamespaces(root.get()))
     {
         const char* typeName = space->getNamespace()[0] ? space->getNamespace() : "Button";
@@ -194,6 +313,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         outer->initialize(typeName, world.theme->getStyle("Label"), space);
         controls.push_back(inner);
         controls.push_back(outer);
+        texts.push_back(makeText(container, space, style, choice));
+    }
+    for (const TextControl& text : texts)
+    {
+        text.update();
+        form->updateLayout(Vector2::zero());
+        text.draw(form.get());
+        text.setState((choice & 16) ? Control::ACTIVE : Control::NORMAL);
+        text.control->setFocus();
+        text.update();
+        feed(text, form.get(), data, size);
+        form->updateLayout(Vector2::zero());
+        text.update();
+        text.draw(form.get());
     }
     exercise(world, form.get(), container, controls, choice);
     return 0;

@@ -96,6 +96,7 @@ public:
 protected:
     void controlEvent(Control::Listener::EventType evt) override
     {
+        Base::controlEvent(evt);
         hookEvents.push_back(evt);
         if (onHook)
             onHook(evt);

@@ -29,6 +29,8 @@ protected:
     static constexpr unsigned int ATLAS_WIDTH = 256;
     static constexpr unsigned int ATLAS_HEIGHT = 128;
 
+    explicit ThemeFixture(unsigned int width = 64, unsigned int height = 64) : DrawingFixture(width, height) {}
+
     void SetUp() override
     {
         DrawingFixture::SetUp();

@@ -1,0 +1,325 @@
+#include "ui/TextBox.h"
+#include "app/Platform.h"
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "graphics/SpriteBatch.h"
+#include "ui/ThemeImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gameplay
+{
+
+namespace
+{
+
+bool isWhitespace(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+}
+
+TextBox::TextBox()
+    : _caretLocation(0), _lastKeypress(0), _fontSize(0), _caretImage(nullptr), _passwordChar('*'), _inputMode(TEXT),
+      _ctrlPressed(false)
+{
+    _canFocus = true;
+}
+
+TextBox::~TextBox()
+{
+}
+
+TextBox* TextBox::create(const char* id, Theme::Style* style)
+{
+    return initializeNew(new TextBox(), "TextBox", id, style, nullptr);
+}
+
+TextBox* TextBox::create(Theme::Style* style, Properties* properties)
+{
+    return initializeNew(new TextBox(), "TextBox", nullptr, style, properties);
+}
+
+TextBox::InputMode TextBox::getInputMode(const char* inputMode)
+{
+    if (!inputMode || std::strcmp(inputMode, "TEXT") == 0)
+        return TEXT;
+    if (std::strcmp(inputMode, "PASSWORD") == 0)
+        return PASSWORD;
+    GP_ERROR("Failed to get corresponding textbox inputmode for unsupported value '%s'.", inputMode);
+    return TEXT;
+}
+
+unsigned int TextBox::getCaretLocation() const
+{
+    return _caretLocation;
+}
+
+void TextBox::setCaretLocation(unsigned int index)
+{
+    _caretLocation = std::min(index, static_cast<unsigned int>(_text.size()));
+}
+
+void TextBox::getCaretPosition(Vector2* position)
+{
+    clampCaret();
+    const State state = getState();
+    Font* font = getFont(state);
+    if (!font || !position)
+        return;
+    font->getLocationAtIndex(getDisplayedText().c_str(), _textBounds, getFontSize(state), position, _caretLocation,
+                             getTextAlignment(state), true, getTextRightToLeft(state));
+}
+
+int TextBox::getLastKeypress()
+{
+    return _lastKeypress;
+}
+
+void TextBox::setPasswordChar(char character)
+{
+    _passwordChar = character;
+}
+
+char TextBox::getPasswordChar()
+{
+    return _passwordChar;
+}
+
+void TextBox::setInputMode(InputMode inputMode)
+{
+    _inputMode = inputMode;
+}
+
+TextBox::InputMode TextBox::getInputMode()
+{
+    return _inputMode;
+}
+
+std::string TextBox::getDisplayedText() const
+{
+    return _inputMode == PASSWORD ? std::string(_text.size(), _passwordChar) : _text;
+}
+
+const char* TextBox::getType() const
+{
+    return "textBox";
+}
+
+void TextBox::addListener(Listener* listener, int eventFlags)
+{
+    if (eventFlags & Listener::VALUE_CHANGED)
+    {
+        GP_ERROR("VALUE_CHANGED event is not applicable to this control.");
+        return;
+    }
+    Control::addListener(listener, eventFlags);
+}
+
+bool TextBox::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
+{
+    clampCaret();
+    if ((evt == Touch::TOUCH_PRESS || evt == Touch::TOUCH_MOVE) && getState() == ACTIVE)
+        placeCaret(x, y);
+    return Control::touchEvent(evt, x, y, contactIndex);
+}
+
+bool TextBox::keyEvent(Keyboard::KeyEvent evt, int key)
+{
+    if (key == Keyboard::KEY_TAB && (evt == Keyboard::KEY_PRESS || evt == Keyboard::KEY_CHAR))
+        return false;
+    clampCaret();
+    const unsigned int length = static_cast<unsigned int>(_text.size());
+
+    if (evt == Keyboard::KEY_CHAR)
+    {
+        const bool editingKey =
+            key == Keyboard::KEY_BACKSPACE || key == Keyboard::KEY_RETURN || key == Keyboard::KEY_ESCAPE;
+        if (!editingKey && _font && _font->isCharacterSupported(key))
+        {
+            _text.insert(_text.begin() + _caretLocation, static_cast<char>(key & 0xFF));
+            ++_caretLocation;
+            notifyListeners(Listener::TEXT_CHANGED);
+        }
+    }
+    else if (evt == Keyboard::KEY_RELEASE)
+    {
+        if (key == Keyboard::KEY_CTRL)
+            _ctrlPressed = false;
+    }
+    else if (evt == Keyboard::KEY_PRESS)
+    {
+        switch (key)
+        {
+        case Keyboard::KEY_CTRL:
+            _ctrlPressed = true;
+            break;
+        case Keyboard::KEY_BACKSPACE:
+            if (_caretLocation > 0)
+                erase(_ctrlPressed ? previousWordStart(_caretLocation) : _caretLocation - 1, _caretLocation);
+            break;
+        case Keyboard::KEY_DELETE:
+            if (_caretLocation < length)
+                erase(_caretLocation, _ctrlPressed ? nextWordStart(_caretLocation) : _caretLocation + 1);
+            break;
+        case Keyboard::KEY_LEFT_ARROW:
+            if (_caretLocation > 0)
+                _caretLocation = _ctrlPressed ? previousWordStart(_caretLocation) : _caretLocation - 1;
+            break;
+        case Keyboard::KEY_RIGHT_ARROW:
+            if (_caretLocation < length)
+                _caretLocation = _ctrlPressed ? nextWordStart(_caretLocation) : _caretLocation + 1;
+            break;
+        case Keyboard::KEY_HOME:
+            _caretLocation = 0;
+            break;
+        case Keyboard::KEY_END:
+            _caretLocation = length;
+            break;
+        default:
+            break;
+        }
+    }
+    _lastKeypress = key;
+    return Control::keyEvent(evt, key);
+}
+
+void TextBox::updateState(State state)
+{
+    Label::updateState(state);
+    _fontSize = getFontSize(state);
+    _caretImage = getImage("textCaret", state);
+}
+
+unsigned int TextBox::drawImages(Form* form, const Rectangle&)
+{
+    clampCaret();
+    const State state = getState();
+    if (!form || !_caretImage || (state != ACTIVE && !hasFocus()))
+        return 0;
+    const Rectangle& region = _caretImage->getRegion();
+    if (region.isEmpty() || !(region.height > 0.0f))
+        return 0;
+    Font* font = getFont(state);
+    SpriteBatch* batch = _style ? _style->getTheme()->getSpriteBatch() : nullptr;
+    if (!font || !batch)
+        return 0;
+
+    const unsigned int size = getFontSize(state);
+    const float width = _fontSize * region.width / region.height;
+    Vector2 location;
+    // Text the area cannot hold is not laid out; the caret has no place then.
+    if (font->getLocationAtIndex(getDisplayedText().c_str(), _textBounds, size, &location, _caretLocation,
+                                 getTextAlignment(state), true, getTextRightToLeft(state)) < 0)
+        return 0;
+    const Theme::UVs& uvs = _caretImage->getUVs();
+    Vector4 color = _caretImage->getColor();
+    color.w *= _opacity;
+    startBatch(form, batch);
+    batch->draw(location.x - width * 0.5f, location.y, width, static_cast<float>(size), uvs.u1, uvs.v1, uvs.u2, uvs.v2,
+                color, _clip);
+    finishBatch(form, batch);
+    return 1;
+}
+
+unsigned int TextBox::drawText(Form* form, const Rectangle&)
+{
+    return drawString(form, getDisplayedText().c_str());
+}
+
+void TextBox::initialize(const char* typeName, Theme::Style* style, Properties* properties)
+{
+    Label::initialize(typeName, style, properties);
+    if (properties)
+        _inputMode = getInputMode(properties->getString("inputMode"));
+}
+
+void TextBox::controlEvent(Listener::EventType evt)
+{
+    Label::controlEvent(evt);
+    if (evt == Listener::FOCUS_GAINED)
+        Platform::displayKeyboard(true);
+    else if (evt == Listener::FOCUS_LOST)
+        Platform::displayKeyboard(false);
+}
+
+void TextBox::clampCaret()
+{
+    _caretLocation = std::min(_caretLocation, static_cast<unsigned int>(_text.size()));
+}
+
+unsigned int TextBox::previousWordStart(unsigned int position) const
+{
+    if (position == 0)
+        return position;
+    const std::string shown = getDisplayedText();
+    int i = static_cast<int>(std::min(position, static_cast<unsigned int>(shown.size()))) - 1;
+    while (i >= 0 && isWhitespace(shown[i]))
+        --i;
+    while (i >= 0 && !isWhitespace(shown[i]))
+        --i;
+    return static_cast<unsigned int>(i + 1);
+}
+
+unsigned int TextBox::nextWordStart(unsigned int position) const
+{
+    const std::string shown = getDisplayedText();
+    const unsigned int length = static_cast<unsigned int>(shown.size());
+    if (position >= length)
+        return position;
+    unsigned int i = position + 1;
+    while (i < length && !isWhitespace(shown[i]))
+        ++i;
+    while (i < length && isWhitespace(shown[i]))
+        ++i;
+    return i;
+}
+
+void TextBox::placeCaret(int x, int y)
+{
+    const State state = getState();
+    Font* font = getFont(state);
+    if (!font)
+        return;
+    const unsigned int size = getFontSize(state);
+    const Font::Justify alignment = getTextAlignment(state);
+    const bool rightToLeft = getTextRightToLeft(state);
+    const std::string shown = getDisplayedText();
+
+    Vector2 point(x + _absoluteBounds.x, y + _absoluteBounds.y);
+    Vector2 found;
+    int index = font->getIndexAtLocation(shown.c_str(), _textBounds, size, point, &found, alignment, true, rightToLeft);
+    if (index != -1)
+    {
+        _caretLocation = static_cast<unsigned int>(index);
+        return;
+    }
+
+    // Not on a character: onto the laid-out text's edge, or the end when below and right of it.
+    Rectangle text;
+    font->measureText(shown.c_str(), _textBounds, size, &text, alignment, true, true);
+    if (point.x > text.x + text.width && point.y > text.y + text.height)
+    {
+        _caretLocation = static_cast<unsigned int>(_text.size());
+        return;
+    }
+    point.x = std::min(std::max(point.x, text.x), text.x + text.width);
+    if (point.y < text.y)
+        point.y = text.y;
+    else if (point.y > text.y + text.height)
+        point.y = text.y + text.height - size;
+    index = font->getIndexAtLocation(shown.c_str(), _textBounds, size, point, &found, alignment, true, rightToLeft);
+    if (index != -1)
+        _caretLocation = static_cast<unsigned int>(index);
+}
+
+void TextBox::erase(unsigned int start, unsigned int end)
+{
+    _text.erase(start, end - start);
+    _caretLocation = start;
+    notifyListeners(Listener::TEXT_CHANGED);
+}
+
+}
