@@ -309,6 +309,12 @@ static int lua_Button_getTargetType(lua_State* state)
         [](Button* self) { return self->getTargetType(); });
 }
 
+static int lua_Button_getText(lua_State* state)
+{
+    return ScriptWrapper::method<Button>(state, "lua_Button_getText",
+        [](Button* self) { return self->getText(); });
+}
+
 static int lua_Button_getTextAlignment(lua_State* state)
 {
     return ScriptWrapper::method<Button>(state, "lua_Button_getTextAlignment",
@@ -585,6 +591,12 @@ static int lua_Button_setImageRegion(lua_State* state)
         [](Button* self, const char* id, const Rectangle& region, unsigned char states) { self->setImageRegion(id, region, states); });
 }
 
+static int lua_Button_setMapping(lua_State* state)
+{
+    return ScriptWrapper::method<Button>(state, "lua_Button_setMapping",
+        [](Button* self, Gamepad::ButtonMapping mapping) { self->setMapping(mapping); });
+}
+
 static int lua_Button_setMargin(lua_State* state)
 {
     return ScriptWrapper::method<Button>(state, "lua_Button_setMargin",
@@ -634,6 +646,12 @@ static int lua_Button_setStyle(lua_State* state)
 {
     return ScriptWrapper::method<Button>(state, "lua_Button_setStyle",
         [](Button* self, Theme::Style* style) { self->setStyle(style); });
+}
+
+static int lua_Button_setText(lua_State* state)
+{
+    return ScriptWrapper::method<Button>(state, "lua_Button_setText",
+        [](Button* self, const char* text) { self->setText(text); });
 }
 
 static int lua_Button_setTextAlignment(lua_State* state)
@@ -738,6 +756,13 @@ static int lua_Button_static_STATE_ALL(lua_State* state)
         []() { return Control::STATE_ALL; });
 }
 
+static int lua_Button_static_create(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Button_static_create",
+        [](const char* id, Theme::Style* style) { return ScriptWrapper::owned(Button::create(id, style)); },
+        [](Theme::Style* style, Properties* properties) { return ScriptWrapper::owned(Button::create(style, properties)); });
+}
+
 static int lua_Button_static_getAlignment(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Button_static_getAlignment",
@@ -802,6 +827,7 @@ void luaRegister_Button()
         {"getState", lua_Button_getState},
         {"getStyle", lua_Button_getStyle},
         {"getTargetType", lua_Button_getTargetType},
+        {"getText", lua_Button_getText},
         {"getTextAlignment", lua_Button_getTextAlignment},
         {"getTextColor", lua_Button_getTextColor},
         {"getTextRightToLeft", lua_Button_getTextRightToLeft},
@@ -846,6 +872,7 @@ void luaRegister_Button()
         {"setId", lua_Button_setId},
         {"setImageColor", lua_Button_setImageColor},
         {"setImageRegion", lua_Button_setImageRegion},
+        {"setMapping", lua_Button_setMapping},
         {"setMargin", lua_Button_setMargin},
         {"setOpacity", lua_Button_setOpacity},
         {"setPadding", lua_Button_setPadding},
@@ -854,6 +881,7 @@ void luaRegister_Button()
         {"setSkinColor", lua_Button_setSkinColor},
         {"setSkinRegion", lua_Button_setSkinRegion},
         {"setStyle", lua_Button_setStyle},
+        {"setText", lua_Button_setText},
         {"setTextAlignment", lua_Button_setTextAlignment},
         {"setTextColor", lua_Button_setTextColor},
         {"setTextRightToLeft", lua_Button_setTextRightToLeft},
@@ -873,6 +901,7 @@ void luaRegister_Button()
         {"ANIMATE_SIZE_HEIGHT", lua_Button_static_ANIMATE_SIZE_HEIGHT},
         {"ANIMATE_SIZE_WIDTH", lua_Button_static_ANIMATE_SIZE_WIDTH},
         {"STATE_ALL", lua_Button_static_STATE_ALL},
+        {"create", lua_Button_static_create},
         {"getAlignment", lua_Button_static_getAlignment},
         {"isAnimatable", lua_Button_static_isAnimatable},
         {nullptr, nullptr}};

@@ -14,6 +14,7 @@
 #include "script/lua/lua_Button.h"
 #include "script/lua/lua_Camera.h"
 #include "script/lua/lua_CameraType.h"
+#include "script/lua/lua_CheckBox.h"
 #include "script/lua/lua_Container.h"
 #include "script/lua/lua_Control.h"
 #include "script/lua/lua_ControlAlignment.h"
@@ -43,6 +44,7 @@
 #include "script/lua/lua_JoystickControl.h"
 #include "script/lua/lua_KeyboardKey.h"
 #include "script/lua/lua_KeyboardKeyEvent.h"
+#include "script/lua/lua_Label.h"
 #include "script/lua/lua_Light.h"
 #include "script/lua/lua_LightType.h"
 #include "script/lua/lua_LoggerLevel.h"
@@ -77,6 +79,7 @@
 #include "script/lua/lua_PhysicsVehicle.h"
 #include "script/lua/lua_PhysicsVehicleWheel.h"
 #include "script/lua/lua_PropertiesType.h"
+#include "script/lua/lua_RadioButton.h"
 #include "script/lua/lua_Ref.h"
 #include "script/lua/lua_RenderState.h"
 #include "script/lua/lua_RenderStateAutoBinding.h"
@@ -92,6 +95,8 @@
 #include "script/lua/lua_Technique.h"
 #include "script/lua/lua_Terrain.h"
 #include "script/lua/lua_TerrainFlags.h"
+#include "script/lua/lua_TextBox.h"
+#include "script/lua/lua_TextBoxInputMode.h"
 #include "script/lua/lua_Texture.h"
 #include "script/lua/lua_TextureFilter.h"
 #include "script/lua/lua_TextureFormat.h"
@@ -127,6 +132,8 @@ void luaRegister_lua_Global()
 
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Button", ScriptWrapper::upcast<AnimationTarget, Button>,
         ScriptWrapper::downcast<AnimationTarget, Button>);
+    ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "CheckBox", ScriptWrapper::upcast<AnimationTarget, CheckBox>,
+        ScriptWrapper::downcast<AnimationTarget, CheckBox>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Container", ScriptWrapper::upcast<AnimationTarget, Container>,
         ScriptWrapper::downcast<AnimationTarget, Container>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Control", ScriptWrapper::upcast<AnimationTarget, Control>,
@@ -137,22 +144,48 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<AnimationTarget, Joint>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "JoystickControl", ScriptWrapper::upcast<AnimationTarget, JoystickControl>,
         ScriptWrapper::downcast<AnimationTarget, JoystickControl>);
+    ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Label", ScriptWrapper::upcast<AnimationTarget, Label>,
+        ScriptWrapper::downcast<AnimationTarget, Label>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "MaterialParameter", ScriptWrapper::upcast<AnimationTarget, MaterialParameter>,
         ScriptWrapper::downcast<AnimationTarget, MaterialParameter>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Node", ScriptWrapper::upcast<AnimationTarget, Node>,
         ScriptWrapper::downcast<AnimationTarget, Node>);
+    ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "RadioButton", ScriptWrapper::upcast<AnimationTarget, RadioButton>,
+        ScriptWrapper::downcast<AnimationTarget, RadioButton>);
+    ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "TextBox", ScriptWrapper::upcast<AnimationTarget, TextBox>,
+        ScriptWrapper::downcast<AnimationTarget, TextBox>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Transform", ScriptWrapper::upcast<AnimationTarget, Transform>,
         ScriptWrapper::downcast<AnimationTarget, Transform>);
+    ScriptUtil::setGlobalHierarchyPair("Button", "CheckBox", ScriptWrapper::upcast<Button, CheckBox>,
+        ScriptWrapper::downcast<Button, CheckBox>);
+    ScriptUtil::setGlobalHierarchyPair("Button", "RadioButton", ScriptWrapper::upcast<Button, RadioButton>,
+        ScriptWrapper::downcast<Button, RadioButton>);
     ScriptUtil::setGlobalHierarchyPair("Container", "Form", ScriptWrapper::upcast<Container, Form>,
         ScriptWrapper::downcast<Container, Form>);
     ScriptUtil::setGlobalHierarchyPair("Control", "Button", ScriptWrapper::upcast<Control, Button>,
         ScriptWrapper::downcast<Control, Button>);
+    ScriptUtil::setGlobalHierarchyPair("Control", "CheckBox", ScriptWrapper::upcast<Control, CheckBox>,
+        ScriptWrapper::downcast<Control, CheckBox>);
     ScriptUtil::setGlobalHierarchyPair("Control", "Container", ScriptWrapper::upcast<Control, Container>,
         ScriptWrapper::downcast<Control, Container>);
     ScriptUtil::setGlobalHierarchyPair("Control", "Form", ScriptWrapper::upcast<Control, Form>,
         ScriptWrapper::downcast<Control, Form>);
     ScriptUtil::setGlobalHierarchyPair("Control", "JoystickControl", ScriptWrapper::upcast<Control, JoystickControl>,
         ScriptWrapper::downcast<Control, JoystickControl>);
+    ScriptUtil::setGlobalHierarchyPair("Control", "Label", ScriptWrapper::upcast<Control, Label>,
+        ScriptWrapper::downcast<Control, Label>);
+    ScriptUtil::setGlobalHierarchyPair("Control", "RadioButton", ScriptWrapper::upcast<Control, RadioButton>,
+        ScriptWrapper::downcast<Control, RadioButton>);
+    ScriptUtil::setGlobalHierarchyPair("Control", "TextBox", ScriptWrapper::upcast<Control, TextBox>,
+        ScriptWrapper::downcast<Control, TextBox>);
+    ScriptUtil::setGlobalHierarchyPair("Label", "Button", ScriptWrapper::upcast<Label, Button>,
+        ScriptWrapper::downcast<Label, Button>);
+    ScriptUtil::setGlobalHierarchyPair("Label", "CheckBox", ScriptWrapper::upcast<Label, CheckBox>,
+        ScriptWrapper::downcast<Label, CheckBox>);
+    ScriptUtil::setGlobalHierarchyPair("Label", "RadioButton", ScriptWrapper::upcast<Label, RadioButton>,
+        ScriptWrapper::downcast<Label, RadioButton>);
+    ScriptUtil::setGlobalHierarchyPair("Label", "TextBox", ScriptWrapper::upcast<Label, TextBox>,
+        ScriptWrapper::downcast<Label, TextBox>);
     ScriptUtil::setGlobalHierarchyPair("Node", "Joint", ScriptWrapper::upcast<Node, Joint>,
         ScriptWrapper::downcast<Node, Joint>);
     ScriptUtil::setGlobalHierarchyPair("PhysicsCollisionObject", "PhysicsCharacter", ScriptWrapper::upcast<PhysicsCollisionObject, PhysicsCharacter>,
@@ -195,6 +228,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Ref, Button>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Camera", ScriptWrapper::upcast<Ref, Camera>,
         ScriptWrapper::downcast<Ref, Camera>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "CheckBox", ScriptWrapper::upcast<Ref, CheckBox>,
+        ScriptWrapper::downcast<Ref, CheckBox>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Container", ScriptWrapper::upcast<Ref, Container>,
         ScriptWrapper::downcast<Ref, Container>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Control", ScriptWrapper::upcast<Ref, Control>,
@@ -219,6 +254,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Ref, Joint>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "JoystickControl", ScriptWrapper::upcast<Ref, JoystickControl>,
         ScriptWrapper::downcast<Ref, JoystickControl>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "Label", ScriptWrapper::upcast<Ref, Label>,
+        ScriptWrapper::downcast<Ref, Label>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Light", ScriptWrapper::upcast<Ref, Light>,
         ScriptWrapper::downcast<Ref, Light>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Material", ScriptWrapper::upcast<Ref, Material>,
@@ -237,6 +274,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Ref, Pass>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "PhysicsCollisionShape", ScriptWrapper::upcast<Ref, PhysicsCollisionShape>,
         ScriptWrapper::downcast<Ref, PhysicsCollisionShape>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "RadioButton", ScriptWrapper::upcast<Ref, RadioButton>,
+        ScriptWrapper::downcast<Ref, RadioButton>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "RenderState", ScriptWrapper::upcast<Ref, RenderState>,
         ScriptWrapper::downcast<Ref, RenderState>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "RenderTarget", ScriptWrapper::upcast<Ref, RenderTarget>,
@@ -247,6 +286,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Ref, Technique>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Terrain", ScriptWrapper::upcast<Ref, Terrain>,
         ScriptWrapper::downcast<Ref, Terrain>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "TextBox", ScriptWrapper::upcast<Ref, TextBox>,
+        ScriptWrapper::downcast<Ref, TextBox>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Texture", ScriptWrapper::upcast<Ref, Texture>,
         ScriptWrapper::downcast<Ref, Texture>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Theme", ScriptWrapper::upcast<Ref, Theme>,
@@ -261,6 +302,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<RenderState, Technique>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Button", ScriptWrapper::upcast<ScriptTarget, Button>,
         ScriptWrapper::downcast<ScriptTarget, Button>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "CheckBox", ScriptWrapper::upcast<ScriptTarget, CheckBox>,
+        ScriptWrapper::downcast<ScriptTarget, CheckBox>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Container", ScriptWrapper::upcast<ScriptTarget, Container>,
         ScriptWrapper::downcast<ScriptTarget, Container>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Control", ScriptWrapper::upcast<ScriptTarget, Control>,
@@ -271,10 +314,16 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<ScriptTarget, Joint>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "JoystickControl", ScriptWrapper::upcast<ScriptTarget, JoystickControl>,
         ScriptWrapper::downcast<ScriptTarget, JoystickControl>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Label", ScriptWrapper::upcast<ScriptTarget, Label>,
+        ScriptWrapper::downcast<ScriptTarget, Label>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Node", ScriptWrapper::upcast<ScriptTarget, Node>,
         ScriptWrapper::downcast<ScriptTarget, Node>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "PhysicsController", ScriptWrapper::upcast<ScriptTarget, PhysicsController>,
         ScriptWrapper::downcast<ScriptTarget, PhysicsController>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "RadioButton", ScriptWrapper::upcast<ScriptTarget, RadioButton>,
+        ScriptWrapper::downcast<ScriptTarget, RadioButton>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "TextBox", ScriptWrapper::upcast<ScriptTarget, TextBox>,
+        ScriptWrapper::downcast<ScriptTarget, TextBox>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Transform", ScriptWrapper::upcast<ScriptTarget, Transform>,
         ScriptWrapper::downcast<ScriptTarget, Transform>);
     ScriptUtil::setGlobalHierarchyPair("Transform", "Joint", ScriptWrapper::upcast<Transform, Joint>,
@@ -454,6 +503,9 @@ void luaRegister_lua_Global()
     registerEnumerators({"Terrain"}, {
         "DEBUG_PATCHES", "FRUSTUM_CULLING", "LEVEL_OF_DETAIL"});
 
+    registerEnumerators({"TextBox"}, {
+        "TEXT", "PASSWORD"});
+
     registerEnumerators({"Texture"}, {
         "NEAREST", "LINEAR", "NEAREST_MIPMAP_NEAREST", "LINEAR_MIPMAP_NEAREST", "NEAREST_MIPMAP_LINEAR",
         "LINEAR_MIPMAP_LINEAR"});
@@ -554,6 +606,8 @@ const char* lua_stringFromEnumGlobal(const std::string& enumname, unsigned int v
         return lua_stringFromEnum_RenderStateStencilOperation(static_cast<RenderState::StencilOperation>(static_cast<int>(value)));
     if (enumname == "Terrain::Flags")
         return lua_stringFromEnum_TerrainFlags(static_cast<Terrain::Flags>(static_cast<int>(value)));
+    if (enumname == "TextBox::InputMode")
+        return lua_stringFromEnum_TextBoxInputMode(static_cast<TextBox::InputMode>(static_cast<int>(value)));
     if (enumname == "Texture::Filter")
         return lua_stringFromEnum_TextureFilter(static_cast<Texture::Filter>(static_cast<int>(value)));
     if (enumname == "Texture::Format")

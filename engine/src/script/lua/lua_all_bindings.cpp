@@ -17,6 +17,7 @@
 #include "script/lua/lua_Button.h"
 #include "script/lua/lua_Camera.h"
 #include "script/lua/lua_CameraListener.h"
+#include "script/lua/lua_CheckBox.h"
 #include "script/lua/lua_Container.h"
 #include "script/lua/lua_Control.h"
 #include "script/lua/lua_ControlListener.h"
@@ -37,6 +38,7 @@
 #include "script/lua/lua_Joint.h"
 #include "script/lua/lua_JoystickControl.h"
 #include "script/lua/lua_Keyboard.h"
+#include "script/lua/lua_Label.h"
 #include "script/lua/lua_Light.h"
 #include "script/lua/lua_Logger.h"
 #include "script/lua/lua_Material.h"
@@ -78,6 +80,7 @@
 #include "script/lua/lua_Platform.h"
 #include "script/lua/lua_Properties.h"
 #include "script/lua/lua_Quaternion.h"
+#include "script/lua/lua_RadioButton.h"
 #include "script/lua/lua_Ray.h"
 #include "script/lua/lua_Rectangle.h"
 #include "script/lua/lua_Ref.h"
@@ -92,6 +95,7 @@
 #include "script/lua/lua_Technique.h"
 #include "script/lua/lua_Terrain.h"
 #include "script/lua/lua_TerrainPatch.h"
+#include "script/lua/lua_TextBox.h"
 #include "script/lua/lua_Texture.h"
 #include "script/lua/lua_TextureSampler.h"
 #include "script/lua/lua_Theme.h"
@@ -133,6 +137,7 @@ void lua_RegisterAllBindings()
     luaRegister_Button();
     luaRegister_Camera();
     luaRegister_CameraListener();
+    luaRegister_CheckBox();
     luaRegister_Container();
     luaRegister_Control();
     luaRegister_ControlListener();
@@ -153,6 +158,7 @@ void lua_RegisterAllBindings()
     luaRegister_Joint();
     luaRegister_JoystickControl();
     luaRegister_Keyboard();
+    luaRegister_Label();
     luaRegister_Light();
     luaRegister_Logger();
     luaRegister_Material();
@@ -194,6 +200,7 @@ void lua_RegisterAllBindings()
     luaRegister_Platform();
     luaRegister_Properties();
     luaRegister_Quaternion();
+    luaRegister_RadioButton();
     luaRegister_Ray();
     luaRegister_Rectangle();
     luaRegister_Ref();
@@ -208,6 +215,7 @@ void lua_RegisterAllBindings()
     luaRegister_Technique();
     luaRegister_Terrain();
     luaRegister_TerrainPatch();
+    luaRegister_TextBox();
     luaRegister_Texture();
     luaRegister_TextureSampler();
     luaRegister_Theme();

@@ -395,6 +395,7 @@ TEST_F(LuaBindingsTest, ControlsAreCheckedAndConvertedByTheirRealClass)
     share("control", static_cast<Control*>(control.get()));
     // A getter hands a button over as a Control.
     share("button", static_cast<Control*>(button.get()));
+    lua("label = Label.create('text', nil)");
 
     const struct
     {
@@ -409,6 +410,9 @@ TEST_F(LuaBindingsTest, ControlsAreCheckedAndConvertedByTheirRealClass)
          "lua_convert - Failed to match the given parameters to a valid function signature."},
         {"convert(button, 'Container')",
          "lua_convert - Failed to match the given parameters to a valid function signature."},
+        // A button is a label, not the other way round.
+        {"convert(label, 'Button')", "lua_convert - Failed to match the given parameters to a valid function signature."},
+        {"convert(label, 'Slider')", "lua_convert - Failed to match the given parameters to a valid function signature."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.error, error(c.chunk)) << c.chunk;
@@ -425,7 +429,9 @@ TEST_F(LuaBindingsTest, ControlsAreCheckedAndConvertedByTheirRealClass)
     EXPECT_FALSE(control->isEnabled());
     button->notifyListeners(Control::Listener::CLICK);
     EXPECT_EQ("ok CLICK true;", notes());
-    lua("container = nil control = nil button = nil collectgarbage()");
+    lua("note(label:getId(), getmetatable(label) == debug.getregistry().Label) "
+        "container = nil control = nil button = nil label = nil collectgarbage()");
+    EXPECT_EQ("text true;", notes()) << "the label is left as it was";
 }
 
 }
