@@ -2,6 +2,7 @@
 #include "script/lua/lua_Container.h"
 #include "script/lua/lua_Animation.h"
 #include "script/lua/lua_AnimationValue.h"
+#include "script/lua/lua_ContainerScroll.h"
 #include "script/lua/lua_Control.h"
 #include "script/lua/lua_ControlAlignment.h"
 #include "script/lua/lua_ControlAutoSize.h"
@@ -14,6 +15,8 @@
 #include "script/lua/lua_Gamepad.h"
 #include "script/lua/lua_GamepadGamepadEvent.h"
 #include "script/lua/lua_KeyboardKeyEvent.h"
+#include "script/lua/lua_Layout.h"
+#include "script/lua/lua_LayoutType.h"
 #include "script/lua/lua_MouseMouseEvent.h"
 #include "script/lua/lua_Properties.h"
 #include "script/lua/lua_Rectangle.h"
@@ -22,6 +25,7 @@
 #include "script/lua/lua_ThemeStyle.h"
 #include "script/lua/lua_ThemeUVs.h"
 #include "script/lua/lua_TouchTouchEvent.h"
+#include "script/lua/lua_Vector2.h"
 #include "script/lua/lua_Vector4.h"
 
 namespace gameplay
@@ -102,6 +106,12 @@ static int lua_Container_getAbsoluteBounds(lua_State* state)
         [](Container* self) { return self->getAbsoluteBounds(); });
 }
 
+static int lua_Container_getActiveControl(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_getActiveControl",
+        [](Container* self) { return self->getActiveControl(); });
+}
+
 static int lua_Container_getAlignment(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_getAlignment",
@@ -162,6 +172,19 @@ static int lua_Container_getConsumeInputEvents(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_getConsumeInputEvents",
         [](Container* self) { return self->getConsumeInputEvents(); });
+}
+
+static int lua_Container_getControl(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_getControl",
+        [](Container* self, unsigned int index) { return self->getControl(index); },
+        [](Container* self, const char* id) { return self->getControl(id); });
+}
+
+static int lua_Container_getControlCount(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_getControlCount",
+        [](Container* self) { return self->getControlCount(); });
 }
 
 static int lua_Container_getCursorColor(lua_State* state)
@@ -238,6 +261,12 @@ static int lua_Container_getImageUVs(lua_State* state)
         [](Container* self, const char* id, Control::State state) { return self->getImageUVs(id, state); });
 }
 
+static int lua_Container_getLayout(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_getLayout",
+        [](Container* self) { return self->getLayout(); });
+}
+
 static int lua_Container_getMargin(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_getMargin",
@@ -273,6 +302,36 @@ static int lua_Container_getRefCount(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_getRefCount",
         [](Container* self) { return self->getRefCount(); });
+}
+
+static int lua_Container_getScroll(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_getScroll",
+        [](Container* self) { return self->getScroll(); });
+}
+
+static int lua_Container_getScrollPosition(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_getScrollPosition",
+        [](Container* self) { return self->getScrollPosition(); });
+}
+
+static int lua_Container_getScrollWheelRequiresFocus(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_getScrollWheelRequiresFocus",
+        [](Container* self) { return self->getScrollWheelRequiresFocus(); });
+}
+
+static int lua_Container_getScrollWheelSpeed(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_getScrollWheelSpeed",
+        [](Container* self) { return self->getScrollWheelSpeed(); });
+}
+
+static int lua_Container_getScrollingFriction(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_getScrollingFriction",
+        [](Container* self) { return self->getScrollingFriction(); });
 }
 
 static int lua_Container_getSkinColor(lua_State* state)
@@ -376,6 +435,12 @@ static int lua_Container_hasFocus(lua_State* state)
         [](Container* self) { return self->hasFocus(); });
 }
 
+static int lua_Container_insertControl(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_insertControl",
+        [](Container* self, Control* control, unsigned int index) { self->insertControl(control, index); });
+}
+
 static int lua_Container_isChild(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_isChild",
@@ -410,6 +475,18 @@ static int lua_Container_isHeightPercentage(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_isHeightPercentage",
         [](Container* self) { return self->isHeightPercentage(); });
+}
+
+static int lua_Container_isScrollBarsAutoHide(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_isScrollBarsAutoHide",
+        [](Container* self) { return self->isScrollBarsAutoHide(); });
+}
+
+static int lua_Container_isScrolling(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_isScrolling",
+        [](Container* self) { return self->isScrolling(); });
 }
 
 static int lua_Container_isVisible(lua_State* state)
@@ -466,6 +543,14 @@ static int lua_Container_release(lua_State* state)
         [](Container* self) { self->release(); });
 }
 
+static int lua_Container_removeControl(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_removeControl",
+        [](Container* self, unsigned int index) { self->removeControl(index); },
+        [](Container* self, const char* id) { self->removeControl(id); },
+        [](Container* self, Control* control) { self->removeControl(control); });
+}
+
 static int lua_Container_removeListener(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_removeListener",
@@ -476,6 +561,24 @@ static int lua_Container_removeScriptCallback(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_removeScriptCallback",
         [](Container* self, const std::string& eventName, const std::string& function) { self->removeScriptCallback(eventName, function); });
+}
+
+static int lua_Container_scrollMouseEvent(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_scrollMouseEvent",
+        [](Container* self, Mouse::MouseEvent evt, int x, int y, int wheelDelta) { return self->scrollMouseEvent(evt, x, y, wheelDelta); });
+}
+
+static int lua_Container_scrollTouchEvent(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_scrollTouchEvent",
+        [](Container* self, Touch::TouchEvent evt, int x, int y, unsigned int contactIndex) { return self->scrollTouchEvent(evt, x, y, contactIndex); });
+}
+
+static int lua_Container_setActiveControl(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_setActiveControl",
+        [](Container* self, Control* control) { self->setActiveControl(control); });
 }
 
 static int lua_Container_setAlignment(lua_State* state)
@@ -601,6 +704,12 @@ static int lua_Container_setImageRegion(lua_State* state)
         [](Container* self, const char* id, const Rectangle& region, unsigned char states) { self->setImageRegion(id, region, states); });
 }
 
+static int lua_Container_setLayout(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_setLayout",
+        [](Container* self, Layout::Type type) { self->setLayout(type); });
+}
+
 static int lua_Container_setMargin(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_setMargin",
@@ -624,6 +733,42 @@ static int lua_Container_setPosition(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_setPosition",
         [](Container* self, float x, float y) { self->setPosition(x, y); });
+}
+
+static int lua_Container_setScroll(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_setScroll",
+        [](Container* self, Container::Scroll scroll) { self->setScroll(scroll); });
+}
+
+static int lua_Container_setScrollBarsAutoHide(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_setScrollBarsAutoHide",
+        [](Container* self, bool autoHide) { self->setScrollBarsAutoHide(autoHide); });
+}
+
+static int lua_Container_setScrollPosition(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_setScrollPosition",
+        [](Container* self, const Vector2& scrollPosition) { self->setScrollPosition(scrollPosition); });
+}
+
+static int lua_Container_setScrollWheelRequiresFocus(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_setScrollWheelRequiresFocus",
+        [](Container* self, bool required) { self->setScrollWheelRequiresFocus(required); });
+}
+
+static int lua_Container_setScrollWheelSpeed(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_setScrollWheelSpeed",
+        [](Container* self, float speed) { self->setScrollWheelSpeed(speed); });
+}
+
+static int lua_Container_setScrollingFriction(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_setScrollingFriction",
+        [](Container* self, float friction) { self->setScrollingFriction(friction); });
 }
 
 static int lua_Container_setSize(lua_State* state)
@@ -706,6 +851,13 @@ static int lua_Container_setZIndex(lua_State* state)
         [](Container* self, int zIndex) { self->setZIndex(zIndex); });
 }
 
+static int lua_Container_startScrolling(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_startScrolling",
+        [](Container* self, float x, float y) { self->startScrolling(x, y); },
+        [](Container* self, float x, float y, bool resetTime) { self->startScrolling(x, y, resetTime); });
+}
+
 static int lua_Container_static_ANIMATE_OPACITY(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Container_static_ANIMATE_OPACITY",
@@ -728,6 +880,12 @@ static int lua_Container_static_ANIMATE_POSITION_Y(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Container_static_ANIMATE_POSITION_Y",
         []() { return Control::ANIMATE_POSITION_Y; });
+}
+
+static int lua_Container_static_ANIMATE_SCROLLBAR_OPACITY(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Container_static_ANIMATE_SCROLLBAR_OPACITY",
+        []() { return Container::ANIMATE_SCROLLBAR_OPACITY; });
 }
 
 static int lua_Container_static_ANIMATE_SIZE(lua_State* state)
@@ -754,16 +912,36 @@ static int lua_Container_static_STATE_ALL(lua_State* state)
         []() { return Control::STATE_ALL; });
 }
 
+static int lua_Container_static_create(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Container_static_create",
+        [](const char* id, Theme::Style* style) { return ScriptWrapper::owned(Container::create(id, style)); },
+        [](const char* id, Theme::Style* style, Layout::Type layoutType) { return ScriptWrapper::owned(Container::create(id, style, layoutType)); },
+        [](Theme::Style* style, Properties* properties) { return ScriptWrapper::owned(Container::create(style, properties)); });
+}
+
 static int lua_Container_static_getAlignment(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Container_static_getAlignment",
         [](const char* alignment) { return Control::getAlignment(alignment); });
 }
 
+static int lua_Container_static_getScroll(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Container_static_getScroll",
+        [](const char* scroll) { return Container::getScroll(scroll); });
+}
+
 static int lua_Container_static_isAnimatable(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Container_static_isAnimatable",
         [](unsigned int componentCount) { return AnimationTarget::isAnimatable(componentCount); });
+}
+
+static int lua_Container_stopScrolling(lua_State* state)
+{
+    return ScriptWrapper::method<Container>(state, "lua_Container_stopScrolling",
+        [](Container* self) { self->stopScrolling(); });
 }
 
 static int lua_Container_touchEvent(lua_State* state)
@@ -786,6 +964,7 @@ void luaRegister_Container()
         {"destroyAnimation", lua_Container_destroyAnimation},
         {"gamepadEvent", lua_Container_gamepadEvent},
         {"getAbsoluteBounds", lua_Container_getAbsoluteBounds},
+        {"getActiveControl", lua_Container_getActiveControl},
         {"getAlignment", lua_Container_getAlignment},
         {"getAnimation", lua_Container_getAnimation},
         {"getAnimationPropertyComponentCount", lua_Container_getAnimationPropertyComponentCount},
@@ -796,6 +975,8 @@ void luaRegister_Container()
         {"getClip", lua_Container_getClip},
         {"getClipBounds", lua_Container_getClipBounds},
         {"getConsumeInputEvents", lua_Container_getConsumeInputEvents},
+        {"getControl", lua_Container_getControl},
+        {"getControlCount", lua_Container_getControlCount},
         {"getCursorColor", lua_Container_getCursorColor},
         {"getCursorRegion", lua_Container_getCursorRegion},
         {"getCursorUVs", lua_Container_getCursorUVs},
@@ -807,12 +988,18 @@ void luaRegister_Container()
         {"getImageColor", lua_Container_getImageColor},
         {"getImageRegion", lua_Container_getImageRegion},
         {"getImageUVs", lua_Container_getImageUVs},
+        {"getLayout", lua_Container_getLayout},
         {"getMargin", lua_Container_getMargin},
         {"getOpacity", lua_Container_getOpacity},
         {"getPadding", lua_Container_getPadding},
         {"getParent", lua_Container_getParent},
         {"getPropertyIdByName", lua_Container_getPropertyIdByName},
         {"getRefCount", lua_Container_getRefCount},
+        {"getScroll", lua_Container_getScroll},
+        {"getScrollPosition", lua_Container_getScrollPosition},
+        {"getScrollWheelRequiresFocus", lua_Container_getScrollWheelRequiresFocus},
+        {"getScrollWheelSpeed", lua_Container_getScrollWheelSpeed},
+        {"getScrollingFriction", lua_Container_getScrollingFriction},
         {"getSkinColor", lua_Container_getSkinColor},
         {"getSkinRegion", lua_Container_getSkinRegion},
         {"getState", lua_Container_getState},
@@ -829,12 +1016,15 @@ void luaRegister_Container()
         {"getY", lua_Container_getY},
         {"getZIndex", lua_Container_getZIndex},
         {"hasFocus", lua_Container_hasFocus},
+        {"insertControl", lua_Container_insertControl},
         {"isChild", lua_Container_isChild},
         {"isContainer", lua_Container_isContainer},
         {"isEnabled", lua_Container_isEnabled},
         {"isEnabledInHierarchy", lua_Container_isEnabledInHierarchy},
         {"isForm", lua_Container_isForm},
         {"isHeightPercentage", lua_Container_isHeightPercentage},
+        {"isScrollBarsAutoHide", lua_Container_isScrollBarsAutoHide},
+        {"isScrolling", lua_Container_isScrolling},
         {"isVisible", lua_Container_isVisible},
         {"isVisibleInHierarchy", lua_Container_isVisibleInHierarchy},
         {"isWidthPercentage", lua_Container_isWidthPercentage},
@@ -844,8 +1034,12 @@ void luaRegister_Container()
         {"layoutChildren", lua_Container_layoutChildren},
         {"mouseEvent", lua_Container_mouseEvent},
         {"release", lua_Container_release},
+        {"removeControl", lua_Container_removeControl},
         {"removeListener", lua_Container_removeListener},
         {"removeScriptCallback", lua_Container_removeScriptCallback},
+        {"scrollMouseEvent", lua_Container_scrollMouseEvent},
+        {"scrollTouchEvent", lua_Container_scrollTouchEvent},
+        {"setActiveControl", lua_Container_setActiveControl},
         {"setAlignment", lua_Container_setAlignment},
         {"setAnimationPropertyValue", lua_Container_setAnimationPropertyValue},
         {"setAutoSize", lua_Container_setAutoSize},
@@ -865,10 +1059,17 @@ void luaRegister_Container()
         {"setId", lua_Container_setId},
         {"setImageColor", lua_Container_setImageColor},
         {"setImageRegion", lua_Container_setImageRegion},
+        {"setLayout", lua_Container_setLayout},
         {"setMargin", lua_Container_setMargin},
         {"setOpacity", lua_Container_setOpacity},
         {"setPadding", lua_Container_setPadding},
         {"setPosition", lua_Container_setPosition},
+        {"setScroll", lua_Container_setScroll},
+        {"setScrollBarsAutoHide", lua_Container_setScrollBarsAutoHide},
+        {"setScrollPosition", lua_Container_setScrollPosition},
+        {"setScrollWheelRequiresFocus", lua_Container_setScrollWheelRequiresFocus},
+        {"setScrollWheelSpeed", lua_Container_setScrollWheelSpeed},
+        {"setScrollingFriction", lua_Container_setScrollingFriction},
         {"setSize", lua_Container_setSize},
         {"setSkinColor", lua_Container_setSkinColor},
         {"setSkinRegion", lua_Container_setSkinRegion},
@@ -881,6 +1082,8 @@ void luaRegister_Container()
         {"setX", lua_Container_setX},
         {"setY", lua_Container_setY},
         {"setZIndex", lua_Container_setZIndex},
+        {"startScrolling", lua_Container_startScrolling},
+        {"stopScrolling", lua_Container_stopScrolling},
         {"touchEvent", lua_Container_touchEvent},
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
@@ -888,11 +1091,14 @@ void luaRegister_Container()
         {"ANIMATE_POSITION", lua_Container_static_ANIMATE_POSITION},
         {"ANIMATE_POSITION_X", lua_Container_static_ANIMATE_POSITION_X},
         {"ANIMATE_POSITION_Y", lua_Container_static_ANIMATE_POSITION_Y},
+        {"ANIMATE_SCROLLBAR_OPACITY", lua_Container_static_ANIMATE_SCROLLBAR_OPACITY},
         {"ANIMATE_SIZE", lua_Container_static_ANIMATE_SIZE},
         {"ANIMATE_SIZE_HEIGHT", lua_Container_static_ANIMATE_SIZE_HEIGHT},
         {"ANIMATE_SIZE_WIDTH", lua_Container_static_ANIMATE_SIZE_WIDTH},
         {"STATE_ALL", lua_Container_static_STATE_ALL},
+        {"create", lua_Container_static_create},
         {"getAlignment", lua_Container_static_getAlignment},
+        {"getScroll", lua_Container_static_getScroll},
         {"isAnimatable", lua_Container_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Container", lua_members, nullptr, lua_Container__gc, lua_statics, {});
@@ -900,5 +1106,6 @@ void luaRegister_Container()
 
 // Not bound (no script form for these types):
 // - Container::getControls: result of type 'const std::vector<Control *> &'
+// - Container::shiftFocus: parameter 'direction' of type 'gameplay::Container::FocusDirection'
 
 }

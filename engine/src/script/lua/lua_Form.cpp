@@ -3,6 +3,7 @@
 #include "script/lua/lua_Animation.h"
 #include "script/lua/lua_AnimationValue.h"
 #include "script/lua/lua_Container.h"
+#include "script/lua/lua_ContainerScroll.h"
 #include "script/lua/lua_Control.h"
 #include "script/lua/lua_ControlAlignment.h"
 #include "script/lua/lua_ControlAutoSize.h"
@@ -14,6 +15,8 @@
 #include "script/lua/lua_Gamepad.h"
 #include "script/lua/lua_GamepadGamepadEvent.h"
 #include "script/lua/lua_KeyboardKeyEvent.h"
+#include "script/lua/lua_Layout.h"
+#include "script/lua/lua_LayoutType.h"
 #include "script/lua/lua_MouseMouseEvent.h"
 #include "script/lua/lua_Properties.h"
 #include "script/lua/lua_Rectangle.h"
@@ -22,6 +25,7 @@
 #include "script/lua/lua_ThemeStyle.h"
 #include "script/lua/lua_ThemeUVs.h"
 #include "script/lua/lua_TouchTouchEvent.h"
+#include "script/lua/lua_Vector2.h"
 #include "script/lua/lua_Vector4.h"
 
 namespace gameplay
@@ -108,6 +112,12 @@ static int lua_Form_getAbsoluteBounds(lua_State* state)
         [](Form* self) { return self->getAbsoluteBounds(); });
 }
 
+static int lua_Form_getActiveControl(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_getActiveControl",
+        [](Form* self) { return self->getActiveControl(); });
+}
+
 static int lua_Form_getAlignment(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_getAlignment",
@@ -168,6 +178,19 @@ static int lua_Form_getConsumeInputEvents(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_getConsumeInputEvents",
         [](Form* self) { return self->getConsumeInputEvents(); });
+}
+
+static int lua_Form_getControl(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_getControl",
+        [](Form* self, unsigned int index) { return self->getControl(index); },
+        [](Form* self, const char* id) { return self->getControl(id); });
+}
+
+static int lua_Form_getControlCount(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_getControlCount",
+        [](Form* self) { return self->getControlCount(); });
 }
 
 static int lua_Form_getCursorColor(lua_State* state)
@@ -244,6 +267,12 @@ static int lua_Form_getImageUVs(lua_State* state)
         [](Form* self, const char* id, Control::State state) { return self->getImageUVs(id, state); });
 }
 
+static int lua_Form_getLayout(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_getLayout",
+        [](Form* self) { return self->getLayout(); });
+}
+
 static int lua_Form_getMargin(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_getMargin",
@@ -279,6 +308,36 @@ static int lua_Form_getRefCount(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_getRefCount",
         [](Form* self) { return self->getRefCount(); });
+}
+
+static int lua_Form_getScroll(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_getScroll",
+        [](Form* self) { return self->getScroll(); });
+}
+
+static int lua_Form_getScrollPosition(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_getScrollPosition",
+        [](Form* self) { return self->getScrollPosition(); });
+}
+
+static int lua_Form_getScrollWheelRequiresFocus(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_getScrollWheelRequiresFocus",
+        [](Form* self) { return self->getScrollWheelRequiresFocus(); });
+}
+
+static int lua_Form_getScrollWheelSpeed(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_getScrollWheelSpeed",
+        [](Form* self) { return self->getScrollWheelSpeed(); });
+}
+
+static int lua_Form_getScrollingFriction(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_getScrollingFriction",
+        [](Form* self) { return self->getScrollingFriction(); });
 }
 
 static int lua_Form_getSkinColor(lua_State* state)
@@ -382,6 +441,12 @@ static int lua_Form_hasFocus(lua_State* state)
         [](Form* self) { return self->hasFocus(); });
 }
 
+static int lua_Form_insertControl(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_insertControl",
+        [](Form* self, Control* control, unsigned int index) { self->insertControl(control, index); });
+}
+
 static int lua_Form_isChild(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_isChild",
@@ -416,6 +481,18 @@ static int lua_Form_isHeightPercentage(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_isHeightPercentage",
         [](Form* self) { return self->isHeightPercentage(); });
+}
+
+static int lua_Form_isScrollBarsAutoHide(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_isScrollBarsAutoHide",
+        [](Form* self) { return self->isScrollBarsAutoHide(); });
+}
+
+static int lua_Form_isScrolling(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_isScrolling",
+        [](Form* self) { return self->isScrolling(); });
 }
 
 static int lua_Form_isVisible(lua_State* state)
@@ -472,6 +549,14 @@ static int lua_Form_release(lua_State* state)
         [](Form* self) { self->release(); });
 }
 
+static int lua_Form_removeControl(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_removeControl",
+        [](Form* self, unsigned int index) { self->removeControl(index); },
+        [](Form* self, const char* id) { self->removeControl(id); },
+        [](Form* self, Control* control) { self->removeControl(control); });
+}
+
 static int lua_Form_removeListener(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_removeListener",
@@ -482,6 +567,24 @@ static int lua_Form_removeScriptCallback(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_removeScriptCallback",
         [](Form* self, const std::string& eventName, const std::string& function) { self->removeScriptCallback(eventName, function); });
+}
+
+static int lua_Form_scrollMouseEvent(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_scrollMouseEvent",
+        [](Form* self, Mouse::MouseEvent evt, int x, int y, int wheelDelta) { return self->scrollMouseEvent(evt, x, y, wheelDelta); });
+}
+
+static int lua_Form_scrollTouchEvent(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_scrollTouchEvent",
+        [](Form* self, Touch::TouchEvent evt, int x, int y, unsigned int contactIndex) { return self->scrollTouchEvent(evt, x, y, contactIndex); });
+}
+
+static int lua_Form_setActiveControl(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_setActiveControl",
+        [](Form* self, Control* control) { self->setActiveControl(control); });
 }
 
 static int lua_Form_setAlignment(lua_State* state)
@@ -607,6 +710,12 @@ static int lua_Form_setImageRegion(lua_State* state)
         [](Form* self, const char* id, const Rectangle& region, unsigned char states) { self->setImageRegion(id, region, states); });
 }
 
+static int lua_Form_setLayout(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_setLayout",
+        [](Form* self, Layout::Type type) { self->setLayout(type); });
+}
+
 static int lua_Form_setMargin(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_setMargin",
@@ -630,6 +739,42 @@ static int lua_Form_setPosition(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_setPosition",
         [](Form* self, float x, float y) { self->setPosition(x, y); });
+}
+
+static int lua_Form_setScroll(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_setScroll",
+        [](Form* self, Container::Scroll scroll) { self->setScroll(scroll); });
+}
+
+static int lua_Form_setScrollBarsAutoHide(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_setScrollBarsAutoHide",
+        [](Form* self, bool autoHide) { self->setScrollBarsAutoHide(autoHide); });
+}
+
+static int lua_Form_setScrollPosition(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_setScrollPosition",
+        [](Form* self, const Vector2& scrollPosition) { self->setScrollPosition(scrollPosition); });
+}
+
+static int lua_Form_setScrollWheelRequiresFocus(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_setScrollWheelRequiresFocus",
+        [](Form* self, bool required) { self->setScrollWheelRequiresFocus(required); });
+}
+
+static int lua_Form_setScrollWheelSpeed(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_setScrollWheelSpeed",
+        [](Form* self, float speed) { self->setScrollWheelSpeed(speed); });
+}
+
+static int lua_Form_setScrollingFriction(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_setScrollingFriction",
+        [](Form* self, float friction) { self->setScrollingFriction(friction); });
 }
 
 static int lua_Form_setSize(lua_State* state)
@@ -712,6 +857,13 @@ static int lua_Form_setZIndex(lua_State* state)
         [](Form* self, int zIndex) { self->setZIndex(zIndex); });
 }
 
+static int lua_Form_startScrolling(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_startScrolling",
+        [](Form* self, float x, float y) { self->startScrolling(x, y); },
+        [](Form* self, float x, float y, bool resetTime) { self->startScrolling(x, y, resetTime); });
+}
+
 static int lua_Form_static_ANIMATE_OPACITY(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Form_static_ANIMATE_OPACITY",
@@ -734,6 +886,12 @@ static int lua_Form_static_ANIMATE_POSITION_Y(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Form_static_ANIMATE_POSITION_Y",
         []() { return Control::ANIMATE_POSITION_Y; });
+}
+
+static int lua_Form_static_ANIMATE_SCROLLBAR_OPACITY(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Form_static_ANIMATE_SCROLLBAR_OPACITY",
+        []() { return Container::ANIMATE_SCROLLBAR_OPACITY; });
 }
 
 static int lua_Form_static_ANIMATE_SIZE(lua_State* state)
@@ -778,10 +936,22 @@ static int lua_Form_static_getFocusControl(lua_State* state)
         []() { return Form::getFocusControl(); });
 }
 
+static int lua_Form_static_getScroll(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Form_static_getScroll",
+        [](const char* scroll) { return Container::getScroll(scroll); });
+}
+
 static int lua_Form_static_isAnimatable(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Form_static_isAnimatable",
         [](unsigned int componentCount) { return AnimationTarget::isAnimatable(componentCount); });
+}
+
+static int lua_Form_stopScrolling(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_stopScrolling",
+        [](Form* self) { self->stopScrolling(); });
 }
 
 static int lua_Form_touchEvent(lua_State* state)
@@ -805,6 +975,7 @@ void luaRegister_Form()
         {"draw", lua_Form_draw},
         {"gamepadEvent", lua_Form_gamepadEvent},
         {"getAbsoluteBounds", lua_Form_getAbsoluteBounds},
+        {"getActiveControl", lua_Form_getActiveControl},
         {"getAlignment", lua_Form_getAlignment},
         {"getAnimation", lua_Form_getAnimation},
         {"getAnimationPropertyComponentCount", lua_Form_getAnimationPropertyComponentCount},
@@ -815,6 +986,8 @@ void luaRegister_Form()
         {"getClip", lua_Form_getClip},
         {"getClipBounds", lua_Form_getClipBounds},
         {"getConsumeInputEvents", lua_Form_getConsumeInputEvents},
+        {"getControl", lua_Form_getControl},
+        {"getControlCount", lua_Form_getControlCount},
         {"getCursorColor", lua_Form_getCursorColor},
         {"getCursorRegion", lua_Form_getCursorRegion},
         {"getCursorUVs", lua_Form_getCursorUVs},
@@ -826,12 +999,18 @@ void luaRegister_Form()
         {"getImageColor", lua_Form_getImageColor},
         {"getImageRegion", lua_Form_getImageRegion},
         {"getImageUVs", lua_Form_getImageUVs},
+        {"getLayout", lua_Form_getLayout},
         {"getMargin", lua_Form_getMargin},
         {"getOpacity", lua_Form_getOpacity},
         {"getPadding", lua_Form_getPadding},
         {"getParent", lua_Form_getParent},
         {"getPropertyIdByName", lua_Form_getPropertyIdByName},
         {"getRefCount", lua_Form_getRefCount},
+        {"getScroll", lua_Form_getScroll},
+        {"getScrollPosition", lua_Form_getScrollPosition},
+        {"getScrollWheelRequiresFocus", lua_Form_getScrollWheelRequiresFocus},
+        {"getScrollWheelSpeed", lua_Form_getScrollWheelSpeed},
+        {"getScrollingFriction", lua_Form_getScrollingFriction},
         {"getSkinColor", lua_Form_getSkinColor},
         {"getSkinRegion", lua_Form_getSkinRegion},
         {"getState", lua_Form_getState},
@@ -848,12 +1027,15 @@ void luaRegister_Form()
         {"getY", lua_Form_getY},
         {"getZIndex", lua_Form_getZIndex},
         {"hasFocus", lua_Form_hasFocus},
+        {"insertControl", lua_Form_insertControl},
         {"isChild", lua_Form_isChild},
         {"isContainer", lua_Form_isContainer},
         {"isEnabled", lua_Form_isEnabled},
         {"isEnabledInHierarchy", lua_Form_isEnabledInHierarchy},
         {"isForm", lua_Form_isForm},
         {"isHeightPercentage", lua_Form_isHeightPercentage},
+        {"isScrollBarsAutoHide", lua_Form_isScrollBarsAutoHide},
+        {"isScrolling", lua_Form_isScrolling},
         {"isVisible", lua_Form_isVisible},
         {"isVisibleInHierarchy", lua_Form_isVisibleInHierarchy},
         {"isWidthPercentage", lua_Form_isWidthPercentage},
@@ -863,8 +1045,12 @@ void luaRegister_Form()
         {"layoutChildren", lua_Form_layoutChildren},
         {"mouseEvent", lua_Form_mouseEvent},
         {"release", lua_Form_release},
+        {"removeControl", lua_Form_removeControl},
         {"removeListener", lua_Form_removeListener},
         {"removeScriptCallback", lua_Form_removeScriptCallback},
+        {"scrollMouseEvent", lua_Form_scrollMouseEvent},
+        {"scrollTouchEvent", lua_Form_scrollTouchEvent},
+        {"setActiveControl", lua_Form_setActiveControl},
         {"setAlignment", lua_Form_setAlignment},
         {"setAnimationPropertyValue", lua_Form_setAnimationPropertyValue},
         {"setAutoSize", lua_Form_setAutoSize},
@@ -884,10 +1070,17 @@ void luaRegister_Form()
         {"setId", lua_Form_setId},
         {"setImageColor", lua_Form_setImageColor},
         {"setImageRegion", lua_Form_setImageRegion},
+        {"setLayout", lua_Form_setLayout},
         {"setMargin", lua_Form_setMargin},
         {"setOpacity", lua_Form_setOpacity},
         {"setPadding", lua_Form_setPadding},
         {"setPosition", lua_Form_setPosition},
+        {"setScroll", lua_Form_setScroll},
+        {"setScrollBarsAutoHide", lua_Form_setScrollBarsAutoHide},
+        {"setScrollPosition", lua_Form_setScrollPosition},
+        {"setScrollWheelRequiresFocus", lua_Form_setScrollWheelRequiresFocus},
+        {"setScrollWheelSpeed", lua_Form_setScrollWheelSpeed},
+        {"setScrollingFriction", lua_Form_setScrollingFriction},
         {"setSize", lua_Form_setSize},
         {"setSkinColor", lua_Form_setSkinColor},
         {"setSkinRegion", lua_Form_setSkinRegion},
@@ -900,6 +1093,8 @@ void luaRegister_Form()
         {"setX", lua_Form_setX},
         {"setY", lua_Form_setY},
         {"setZIndex", lua_Form_setZIndex},
+        {"startScrolling", lua_Form_startScrolling},
+        {"stopScrolling", lua_Form_stopScrolling},
         {"touchEvent", lua_Form_touchEvent},
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
@@ -907,6 +1102,7 @@ void luaRegister_Form()
         {"ANIMATE_POSITION", lua_Form_static_ANIMATE_POSITION},
         {"ANIMATE_POSITION_X", lua_Form_static_ANIMATE_POSITION_X},
         {"ANIMATE_POSITION_Y", lua_Form_static_ANIMATE_POSITION_Y},
+        {"ANIMATE_SCROLLBAR_OPACITY", lua_Form_static_ANIMATE_SCROLLBAR_OPACITY},
         {"ANIMATE_SIZE", lua_Form_static_ANIMATE_SIZE},
         {"ANIMATE_SIZE_HEIGHT", lua_Form_static_ANIMATE_SIZE_HEIGHT},
         {"ANIMATE_SIZE_WIDTH", lua_Form_static_ANIMATE_SIZE_WIDTH},
@@ -914,6 +1110,7 @@ void luaRegister_Form()
         {"create", lua_Form_static_create},
         {"getAlignment", lua_Form_static_getAlignment},
         {"getFocusControl", lua_Form_static_getFocusControl},
+        {"getScroll", lua_Form_static_getScroll},
         {"isAnimatable", lua_Form_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Form", lua_members, nullptr, lua_Form__gc, lua_statics, {});
@@ -921,5 +1118,6 @@ void luaRegister_Form()
 
 // Not bound (no script form for these types):
 // - Container::getControls: result of type 'const std::vector<Control *> &'
+// - Container::shiftFocus: parameter 'direction' of type 'gameplay::Container::FocusDirection'
 
 }

@@ -3,6 +3,7 @@
 #include "app/Platform.h"
 #include "core/Logger.h"
 #include "script/ScriptWrapper.h"
+#include "script/lua/lua_AbsoluteLayout.h"
 #include "script/lua/lua_Animation.h"
 #include "script/lua/lua_AnimationClip.h"
 #include "script/lua/lua_AnimationClipListenerEventType.h"
@@ -16,6 +17,7 @@
 #include "script/lua/lua_CameraType.h"
 #include "script/lua/lua_CheckBox.h"
 #include "script/lua/lua_Container.h"
+#include "script/lua/lua_ContainerScroll.h"
 #include "script/lua/lua_Control.h"
 #include "script/lua/lua_ControlAlignment.h"
 #include "script/lua/lua_ControlAutoSize.h"
@@ -26,6 +28,7 @@
 #include "script/lua/lua_DepthStencilTarget.h"
 #include "script/lua/lua_DepthStencilTargetFormat.h"
 #include "script/lua/lua_Effect.h"
+#include "script/lua/lua_FlowLayout.h"
 #include "script/lua/lua_Font.h"
 #include "script/lua/lua_FontFormat.h"
 #include "script/lua/lua_FontJustify.h"
@@ -45,6 +48,8 @@
 #include "script/lua/lua_KeyboardKey.h"
 #include "script/lua/lua_KeyboardKeyEvent.h"
 #include "script/lua/lua_Label.h"
+#include "script/lua/lua_Layout.h"
+#include "script/lua/lua_LayoutType.h"
 #include "script/lua/lua_Light.h"
 #include "script/lua/lua_LightType.h"
 #include "script/lua/lua_LoggerLevel.h"
@@ -106,6 +111,7 @@
 #include "script/lua/lua_Transform.h"
 #include "script/lua/lua_VertexAttributeBinding.h"
 #include "script/lua/lua_VertexFormatUsage.h"
+#include "script/lua/lua_VerticalLayout.h"
 
 #include <initializer_list>
 #include <vector>
@@ -186,6 +192,12 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Label, RadioButton>);
     ScriptUtil::setGlobalHierarchyPair("Label", "TextBox", ScriptWrapper::upcast<Label, TextBox>,
         ScriptWrapper::downcast<Label, TextBox>);
+    ScriptUtil::setGlobalHierarchyPair("Layout", "AbsoluteLayout", ScriptWrapper::upcast<Layout, AbsoluteLayout>,
+        ScriptWrapper::downcast<Layout, AbsoluteLayout>);
+    ScriptUtil::setGlobalHierarchyPair("Layout", "FlowLayout", ScriptWrapper::upcast<Layout, FlowLayout>,
+        ScriptWrapper::downcast<Layout, FlowLayout>);
+    ScriptUtil::setGlobalHierarchyPair("Layout", "VerticalLayout", ScriptWrapper::upcast<Layout, VerticalLayout>,
+        ScriptWrapper::downcast<Layout, VerticalLayout>);
     ScriptUtil::setGlobalHierarchyPair("Node", "Joint", ScriptWrapper::upcast<Node, Joint>,
         ScriptWrapper::downcast<Node, Joint>);
     ScriptUtil::setGlobalHierarchyPair("PhysicsCollisionObject", "PhysicsCharacter", ScriptWrapper::upcast<PhysicsCollisionObject, PhysicsCharacter>,
@@ -214,6 +226,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<PhysicsGenericConstraint, PhysicsSpringConstraint>);
     ScriptUtil::setGlobalHierarchyPair("PhysicsGhostObject", "PhysicsCharacter", ScriptWrapper::upcast<PhysicsGhostObject, PhysicsCharacter>,
         ScriptWrapper::downcast<PhysicsGhostObject, PhysicsCharacter>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "AbsoluteLayout", ScriptWrapper::upcast<Ref, AbsoluteLayout>,
+        ScriptWrapper::downcast<Ref, AbsoluteLayout>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Animation", ScriptWrapper::upcast<Ref, Animation>,
         ScriptWrapper::downcast<Ref, Animation>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "AnimationClip", ScriptWrapper::upcast<Ref, AnimationClip>,
@@ -240,6 +254,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Ref, DepthStencilTarget>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Effect", ScriptWrapper::upcast<Ref, Effect>,
         ScriptWrapper::downcast<Ref, Effect>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "FlowLayout", ScriptWrapper::upcast<Ref, FlowLayout>,
+        ScriptWrapper::downcast<Ref, FlowLayout>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Font", ScriptWrapper::upcast<Ref, Font>,
         ScriptWrapper::downcast<Ref, Font>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Form", ScriptWrapper::upcast<Ref, Form>,
@@ -256,6 +272,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Ref, JoystickControl>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Label", ScriptWrapper::upcast<Ref, Label>,
         ScriptWrapper::downcast<Ref, Label>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "Layout", ScriptWrapper::upcast<Ref, Layout>,
+        ScriptWrapper::downcast<Ref, Layout>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Light", ScriptWrapper::upcast<Ref, Light>,
         ScriptWrapper::downcast<Ref, Light>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Material", ScriptWrapper::upcast<Ref, Material>,
@@ -294,6 +312,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Ref, Theme>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "VertexAttributeBinding", ScriptWrapper::upcast<Ref, VertexAttributeBinding>,
         ScriptWrapper::downcast<Ref, VertexAttributeBinding>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "VerticalLayout", ScriptWrapper::upcast<Ref, VerticalLayout>,
+        ScriptWrapper::downcast<Ref, VerticalLayout>);
     ScriptUtil::setGlobalHierarchyPair("RenderState", "Material", ScriptWrapper::upcast<RenderState, Material>,
         ScriptWrapper::downcast<RenderState, Material>);
     ScriptUtil::setGlobalHierarchyPair("RenderState", "Pass", ScriptWrapper::upcast<RenderState, Pass>,
@@ -341,6 +361,9 @@ void luaRegister_lua_Global()
 
     registerEnumerators({"Camera"}, {
         "PERSPECTIVE", "ORTHOGRAPHIC"});
+
+    registerEnumerators({"Container"}, {
+        "SCROLL_NONE", "SCROLL_HORIZONTAL", "SCROLL_VERTICAL", "SCROLL_BOTH"});
 
     registerEnumerators({"Control"}, {
         "ALIGN_LEFT", "ALIGN_HCENTER", "ALIGN_RIGHT", "ALIGN_TOP", "ALIGN_VCENTER", "ALIGN_BOTTOM",
@@ -431,6 +454,9 @@ void luaRegister_lua_Global()
 
     registerEnumerators({"Keyboard"}, {
         "KEY_PRESS", "KEY_RELEASE", "KEY_CHAR"});
+
+    registerEnumerators({"Layout"}, {
+        "LAYOUT_FLOW", "LAYOUT_VERTICAL", "LAYOUT_ABSOLUTE"});
 
     registerEnumerators({"Light"}, {
         "DIRECTIONAL", "POINT", "SPOT"});
@@ -532,6 +558,8 @@ const char* lua_stringFromEnumGlobal(const std::string& enumname, unsigned int v
         return lua_stringFromEnum_AudioSourceState(static_cast<AudioSource::State>(static_cast<int>(value)));
     if (enumname == "Camera::Type")
         return lua_stringFromEnum_CameraType(static_cast<Camera::Type>(static_cast<int>(value)));
+    if (enumname == "Container::Scroll")
+        return lua_stringFromEnum_ContainerScroll(static_cast<Container::Scroll>(static_cast<int>(value)));
     if (enumname == "Control::Alignment")
         return lua_stringFromEnum_ControlAlignment(static_cast<Control::Alignment>(static_cast<int>(value)));
     if (enumname == "Control::AutoSize")
@@ -566,6 +594,8 @@ const char* lua_stringFromEnumGlobal(const std::string& enumname, unsigned int v
         return lua_stringFromEnum_KeyboardKey(static_cast<Keyboard::Key>(static_cast<int>(value)));
     if (enumname == "Keyboard::KeyEvent")
         return lua_stringFromEnum_KeyboardKeyEvent(static_cast<Keyboard::KeyEvent>(static_cast<int>(value)));
+    if (enumname == "Layout::Type")
+        return lua_stringFromEnum_LayoutType(static_cast<Layout::Type>(static_cast<int>(value)));
     if (enumname == "Light::Type")
         return lua_stringFromEnum_LightType(static_cast<Light::Type>(static_cast<int>(value)));
     if (enumname == "Logger::Level")
