@@ -3,6 +3,9 @@
 #include "app/Platform.h"
 #include "core/Logger.h"
 #include "script/ScriptWrapper.h"
+#include "script/lua/lua_AIAgent.h"
+#include "script/lua/lua_AIMessageParameterType.h"
+#include "script/lua/lua_AIState.h"
 #include "script/lua/lua_AbsoluteLayout.h"
 #include "script/lua/lua_Animation.h"
 #include "script/lua/lua_AnimationClip.h"
@@ -226,6 +229,10 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<PhysicsGenericConstraint, PhysicsSpringConstraint>);
     ScriptUtil::setGlobalHierarchyPair("PhysicsGhostObject", "PhysicsCharacter", ScriptWrapper::upcast<PhysicsGhostObject, PhysicsCharacter>,
         ScriptWrapper::downcast<PhysicsGhostObject, PhysicsCharacter>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "AIAgent", ScriptWrapper::upcast<Ref, AIAgent>,
+        ScriptWrapper::downcast<Ref, AIAgent>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "AIState", ScriptWrapper::upcast<Ref, AIState>,
+        ScriptWrapper::downcast<Ref, AIState>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "AbsoluteLayout", ScriptWrapper::upcast<Ref, AbsoluteLayout>,
         ScriptWrapper::downcast<Ref, AbsoluteLayout>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Animation", ScriptWrapper::upcast<Ref, Animation>,
@@ -320,6 +327,10 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<RenderState, Pass>);
     ScriptUtil::setGlobalHierarchyPair("RenderState", "Technique", ScriptWrapper::upcast<RenderState, Technique>,
         ScriptWrapper::downcast<RenderState, Technique>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "AIAgent", ScriptWrapper::upcast<ScriptTarget, AIAgent>,
+        ScriptWrapper::downcast<ScriptTarget, AIAgent>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "AIState", ScriptWrapper::upcast<ScriptTarget, AIState>,
+        ScriptWrapper::downcast<ScriptTarget, AIState>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Button", ScriptWrapper::upcast<ScriptTarget, Button>,
         ScriptWrapper::downcast<ScriptTarget, Button>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "CheckBox", ScriptWrapper::upcast<ScriptTarget, CheckBox>,
@@ -352,6 +363,9 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Transform, Node>);
 
     ScriptUtil::addStringFromEnumConversionFunction(&lua_stringFromEnumGlobal);
+
+    registerEnumerators({"AIMessage"}, {
+        "UNDEFINED", "INTEGER", "LONG", "FLOAT", "DOUBLE", "BOOLEAN", "STRING"});
 
     registerEnumerators({"AnimationClip", "Listener"}, {
         "BEGIN", "END", "TIME"});
@@ -552,6 +566,8 @@ void luaRegister_lua_Global()
 
 const char* lua_stringFromEnumGlobal(const std::string& enumname, unsigned int value)
 {
+    if (enumname == "AIMessage::ParameterType")
+        return lua_stringFromEnum_AIMessageParameterType(static_cast<AIMessage::ParameterType>(static_cast<int>(value)));
     if (enumname == "AnimationClip::Listener::EventType")
         return lua_stringFromEnum_AnimationClipListenerEventType(static_cast<AnimationClip::Listener::EventType>(static_cast<int>(value)));
     if (enumname == "AudioSource::State")
