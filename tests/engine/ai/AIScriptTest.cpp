@@ -1,5 +1,4 @@
 #include "ai/AIAgent.h"
-#include "script/ScriptUtil.h"
 
 #include "LogCapture.h"
 #include "ScriptFixture.h"
@@ -8,7 +7,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 using namespace gameplay;
 using gameplay::test::LogCapture;
@@ -16,159 +14,6 @@ using gameplay::test::ScriptFixture;
 
 namespace
 {
-
-using Strings = std::vector<std::string>;
-
-// The few script functions the scenario below calls, registered by hand in
-// the binding scheme's shape (objects as LuaObject userdata under their
-// class's metatable) until the generated AI bindings replace them.
-namespace wrap
-{
-
-template <class T>
-T* self(lua_State* state, int index, const char* type)
-{
-    return static_cast<T*>(static_cast<ScriptUtil::LuaObject*>(luaL_checkudata(state, index, type))->instance);
-}
-
-int push(lua_State* state, void* object, const char* type, bool owned = false)
-{
-    if (!object)
-    {
-        lua_pushnil(state);
-        return 1;
-    }
-    auto* userdata = static_cast<ScriptUtil::LuaObject*>(lua_newuserdata(state, sizeof(ScriptUtil::LuaObject)));
-    userdata->instance = object;
-    userdata->owned = owned;
-    luaL_getmetatable(state, type);
-    lua_setmetatable(state, -2);
-    return 1;
-}
-
-int agentCreate(lua_State* state)
-{
-    return push(state, AIAgent::create(), "AIAgent", true);
-}
-
-int agentCollect(lua_State* state)
-{
-    auto* userdata = static_cast<ScriptUtil::LuaObject*>(luaL_checkudata(state, 1, "AIAgent"));
-    if (userdata->owned)
-        static_cast<AIAgent*>(userdata->instance)->release();
-    return 0;
-}
-
-int agentGetId(lua_State* state)
-{
-    lua_pushstring(state, self<AIAgent>(state, 1, "AIAgent")->getId());
-    return 1;
-}
-
-int agentGetStateMachine(lua_State* state)
-{
-    return push(state, self<AIAgent>(state, 1, "AIAgent")->getStateMachine(), "AIStateMachine");
-}
-
-int agentAddScriptCallback(lua_State* state)
-{
-    self<AIAgent>(state, 1, "AIAgent")->addScriptCallback(luaL_checkstring(state, 2), luaL_checkstring(state, 3));
-    return 0;
-}
-
-int machineAddState(lua_State* state)
-{
-    return push(state, self<AIStateMachine>(state, 1, "AIStateMachine")->addState(luaL_checkstring(state, 2)),
-                "AIState");
-}
-
-int machineSetState(lua_State* state)
-{
-    return push(state, self<AIStateMachine>(state, 1, "AIStateMachine")->setState(luaL_checkstring(state, 2)),
-                "AIState");
-}
-
-int stateGetId(lua_State* state)
-{
-    lua_pushstring(state, self<AIState>(state, 1, "AIState")->getId());
-    return 1;
-}
-
-int stateAddScriptCallback(lua_State* state)
-{
-    self<AIState>(state, 1, "AIState")->addScriptCallback(luaL_checkstring(state, 2), luaL_checkstring(state, 3));
-    return 0;
-}
-
-int messageCreate(lua_State* state)
-{
-    return push(state,
-                AIMessage::create(static_cast<unsigned int>(luaL_checkunsigned(state, 1)), luaL_checkstring(state, 2),
-                                  luaL_checkstring(state, 3), static_cast<unsigned int>(luaL_checkunsigned(state, 4))),
-                "AIMessage");
-}
-
-int messageGetId(lua_State* state)
-{
-    lua_pushunsigned(state, self<AIMessage>(state, 1, "AIMessage")->getId());
-    return 1;
-}
-
-int messageGetSender(lua_State* state)
-{
-    lua_pushstring(state, self<AIMessage>(state, 1, "AIMessage")->getSender());
-    return 1;
-}
-
-int messageSetString(lua_State* state)
-{
-    self<AIMessage>(state, 1, "AIMessage")
-        ->setString(static_cast<unsigned int>(luaL_checkunsigned(state, 2)), luaL_checkstring(state, 3));
-    return 0;
-}
-
-int controllerSendMessage(lua_State* state)
-{
-    self<AIController>(state, 1, "AIController")
-        ->sendMessage(self<AIMessage>(state, 2, "AIMessage"), static_cast<float>(luaL_optnumber(state, 3, 0.0)));
-    return 0;
-}
-
-int nodeSetAgent(lua_State* state)
-{
-    self<Node>(state, 1, "Node")->setAgent(self<AIAgent>(state, 2, "AIAgent"));
-    return 0;
-}
-
-void registerAll()
-{
-    const luaL_Reg agentMembers[] = {{"getId", agentGetId},
-                                     {"getStateMachine", agentGetStateMachine},
-                                     {"addScriptCallback", agentAddScriptCallback},
-                                     {nullptr, nullptr}};
-    const luaL_Reg agentStatics[] = {{"create", agentCreate}, {nullptr, nullptr}};
-    ScriptUtil::registerClass("AIAgent", agentMembers, nullptr, agentCollect, agentStatics);
-
-    const luaL_Reg machineMembers[] = {{"addState", machineAddState}, {"setState", machineSetState}, {nullptr, nullptr}};
-    ScriptUtil::registerClass("AIStateMachine", machineMembers, nullptr, nullptr, nullptr);
-
-    const luaL_Reg stateMembers[] = {
-        {"getId", stateGetId}, {"addScriptCallback", stateAddScriptCallback}, {nullptr, nullptr}};
-    ScriptUtil::registerClass("AIState", stateMembers, nullptr, nullptr, nullptr);
-
-    const luaL_Reg messageMembers[] = {
-        {"getId", messageGetId}, {"getSender", messageGetSender}, {"setString", messageSetString}, {nullptr, nullptr}};
-    const luaL_Reg messageStatics[] = {{"create", messageCreate}, {nullptr, nullptr}};
-    ScriptUtil::registerClass("AIMessage", messageMembers, nullptr, nullptr, messageStatics);
-
-    const luaL_Reg controllerMembers[] = {{"sendMessage", controllerSendMessage}, {nullptr, nullptr}};
-    ScriptUtil::registerClass("AIController", controllerMembers, nullptr, nullptr, nullptr);
-
-    const luaL_Reg nodeMembers[] = {{"setAgent", nodeSetAgent}, {nullptr, nullptr}};
-    ScriptUtil::registerClass("Node", nodeMembers, nullptr, nullptr, nullptr);
-}
-
-}
 
 // One scenario, played once by a script and once by native listeners, each
 // writing the same lines: an agent on the node "scout" with the states
@@ -191,6 +36,7 @@ function onMessage(message)
     return false
 end
 
+ai = Game.getInstance():getAIController()
 agent = AIAgent.create()
 node:setAgent(agent)
 machine = agent:getStateMachine()
@@ -212,7 +58,6 @@ protected:
         ScriptFixture::SetUp();
         // The first frame measures no time; the scenario starts on a running game.
         frame();
-        wrap::registerAll();
         node = Node::create("scout");
     }
 
@@ -302,10 +147,9 @@ TEST_F(AIScriptTest, AScriptedAgentMeetsTheSameEventsInTheSameOrderAsANativeOne)
 
     LogCapture log;
     files.write("scripts/ai.lua", SCRIPT);
-    wrap::push(state, node, "Node");
-    lua_setglobal(state, "node");
-    wrap::push(state, game->getAIController(), "AIController");
-    lua_setglobal(state, "ai");
+    // The node reaches the script as an engine callback hands it over: borrowed.
+    lua("function share(n) node = n end");
+    scripts->executeFunction<void>("share", "<Node>", node);
     scripts->loadScript("scripts/ai.lua");
     drive();
     EXPECT_EQ(notes(), expected);

@@ -1,3 +1,4 @@
+#include "ai/AIAgent.h"
 #include "script/lua/lua_Button.h"
 #include "script/lua/lua_Container.h"
 #include "script/lua/lua_Control.h"
@@ -25,6 +26,8 @@
 #include <string>
 #include <vector>
 
+using gameplay::AIAgent;
+using gameplay::AIState;
 using gameplay::Button;
 using gameplay::Container;
 using gameplay::Control;
@@ -432,6 +435,74 @@ TEST_F(LuaBindingsTest, ControlsAreCheckedAndConvertedByTheirRealClass)
     lua("note(label:getId(), getmetatable(label) == debug.getregistry().Label) "
         "container = nil control = nil button = nil label = nil collectgarbage()");
     EXPECT_EQ("text true;", notes()) << "the label is left as it was";
+}
+
+TEST_F(LuaBindingsTest, AIClassesShowTheirScriptViews)
+{
+    Node* node = Node::create("scout");
+    share("node", node);
+    lua("ai = Game.getInstance():getAIController() agent = AIAgent.create() node:setAgent(agent) "
+        "machine = agent:getStateMachine() reg = debug.getregistry() "
+        // The listener interfaces: a native one without a constructor, one scripts can make.
+        "note(type(AIAgent.Listener), type(AIState.Listener), "
+        "AIAgent.Listener.__metatable == reg.AIAgentListener, AIState.Listener.__metatable == reg.AIStateListener, "
+        "AIAgent.Listener.new, type(AIState.Listener.new)) "
+        // What scripts do not see: the controller's frame calls, a message's delivery time and collector.
+        "note(reg.AIController.update, reg.AIController.__gc, AIController.new, reg.AIMessage.getDeliveryTime, "
+        "reg.AIMessage.__gc, reg.AIAgent.update, reg.AIState.enter)");
+    EXPECT_EQ("table table true true nil function;nil nil nil nil nil nil nil;", notes());
+
+    const struct
+    {
+        const char* chunk;
+        const char* error;
+    } cases[] = {
+        {"agent:setEnabled(1)",
+         "lua_AIAgent_setEnabled - Failed to match the given parameters to a valid function signature."},
+        {"agent:setEnabled(true, 2)", "Invalid number of parameters (expected 2)."},
+        {"ai:sendMessage(agent)", "Failed to convert parameter 1 to type 'AIMessage'."},
+        {"agent:setListener(AIState.Listener.new())", "Failed to convert parameter 1 to type 'AIAgent::Listener'."},
+        // No null text reaches the engine.
+        {"ai:findAgent(nil)", "Failed to convert parameter 1 to type 'const char*'."},
+        {"machine:setState(agent)", "Failed to convert parameter 1 to type 'AIState'."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.error, error(c.chunk)) << c.chunk;
+
+    // Parameter types by name.
+    lua("local m = AIMessage.create(3, 'a', 'b', 2) m:setFloat(0, 1.5) "
+        "note(AIMessage.UNDEFINED == 'UNDEFINED', m:getParameterType(0), m:getParameterType(1), m:getFloat(0)) "
+        "AIMessage.destroy(m)");
+    EXPECT_EQ("true FLOAT UNDEFINED 1.5;", notes());
+
+    // A nil where an object may be given: nothing is sent, added or changed.
+    lua("machine:addState('idle') machine:setState('idle') "
+        "ai:sendMessage(nil) ai:sendMessage(nil, 5) "
+        "note(machine:addState(nil), machine:setState(nil), machine:getActiveState():getId())");
+    EXPECT_EQ("nil false idle;", notes());
+    frame(10.0f);
+    EXPECT_STREQ("idle", node->getAgent()->getStateMachine()->getActiveState()->getId());
+
+    // A state from create is the script's own; an agent from a getter is borrowed.
+    lua("made = AIState.create('made')");
+    auto* made = static_cast<AIState*>(instance("made"));
+    ASSERT_NE(nullptr, made);
+    made->addRef();
+    AIAgent* agent = node->getAgent();
+    lua("made = nil collectgarbage() "
+        "for i = 1, 3 do local a = node:getAgent() note(a == nil, a:getRefCount()) end collectgarbage()");
+    EXPECT_EQ("false 3;false 3;false 3;", notes());
+    EXPECT_EQ(1u, made->getRefCount());
+    made->release();
+    EXPECT_EQ(3u, agent->getRefCount()) << "the script's, the node's and the controller's";
+    lua("agent = nil machine = nil collectgarbage()");
+    EXPECT_EQ(2u, agent->getRefCount());
+
+    // A listener the script makes is its own too, and a state may use it while it lives.
+    lua("local s = node:getAgent():getStateMachine():getState('idle') local l = AIState.Listener.new() "
+        "s:setListener(l) l:stateEnter(node:getAgent(), s) s:setListener(nil) l = nil collectgarbage()");
+    lua("node = nil collectgarbage()");
+    node->release();
 }
 
 }
