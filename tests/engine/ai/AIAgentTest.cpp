@@ -66,14 +66,14 @@ TEST_F(AIAgentTest, SetStateExitsEntersAndThenTellsTheAgentBeforeItReturns)
     // Listeners first, then scripts; the agent hears of it last.
     EXPECT_EQ(machine->setState("run"), run);
     EXPECT_EQ(machine->getActiveState(), run);
-    EXPECT_EQ(game->take(), (Strings{"a exit ''", "script onIdleExit(userdata, userdata)", "a enter run",
-                                     "script onRunEnter(userdata, userdata)", "a got 0 run",
-                                     "script onMessage(userdata)"}));
+    EXPECT_EQ(game->take(), (Strings{"a exit ''", "script onIdleExit(AIAgent, AIState)", "a enter run",
+                                     "script onRunEnter(AIAgent, AIState)", "a got 0 run",
+                                     "script onMessage(AIMessage)"}));
 
     // The active state exits and enters again.
     EXPECT_TRUE(machine->setState(run));
-    EXPECT_EQ(game->take(), (Strings{"a exit run", "a enter run", "script onRunEnter(userdata, userdata)",
-                                     "a got 0 run", "script onMessage(userdata)"}));
+    EXPECT_EQ(game->take(), (Strings{"a exit run", "a enter run", "script onRunEnter(AIAgent, AIState)",
+                                     "a got 0 run", "script onMessage(AIMessage)"}));
 
     // A state that is not listed is refused.
     AIState* loose = AIState::create("run");
@@ -188,7 +188,7 @@ TEST_F(AIAgentTest, RemovingTheActiveStateThatHasNoOtherHolderEntersTheDefaultSt
     // The list's reference is the last one: run is exited while it still lives.
     machine->removeState(run);
     EXPECT_EQ(machine->getActiveState(), idle);
-    EXPECT_EQ(game->take(), (Strings{"a exit run", "script onRunExit(userdata, userdata)", "a enter ''"}));
+    EXPECT_EQ(game->take(), (Strings{"a exit run", "script onRunExit(AIAgent, AIState)", "a enter ''"}));
     machine->update(16.0f);
     EXPECT_EQ(game->take(), Strings{"a update '' 16"});
     idle->setListener(nullptr);
@@ -207,7 +207,7 @@ TEST_F(AIAgentTest, AStateMayTakeItselfOutOfItsMachineWhileItRuns)
     events.onUpdate = [machine](AIAgent*, AIState* state) { machine->removeState(state); };
     ai->update(16.0f);
     events.onUpdate = nullptr;
-    EXPECT_EQ(game->take(), (Strings{"a update run 16", "a exit run", "script onRunUpdate(userdata, userdata, 16)"}));
+    EXPECT_EQ(game->take(), (Strings{"a update run 16", "a exit run", "script onRunUpdate(AIAgent, AIState, 16)"}));
     EXPECT_STREQ(machine->getActiveState()->getId(), "");
 }
 
@@ -242,10 +242,10 @@ TEST_F(AIAgentTest, AnAgentListenerThatHandlesAMessageKeepsItFromTheScripts)
     // Not handled natively: the scripts are offered it until one answers true.
     game->claimingScripts = {"onFirst"};
     send(1, "a");
-    EXPECT_EQ(game->take(), (Strings{"a got 1", "script onFirst(userdata)"}));
+    EXPECT_EQ(game->take(), (Strings{"a got 1", "script onFirst(AIMessage)"}));
     game->claimingScripts.clear();
     send(2, "a");
-    EXPECT_EQ(game->take(), (Strings{"a got 2", "script onFirst(userdata)", "script onSecond(userdata)"}));
+    EXPECT_EQ(game->take(), (Strings{"a got 2", "script onFirst(AIMessage)", "script onSecond(AIMessage)"}));
 
     listener(agent).handles = true;
     send(3, "a");
@@ -272,16 +272,16 @@ TEST_F(AIAgentTest, StateEventsReachListenersBeforeScripts)
     agent->getStateMachine()->setState(walk);
     ai->update(16.5f);
     agent->getStateMachine()->setState(walk);
-    EXPECT_EQ(game->take(), (Strings{"a enter walk", "script onEnter(userdata, userdata)", "a got 0 walk",
-                                     "a update walk 16.5", "script onUpdate(userdata, userdata, 16.5)",
-                                     "a exit walk", "script onExit(userdata, userdata)", "a enter walk",
-                                     "script onEnter(userdata, userdata)", "a got 0 walk"}));
+    EXPECT_EQ(game->take(), (Strings{"a enter walk", "script onEnter(AIAgent, AIState)", "a got 0 walk",
+                                     "a update walk 16.5", "script onUpdate(AIAgent, AIState, 16.5)",
+                                     "a exit walk", "script onExit(AIAgent, AIState)", "a enter walk",
+                                     "script onEnter(AIAgent, AIState)", "a got 0 walk"}));
 
     // A listener with nothing overridden does nothing.
     AIState::Listener quiet;
     walk->setListener(&quiet);
     ai->update(16.0f);
-    EXPECT_EQ(game->take(), Strings{"script onUpdate(userdata, userdata, 16)"});
+    EXPECT_EQ(game->take(), Strings{"script onUpdate(AIAgent, AIState, 16)"});
 }
 
 TEST_F(AIAgentTest, TheDefaultStateIsSharedAndMadeAgainAfterTheLastMachine)
@@ -324,7 +324,7 @@ TEST_F(AIAgentTest, AnAgentMayLeaveItsNodeFromItsOwnMessageOrStateChange)
     EXPECT_EQ(agent->getStateMachine()->setState("run"), run);
     EXPECT_EQ(node->getAgent(), nullptr);
     EXPECT_EQ(ai->findAgent("a"), nullptr);
-    EXPECT_EQ(game->take(), (Strings{"a got 0 run", "script onMessage(userdata)"}));
+    EXPECT_EQ(game->take(), (Strings{"a got 0 run", "script onMessage(AIMessage)"}));
 }
 
 }
