@@ -119,6 +119,7 @@
 #include "ui/JoystickControl.h"
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
+#include "ui/Slider.h"
 #include "ui/TextBox.h"
 #include "ui/Theme.h"
 #include "ui/ThemeImage.h"
