@@ -116,6 +116,7 @@
 #include "ui/Control.h"
 #include "ui/ControlFactory.h"
 #include "ui/Form.h"
+#include "ui/ImageControl.h"
 #include "ui/JoystickControl.h"
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
