@@ -110,14 +110,17 @@
 #include "physics/PhysicsSocketConstraint.h"
 #include "physics/PhysicsSpringConstraint.h"
 
+#include "ui/AbsoluteLayout.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/Container.h"
 #include "ui/Control.h"
 #include "ui/ControlFactory.h"
+#include "ui/FlowLayout.h"
 #include "ui/Form.h"
 #include "ui/ImageControl.h"
 #include "ui/JoystickControl.h"
+#include "ui/Layout.h"
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
 #include "ui/Slider.h"
@@ -128,6 +131,7 @@
 #include "ui/ThemeSkin.h"
 #include "ui/ThemeStyle.h"
 #include "ui/ThemeStyleOverlay.h"
+#include "ui/VerticalLayout.h"
 
 #include "script/ScriptController.h"
 

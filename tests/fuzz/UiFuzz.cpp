@@ -5,6 +5,12 @@
 // off-screen context (Mesa's software renderer), moved through its states,
 // focus and enabling, animated, restyled and released.
 //
+// Each of those namespaces also becomes a container tree of its own through
+// the control factory (layouts, spacing, scroll keys, nested containers, and
+// "control" namespaces as leaves), which is laid out, drawn, given a few
+// scroll touches, a bar click and wheel steps, walked by every focus move and
+// pruned.
+//
 // Each namespace also makes one of the text controls (label, button, check
 // box, radio button, text box: by the namespace's name, else by the input's
 // last byte), once through its creator and once opened for the form's steps,
@@ -34,6 +40,7 @@
 #include "core/Properties.h"
 #include "graphics/RenderState.h"
 #include "input/Gamepad.h"
+#include "ui/Container.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ControlFactory.h"
@@ -82,6 +89,14 @@ struct World
         if (!theme)
             std::abort();
         pad = Gamepad::add(1, 4, 2, 0, 0x1, 0x2, "Fuzz", "Pad");
+        ControlFactory::getInstance()->registerCustomControl("control", &createLeaf);
+    }
+
+    static Control* createLeaf(Theme::Style* style, Properties* properties)
+    {
+        TestControl* control = new TestControl();
+        control->initialize("Button", style, properties);
+        return control;
     }
 
     ~World() { theme->release(); }
@@ -361,6 +376,85 @@ void exerciseFactory(World& world, Properties* space, const uint8_t* data, size_
         control->release();
 }
 
+// Every container of a tree, depth first.
+void collectContainers(Container* container, std::vector<Container*>* containers)
+{
+    containers->push_back(container);
+    for (Control* control : container->getControls())
+    {
+        if (control->isContainer())
+            collectContainers(static_cast<Container*>(control), containers);
+    }
+}
+
+void layOutAndDraw(TestForm* form)
+{
+    form->update(0.016f);
+    for (int pass = 0; pass < 3 && form->updateLayout(Vector2::zero()); ++pass)
+    {
+    }
+    form->draw(form, form->getClip());
+}
+
+// A tree read from space by the factory, in its own form: scrolled, focused and pruned.
+void exerciseTree(World& world, Properties* space, uint8_t choice)
+{
+    Released<TestForm> form(new TestForm());
+    form->initialize("Form", world.theme->getStyle("Form"), nullptr);
+    form->setBounds(Rectangle(0.0f, 0.0f, float(SIZE), float(SIZE)));
+    Control* made = Container::create(world.theme->getStyle("Container"), space);
+    form->addControl(made);
+    made->release();
+    layOutAndDraw(form.get());
+
+    std::vector<Container*> containers;
+    collectContainers(static_cast<Container*>(made), &containers);
+    for (Container* container : containers)
+    {
+        const Rectangle& bounds = container->getAbsoluteBounds();
+        const int x = int(bounds.width * 0.5f);
+        const int y = int(bounds.height * 0.5f);
+        container->scrollTouchEvent(Touch::TOUCH_PRESS, x, y, 0);
+        container->scrollTouchEvent(Touch::TOUCH_MOVE, x + 7, y - 40, 0);
+        container->scrollTouchEvent(Touch::TOUCH_RELEASE, x + 7, y - 40, 0);
+        container->scrollMouseEvent(Mouse::MOUSE_PRESS_LEFT_BUTTON, int(bounds.width) - 5, 2, 0);
+        container->scrollMouseEvent(Mouse::MOUSE_MOVE, int(bounds.width) - 5, 30, 0);
+        container->scrollMouseEvent(Mouse::MOUSE_RELEASE_LEFT_BUTTON, int(bounds.width) - 5, 30, 0);
+        container->scrollMouseEvent(Mouse::MOUSE_WHEEL, x, y, (choice & 1) ? 2 : -3);
+    }
+    layOutAndDraw(form.get());
+
+    static const Container::FocusDirection DIRECTIONS[] = {Container::NEXT, Container::DOWN, Container::RIGHT,
+                                                           Container::PREVIOUS, Container::UP, Container::LEFT};
+    form->setFocus();
+    for (Container::FocusDirection direction : DIRECTIONS)
+    {
+        Control* focus = Form::getFocusControl();
+        Container* parent = focus ? focus->getParent() : nullptr;
+        if (parent)
+            parent->shiftFocus(direction);
+    }
+    for (Container* container : containers)
+    {
+        volatile bool scrolling = container->isScrolling();
+        (void)scrolling;
+        container->getControl("a");
+        container->getAnimation("scrollbar-fade-out");
+        container->setChildrenDirty(1, true);
+    }
+    layOutAndDraw(form.get());
+
+    // Prune from the deepest container up, each dropping its first child.
+    for (auto it = containers.rbegin(); it != containers.rend(); ++it)
+    {
+        (*it)->stopScrolling();
+        (*it)->removeControl(0u);
+        if (choice & 2)
+            (*it)->setScroll(Container::SCROLL_NONE);
+    }
+    layOutAndDraw(form.get());
+}
+
 // A text control with the form's steps, whatever its type.
 struct TextControl
 {
@@ -519,6 +613,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     exercise(world, form.get(), container, controls, choice);
 
     for (Properties* space : fuzz::candidateNamespaces(root.get()))
+    {
+        exerciseTree(world, space, choice);
         exerciseFactory(world, space, data, size, choice);
+    }
     return 0;
 }

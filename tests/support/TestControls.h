@@ -107,8 +107,18 @@ class TestControl : public Probe<Control>
 {
 };
 
+/** A container whose scroll state can be read, and whose scroll step can be run alone. */
 class TestContainer : public Probe<Container>
 {
+public:
+    using Container::updateScroll;
+
+    const Rectangle& scrollBarBounds() const { return _scrollBarBounds; }
+    const Vector2& scrollVelocity() const { return _scrollingVelocity; }
+    float scrollBarOpacity() const { return _scrollBarOpacity; }
+    bool draggingVerticalBar() const { return _draggingVerticalBar; }
+    float totalWidth() const { return _totalWidth; }
+    float totalHeight() const { return _totalHeight; }
 };
 
 class TestForm : public Probe<Form>

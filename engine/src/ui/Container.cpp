@@ -1,11 +1,120 @@
 #include "ui/Container.h"
+#include "animation/AnimationClip.h"
+#include "animation/AnimationValue.h"
+#include "app/Game.h"
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "graphics/SpriteBatch.h"
+#include "math/Curve.h"
+#include "ui/AbsoluteLayout.h"
+#include "ui/ControlFactory.h"
+#include "ui/FlowLayout.h"
+#include "ui/Form.h"
+#include "ui/ThemeImage.h"
+#include "ui/VerticalLayout.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
+#include <limits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace gameplay
 {
 
+namespace
+{
+
+const char* const FADE_OUT_ID = "scrollbar-fade-out";
+const unsigned long FADE_OUT_DURATION = 1500;
+
+// Drags shorter than this, on both axes, do not count as scrolling (a press may still click).
+const int SCROLL_THRESHOLD = 10;
+
+// A release later than this after the last move leaves the content still.
+const double THROW_WINDOW = 100.0;
+
+// Velocities below this, in pixels per second, stop a coasting content.
+const float MIN_VELOCITY = 100.0f;
+
+const struct
+{
+    const char* name;
+    Container::Scroll value;
+} SCROLL_NAMES[] = {
+    {"SCROLL_NONE", Container::SCROLL_NONE},
+    {"SCROLL_HORIZONTAL", Container::SCROLL_HORIZONTAL},
+    {"SCROLL_VERTICAL", Container::SCROLL_VERTICAL},
+    {"SCROLL_BOTH", Container::SCROLL_BOTH},
+};
+
+Layout::Type getLayoutType(const char* name)
+{
+    std::string upper = name ? name : "";
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "LAYOUT_VERTICAL")
+        return Layout::LAYOUT_VERTICAL;
+    if (upper == "LAYOUT_FLOW")
+        return Layout::LAYOUT_FLOW;
+    return Layout::LAYOUT_ABSOLUTE;
+}
+
+float regionWidth(const Theme::ThemeImage* image)
+{
+    return image ? image->getRegion().width : 0.0f;
+}
+
+float regionHeight(const Theme::ThemeImage* image)
+{
+    return image ? image->getRegion().height : 0.0f;
+}
+
+}
+
+/**
+ * The children as they are when a walk starts, each held by a reference:
+ * what a child does during the walk (its update raising events whose
+ * listeners add or remove children) cannot pull the vector from under it.
+ */
+class Container::Children
+{
+public:
+    explicit Children(const std::vector<Control*>& controls) : _controls(controls)
+    {
+        for (Control* control : _controls)
+            control->addRef();
+    }
+
+    ~Children()
+    {
+        for (Control* control : _controls)
+            control->release();
+    }
+
+    std::vector<Control*>::const_iterator begin() const { return _controls.begin(); }
+    std::vector<Control*>::const_iterator end() const { return _controls.end(); }
+
+private:
+    Children(const Children&) = delete;
+    Children& operator=(const Children&) = delete;
+
+    const std::vector<Control*> _controls;
+};
+
 Container::Container()
+    : _layout(nullptr), _activeControl(nullptr), _scrollBarTopCap(nullptr), _scrollBarVertical(nullptr),
+      _scrollBarBottomCap(nullptr), _scrollBarLeftCap(nullptr), _scrollBarHorizontal(nullptr),
+      _scrollBarRightCap(nullptr), _scroll(SCROLL_NONE), _scrollBarsAutoHide(false), _scrollBarOpacity(1.0f),
+      _scrolling(false), _scrollingStartX(0), _scrollingStartY(0), _scrollingRecordX(0), _scrollingRecordY(0),
+      _scrollingLastX(0), _scrollingLastY(0), _scrollingStartTimeX(0.0), _scrollingStartTimeY(0.0),
+      _scrollingLastTime(0.0), _scrollingFriction(1.0f), _scrollWheelSpeed(400.0f), _scrollingRight(false),
+      _scrollingDown(false), _draggingVerticalBar(false), _draggingHorizontalBar(false),
+      _scrollBarOpacityClip(nullptr), _zIndexDefault(0), _lastFrameTime(0.0), _totalWidth(0.0f),
+      _totalHeight(0.0f), _scrollWheelRequiresFocus(false)
 {
 }
 
@@ -17,34 +126,290 @@ Container::~Container()
             control->_parent = nullptr;
         control->release();
     }
+    _controls.clear();
+    _activeControl = nullptr;
+    if (_layout)
+        _layout->release();
+}
+
+Container* Container::create(const char* id, Theme::Style* style, Layout::Type layoutType)
+{
+    Container* container = new Container();
+    container->setId(id);
+    container->_layout = createLayout(layoutType);
+    container->initialize("Container", style, nullptr);
+    return container;
+}
+
+Control* Container::create(Theme::Style* style, Properties* properties)
+{
+    Container* container = new Container();
+    container->initialize("Container", style, properties);
+    return container;
+}
+
+Layout* Container::createLayout(Layout::Type type)
+{
+    switch (type)
+    {
+    case Layout::LAYOUT_FLOW:
+        return FlowLayout::create();
+    case Layout::LAYOUT_VERTICAL:
+        return VerticalLayout::create();
+    default:
+        return AbsoluteLayout::create();
+    }
+}
+
+void Container::initialize(const char* typeName, Theme::Style* style, Properties* properties)
+{
+    Control::initialize(typeName, style, properties);
+
+    if (properties)
+    {
+        Properties* layoutSpace = properties->getNamespace("layout", true, false);
+        const Layout::Type type =
+            getLayoutType(layoutSpace ? layoutSpace->getString("type") : properties->getString("layout"));
+        if (_layout)
+            _layout->release();
+        _layout = createLayout(type);
+        if (layoutSpace)
+        {
+            if (type == Layout::LAYOUT_VERTICAL)
+                static_cast<VerticalLayout*>(_layout)->setSpacing(layoutSpace->getInt("spacing"));
+            else if (type == Layout::LAYOUT_FLOW)
+                static_cast<FlowLayout*>(_layout)->setSpacing(layoutSpace->getInt("horizontalSpacing"),
+                                                              layoutSpace->getInt("verticalSpacing"));
+        }
+
+        if (properties->exists("scroll"))
+            setScroll(getScroll(properties->getString("scroll")));
+        _scrollBarsAutoHide = properties->getBool("scrollBarsAutoHide", false);
+        if (_scrollBarsAutoHide)
+            _scrollBarOpacity = 0.0f;
+        _scrollWheelRequiresFocus = properties->getBool("scrollWheelRequiresFocus", false);
+        if (properties->exists("scrollingFriction"))
+            _scrollingFriction = properties->getFloat("scrollingFriction");
+        if (properties->exists("scrollWheelSpeed"))
+            _scrollWheelSpeed = properties->getFloat("scrollWheelSpeed");
+
+        createChildControls(properties);
+
+        if (const char* active = properties->getString("activeControl"))
+        {
+            for (Control* control : _controls)
+            {
+                if (std::strcmp(control->getId(), active) == 0)
+                {
+                    _activeControl = control;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (!_layout)
+        _layout = AbsoluteLayout::create();
+}
+
+void Container::createChildControls(Properties* properties)
+{
+    ControlFactory* factory = ControlFactory::getInstance();
+    properties->rewind();
+    while (Properties* space = properties->getNextNamespace())
+    {
+        Control* control = factory->createControl(space->getNamespace(), _style, space);
+        if (!control)
+            continue;
+        addControl(control);
+        control->release();
+    }
+    sortControlsByZIndex();
+}
+
+Container::Scroll Container::getScroll(const char* scroll)
+{
+    if (!scroll)
+        return SCROLL_NONE;
+    for (const auto& entry : SCROLL_NAMES)
+    {
+        if (std::strcmp(scroll, entry.name) == 0)
+            return entry.value;
+    }
+    GP_ERROR("Failed to get corresponding scroll state for unsupported value '%s'.", scroll);
+    return SCROLL_NONE;
+}
+
+bool Container::canHold(Control* control, const char* function) const
+{
+    if (!control)
+    {
+        GP_ERROR_AS(function, "Container '%s' cannot hold a null control.", _id.c_str());
+        return false;
+    }
+    if (control == this || isChild(control))
+    {
+        GP_ERROR_AS(function, "Container '%s' cannot hold control '%s', which is itself or one of its ancestors.",
+                    _id.c_str(), control->getId());
+        return false;
+    }
+    return true;
 }
 
 unsigned int Container::addControl(Control* control)
 {
+    if (!canHold(control, "addControl"))
+        return UINT_MAX;
     if (control->_parent == this)
     {
         const auto found = std::find(_controls.begin(), _controls.end(), control);
         return static_cast<unsigned int>(found - _controls.begin());
     }
+
+    if (control->getZIndex() == -1)
+        control->setZIndex(_zIndexDefault++);
+    if (control->getFocusIndex() == -1)
+    {
+        int largest = 0;
+        for (const Control* child : _controls)
+            largest = std::max(largest, child->getFocusIndex());
+        control->setFocusIndex(largest + 1);
+    }
+
     control->addRef();
     _controls.push_back(control);
-    // One tree: the former parent lets the control go, after this container took its reference.
+    // The former parent lets go only after this container took its reference.
     if (Container* former = control->_parent)
+        former->removeControl(control);
+    control->_parent = this;
+    sortControlsByZIndex();
+
+    const auto found = std::find(_controls.begin(), _controls.end(), control);
+    return static_cast<unsigned int>(found - _controls.begin());
+}
+
+void Container::insertControl(Control* control, unsigned int index)
+{
+    if (!canHold(control, "insertControl") || control->_parent == this)
+        return;
+    control->addRef();
+    if (Container* former = control->_parent)
+        former->removeControl(control);
+    const size_t place = std::min(static_cast<size_t>(index), _controls.size());
+    _controls.insert(_controls.begin() + static_cast<std::ptrdiff_t>(place), control);
+    control->_parent = this;
+}
+
+void Container::removeControl(unsigned int index)
+{
+    if (index >= _controls.size())
+        return;
+    Control* control = _controls[index];
+    _controls.erase(_controls.begin() + index);
+    control->_parent = nullptr;
+    if (_activeControl == control)
+        _activeControl = nullptr;
+    Form::controlDisposed(control);
+    control->release();
+}
+
+void Container::removeControl(const char* id)
+{
+    if (!id)
+        return;
+    for (size_t i = 0; i < _controls.size(); ++i)
     {
-        const auto place = std::find(former->_controls.begin(), former->_controls.end(), control);
-        if (place != former->_controls.end())
+        if (std::strcmp(_controls[i]->getId(), id) == 0)
         {
-            former->_controls.erase(place);
-            control->release();
+            removeControl(static_cast<unsigned int>(i));
+            return;
         }
     }
-    control->_parent = this;
-    return static_cast<unsigned int>(_controls.size() - 1);
+}
+
+void Container::removeControl(Control* control)
+{
+    const auto found = std::find(_controls.begin(), _controls.end(), control);
+    if (found != _controls.end())
+        removeControl(static_cast<unsigned int>(found - _controls.begin()));
+}
+
+Control* Container::getControl(unsigned int index) const
+{
+    return index < _controls.size() ? _controls[index] : nullptr;
+}
+
+Control* Container::getControl(const char* id) const
+{
+    if (!id)
+        return nullptr;
+    for (Control* control : _controls)
+    {
+        if (std::strcmp(control->getId(), id) == 0)
+            return control;
+        if (control->isContainer())
+        {
+            if (Control* found = static_cast<Container*>(control)->getControl(id))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+unsigned int Container::getControlCount() const
+{
+    return static_cast<unsigned int>(_controls.size());
 }
 
 const std::vector<Control*>& Container::getControls() const
 {
     return _controls;
+}
+
+void Container::setLayout(Layout::Type type)
+{
+    if (_layout && _layout->getType() == type)
+        return;
+    if (_layout)
+        _layout->release();
+    _layout = createLayout(type);
+    setDirty(DIRTY_BOUNDS);
+}
+
+Layout* Container::getLayout()
+{
+    return _layout;
+}
+
+Control* Container::getActiveControl() const
+{
+    return _activeControl;
+}
+
+void Container::setActiveControl(Control* control)
+{
+    if (!control || control->_parent != this)
+        return;
+    _activeControl = control;
+    Control* focus = Form::getFocusControl();
+    // The control's own rules decide: a container takes the focus inside itself, a control that cannot take it declines.
+    if (focus && focus != control && focus->isChild(this))
+        control->setFocus();
+}
+
+Animation* Container::getAnimation(const char* id) const
+{
+    for (const Control* control : _controls)
+    {
+        if (Animation* animation = control->AnimationTarget::getAnimation(id))
+            return animation;
+        if (control->isContainer())
+        {
+            if (Animation* animation = static_cast<const Container*>(control)->getAnimation(id))
+                return animation;
+        }
+    }
+    return nullptr;
 }
 
 void Container::setChildrenDirty(int bits, bool recursive)
@@ -57,19 +422,10 @@ void Container::setChildrenDirty(int bits, bool recursive)
     }
 }
 
-bool Container::layoutChildren()
-{
-    bool changed = false;
-    for (Control* control : _controls)
-    {
-        if (control->isVisible() && control->updateLayout(Vector2::zero()))
-            changed = true;
-    }
-    return changed;
-}
-
 void Container::sortControlsByZIndex()
 {
+    if (_layout && _layout->getType() != Layout::LAYOUT_ABSOLUTE)
+        return;
     std::stable_sort(_controls.begin(), _controls.end(),
                      [](const Control* a, const Control* b) { return a->getZIndex() < b->getZIndex(); });
 }
@@ -87,6 +443,809 @@ const char* Container::getType() const
 bool Container::isForm() const
 {
     return false;
+}
+
+bool Container::setFocus()
+{
+    Control* focus = Form::getFocusControl();
+    if (focus && (focus == this || focus->isChild(this)))
+        return true;
+    if (_activeControl && _activeControl->setFocus())
+        return true;
+    const Children children(_controls);
+    for (Control* control : children)
+    {
+        if (control->_parent == this && control->setFocus())
+            return true;
+    }
+    return Control::setFocus();
+}
+
+bool Container::isFocusCandidate(const Control* control)
+{
+    if (control->getFocusIndex() < 0 || !control->isEnabled() || !control->isVisible())
+        return false;
+    if (control->canFocus())
+        return true;
+    if (!control->isContainer())
+        return false;
+    for (const Control* child : static_cast<const Container*>(control)->_controls)
+    {
+        if (isFocusCandidate(child))
+            return true;
+    }
+    return false;
+}
+
+bool Container::shiftFocus(FocusDirection direction)
+{
+    Visited visited;
+    return shiftFocus(direction, &visited);
+}
+
+bool Container::shiftFocus(FocusDirection direction, Visited* visited)
+{
+    switch (direction)
+    {
+    case UP:
+    case DOWN:
+    case LEFT:
+    case RIGHT:
+        return shiftFocusSpatially(direction, visited);
+    case NEXT:
+    case PREVIOUS:
+        return shiftFocusInOrder(direction, visited);
+    default:
+        return false;
+    }
+}
+
+bool Container::focusPicked(Control* picked, FocusDirection direction, Visited* visited)
+{
+    if (!picked->isContainer())
+        return picked->setFocus();
+    Container* container = static_cast<Container*>(picked);
+    // A container this move has been through already gives nothing more.
+    if (std::find(visited->begin(), visited->end(), container) != visited->end())
+        return false;
+    if (container->shiftFocus(direction, visited))
+        return true;
+    return container->setFocus();
+}
+
+bool Container::shiftFocusInOrder(FocusDirection direction, Visited* visited)
+{
+    if (std::find(visited->begin(), visited->end(), this) != visited->end())
+        return false;
+    visited->push_back(this);
+
+    const bool next = direction == NEXT;
+    Control* focus = Form::getFocusControl();
+    if (focus && focus->isChild(this))
+    {
+        Control* reference = nullptr;
+        if (focus->_parent == this)
+        {
+            reference = focus;
+        }
+        else
+        {
+            for (Control* control : _controls)
+            {
+                if (focus->isChild(control))
+                {
+                    reference = control;
+                    break;
+                }
+            }
+        }
+        if (reference)
+        {
+            const int from = reference->getFocusIndex();
+            Control* picked = nullptr;
+            int best = next ? INT_MAX : INT_MIN;
+            int candidates = 0;
+            for (Control* control : _controls)
+            {
+                if (!isFocusCandidate(control))
+                    continue;
+                ++candidates;
+                const int index = control->getFocusIndex();
+                if (next ? (index > from && index < best) : (index < from && index > best))
+                {
+                    picked = control;
+                    best = index;
+                }
+            }
+            if (picked && focusPicked(picked, direction, visited))
+                return true;
+            if (_parent && _parent->shiftFocus(direction, visited))
+                return true;
+            if (candidates < 2)
+                return false;
+        }
+    }
+
+    Control* picked = nullptr;
+    int best = next ? INT_MAX : INT_MIN;
+    for (Control* control : _controls)
+    {
+        if (!isFocusCandidate(control))
+            continue;
+        const int index = control->getFocusIndex();
+        if (next ? index < best : index > best)
+        {
+            picked = control;
+            best = index;
+        }
+    }
+    return picked && focusPicked(picked, direction, visited);
+}
+
+bool Container::shiftFocusSpatially(FocusDirection direction, Visited* visited)
+{
+    Control* focus = Form::getFocusControl();
+    if (!focus)
+        return false;
+    if (std::find(visited->begin(), visited->end(), this) != visited->end())
+        return false;
+    visited->push_back(this);
+
+    const Rectangle& from = focus->getAbsoluteBounds();
+    Vector2 start;
+    switch (direction)
+    {
+    case UP:
+        start.set(from.x + from.width * 0.5f, from.y);
+        break;
+    case DOWN:
+        start.set(from.x + from.width * 0.5f, from.bottom());
+        break;
+    case LEFT:
+        start.set(from.x, from.y + from.height * 0.5f);
+        break;
+    default:
+        start.set(from.right(), from.y + from.height * 0.5f);
+        break;
+    }
+
+    Control* picked = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (Control* control : _controls)
+    {
+        if (!isFocusCandidate(control))
+            continue;
+        const Rectangle& bounds = control->getAbsoluteBounds();
+        Vector2 target;
+        bool facing = false;
+        switch (direction)
+        {
+        case UP:
+            target.set(bounds.x + bounds.width * 0.5f, bounds.bottom());
+            facing = target.y <= start.y;
+            break;
+        case DOWN:
+            target.set(bounds.x + bounds.width * 0.5f, bounds.y);
+            facing = target.y >= start.y;
+            break;
+        case LEFT:
+            target.set(bounds.right(), bounds.y + bounds.height * 0.5f);
+            facing = target.x <= start.x;
+            break;
+        default:
+            target.set(bounds.x, bounds.y + bounds.height * 0.5f);
+            facing = target.x >= start.x;
+            break;
+        }
+        if (!facing)
+            continue;
+        const float distance = start.distance(target);
+        if (distance < best)
+        {
+            picked = control;
+            best = distance;
+        }
+    }
+
+    if (picked)
+        return focusPicked(picked, direction, visited);
+    return _parent && _parent->shiftFocusSpatially(direction, visited);
+}
+
+void Container::update(float elapsedTime)
+{
+    Control::update(elapsedTime);
+    const Children children(_controls);
+    for (Control* control : children)
+    {
+        if (control->_parent == this)
+            control->update(elapsedTime);
+    }
+}
+
+void Container::updateState(State state)
+{
+    Control::updateState(state);
+    const bool horizontal = (_scroll & SCROLL_HORIZONTAL) != 0;
+    const bool vertical = (_scroll & SCROLL_VERTICAL) != 0;
+    _scrollBarLeftCap = horizontal ? getImage("scrollBarLeftCap", state) : nullptr;
+    _scrollBarHorizontal = horizontal ? getImage("horizontalScrollBar", state) : nullptr;
+    _scrollBarRightCap = horizontal ? getImage("scrollBarRightCap", state) : nullptr;
+    _scrollBarTopCap = vertical ? getImage("scrollBarTopCap", state) : nullptr;
+    _scrollBarVertical = vertical ? getImage("verticalScrollBar", state) : nullptr;
+    _scrollBarBottomCap = vertical ? getImage("scrollBarBottomCap", state) : nullptr;
+}
+
+void Container::measure()
+{
+    Control::measure();
+
+    const Theme::SideRegions& border = getBorder(NORMAL);
+    const Theme::SideRegions& padding = getPadding();
+    if (_autoSize & AUTO_SIZE_WIDTH)
+    {
+        float width = 0.0f;
+        for (const Control* control : _controls)
+        {
+            if (!control->isXPercentage() && !control->isWidthPercentage())
+                width = std::max(width, control->getX() + control->getWidth());
+        }
+        setWidthInternal(border.left + border.right + padding.left + padding.right + width);
+    }
+    if (_autoSize & AUTO_SIZE_HEIGHT)
+    {
+        float height = 0.0f;
+        for (const Control* control : _controls)
+        {
+            if (!control->isYPercentage() && !control->isHeightPercentage())
+                height = std::max(height, control->getY() + control->getHeight());
+        }
+        setHeightInternal(border.top + border.bottom + padding.top + padding.bottom + height);
+    }
+
+    if (_layout)
+        _layout->update(this);
+}
+
+bool Container::layoutChildren()
+{
+    bool changed = false;
+    const Children children(_controls);
+    for (Control* control : children)
+    {
+        if (control->_parent == this && control->isVisible() && control->updateLayout(_scrollPosition))
+            changed = true;
+    }
+    if (changed)
+    {
+        for (Container* container = this; container && container->_autoSize != AUTO_SIZE_NONE;
+             container = container->_parent)
+            container->setDirty(DIRTY_BOUNDS);
+    }
+    return changed;
+}
+
+void Container::updateAbsoluteBounds(const Vector2& offset)
+{
+    Control::updateAbsoluteBounds(offset);
+    if (_scroll & SCROLL_HORIZONTAL)
+    {
+        const float height = regionHeight(_scrollBarHorizontal);
+        _contentBounds.height -= height;
+        _clip.height -= height;
+    }
+    if (_scroll & SCROLL_VERTICAL)
+    {
+        const float width = regionWidth(_scrollBarVertical);
+        _contentBounds.width -= width;
+        _clip.width -= width;
+    }
+    updateScroll();
+}
+
+unsigned int Container::draw(Form* form, const Rectangle& clip)
+{
+    if (!_visible)
+        return 0;
+    unsigned int count = Control::draw(form, clip);
+
+    const Children children(_controls);
+    for (Control* control : children)
+    {
+        if (control->_parent == this && control->_absoluteClipBounds.intersects(_absoluteClipBounds))
+            count += control->draw(form, _clip);
+    }
+
+    if (_scroll == SCROLL_NONE || !(_scrollBarOpacity > 0.0f) || !form || !_style)
+        return count;
+    SpriteBatch* batch = _style->getTheme()->getSpriteBatch();
+    if (!batch)
+        return count;
+
+    Rectangle barClip = _absoluteClipBounds;
+    const float alpha = _scrollBarOpacity * _opacity;
+    auto sprite = [&](const Theme::ThemeImage* image, float x, float y, float width, float height) {
+        Vector4 color = image->getColor();
+        color.w *= alpha;
+        const Theme::UVs& uvs = image->getUVs();
+        batch->draw(x, y, width, height, uvs.u1, uvs.v1, uvs.u2, uvs.v2, color, barClip);
+    };
+
+    startBatch(form, batch);
+    if ((_scroll & SCROLL_VERTICAL) && _scrollBarBounds.height > 0.0f && _scrollBarTopCap && _scrollBarVertical &&
+        _scrollBarBottomCap)
+    {
+        barClip.width += regionWidth(_scrollBarVertical);
+        const Rectangle& top = _scrollBarTopCap->getRegion();
+        const Rectangle& bottom = _scrollBarBottomCap->getRegion();
+        const float x = _contentBounds.right() + (_absoluteBounds.right() - _contentBounds.right()) * 0.5f -
+                        top.width * 0.5f;
+        const float y = _contentBounds.y + _scrollBarBounds.y;
+        const float middle = std::max(0.0f, _scrollBarBounds.height - top.height - bottom.height);
+        sprite(_scrollBarTopCap, x, y, top.width, top.height);
+        sprite(_scrollBarVertical, x, y + top.height, top.width, middle);
+        sprite(_scrollBarBottomCap, x, y + top.height + middle, top.width, bottom.height);
+        count += 3;
+    }
+    if ((_scroll & SCROLL_HORIZONTAL) && _scrollBarBounds.width > 0.0f && _scrollBarLeftCap &&
+        _scrollBarHorizontal && _scrollBarRightCap)
+    {
+        barClip.height += regionHeight(_scrollBarHorizontal);
+        const Rectangle& left = _scrollBarLeftCap->getRegion();
+        const Rectangle& right = _scrollBarRightCap->getRegion();
+        const float x = _contentBounds.x + _scrollBarBounds.x;
+        const float y = _contentBounds.bottom() + (_absoluteBounds.bottom() - _contentBounds.bottom()) * 0.5f -
+                        left.height * 0.5f;
+        const float middle = std::max(0.0f, _scrollBarBounds.width - left.width - right.width);
+        sprite(_scrollBarLeftCap, x, y, left.width, left.height);
+        sprite(_scrollBarHorizontal, x + left.width, y, middle, left.height);
+        sprite(_scrollBarRightCap, x + left.width + middle, y, right.width, left.height);
+        count += 3;
+    }
+    finishBatch(form, batch);
+    return count;
+}
+
+unsigned int Container::getAnimationPropertyComponentCount(int propertyId) const
+{
+    if (propertyId == ANIMATE_SCROLLBAR_OPACITY)
+        return 1;
+    return Control::getAnimationPropertyComponentCount(propertyId);
+}
+
+void Container::getAnimationPropertyValue(int propertyId, AnimationValue* value)
+{
+    if (propertyId == ANIMATE_SCROLLBAR_OPACITY)
+        value->setFloat(0, _scrollBarOpacity);
+    else
+        Control::getAnimationPropertyValue(propertyId, value);
+}
+
+void Container::setAnimationPropertyValue(int propertyId, AnimationValue* value, float blendWeight)
+{
+    if (propertyId == ANIMATE_SCROLLBAR_OPACITY)
+        _scrollBarOpacity = Curve::lerp(blendWeight, _scrollBarOpacity, value->getFloat(0));
+    else
+        Control::setAnimationPropertyValue(propertyId, value, blendWeight);
+}
+
+void Container::setScroll(Scroll scroll)
+{
+    if (scroll == _scroll)
+        return;
+    _scroll = scroll;
+    if (_scroll != SCROLL_NONE)
+        setCanFocus(true);
+    else
+        _scrollPosition.set(0.0f, 0.0f);
+    setDirty(DIRTY_BOUNDS | DIRTY_STATE);
+}
+
+Container::Scroll Container::getScroll() const
+{
+    return _scroll;
+}
+
+void Container::setScrollBarsAutoHide(bool autoHide)
+{
+    if (autoHide == _scrollBarsAutoHide)
+        return;
+    _scrollBarsAutoHide = autoHide;
+    setDirty(DIRTY_BOUNDS | DIRTY_STATE);
+}
+
+bool Container::isScrollBarsAutoHide() const
+{
+    return _scrollBarsAutoHide;
+}
+
+const Vector2& Container::getScrollPosition() const
+{
+    return _scrollPosition;
+}
+
+void Container::setScrollPosition(const Vector2& scrollPosition)
+{
+    _scrollPosition = scrollPosition;
+}
+
+void Container::setScrollingFriction(float friction)
+{
+    _scrollingFriction = friction;
+}
+
+float Container::getScrollingFriction() const
+{
+    return _scrollingFriction;
+}
+
+void Container::setScrollWheelSpeed(float speed)
+{
+    _scrollWheelSpeed = speed;
+}
+
+float Container::getScrollWheelSpeed() const
+{
+    return _scrollWheelSpeed;
+}
+
+void Container::setScrollWheelRequiresFocus(bool required)
+{
+    _scrollWheelRequiresFocus = required;
+}
+
+bool Container::getScrollWheelRequiresFocus() const
+{
+    return _scrollWheelRequiresFocus;
+}
+
+void Container::showScrollBars()
+{
+    if (_scrollBarOpacityClip && _scrollBarOpacityClip->isPlaying())
+    {
+        _scrollBarOpacityClip->stop();
+        _scrollBarOpacityClip = nullptr;
+    }
+    _scrollBarOpacity = 1.0f;
+}
+
+void Container::setScrollDirty()
+{
+    setDirty(DIRTY_BOUNDS);
+    setChildrenDirty(DIRTY_BOUNDS, true);
+}
+
+bool Container::isScrolling() const
+{
+    if (_scrolling && (std::abs(_scrollingLastX - _scrollingStartX) > SCROLL_THRESHOLD ||
+                       std::abs(_scrollingLastY - _scrollingStartY) > SCROLL_THRESHOLD))
+        return true;
+    return _parent && _parent->isScrolling();
+}
+
+void Container::stopScrolling()
+{
+    for (Container* container = this; container; container = container->_parent)
+    {
+        container->_scrollingVelocity.set(0.0f, 0.0f);
+        container->_scrolling = false;
+        container->setDirty(DIRTY_BOUNDS);
+    }
+}
+
+void Container::startScrolling(float x, float y, bool resetTime)
+{
+    _scrollingVelocity.set(-x, y);
+    _scrolling = true;
+    showScrollBars();
+    setDirty(DIRTY_BOUNDS);
+    if (resetTime)
+        _lastFrameTime = Game::getAbsoluteTime();
+}
+
+void Container::updateScroll()
+{
+    if (_scroll == SCROLL_NONE)
+        return;
+
+    const State state = getState();
+    const double now = Game::getAbsoluteTime();
+    if (_lastFrameTime == 0.0)
+        _lastFrameTime = now;
+    const double elapsed = now - _lastFrameTime;
+    _lastFrameTime = now;
+
+    _totalWidth = 0.0f;
+    _totalHeight = 0.0f;
+    for (const Control* control : _controls)
+    {
+        const Rectangle& bounds = control->getBounds();
+        const Theme::SideRegions& margin = control->getMargin();
+        _totalWidth = std::max(_totalWidth, bounds.x + bounds.width + margin.right);
+        _totalHeight = std::max(_totalHeight, bounds.y + bounds.height + margin.bottom);
+    }
+
+    // Both bars are taken off whichever the mode, as the content area's reductions do for the enabled ones.
+    const Theme::SideRegions& border = getBorder(state);
+    const Theme::SideRegions& padding = getPadding();
+    const float visibleWidth = _absoluteBounds.width - border.left - border.right - padding.left - padding.right -
+                               regionWidth(getImage("verticalScrollBar", state));
+    const float visibleHeight = _absoluteBounds.height - border.top - border.bottom - padding.top - padding.bottom -
+                                regionHeight(getImage("horizontalScrollBar", state));
+
+    const Vector2 previous = _scrollPosition;
+    if (_scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f)
+    {
+        const float dt = static_cast<float>(elapsed * 0.001);
+        _scrollPosition += _scrollingVelocity * dt;
+        if (!_scrolling)
+        {
+            // A long frame would turn the factor negative and throw the content backwards.
+            const float factor = std::min(1.0f, std::max(0.0f, dt * _scrollingFriction * -5.0f + 1.0f));
+            _scrollingVelocity *= factor;
+            if (std::fabs(_scrollingVelocity.x) < MIN_VELOCITY)
+                _scrollingVelocity.x = 0.0f;
+            if (std::fabs(_scrollingVelocity.y) < MIN_VELOCITY)
+                _scrollingVelocity.y = 0.0f;
+        }
+    }
+
+    if (-_scrollPosition.x > _totalWidth - visibleWidth)
+    {
+        _scrollPosition.x = -(_totalWidth - visibleWidth);
+        _scrollingVelocity.x = 0.0f;
+    }
+    if (-_scrollPosition.y > _totalHeight - visibleHeight)
+    {
+        _scrollPosition.y = -(_totalHeight - visibleHeight);
+        _scrollingVelocity.y = 0.0f;
+    }
+    if (_scrollPosition.x > 0.0f)
+    {
+        _scrollPosition.x = 0.0f;
+        _scrollingVelocity.x = 0.0f;
+    }
+    if (_scrollPosition.y > 0.0f)
+    {
+        _scrollPosition.y = 0.0f;
+        _scrollingVelocity.y = 0.0f;
+    }
+
+    // Without content there is nothing to divide by: no bar.
+    const float barX = _totalWidth > 0.0f ? visibleWidth * (-_scrollPosition.x / _totalWidth) : 0.0f;
+    const float barY = _totalHeight > 0.0f ? visibleHeight * (-_scrollPosition.y / _totalHeight) : 0.0f;
+    const float barWidth = _totalWidth > visibleWidth ? visibleWidth / _totalWidth * visibleWidth : 0.0f;
+    const float barHeight = _totalHeight > visibleHeight ? visibleHeight / _totalHeight * visibleHeight : 0.0f;
+    _scrollBarBounds.set(barX, barY, barWidth, barHeight);
+
+    if (!_scrolling && _scrollingVelocity.x == 0.0f && _scrollingVelocity.y == 0.0f && _scrollBarsAutoHide &&
+        _scrollBarOpacity == 1.0f)
+    {
+        _scrollBarOpacity = 0.99f;
+        if (!_scrollBarOpacityClip)
+        {
+            // One fade-out animation per container, kept by this target, replayed each time.
+            Animation* animation = AnimationTarget::getAnimation(FADE_OUT_ID);
+            if (!animation)
+            {
+                float from = _scrollBarOpacity;
+                float to = 0.0f;
+                animation = createAnimationFromTo(FADE_OUT_ID, ANIMATE_SCROLLBAR_OPACITY, &from, &to,
+                                                  Curve::QUADRATIC_IN_OUT, FADE_OUT_DURATION);
+            }
+            _scrollBarOpacityClip = animation ? animation->getClip() : nullptr;
+        }
+        if (_scrollBarOpacityClip)
+            _scrollBarOpacityClip->play();
+    }
+
+    // Moving content needs the next frame's step too; content at rest does not lay its subtree out again.
+    if (_scrollPosition != previous || _scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f)
+        setScrollDirty();
+}
+
+bool Container::scrollTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
+{
+    switch (evt)
+    {
+    case Touch::TOUCH_PRESS:
+    {
+        if (_scrollContactIndex != -1)
+            break;
+        const bool moving = _scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f;
+        _scrollContactIndex = static_cast<int>(contactIndex);
+        _scrollingStartX = _scrollingRecordX = _scrollingLastX = x;
+        _scrollingStartY = _scrollingRecordY = _scrollingLastY = y;
+        _scrollingVelocity.set(0.0f, 0.0f);
+        _scrolling = true;
+        _scrollingStartTimeX = 0.0;
+        _scrollingStartTimeY = 0.0;
+        showScrollBars();
+        if (moving)
+            setDirty(DIRTY_BOUNDS);
+        break;
+    }
+    case Touch::TOUCH_MOVE:
+    {
+        if (!_scrolling || _scrollContactIndex < 0 || contactIndex != static_cast<unsigned int>(_scrollContactIndex))
+            break;
+        const double now = Game::getAbsoluteTime();
+        int dx = x - _scrollingLastX;
+        int dy = y - _scrollingLastY;
+        if (_draggingVerticalBar)
+        {
+            // The thumb moves over the container's height while the content moves over its own.
+            const float height = _absoluteBounds.height;
+            dy = height != 0.0f ? static_cast<int>(static_cast<float>(dy) * _totalHeight / height) : 0;
+            _scrollingVelocity.set(0.0f, static_cast<float>(-dy));
+            _scrollPosition.y -= static_cast<float>(dy);
+        }
+        else if (_draggingHorizontalBar)
+        {
+            const float width = _absoluteBounds.width;
+            dx = width != 0.0f ? static_cast<int>(static_cast<float>(dx) * _totalWidth / width) : 0;
+            _scrollingVelocity.set(static_cast<float>(-dx), 0.0f);
+            _scrollPosition.x -= static_cast<float>(dx);
+        }
+        else
+        {
+            _scrollingVelocity.set(static_cast<float>(dx), static_cast<float>(dy));
+            _scrollPosition.x += static_cast<float>(dx);
+            _scrollPosition.y += static_cast<float>(dy);
+        }
+        _scrollingLastX = x;
+        _scrollingLastY = y;
+        if ((dx > 0) != _scrollingRight)
+        {
+            _scrollingRecordX = x;
+            _scrollingRight = dx > 0;
+            _scrollingStartTimeX = now;
+        }
+        if ((dy > 0) != _scrollingDown)
+        {
+            _scrollingRecordY = y;
+            _scrollingDown = dy > 0;
+            _scrollingStartTimeY = now;
+        }
+        if (_scrollingStartTimeX == 0.0)
+            _scrollingStartTimeX = now;
+        if (_scrollingStartTimeY == 0.0)
+            _scrollingStartTimeY = now;
+        _scrollingLastTime = now;
+        // The move has placed the content already; the next scroll step must not move it again by the time since the last one.
+        _lastFrameTime = now;
+        setScrollDirty();
+        break;
+    }
+    case Touch::TOUCH_RELEASE:
+    {
+        if (_scrollContactIndex < 0 || contactIndex != static_cast<unsigned int>(_scrollContactIndex))
+            break;
+        _scrollContactIndex = -1;
+        _scrolling = false;
+        const double now = Game::getAbsoluteTime();
+        if (now - _scrollingLastTime > THROW_WINDOW)
+        {
+            _scrollingVelocity.set(0.0f, 0.0f);
+            _draggingVerticalBar = false;
+            _draggingHorizontalBar = false;
+            break;
+        }
+        const double tx = (now - _scrollingStartTimeX) * 0.001;
+        const double ty = (now - _scrollingStartTimeY) * 0.001;
+        float vx = static_cast<float>(_scrollingLastX - _scrollingRecordX);
+        float vy = static_cast<float>(_scrollingLastY - _scrollingRecordY);
+        if (tx > 0.0)
+            vx = static_cast<float>(vx / tx);
+        if (ty > 0.0)
+            vy = static_cast<float>(vy / ty);
+        if (_draggingVerticalBar)
+        {
+            const float height = _absoluteBounds.height;
+            _scrollingVelocity.set(0.0f, height != 0.0f ? -vy * _totalHeight / height : 0.0f);
+        }
+        else if (_draggingHorizontalBar)
+        {
+            const float width = _absoluteBounds.width;
+            _scrollingVelocity.set(width != 0.0f ? -vx * _totalWidth / width : 0.0f, 0.0f);
+        }
+        else
+        {
+            _scrollingVelocity.set(vx, vy);
+        }
+        _draggingVerticalBar = false;
+        _draggingHorizontalBar = false;
+        setDirty(DIRTY_BOUNDS);
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+bool Container::scrollMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
+{
+    switch (evt)
+    {
+    case Mouse::MOUSE_PRESS_LEFT_BUTTON:
+    {
+        bool paged = false;
+        if (_scrollBarVertical)
+        {
+            const float band = _absoluteBounds.right() - _contentBounds.right();
+            const float width = regionWidth(_scrollBarVertical);
+            const Rectangle bar(band * 0.5f + (_absoluteBounds.width - band) - width * 0.5f,
+                                _contentBounds.y - _absoluteBounds.y + _scrollBarBounds.y, width,
+                                _scrollBarBounds.height);
+            const float px = static_cast<float>(x);
+            const float py = static_cast<float>(y);
+            if (px >= bar.x && px <= bar.right())
+            {
+                if (py < bar.y)
+                {
+                    _scrollPosition.y += _totalHeight / 5.0f;
+                    paged = true;
+                }
+                else if (py > bar.bottom())
+                {
+                    _scrollPosition.y -= _totalHeight / 5.0f;
+                    paged = true;
+                }
+                else
+                {
+                    _draggingVerticalBar = true;
+                }
+            }
+        }
+        if (_scrollBarHorizontal)
+        {
+            const float band = _absoluteBounds.bottom() - _contentBounds.bottom();
+            const float height = regionHeight(_scrollBarHorizontal);
+            const Rectangle bar(_contentBounds.x - _absoluteBounds.x + _scrollBarBounds.x,
+                                band * 0.5f + (_absoluteBounds.height - band) - height * 0.5f,
+                                _scrollBarBounds.width, height);
+            const float px = static_cast<float>(x);
+            const float py = static_cast<float>(y);
+            if (py >= bar.y && py <= bar.bottom())
+            {
+                if (px < bar.x)
+                {
+                    _scrollPosition.x += _totalWidth / 5.0f;
+                    paged = true;
+                }
+                else if (px > bar.right())
+                {
+                    _scrollPosition.x -= _totalWidth / 5.0f;
+                    paged = true;
+                }
+                else
+                {
+                    _draggingHorizontalBar = true;
+                }
+            }
+        }
+        if (paged)
+            setScrollDirty();
+        return scrollTouchEvent(Touch::TOUCH_PRESS, x, y, 0);
+    }
+    case Mouse::MOUSE_RELEASE_LEFT_BUTTON:
+        return scrollTouchEvent(Touch::TOUCH_RELEASE, x, y, 0);
+    case Mouse::MOUSE_MOVE:
+        return scrollTouchEvent(Touch::TOUCH_MOVE, x, y, 0);
+    case Mouse::MOUSE_WHEEL:
+        if (_scrollingVelocity.x == 0.0f && _scrollingVelocity.y == 0.0f)
+            _lastFrameTime = Game::getAbsoluteTime();
+        _draggingVerticalBar = false;
+        _draggingHorizontalBar = false;
+        _scrolling = false;
+        _scrollingVelocity.y += static_cast<float>(wheelDelta) * _scrollWheelSpeed;
+        showScrollBars();
+        setDirty(DIRTY_BOUNDS);
+        return false;
+    default:
+        return false;
+    }
 }
 
 }

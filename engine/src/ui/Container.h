@@ -2,44 +2,225 @@
 #define GAMEPLAY_CONTAINER_H_
 
 #include "ui/Control.h"
+#include "ui/Layout.h"
 
 #include <vector>
 
 namespace gameplay
 {
 
+class AnimationClip;
+
 /**
- * A control that holds other controls, in drawing order.
+ * A control that holds other controls: it owns them (one reference each),
+ * keeps them in one order for drawing and hit testing (by zIndex under the
+ * absolute layout, as added under the others), lets its layout place them,
+ * moves the focus among them, and passes the frame's update, layout and
+ * drawing on to them. It can size itself to its children and scroll content
+ * larger than itself: by drag and throw, the wheel, and scroll bars that may
+ * fade out while the content rests.
  *
- * This is the first form of the class, not a mock: it keeps its children
- * (one reference each) and is their parent, sorts them by zIndex, lays them
- * out before its own bounds and marks them dirty when its rectangles move.
- * Layouts, scrolling, focus traversal, removal and the children's update and
- * drawing come with the containers.
+ * A description's nested namespaces become children through the control
+ * factory, with this container's style as their default style:
+ *
+ *     container list
+ *     {
+ *         size = 200, 300
+ *         scroll = SCROLL_VERTICAL
+ *         scrollBarsAutoHide = true
+ *         layout
+ *         {
+ *             type = LAYOUT_VERTICAL
+ *             spacing = 4
+ *         }
+ *         container row
+ *         {
+ *             layout = LAYOUT_FLOW
+ *         }
+ *         activeControl = row
+ *     }
  */
 class Container : public Control
 {
     friend class Control;
+    friend class Form;
 
 public:
+    /** Which way a scroll container moves its content: bit 1 horizontally, bit 2 vertically. */
+    enum Scroll
+    {
+        SCROLL_NONE = 0,
+        SCROLL_HORIZONTAL = 0x01,
+        SCROLL_VERTICAL = 0x02,
+        SCROLL_BOTH = SCROLL_HORIZONTAL | SCROLL_VERTICAL
+    };
+
+    /** Focus moves: spatial (UP ... RIGHT) or by focus index (NEXT, PREVIOUS). */
+    enum FocusDirection
+    {
+        UP = 0x01,
+        DOWN = 0x02,
+        LEFT = 0x04,
+        RIGHT = 0x08,
+        NEXT = 0x10,
+        PREVIOUS = 0x20
+    };
+
+    /** The scroll bars' opacity, one component. */
+    static constexpr int ANIMATE_SCROLLBAR_OPACITY = 8;
+
+    /** A new container with that id (null is ""), the layout of that type and the default theme's "Container" style unless style is given. */
+    static Container* create(const char* id, Theme::Style* style, Layout::Type layoutType = Layout::LAYOUT_ABSOLUTE);
+
+    /** A container from a description; the control factory's creator. One reference for the caller. */
+    static Control* create(Theme::Style* style, Properties* properties);
+
     /**
-     * Retains the control, appends it and becomes its parent, taking it
-     * from its former parent; returns its index. A control already in this
-     * container keeps its place.
+     * The mode of "SCROLL_NONE", "SCROLL_HORIZONTAL", "SCROLL_VERTICAL" or
+     * "SCROLL_BOTH" (exact names); SCROLL_NONE for null, and for any other
+     * name after logging it.
+     */
+    static Scroll getScroll(const char* scroll);
+
+    /**
+     * Retains control and becomes its parent, taking it from its former
+     * parent. A control without a zIndex gets the next default one (0, 1,
+     * ...), one without a focus index one more than the largest among the
+     * children. Returns the control's index; a control already here keeps
+     * its place. Null, this container and its ancestors are refused with an
+     * error and give UINT_MAX.
      */
     unsigned int addControl(Control* control);
 
+    /**
+     * Retains control and inserts it before index (appended when index is
+     * past the end), taking it from its former parent; no zIndex or focus
+     * index is given and nothing is sorted. A child stays where it is; null,
+     * this container and its ancestors are refused with an error.
+     */
+    void insertControl(Control* control, unsigned int index);
+
+    /**
+     * The child leaves: it has no parent any more, stops being the active
+     * control, the form forgets it, and its reference is released. Nothing
+     * for an index past the end, an id no direct child has (exact
+     * comparison) or a control that is not a child.
+     */
+    void removeControl(unsigned int index);
+    void removeControl(const char* id);
+    void removeControl(Control* control);
+
+    /** The child at index; null when index is not below the count. */
+    Control* getControl(unsigned int index) const;
+
+    /** Depth first: each child, else the search inside it; null when none has the id or id is null. */
+    Control* getControl(const char* id) const;
+
+    unsigned int getControlCount() const;
+
     const std::vector<Control*>& getControls() const;
+
+    /** A layout of another type replaces the current one and the bounds become dirty. */
+    void setLayout(Layout::Type type);
+
+    /** Null until the container is initialised or given a layout. */
+    Layout* getLayout();
+
+    /** The child that last held the focus inside this container; null when none. */
+    Control* getActiveControl() const;
+
+    /**
+     * Makes a child the active control (anything else is ignored); when the
+     * focus lies inside this container, it moves to that child.
+     */
+    void setActiveControl(Control* control);
+
+    /** The animation with that id of a child, searched depth first like getControl; null when none. */
+    Animation* getAnimation(const char* id = nullptr) const;
 
     /** Sets dirty bits on every child, and inside child containers too when recursive. */
     void setChildrenDirty(int bits, bool recursive);
 
-    /** Lays out every visible child at the container's origin; true when any child's rectangles changed. */
+    /**
+     * Lays out every visible child, offset by the scroll position. When one
+     * changed, this container and its ancestors become bounds-dirty up to
+     * the first that does not size itself to its content. True when any
+     * child's rectangles changed.
+     */
     bool layoutChildren();
+
+    /**
+     * Moves the focus from the form's focus control: NEXT and PREVIOUS by
+     * focus index through the tree, wrapping at the top; UP, DOWN, LEFT and
+     * RIGHT to the nearest control that way. Each container is visited at
+     * most once per move. False when the focus did not move.
+     */
+    bool shiftFocus(FocusDirection direction);
+
+    /**
+     * Takes the focus: true when it already lies inside, else the active
+     * control's, the first child's that accepts, or this container's own.
+     */
+    bool setFocus() override;
+
+    /** A mode other than SCROLL_NONE also lets the container take focus; SCROLL_NONE puts the content back at (0, 0). */
+    void setScroll(Scroll scroll);
+    Scroll getScroll() const;
+
+    /** Fade the bars out while the content rests. */
+    void setScrollBarsAutoHide(bool autoHide);
+    bool isScrollBarsAutoHide() const;
+
+    /** The offset of the content: 0 or negative once clamped. Setting marks nothing dirty. */
+    const Vector2& getScrollPosition() const;
+    void setScrollPosition(const Vector2& scrollPosition);
+
+    /** How fast a thrown content slows down; 1 by default. */
+    void setScrollingFriction(float friction);
+    float getScrollingFriction() const;
+
+    /** Velocity added per wheel step, in pixels per second; 400 by default. */
+    void setScrollWheelSpeed(float speed);
+    float getScrollWheelSpeed() const;
+
+    /** Stored and reported only. */
+    void setScrollWheelRequiresFocus(bool required);
+    bool getScrollWheelRequiresFocus() const;
+
+    /** A drag of this container has moved more than 10 pixels from its start, or an ancestor is scrolling. */
+    bool isScrolling() const;
+
+    /** Stops the motion of this container and every ancestor. */
+    void stopScrolling();
+
+    /**
+     * Scrolls with velocity (-x, y) pixels per second until stopped, showing
+     * the bars; a gamepad stick drives it. resetTime restarts the frame
+     * clock now.
+     */
+    void startScrolling(float x, float y, bool resetTime = true);
+
+    /**
+     * Drag scrolling by a touch contact, x and y relative to the container:
+     * the content follows the contact and is thrown on a quick release. One
+     * contact at a time. Never consumes the event.
+     */
+    bool scrollTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex);
+
+    /**
+     * The left button drags like a touch, or pages (a fifth of the content)
+     * and drags on the bars; the wheel adds velocity. Never consumes the event.
+     */
+    bool scrollMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta);
 
     bool isContainer() const override;
 
     const char* getType() const override;
+
+    /** Adds ANIMATE_SCROLLBAR_OPACITY (1 component) to the control's properties. */
+    unsigned int getAnimationPropertyComponentCount(int propertyId) const override;
+    void getAnimationPropertyValue(int propertyId, AnimationValue* value) override;
+    void setAnimationPropertyValue(int propertyId, AnimationValue* value, float blendWeight = 1.0f) override;
 
     /** Whether this is a form, the top of a control tree. */
     virtual bool isForm() const;
@@ -47,13 +228,101 @@ public:
 protected:
     Container();
 
-    /** Releases every child, clearing its parent link first. */
+    /** Releases every child, clearing its parent link first, and the layout. */
     ~Container() override;
 
-    /** Sorts the children by ascending zIndex, keeping the order of equal ones. */
+    /** The control's update, then each child's. */
+    void update(float elapsedTime) override;
+
+    /** The control's, then the scroll-bar images of the state. */
+    void updateState(State state) override;
+
+    /**
+     * The control's measure; the auto-sized dimensions then follow the
+     * children that are not placed or sized by fractions; then the layout
+     * places the children.
+     */
+    void measure() override;
+
+    /** The control's rectangles less the scroll bars, then the scroll step. */
+    void updateAbsoluteBounds(const Vector2& offset) override;
+
+    /** Skin, the children that touch the container's visible area, the scroll bars. */
+    unsigned int draw(Form* form, const Rectangle& clip) override;
+
+    /** The control's keys, then "layout", the scroll keys, the children and "activeControl". */
+    void initialize(const char* typeName, Theme::Style* style, Properties* properties) override;
+
+    /** Under the absolute layout, orders the children by ascending zIndex, equal ones as they were. */
     void sortControlsByZIndex();
 
+    /**
+     * The scroll step of a frame, on the game's absolute clock: moves the
+     * content by its velocity, slows a thrown content, clamps it to the
+     * content's extent, places the bars and starts their fade-out at rest.
+     */
+    void updateScroll();
+
+    Layout* _layout;
     std::vector<Control*> _controls;
+    Control* _activeControl;
+    Theme::ThemeImage* _scrollBarTopCap;
+    Theme::ThemeImage* _scrollBarVertical;
+    Theme::ThemeImage* _scrollBarBottomCap;
+    Theme::ThemeImage* _scrollBarLeftCap;
+    Theme::ThemeImage* _scrollBarHorizontal;
+    Theme::ThemeImage* _scrollBarRightCap;
+    Scroll _scroll;
+    Rectangle _scrollBarBounds;
+    Vector2 _scrollPosition;
+    bool _scrollBarsAutoHide;
+    float _scrollBarOpacity;
+    bool _scrolling;
+    int _scrollingStartX;
+    int _scrollingStartY;
+    int _scrollingRecordX;
+    int _scrollingRecordY;
+    int _scrollingLastX;
+    int _scrollingLastY;
+    double _scrollingStartTimeX;
+    double _scrollingStartTimeY;
+    double _scrollingLastTime;
+    Vector2 _scrollingVelocity;
+    float _scrollingFriction;
+    float _scrollWheelSpeed;
+    bool _scrollingRight;
+    bool _scrollingDown;
+    bool _draggingVerticalBar;
+    bool _draggingHorizontalBar;
+    // Held by its animation on this container; null until the first fade-out and after a press stops it.
+    AnimationClip* _scrollBarOpacityClip;
+    int _zIndexDefault;
+    double _lastFrameTime;
+    float _totalWidth;
+    float _totalHeight;
+    bool _scrollWheelRequiresFocus;
+
+private:
+    class Children;
+    typedef std::vector<const Container*> Visited;
+
+    static Layout* createLayout(Layout::Type type);
+
+    // Null, this container and its ancestors cannot become children.
+    bool canHold(Control* control, const char* function) const;
+
+    void createChildControls(Properties* properties);
+
+    static bool isFocusCandidate(const Control* control);
+    bool shiftFocus(FocusDirection direction, Visited* visited);
+    bool shiftFocusInOrder(FocusDirection direction, Visited* visited);
+    bool shiftFocusSpatially(FocusDirection direction, Visited* visited);
+    // Moves the focus into a child picked by a move: inside it when it is a container, else onto it.
+    bool focusPicked(Control* picked, FocusDirection direction, Visited* visited);
+
+    // Shows the bars at full opacity, stopping a fade-out.
+    void showScrollBars();
+    void setScrollDirty();
 };
 
 }

@@ -1027,8 +1027,23 @@ void Control::measure()
     const Theme::SideRegions& border =
         _parent ? _parent->getBorder(_parent->getState()) : Theme::SideRegions::empty();
     const Theme::SideRegions& padding = _parent ? _parent->getPadding() : Theme::SideRegions::empty();
-    const float width = parentBounds.width - border.left - border.right - padding.left - padding.right;
-    const float height = parentBounds.height - border.top - border.bottom - padding.top - padding.bottom;
+    float width = parentBounds.width - border.left - border.right - padding.left - padding.right;
+    float height = parentBounds.height - border.top - border.bottom - padding.top - padding.bottom;
+    // A scrolling parent keeps a band beside its content for each bar it shows.
+    if (_parent && _parent->_scroll != Container::SCROLL_NONE)
+    {
+        const State parentState = _parent->getState();
+        if (_parent->_scroll & Container::SCROLL_VERTICAL)
+        {
+            if (const Theme::ThemeImage* bar = _parent->getImage("verticalScrollBar", parentState))
+                width -= bar->getRegion().width;
+        }
+        if (_parent->_scroll & Container::SCROLL_HORIZONTAL)
+        {
+            if (const Theme::ThemeImage* bar = _parent->getImage("horizontalScrollBar", parentState))
+                height -= bar->getRegion().height;
+        }
+    }
 
     if (_alignment & ALIGN_BOTTOM)
         _bounds.y = height - _bounds.height - margin.bottom;

@@ -1,6 +1,7 @@
 #include "ui/ControlFactory.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
+#include "ui/Container.h"
 #include "ui/ImageControl.h"
 #include "ui/JoystickControl.h"
 #include "ui/Label.h"
@@ -15,28 +16,24 @@ namespace gameplay
 
 static ControlFactory* _controlFactory = nullptr;
 
-namespace
-{
-
-// The creators return their own class; the table holds them as makers of a control.
+// The creator of a standard type: its create from a style and a description.
 template <class T>
-Control* activate(Theme::Style* style, Properties* properties)
+Control* createStandard(Theme::Style* style, Properties* properties)
 {
     return T::create(style, properties);
 }
 
-}
-
 ControlFactory::ControlFactory()
 {
-    registerCustomControl("LABEL", &activate<Label>);
-    registerCustomControl("BUTTON", &activate<Button>);
-    registerCustomControl("CHECKBOX", &activate<CheckBox>);
-    registerCustomControl("RADIOBUTTON", &activate<RadioButton>);
-    registerCustomControl("SLIDER", &activate<Slider>);
-    registerCustomControl("TEXTBOX", &activate<TextBox>);
-    registerCustomControl("JOYSTICK", &activate<JoystickControl>);
-    registerCustomControl("IMAGE", &activate<ImageControl>);
+    registerCustomControl("LABEL", &createStandard<Label>);
+    registerCustomControl("BUTTON", &createStandard<Button>);
+    registerCustomControl("CHECKBOX", &createStandard<CheckBox>);
+    registerCustomControl("RADIOBUTTON", &createStandard<RadioButton>);
+    registerCustomControl("CONTAINER", &Container::create);
+    registerCustomControl("SLIDER", &createStandard<Slider>);
+    registerCustomControl("TEXTBOX", &createStandard<TextBox>);
+    registerCustomControl("JOYSTICK", &createStandard<JoystickControl>);
+    registerCustomControl("IMAGE", &createStandard<ImageControl>);
 }
 
 ControlFactory* ControlFactory::getInstance()

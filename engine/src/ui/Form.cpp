@@ -81,6 +81,12 @@ void Form::controlDisposed(Control* control)
 {
     if (_focusControl == control)
         _focusControl = nullptr;
+    // A control that leaves while pressed or hovered would keep that look wherever it goes next.
+    if (control->_state == Control::ACTIVE || control->_state == Control::HOVER)
+    {
+        control->_state = Control::NORMAL;
+        control->setDirty(DIRTY_STATE);
+    }
 }
 
 unsigned int Form::draw()

@@ -26,6 +26,7 @@ class SpriteBatch;
  */
 class Form : public Container
 {
+    friend class Container;
     friend class Control;
 
 public:
@@ -85,7 +86,11 @@ private:
     /** Drops the focus, with FOCUS_LOST, when it is on control or inside it. */
     static void controlHiddenOrDisabled(Control* control);
 
-    /** Forgets control as focus control, without an event; for controls that go away. */
+    /**
+     * Forgets control as focus control, without an event, and puts a pressed
+     * or hovered control back to NORMAL; for controls that go away or leave
+     * their container.
+     */
     static void controlDisposed(Control* control);
 };
 

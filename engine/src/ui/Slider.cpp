@@ -194,6 +194,12 @@ bool Slider::mouseEvent(Mouse::MouseEvent evt, int, int, int wheelDelta)
 {
     if (evt != Mouse::MOUSE_WHEEL || !hasFocus())
         return false;
+    // A scrolling ancestor takes the wheel instead.
+    for (Container* ancestor = getParent(); ancestor; ancestor = ancestor->getParent())
+    {
+        if (ancestor->getScroll() != Container::SCROLL_NONE)
+            return false;
+    }
     setValue(snap(_value + static_cast<float>(wheelDelta) * (_max - _min) * WHEEL_STEP));
     return true;
 }

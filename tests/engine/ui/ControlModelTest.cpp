@@ -427,10 +427,11 @@ TEST_F(ControlModelTest, ZIndexChangesResortTheParentKeepingEqualOnesInOrder)
     TestControl* a = adopt(parent.get(), new TestControl());
     TestControl* b = adopt(parent.get(), new TestControl());
     TestControl* c = adopt(parent.get(), new TestControl());
+    // Adopted as 0, 1 and 2.
     a->setZIndex(2);
     b->setZIndex(1);
     c->setZIndex(1);
-    EXPECT_EQ(parent->getControls(), (std::vector<Control*>{c, b, a}));
+    EXPECT_EQ(parent->getControls(), (std::vector<Control*>{b, c, a}));
     b->setZIndex(3);
     EXPECT_EQ(parent->getControls(), (std::vector<Control*>{c, a, b}));
 

@@ -1,3 +1,4 @@
+#include "ui/Container.h"
 #include "ui/ControlFactory.h"
 #include "ui/Control.h"
 #include "ui/Label.h"
@@ -13,6 +14,7 @@
 // nothing for forms or unknown names, custom types and their removal, and a
 // fresh table after finalize.
 
+using gameplay::Container;
 using gameplay::Control;
 using gameplay::ControlFactory;
 using gameplay::Label;
@@ -61,6 +63,7 @@ TEST_F(ControlFactoryTest, StandardTypesByAnySpellingOfTheirNames)
         {"label", "label"},       {"Button", "button"},           {"BUTTON", "button"},
         {"checkBox", "checkBox"}, {"RadioButton", "radioButton"}, {"slider", "slider"},
         {"TextBox", "textBox"},   {"joystick", "joystick"},       {"Image", "image"},
+        {"container", "container"},
     };
     for (const Row& row : rows)
     {
@@ -73,6 +76,70 @@ TEST_F(ControlFactoryTest, StandardTypesByAnySpellingOfTheirNames)
         EXPECT_TRUE(log.errors().empty() && log.warnings().empty()) << row.name << ": " << log.text();
     }
     EXPECT_EQ(ControlFactory::getInstance(), ControlFactory::getInstance());
+}
+
+TEST_F(ControlFactoryTest, AContainerDescriptionNamesEveryControl)
+{
+    LogCapture log;
+    Released<Control> tree(make("container", R"(
+    layout = LAYOUT_VERTICAL
+    label title
+    {
+        text = Settings
+    }
+    Button ok
+    {
+        text = OK
+    }
+    CHECKBOX sound
+    {
+        checked = true
+    }
+    radioButton easy
+    {
+        group = level
+    }
+    slider volume
+    {
+        max = 10
+        value = 4
+    }
+    textBox name
+    {
+        text = Ann
+    }
+    joystick stick
+    {
+        radius = 20
+    }
+    image logo
+    {
+        srcRegion = 0, 0, 8, 8
+    }
+    container inner
+    {
+        slider nested
+        {
+        }
+    }
+    form sub
+    {
+    }
+    gauge unknown
+    {
+    }
+)"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->isContainer());
+    const std::vector<Control*>& children = static_cast<Container*>(tree.get())->getControls();
+    std::string types;
+    for (Control* child : children)
+        types += std::string(child->getType()) + " ";
+    EXPECT_EQ(types, "label button checkBox radioButton slider textBox joystick image container ");
+    Container* inner = static_cast<Container*>(children.back());
+    ASSERT_EQ(inner->getControls().size(), 1u);
+    EXPECT_STREQ(inner->getControls()[0]->getId(), "nested");
+    EXPECT_TRUE(log.errors().empty() && log.warnings().empty()) << log.text();
 }
 
 TEST_F(ControlFactoryTest, FormsAndUnknownNamesMakeNothingSilently)

@@ -5,7 +5,7 @@
 #include "graphics/Image.h"
 
 #include "AtlasPixels.h"
-#include "DrawingFixture.h"
+#include "EngineThemeFixture.h"
 #include "LogCapture.h"
 #include "TestControls.h"
 
@@ -33,26 +33,10 @@ using gameplay::test::TestForm;
 namespace
 {
 
-class ControlSkinPixelTest : public gameplay::test::DrawingFixture
+class ControlSkinPixelTest : public gameplay::test::EngineThemeFixture
 {
 protected:
-    ControlSkinPixelTest() : DrawingFixture(240, 100) {}
-
-    void SetUp() override
-    {
-        DrawingFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        gameplay::test::LogCapture log;
-        theme = Theme::create("res/ui/default.theme");
-        ASSERT_NE(theme, nullptr) << log.text();
-    }
-
-    void TearDown() override
-    {
-        if (theme)
-            theme->release();
-    }
+    ControlSkinPixelTest() : EngineThemeFixture(240, 100) {}
 
     // Clears, updates and draws the control through a form; the sprite count.
     unsigned int draw(TestControl* control, TestForm* form)
@@ -75,7 +59,6 @@ protected:
     }
 
     const Rgb background = {40, 40, 40};
-    Theme* theme = nullptr;
 };
 
 TEST_F(ControlSkinPixelTest, ButtonSkinStretchesAroundFixedCornersAndShowsTheDisabledSkin)

@@ -158,8 +158,9 @@ TEST_F(ControlStyleTest, DescriptionKeysSetTheModel)
              EXPECT_EQ(c->getState(), Control::DISABLED);
              EXPECT_TRUE(c->getConsumeInputEvents());
              EXPECT_TRUE(c->isVisible());
-             EXPECT_EQ(c->getZIndex(), -1);
-             EXPECT_EQ(c->getFocusIndex(), -1);
+             // Without indexes of its own, the container gives the first ones.
+             EXPECT_EQ(c->getZIndex(), 0);
+             EXPECT_EQ(c->getFocusIndex(), 1);
              EXPECT_FALSE(c->canFocus());
          }},
     };

@@ -10,7 +10,7 @@
 #include "graphics/SpriteBatch.h"
 
 #include "AtlasPixels.h"
-#include "LogCapture.h"
+#include "EngineThemeFixture.h"
 #include "ThemeFixture.h"
 
 #include <cstdlib>
@@ -29,7 +29,6 @@ using gameplay::Theme;
 using gameplay::Vector4;
 using gameplay::test::GLContext;
 using gameplay::test::AtlasPixels;
-using gameplay::test::LogCapture;
 using gameplay::test::Rgb;
 using Overlay = gameplay::Theme::Style::Overlay;
 using Style = gameplay::Theme::Style;
@@ -38,32 +37,18 @@ using Strings = std::vector<std::string>;
 namespace
 {
 
-const char* const THEME = "res/ui/default.theme";
-
-class EngineThemeTest : public gameplay::test::DrawingFixture
+class EngineThemeTest : public gameplay::test::EngineThemeFixture
 {
 protected:
-    EngineThemeTest() : DrawingFixture(192, 160) {}
+    EngineThemeTest() : EngineThemeFixture(192, 160) {}
 
     void SetUp() override
     {
-        DrawingFixture::SetUp();
+        EngineThemeFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        LogCapture log;
-        theme = Theme::create(THEME);
-        ASSERT_NE(theme, nullptr) << log.text();
-        EXPECT_EQ(log.warnings(), Strings{});
-        EXPECT_EQ(log.errors(), Strings{});
+        EXPECT_EQ(loadLog, "");
     }
-
-    void TearDown() override
-    {
-        if (theme)
-            theme->release();
-    }
-
-    Theme* theme = nullptr;
 };
 
 TEST_F(EngineThemeTest, EveryControlHasAStyleInEveryStateWithTheImagesItLooksUp)
@@ -115,7 +100,7 @@ TEST_F(EngineThemeTest, EveryControlHasAStyleInEveryStateWithTheImagesItLooksUp)
 
 TEST_F(EngineThemeTest, EverySpriteTheStylesNameExists)
 {
-    std::unique_ptr<Properties> file(Properties::create(THEME));
+    std::unique_ptr<Properties> file(Properties::create(THEME_PATH));
     ASSERT_NE(file, nullptr);
     Properties* space = file->getNextNamespace();
     ASSERT_NE(space, nullptr);

@@ -230,7 +230,7 @@ TEST_F(SliderTest, ArrowsStepFromTheValueWithoutSnapping)
     EXPECT_EQ(s->getValue(), 50);
 }
 
-TEST_F(SliderTest, WheelStepsOnlyWithTheFocus)
+TEST_F(SliderTest, WheelStepsOnlyWithTheFocusAndOutsideScrollingContainers)
 {
     Released<SliderProbe> s(slider(0, 100, 0));
     s->setValue(20);
@@ -244,6 +244,18 @@ TEST_F(SliderTest, WheelStepsOnlyWithTheFocus)
     EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, -2));
     EXPECT_EQ(s->getValue(), 10);
     EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_PRESS_LEFT_BUTTON, 0, 0, 0));
+
+    // Inside a container that scrolls, at any depth, the wheel is left to the container.
+    gameplay::test::TestContainer* outer = gameplay::test::adopt(form.get(), new gameplay::test::TestContainer());
+    gameplay::test::TestContainer* inner = gameplay::test::adopt(outer, new gameplay::test::TestContainer());
+    inner->addControl(s.get());
+    ASSERT_TRUE(s->hasFocus() || s->setFocus());
+    outer->setScroll(gameplay::Container::SCROLL_VERTICAL);
+    EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 1));
+    EXPECT_EQ(s->getValue(), 10);
+    outer->setScroll(gameplay::Container::SCROLL_NONE);
+    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 1));
+    EXPECT_EQ(s->getValue(), 20);
 }
 
 TEST_F(SliderTest, TheSecondStickMovesTheValueEveryFrame)

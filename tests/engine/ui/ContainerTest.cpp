@@ -1,0 +1,749 @@
+#include "ui/Container.h"
+#include "ui/ControlFactory.h"
+#include "ui/FlowLayout.h"
+#include "ui/Form.h"
+#include "ui/Theme.h"
+#include "ui/VerticalLayout.h"
+#include "animation/Animation.h"
+
+#include "LogCapture.h"
+#include "MathPrint.h"
+#include "PropertiesText.h"
+#include "TestControls.h"
+#include "TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Containers without a theme: owning, ordering and finding children, moving
+// the focus through a tree, reading descriptions through the control
+// factory, and staying sound while children change the tree mid-walk.
+
+using gameplay::Animation;
+using gameplay::Container;
+using gameplay::Control;
+using gameplay::ControlFactory;
+using gameplay::Curve;
+using gameplay::Form;
+using gameplay::Layout;
+using gameplay::Properties;
+using gameplay::Rectangle;
+using gameplay::Theme;
+using gameplay::Vector2;
+using gameplay::test::adopt;
+using gameplay::test::LogCapture;
+using gameplay::test::parseProperties;
+using gameplay::test::Released;
+using gameplay::test::TestContainer;
+using gameplay::test::TestControl;
+using gameplay::test::TestForm;
+using Controls = std::vector<Control*>;
+
+namespace
+{
+
+/** A control that runs an action from its update, measure or draw. */
+class Saboteur : public TestControl
+{
+public:
+    std::function<void()> onUpdate, onMeasure, onDraw;
+
+    void update(float elapsedTime) override
+    {
+        TestControl::update(elapsedTime);
+        if (onUpdate)
+            onUpdate();
+    }
+
+    void measure() override
+    {
+        TestControl::measure();
+        if (onMeasure)
+            onMeasure();
+    }
+
+    unsigned int draw(Form* form, const Rectangle& clip) override
+    {
+        if (onDraw)
+            onDraw();
+        return TestControl::draw(form, clip);
+    }
+};
+
+// Made by the factory for "probe" namespaces: a control from the description.
+Control* createProbe(Theme::Style* style, Properties* properties)
+{
+    TestControl* control = new TestControl();
+    control->initialize("Probe", style, properties);
+    return control;
+}
+
+class ContainerTest : public gameplay::test::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(run(), 0);
+        // Without GL the built-in default theme complains once when it is first made.
+        LogCapture log;
+        Theme::getDefault();
+    }
+
+    void TearDown() override { ControlFactory::finalize(); }
+
+    static TestControl* focusable(Container* parent, const char* id, int focusIndex, const Rectangle& bounds = {})
+    {
+        TestControl* control = adopt(parent, new TestControl());
+        control->setId(id);
+        control->setCanFocus(true);
+        control->setFocusIndex(focusIndex);
+        control->setBounds(bounds);
+        return control;
+    }
+
+    static TestContainer* box(Container* parent, const char* id, int focusIndex, const Rectangle& bounds = {})
+    {
+        TestContainer* container = adopt(parent, new TestContainer());
+        container->setId(id);
+        container->setFocusIndex(focusIndex);
+        container->setBounds(bounds);
+        return container;
+    }
+
+    static std::string focusId()
+    {
+        const Control* focus = Form::getFocusControl();
+        return focus ? focus->getId() : "(none)";
+    }
+
+    // Moves the focus as the form does for TAB and the gamepad: through the focus control's parent.
+    static bool shift(Container::FocusDirection direction)
+    {
+        return Form::getFocusControl()->getParent()->shiftFocus(direction);
+    }
+
+    // A container read from the body of a "container" namespace.
+    static Released<TestContainer> describe(const std::string& body)
+    {
+        root = parseProperties("container box\n{\n" + body + "\n}\n");
+        Released<TestContainer> container(new TestContainer());
+        container->initialize("Container", nullptr, root ? root->getNextNamespace() : nullptr);
+        return container;
+    }
+
+    static std::unique_ptr<Properties> root;
+};
+
+std::unique_ptr<Properties> ContainerTest::root;
+
+TEST_F(ContainerTest, AdoptedChildrenGetDefaultZAndFocusIndexes)
+{
+    Released<TestContainer> parent(new TestContainer());
+    std::vector<TestControl*> children;
+    for (int i = 0; i < 3; ++i)
+        children.push_back(adopt(parent.get(), new TestControl()));
+    TestControl* fourth = new TestControl();
+    fourth->setFocusIndex(10);
+    children.push_back(adopt(parent.get(), fourth));
+    children.push_back(adopt(parent.get(), new TestControl()));
+
+    const int zIndexes[] = {0, 1, 2, 3, 4};
+    const int focusIndexes[] = {1, 2, 3, 10, 11};
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        EXPECT_EQ(children[i]->getZIndex(), zIndexes[i]) << i;
+        EXPECT_EQ(children[i]->getFocusIndex(), focusIndexes[i]) << i;
+        EXPECT_EQ(children[i]->getParent(), parent.get());
+    }
+
+    // A present child: its index, nothing else.
+    EXPECT_EQ(parent->addControl(children[1]), 1u);
+    EXPECT_EQ(parent->getControlCount(), 5u);
+    EXPECT_EQ(children[1]->getRefCount(), 1u);
+    EXPECT_EQ(parent->getControl(5u), nullptr);
+    EXPECT_EQ(parent->getControl(4u), children[4]);
+}
+
+TEST_F(ContainerTest, MovedChildStaysAliveWhenTheOldContainerHeldTheOnlyReference)
+{
+    Released<TestContainer> from(new TestContainer());
+    Released<TestContainer> to(new TestContainer());
+    bool destroyed = false;
+    TestControl* child = adopt(from.get(), new TestControl());
+    child->destroyed = &destroyed;
+    from->setActiveControl(child);
+
+    EXPECT_EQ(to->addControl(child), 0u);
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(child->getRefCount(), 1u);
+    EXPECT_EQ(child->getParent(), to.get());
+    EXPECT_EQ(from->getControlCount(), 0u);
+    EXPECT_EQ(from->getActiveControl(), nullptr);
+    to.reset();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(ContainerTest, ZIndexOrdersChildrenOnlyUnderTheAbsoluteLayout)
+{
+    for (const Layout::Type type : {Layout::LAYOUT_ABSOLUTE, Layout::LAYOUT_VERTICAL, Layout::LAYOUT_FLOW})
+    {
+        SCOPED_TRACE(type);
+        Released<TestContainer> parent(new TestContainer());
+        parent->setLayout(type);
+        TestControl* a = adopt(parent.get(), new TestControl());
+        TestControl* b = adopt(parent.get(), new TestControl());
+        TestControl* c = adopt(parent.get(), new TestControl());
+        c->setZIndex(-5);
+        const Controls expected = type == Layout::LAYOUT_ABSOLUTE ? Controls{c, a, b} : Controls{a, b, c};
+        EXPECT_EQ(parent->getControls(), expected);
+
+        // A child with a lower zIndex than its elder siblings: its own index comes back.
+        TestControl* d = new TestControl();
+        d->setZIndex(-9);
+        EXPECT_EQ(parent->addControl(d), type == Layout::LAYOUT_ABSOLUTE ? 0u : 3u);
+        d->release();
+    }
+}
+
+TEST_F(ContainerTest, ControlsAreFoundByIdDepthFirstAndRemovedByIdOnlyAmongChildren)
+{
+    Released<TestContainer> parent(new TestContainer());
+    TestContainer* inner = adopt(parent.get(), new TestContainer());
+    TestControl* grandchild = adopt(inner, new TestControl());
+    grandchild->setId("a");
+    TestControl* later = adopt(parent.get(), new TestControl());
+    later->setId("a");
+
+    EXPECT_EQ(parent->getControl("a"), grandchild);
+    EXPECT_EQ(parent->getControl("b"), nullptr);
+    EXPECT_EQ(parent->getControl(static_cast<const char*>(nullptr)), nullptr);
+
+    inner->setId("inner");
+    parent->removeControl("a");
+    EXPECT_EQ(parent->getControls(), (Controls{inner}));
+    EXPECT_EQ(inner->getControlCount(), 1u);
+    parent->removeControl("A");
+    parent->removeControl(static_cast<const char*>(nullptr));
+    parent->removeControl(grandchild);
+    EXPECT_EQ(parent->getControlCount(), 1u);
+    parent->removeControl("inner");
+    EXPECT_EQ(parent->getControlCount(), 0u);
+}
+
+TEST_F(ContainerTest, RemovedChildLeavesTheFormAndTheActiveSlot)
+{
+    Released<TestForm> form(new TestForm());
+    TestContainer* panel = adopt(form.get(), new TestContainer());
+    TestControl* child = focusable(panel, "child", 1);
+    ASSERT_TRUE(child->setFocus());
+    child->setState(Control::HOVER);
+    panel->setActiveControl(child);
+    child->addRef();
+    Released<TestControl> held(child);
+
+    panel->removeControl(0u);
+    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_EQ(panel->getActiveControl(), nullptr);
+    EXPECT_EQ(Form::getFocusControl(), nullptr);
+    EXPECT_EQ(child->getState(), Control::NORMAL);
+    EXPECT_EQ(child->getRefCount(), 1u);
+}
+
+TEST_F(ContainerTest, RefusedAndOutOfRangeChangesLeaveTheTreeAlone)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(TestContainer* outer, TestContainer* inner, TestControl* a, TestControl* b)> act;
+        std::vector<std::string> errors;
+        bool outerHoldsAB;
+    };
+    const Row rows[] = {
+        {"insert past the end appends",
+         [](TestContainer* outer, TestContainer*, TestControl*, TestControl*) {
+             TestControl* c = new TestControl();
+             outer->insertControl(c, 99);
+             EXPECT_EQ(outer->getControl(3u), c);
+             EXPECT_EQ(c->getZIndex(), -1);
+             c->release();
+         },
+         {},
+         true},
+        {"insert of a child keeps its place",
+         [](TestContainer* outer, TestContainer*, TestControl* a, TestControl*) {
+             outer->insertControl(a, 2);
+             EXPECT_EQ(outer->getControlCount(), 3u);
+         },
+         {},
+         true},
+        {"remove past the end",
+         [](TestContainer* outer, TestContainer*, TestControl*, TestControl*) { outer->removeControl(99u); },
+         {},
+         true},
+        {"remove at the count",
+         [](TestContainer* outer, TestContainer*, TestControl*, TestControl*) { outer->removeControl(3u); },
+         {},
+         true},
+        {"add an ancestor",
+         [](TestContainer* outer, TestContainer* inner, TestControl*, TestControl*) {
+             EXPECT_EQ(inner->addControl(outer), UINT_MAX);
+         },
+         {"addControl -- Container 'inner' cannot hold control 'outer', which is itself or one of its ancestors."},
+         true},
+        {"insert an ancestor",
+         [](TestContainer* outer, TestContainer* inner, TestControl*, TestControl*) { inner->insertControl(outer, 0); },
+         {"insertControl -- Container 'inner' cannot hold control 'outer', which is itself or one of its ancestors."},
+         true},
+        {"add itself",
+         [](TestContainer* outer, TestContainer*, TestControl*, TestControl*) {
+             EXPECT_EQ(outer->addControl(outer), UINT_MAX);
+         },
+         {"addControl -- Container 'outer' cannot hold control 'outer', which is itself or one of its ancestors."},
+         true},
+        {"add null",
+         [](TestContainer* outer, TestContainer*, TestControl*, TestControl*) {
+             EXPECT_EQ(outer->addControl(nullptr), UINT_MAX);
+         },
+         {"addControl -- Container 'outer' cannot hold a null control."},
+         true},
+        {"insert moves a child in from another container",
+         [](TestContainer*, TestContainer* inner, TestControl* a, TestControl*) {
+             inner->insertControl(a, 0);
+             EXPECT_EQ(inner->getControl(0u), a);
+             EXPECT_EQ(a->getParent(), inner);
+             EXPECT_EQ(a->getRefCount(), 1u);
+         },
+         {},
+         false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Released<TestContainer> outer(new TestContainer());
+        outer->setId("outer");
+        TestControl* a = adopt(outer.get(), new TestControl());
+        TestControl* b = adopt(outer.get(), new TestControl());
+        TestContainer* inner = adopt(outer.get(), new TestContainer());
+        inner->setId("inner");
+        LogCapture log;
+        row.act(outer.get(), inner, a, b);
+        EXPECT_EQ(log.errors(), row.errors);
+        EXPECT_EQ(outer->getParent(), nullptr);
+        if (row.outerHoldsAB)
+        {
+            EXPECT_EQ(outer->getControl(0u), a);
+            EXPECT_EQ(a->getParent(), outer.get());
+            EXPECT_EQ(b->getParent(), outer.get());
+        }
+        // The walks end: a refused cycle would recurse without end here.
+        outer->update(0.0f);
+        outer->updateLayout(Vector2::zero());
+        outer->draw(nullptr, Rectangle(0, 0, 100, 100));
+    }
+}
+
+TEST_F(ContainerTest, ChildrenMayChangeTheTreeWhileTheContainerWalksThem)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void()> Saboteur::*hook;
+        std::function<void(TestContainer*)> walk;
+    };
+    const Row rows[] = {
+        {"update", &Saboteur::onUpdate, [](TestContainer* c) { c->update(0.0f); }},
+        {"layout", &Saboteur::onMeasure, [](TestContainer* c) { c->updateLayout(Vector2::zero()); }},
+        {"draw", &Saboteur::onDraw, [](TestContainer* c) { c->draw(nullptr, Rectangle(0, 0, 800, 600)); }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Released<TestContainer> parent(new TestContainer());
+        parent->setBounds(Rectangle(0, 0, 100, 100));
+        Saboteur* first = adopt(parent.get(), new Saboteur());
+        first->setSize(10, 10);
+        bool victimGone = false;
+        TestControl* victim = adopt(parent.get(), new TestControl());
+        victim->destroyed = &victimGone;
+        victim->setSize(10, 10);
+        parent->updateLayout(Vector2::zero());
+        parent->updateLayout(Vector2::zero());
+        first->setDirty(1);
+        bool fired = false;
+        (first->*row.hook) = [&] {
+            if (fired)
+                return;
+            fired = true;
+            parent->removeControl(victim);
+            parent->removeControl(first);
+            adopt(parent.get(), new TestControl());
+        };
+        first->addRef();
+        Released<Saboteur> keepFirst(first);
+
+        row.walk(parent.get());
+        EXPECT_TRUE(fired);
+        // The removed sibling lived through the walk, was skipped, and went at its end.
+        EXPECT_TRUE(victimGone);
+        EXPECT_EQ(parent->getControlCount(), 1u);
+        EXPECT_EQ(first->getParent(), nullptr);
+    }
+}
+
+TEST_F(ContainerTest, HiddenChildKeepsItsSlotAndFocusIndexButIsNotLaidOut)
+{
+    Released<TestContainer> parent(new TestContainer());
+    parent->setLayout(Layout::LAYOUT_VERTICAL);
+    parent->setBounds(Rectangle(0, 0, 100, 100));
+    TestControl* a = adopt(parent.get(), new TestControl());
+    TestControl* hidden = adopt(parent.get(), new TestControl());
+    TestControl* c = adopt(parent.get(), new TestControl());
+    for (TestControl* control : {a, hidden, c})
+        control->setSize(10, 10);
+    hidden->setVisible(false);
+    parent->updateLayout(Vector2::zero());
+    parent->updateLayout(Vector2::zero());
+
+    EXPECT_EQ(hidden->measureCount, 0);
+    EXPECT_EQ(parent->getControl(1u), hidden);
+    EXPECT_EQ(hidden->getFocusIndex(), 2);
+    EXPECT_EQ(c->getY(), 10.0f);
+}
+
+TEST_F(ContainerTest, AutoSizedContainerFollowsItsPixelChildrenOnly)
+{
+    Released<TestContainer> parent(new TestContainer());
+    ASSERT_EQ(parent->getAutoSize(), Control::AUTO_SIZE_BOTH);
+    TestControl* a = adopt(parent.get(), new TestControl());
+    a->setBounds(Rectangle(10, 20, 30, 40));
+    TestControl* fractional = adopt(parent.get(), new TestControl());
+    fractional->setBounds(Rectangle(0, 0, 500, 500));
+    fractional->setX(0.5f, true);
+    fractional->setHeight(0.9f, true);
+    parent->updateLayout(Vector2::zero());
+    parent->updateLayout(Vector2::zero());
+    // Width: a only (the other's x is a fraction); height likewise (the other's height is one).
+    EXPECT_EQ(parent->getWidth(), 40.0f);
+    EXPECT_EQ(parent->getHeight(), 60.0f);
+}
+
+TEST_F(ContainerTest, ChangedChildMarksAutoSizedAncestorsUpToAFixedOne)
+{
+    Released<TestContainer> fixed(new TestContainer());
+    fixed->setSize(300, 300);
+    TestContainer* middle = adopt(fixed.get(), new TestContainer());
+    TestContainer* inner = adopt(middle, new TestContainer());
+    TestControl* leaf = adopt(inner, new TestControl());
+    fixed->updateLayout(Vector2::zero());
+    fixed->updateLayout(Vector2::zero());
+    fixed->updateLayout(Vector2::zero());
+    for (TestContainer* container : {fixed.get(), middle, inner})
+        container->clearDirtyBits();
+
+    leaf->setSize(50, 50);
+    EXPECT_TRUE(inner->layoutChildren());
+    EXPECT_EQ(inner->dirtyBits(), 1);
+    EXPECT_EQ(middle->dirtyBits(), 1);
+    EXPECT_EQ(fixed->dirtyBits(), 0);
+}
+
+TEST_F(ContainerTest, AnimationsAreFoundInChildrenDepthFirst)
+{
+    Released<TestContainer> parent(new TestContainer());
+    TestContainer* inner = adopt(parent.get(), new TestContainer());
+    TestControl* grandchild = adopt(inner, new TestControl());
+    TestControl* child = adopt(parent.get(), new TestControl());
+    float from = 0.0f;
+    float to = 1.0f;
+    Animation* deep = grandchild->createAnimationFromTo("fade", Control::ANIMATE_OPACITY, &from, &to, Curve::LINEAR, 10);
+    Animation* near = child->createAnimationFromTo("slide", Control::ANIMATE_POSITION_X, &from, &to, Curve::LINEAR, 10);
+    EXPECT_EQ(parent->getAnimation("fade"), deep);
+    EXPECT_EQ(parent->getAnimation("slide"), near);
+    EXPECT_EQ(parent->getAnimation("none"), nullptr);
+    EXPECT_EQ(inner->getAnimation("slide"), nullptr);
+}
+
+TEST_F(ContainerTest, NextAndPreviousWalkTheTreeAndWrapAtTheTop)
+{
+    Released<TestForm> form(new TestForm());
+    focusable(form.get(), "a", 1);
+    TestContainer* k = box(form.get(), "k", 2);
+    TestControl* b = focusable(k, "b", 1);
+    focusable(k, "c", 2);
+    focusable(form.get(), "d", 3);
+    TestControl* skipped = focusable(form.get(), "hidden", 4);
+    skipped->setVisible(false);
+    focusable(form.get(), "disabled", 5)->setEnabled(false);
+    focusable(form.get(), "excluded", -2);
+    ASSERT_TRUE(b->setFocus());
+
+    const struct
+    {
+        Container::FocusDirection direction;
+        const char* expected;
+    } steps[] = {
+        {Container::NEXT, "c"},     {Container::NEXT, "d"},     {Container::NEXT, "a"},
+        {Container::NEXT, "b"},     {Container::PREVIOUS, "a"}, {Container::PREVIOUS, "d"},
+        {Container::PREVIOUS, "c"}, {Container::PREVIOUS, "b"},
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE(shift(step.direction));
+        EXPECT_EQ(focusId(), step.expected);
+    }
+    EXPECT_FALSE(form->shiftFocus(static_cast<Container::FocusDirection>(64)));
+}
+
+TEST_F(ContainerTest, EqualFocusIndexesAreSkippedAndATreeOfThemEndsTheMove)
+{
+    {
+        Released<TestForm> form(new TestForm());
+        TestControl* a = focusable(form.get(), "a", 1);
+        focusable(form.get(), "b", 1);
+        focusable(form.get(), "c", 2);
+        ASSERT_TRUE(a->setFocus());
+        EXPECT_TRUE(shift(Container::NEXT));
+        EXPECT_EQ(focusId(), "c");
+    }
+    Released<TestForm> form(new TestForm());
+    TestContainer* k1 = box(form.get(), "k1", 1);
+    TestContainer* k2 = box(form.get(), "k2", 1);
+    TestControl* p = focusable(k1, "p", 1);
+    focusable(k1, "q", 1);
+    focusable(k2, "r", 1);
+    focusable(k2, "s", 1);
+    ASSERT_TRUE(p->setFocus());
+    EXPECT_FALSE(shift(Container::NEXT));
+    EXPECT_FALSE(shift(Container::PREVIOUS));
+    EXPECT_EQ(focusId(), "p");
+}
+
+TEST_F(ContainerTest, SpatialMovesPickTheNearestFacingCandidate)
+{
+    Released<TestForm> form(new TestForm());
+    form->setBounds(Rectangle(0, 0, 400, 300));
+    TestContainer* column = box(form.get(), "column", 1, Rectangle(0, 0, 100, 60));
+    TestControl* top = focusable(column, "top", 1, Rectangle(40, 0, 20, 10));
+    // Equal distance from the bottom of top: the first in child order wins.
+    focusable(column, "right", 2, Rectangle(60, 30, 20, 10));
+    focusable(column, "left", 3, Rectangle(20, 30, 20, 10));
+    focusable(form.get(), "below", 2, Rectangle(40, 100, 20, 10));
+    focusable(form.get(), "beside", 3, Rectangle(200, 0, 20, 10));
+    form->updateLayout(Vector2::zero());
+    form->updateLayout(Vector2::zero());
+    ASSERT_TRUE(top->setFocus());
+
+    EXPECT_TRUE(shift(Container::DOWN));
+    EXPECT_EQ(focusId(), "right");
+    // Nothing below inside the column: its parent is asked.
+    EXPECT_TRUE(shift(Container::DOWN));
+    EXPECT_EQ(focusId(), "below");
+    EXPECT_TRUE(shift(Container::RIGHT));
+    EXPECT_EQ(focusId(), "beside");
+    EXPECT_TRUE(shift(Container::LEFT));
+    // Left of "beside": the column container is nearest; inside it "right" faces the start point.
+    EXPECT_EQ(focusId(), "right");
+    EXPECT_TRUE(shift(Container::UP));
+    EXPECT_EQ(focusId(), "top");
+    EXPECT_FALSE(shift(Container::UP));
+    EXPECT_EQ(focusId(), "top");
+}
+
+TEST_F(ContainerTest, SetFocusTriesActiveControlThenChildrenThenItself)
+{
+    Released<TestForm> form(new TestForm());
+    TestContainer* k = box(form.get(), "k", 1);
+    TestControl* label = adopt(k, new TestControl());
+    label->setId("label");
+    TestControl* first = focusable(k, "first", 2);
+    TestControl* second = focusable(k, "second", 3);
+
+    EXPECT_TRUE(k->setFocus());
+    EXPECT_EQ(focusId(), "first");
+    // The focus lies inside already: true, no change.
+    EXPECT_TRUE(k->setFocus());
+    EXPECT_EQ(focusId(), "first");
+
+    // Making a child active moves a focus that lies inside to it.
+    k->setActiveControl(second);
+    EXPECT_EQ(k->getActiveControl(), second);
+    EXPECT_EQ(focusId(), "second");
+    k->setActiveControl(form.get());
+    EXPECT_EQ(k->getActiveControl(), second);
+
+    first->setFocus();
+    TestControl* outside = focusable(form.get(), "outside", 2);
+    outside->setFocus();
+    EXPECT_TRUE(k->setFocus());
+    EXPECT_EQ(focusId(), "second");
+
+    // Nothing inside can take it: the container itself, when it can.
+    TestContainer* empty = box(form.get(), "empty", 3);
+    adopt(empty, new TestControl());
+    EXPECT_FALSE(empty->setFocus());
+    empty->setScroll(Container::SCROLL_VERTICAL);
+    EXPECT_TRUE(empty->setFocus());
+    EXPECT_EQ(focusId(), "empty");
+}
+
+TEST_F(ContainerTest, FactoryMakesRegisteredTypesWhateverTheCase)
+{
+    ControlFactory* factory = ControlFactory::getInstance();
+    EXPECT_EQ(ControlFactory::getInstance(), factory);
+    const struct
+    {
+        const char* name;
+        const char* type;
+    } standard[] = {
+        {"container", "container"}, {"Container", "container"},     {"CONTAINER", "container"},
+        {"label", "label"},         {"Button", "button"},           {"checkBox", "checkBox"},
+        {"RADIOBUTTON", "radioButton"}, {"textbox", "textBox"},
+    };
+    for (const auto& row : standard)
+    {
+        Released<Control> made(factory->createControl(row.name, nullptr, nullptr));
+        ASSERT_NE(made, nullptr) << row.name;
+        EXPECT_STREQ(made->getType(), row.type);
+    }
+    LogCapture log;
+    EXPECT_EQ(factory->createControl("form", nullptr, nullptr), nullptr);
+    EXPECT_EQ(factory->createControl(nullptr, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(log.messages().empty());
+
+    EXPECT_TRUE(factory->registerCustomControl("probe", &createProbe));
+    EXPECT_FALSE(factory->registerCustomControl("PROBE", &createProbe));
+    EXPECT_FALSE(factory->registerCustomControl("container", &createProbe));
+    EXPECT_FALSE(factory->registerCustomControl("label", &createProbe));
+    Released<Control> probe(factory->createControl("Probe", nullptr, nullptr));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_STREQ(probe->getType(), "control");
+
+    factory->unregisterCustomControl("Container");
+    EXPECT_EQ(factory->createControl("container", nullptr, nullptr), nullptr);
+    ControlFactory::finalize();
+    factory = ControlFactory::getInstance();
+    Released<Control> again(factory->createControl("container", nullptr, nullptr));
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(factory->createControl("probe", nullptr, nullptr), nullptr);
+}
+
+TEST_F(ContainerTest, DescriptionSetsLayoutScrollingAndChildren)
+{
+    ControlFactory::getInstance()->registerCustomControl("probe", &createProbe);
+    struct Row
+    {
+        const char* what;
+        std::string body;
+        std::function<void(TestContainer*)> check;
+        std::vector<std::string> errors;
+    };
+    const Row rows[] = {
+        {"absolute by default, children sorted by zIndex",
+         "probe a\n{\nzIndex = 3\n}\nprobe b\n{\nzIndex = 1\n}\nprobe c\n{\n}\nstateNormal\n{\n}\nform f\n{\n}\n"
+         "margin\n{\n}\nactiveControl = c",
+         [](TestContainer* box) {
+             EXPECT_EQ(box->getLayout()->getType(), Layout::LAYOUT_ABSOLUTE);
+             ASSERT_EQ(box->getControlCount(), 3u);
+             // c had no zIndex and got the first default one.
+             EXPECT_STREQ(box->getControl(0u)->getId(), "c");
+             EXPECT_STREQ(box->getControl(1u)->getId(), "b");
+             EXPECT_STREQ(box->getControl(2u)->getId(), "a");
+             EXPECT_EQ(box->getActiveControl(), box->getControl(0u));
+             EXPECT_EQ(box->getScroll(), Container::SCROLL_NONE);
+             EXPECT_FALSE(box->canFocus());
+         },
+         {}},
+        {"layout key keeps the order",
+         "layout = layout_flow\nprobe a\n{\nzIndex = 3\n}\nprobe b\n{\nzIndex = 1\n}\nactiveControl = nobody",
+         [](TestContainer* box) {
+             EXPECT_EQ(box->getLayout()->getType(), Layout::LAYOUT_FLOW);
+             EXPECT_STREQ(box->getControl(0u)->getId(), "a");
+             EXPECT_EQ(box->getActiveControl(), nullptr);
+         },
+         {}},
+        {"layout namespace wins over the key",
+         "layout = LAYOUT_FLOW\nlayout\n{\ntype = LAYOUT_VERTICAL\nspacing = 6\n}",
+         [](TestContainer* box) {
+             ASSERT_EQ(box->getLayout()->getType(), Layout::LAYOUT_VERTICAL);
+             EXPECT_EQ(static_cast<gameplay::VerticalLayout*>(box->getLayout())->getSpacing(), 6);
+         },
+         {}},
+        {"flow spacing from the namespace",
+         "layout\n{\ntype = LAYOUT_FLOW\nhorizontalSpacing = 2\nverticalSpacing = 5\n}",
+         [](TestContainer* box) {
+             const auto* flow = static_cast<gameplay::FlowLayout*>(box->getLayout());
+             EXPECT_EQ(flow->getHorizontalSpacing(), 2);
+             EXPECT_EQ(flow->getVerticalSpacing(), 5);
+         },
+         {}},
+        {"unknown layout name", "layout = LAYOUT_GRID",
+         [](TestContainer* box) { EXPECT_EQ(box->getLayout()->getType(), Layout::LAYOUT_ABSOLUTE); },
+         {}},
+        {"scroll keys",
+         "scroll = SCROLL_BOTH\nscrollBarsAutoHide = true\nscrollWheelRequiresFocus = true\n"
+         "scrollingFriction = 2.5\nscrollWheelSpeed = 120",
+         [](TestContainer* box) {
+             EXPECT_EQ(box->getScroll(), Container::SCROLL_BOTH);
+             EXPECT_TRUE(box->canFocus());
+             EXPECT_TRUE(box->isScrollBarsAutoHide());
+             EXPECT_EQ(box->scrollBarOpacity(), 0.0f);
+             EXPECT_TRUE(box->getScrollWheelRequiresFocus());
+             EXPECT_EQ(box->getScrollingFriction(), 2.5f);
+             EXPECT_EQ(box->getScrollWheelSpeed(), 120.0f);
+         },
+         {}},
+        {"scroll defaults",
+         "scroll = SCROLL_HORIZONTAL",
+         [](TestContainer* box) {
+             EXPECT_EQ(box->getScroll(), Container::SCROLL_HORIZONTAL);
+             EXPECT_EQ(box->scrollBarOpacity(), 1.0f);
+             EXPECT_EQ(box->getScrollingFriction(), 1.0f);
+             EXPECT_EQ(box->getScrollWheelSpeed(), 400.0f);
+         },
+         {}},
+        {"unknown scroll name", "scroll = scroll_vertical",
+         [](TestContainer* box) { EXPECT_EQ(box->getScroll(), Container::SCROLL_NONE); },
+         {"getScroll -- Failed to get corresponding scroll state for unsupported value 'scroll_vertical'."}},
+        {"nested containers",
+         "container inner\n{\nlayout = LAYOUT_VERTICAL\nprobe deep\n{\n}\n}",
+         [](TestContainer* box) {
+             ASSERT_EQ(box->getControlCount(), 1u);
+             const Control* inner = box->getControl("inner");
+             ASSERT_NE(inner, nullptr);
+             EXPECT_TRUE(inner->isContainer());
+             EXPECT_EQ(box->getControl("deep")->getParent(), inner);
+         },
+         {}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        LogCapture log;
+        Released<TestContainer> box = describe(row.body);
+        EXPECT_STREQ(box->getId(), "box");
+        row.check(box.get());
+        EXPECT_EQ(log.errors(), row.errors);
+    }
+}
+
+TEST_F(ContainerTest, CreatedContainerHasItsIdLayoutAndStyle)
+{
+    Released<Container> made(Container::create(nullptr, nullptr, Layout::LAYOUT_VERTICAL));
+    EXPECT_STREQ(made->getId(), "");
+    EXPECT_EQ(made->getLayout()->getType(), Layout::LAYOUT_VERTICAL);
+    EXPECT_NE(made->getStyle(), nullptr);
+    EXPECT_FALSE(made->isForm());
+    EXPECT_TRUE(made->isContainer());
+    Released<Container> named(Container::create("panel", nullptr));
+    EXPECT_STREQ(named->getId(), "panel");
+    EXPECT_EQ(named->getLayout()->getType(), Layout::LAYOUT_ABSOLUTE);
+    EXPECT_EQ(Container::getScroll(nullptr), Container::SCROLL_NONE);
+    EXPECT_EQ(Container::getScroll("SCROLL_VERTICAL"), Container::SCROLL_VERTICAL);
+}
+
+}
