@@ -20,8 +20,9 @@ PACKAGES=(
     libopenal-dev libogg-dev libvorbis-dev
     # physics (Bullet, the float build)
     libbullet-dev
-    # scripting (Lua 5.2; the engine links its C++ build, liblua5.2-c++)
-    liblua5.2-dev
+    # scripting (Lua 5.2; the engine links its C++ build, liblua5.2-c++); libclang for
+    # tools/bindgen, which regenerates the script bindings (the `bindings` target and test)
+    liblua5.2-dev libclang-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
 )

@@ -114,7 +114,9 @@ static int collectGarbageProtected(lua_State* state)
     return 0;
 }
 
-// The global "convert": gives an engine object another class's metatable.
+// The global "convert": gives an engine object another class, the object's
+// own class or one related to it (a base, or a derived class the object
+// really is).
 static int lua_convert(lua_State* state)
 {
     if (lua_gettop(state) != 2)
@@ -122,14 +124,12 @@ static int lua_convert(lua_State* state)
         lua_pushstring(state, "Invalid number of parameters (expected 2).");
         lua_error(state);
     }
-    if (lua_type(state, 1) != LUA_TUSERDATA || lua_type(state, 2) != LUA_TSTRING)
+    if (lua_type(state, 1) != LUA_TUSERDATA || lua_type(state, 2) != LUA_TSTRING ||
+        !ScriptUtil::convertObject(state, 1, lua_tostring(state, 2)))
     {
         lua_pushstring(state, "lua_convert - Failed to match the given parameters to a valid function signature.");
         lua_error(state);
     }
-    // An unknown class gives nil, which leaves the object without a metatable.
-    luaL_getmetatable(state, lua_tostring(state, 2));
-    lua_setmetatable(state, 1);
     return 0;
 }
 

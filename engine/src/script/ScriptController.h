@@ -7,6 +7,7 @@
 #include "input/Touch.h"
 
 #include <cstdarg>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -259,8 +260,16 @@ private:
 
     void runCallbacks(ScriptCallback callback, const char* signature, ...);
 
+    // A registered class derived from another, with the casts between their instances.
+    struct DerivedClass
+    {
+        std::string name;
+        void* (*upcast)(void*);
+        void* (*downcast)(void*);
+    };
+
     lua_State* _lua;
-    std::map<std::string, std::vector<std::string>> _hierarchy;
+    std::map<std::string, std::vector<DerivedClass>, std::less<>> _hierarchy;
     std::vector<std::string> _callbacks[CALLBACK_COUNT];
     std::set<std::string> _loadedScripts;
     std::vector<luaStringEnumConversionFunction> _stringFromEnum;

@@ -2,6 +2,8 @@
 #include "app/Game.h"
 #include "core/Logger.h"
 
+#include <algorithm>
+
 namespace gameplay
 {
 
@@ -12,41 +14,94 @@ static ScriptController* gameScriptController()
     return game ? game->getScriptController() : nullptr;
 }
 
-static lua_State* gameScriptState()
+lua_State* ScriptUtil::gameState()
 {
     ScriptController* controller = gameScriptController();
     return controller ? controller->getLuaState() : nullptr;
+}
+
+// Pushes the innermost table of scopePath, walked from the globals; pushes
+// nothing and gives false (logged as caller) when a part is not a table.
+static bool pushScope(lua_State* state, const std::vector<std::string>& scopePath, const char* caller)
+{
+    lua_pushglobaltable(state);
+    for (const std::string& scope : scopePath)
+    {
+        lua_getfield(state, -1, scope.c_str());
+        lua_remove(state, -2);
+        if (!lua_istable(state, -1))
+        {
+            lua_pop(state, 1);
+            GP_ERROR_AS(caller, "Scope '%s' is not a table.", scope.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename Push>
+static void registerConstant(const std::string& name, const std::vector<std::string>& scopePath, Push push)
+{
+    ScriptController* controller = gameScriptController();
+    lua_State* state = controller ? controller->getLuaState() : nullptr;
+    if (!state || !pushScope(state, scopePath, "registerConstant"))
+        return;
+    push(state);
+    lua_setfield(state, -2, name.c_str());
+    lua_pop(state, 1);
+}
+
+void ScriptUtil::registerLibrary(const char* name, const luaL_Reg* functions)
+{
+    lua_State* state = gameState();
+    if (!state || !name)
+        return;
+    lua_newtable(state);
+    if (functions)
+        luaL_setfuncs(state, functions, 0);
+    lua_setglobal(state, name);
+}
+
+void ScriptUtil::registerConstantBool(const std::string& name, bool value, const std::vector<std::string>& scopePath)
+{
+    registerConstant(name, scopePath, [value](lua_State* state) { lua_pushboolean(state, value); });
+}
+
+void ScriptUtil::registerConstantNumber(const std::string& name, double value,
+                                        const std::vector<std::string>& scopePath)
+{
+    registerConstant(name, scopePath, [value](lua_State* state) { lua_pushnumber(state, value); });
+}
+
+void ScriptUtil::registerConstantString(const std::string& name, const std::string& value,
+                                        const std::vector<std::string>& scopePath)
+{
+    registerConstant(name, scopePath, [&value](lua_State* state) { lua_pushstring(state, value.c_str()); });
 }
 
 void ScriptUtil::registerClass(const char* name, const luaL_Reg* members, lua_CFunction newFunction,
                                lua_CFunction deleteFunction, const luaL_Reg* statics,
                                const std::vector<std::string>& scopePath)
 {
-    lua_State* state = gameScriptState();
+    lua_State* state = gameState();
     if (!state || !name)
         return;
 
-    // The class table, and for a nested class its name within the scope.
+    // A nested class is named within its scope by what follows each scope's
+    // name: "PhysicsCollisionObjectCollisionPair" in "PhysicsCollisionObject" is "CollisionPair".
     std::string shortName = name;
-    if (scopePath.empty())
+    if (!scopePath.empty())
     {
-        lua_newtable(state);
-        lua_pushvalue(state, -1);
-        lua_setglobal(state, name);
-    }
-    else
-    {
-        lua_getglobal(state, scopePath[0].c_str());
-        for (size_t i = 1; i < scopePath.size(); ++i)
-            lua_getfield(state, -1, scopePath[i].c_str());
+        if (!pushScope(state, scopePath, "registerClass"))
+            return;
         for (const std::string& scope : scopePath)
         {
             const size_t at = shortName.find(scope);
             if (at != std::string::npos)
                 shortName = shortName.substr(at + scope.size());
         }
-        lua_newtable(state);
     }
+    lua_newtable(state);
 
     // Members live in the registered metatable, which indexes itself.
     luaL_newmetatable(state, name);
@@ -71,28 +126,356 @@ void ScriptUtil::registerClass(const char* name, const luaL_Reg* members, lua_CF
 
     if (scopePath.empty())
     {
-        lua_pop(state, 1);
+        lua_setglobal(state, name);
     }
     else
     {
         lua_setfield(state, -2, shortName.c_str());
-        lua_pop(state, static_cast<int>(scopePath.size()));
+        lua_pop(state, 1);
     }
 }
 
 void ScriptUtil::registerFunction(const char* luaFunction, lua_CFunction cppFunction)
 {
-    lua_State* state = gameScriptState();
+    lua_State* state = gameState();
     if (!state || !luaFunction)
         return;
     lua_pushcfunction(state, cppFunction);
     lua_setglobal(state, luaFunction);
 }
 
+void ScriptUtil::setGlobalHierarchyPair(const std::string& base, const std::string& derived, ClassCast upcast,
+                                        ClassCast downcast)
+{
+    if (ScriptController* controller = gameScriptController())
+        controller->_hierarchy[base].push_back({derived, upcast, downcast});
+}
+
 void ScriptUtil::addStringFromEnumConversionFunction(luaStringEnumConversionFunction stringFromEnum)
 {
     if (ScriptController* controller = gameScriptController())
         controller->_stringFromEnum.push_back(stringFromEnum);
+}
+
+// Whether the value on top is the metatable registered as name; leaves the stack as it was.
+static bool isRegisteredMetatable(lua_State* state, const char* name)
+{
+    luaL_getmetatable(state, name);
+    const bool same = lua_rawequal(state, -1, -2) != 0;
+    lua_pop(state, 1);
+    return same;
+}
+
+void* ScriptUtil::getInstance(lua_State* state, int index, const char* type, bool* matched)
+{
+    *matched = false;
+    if (lua_type(state, index) != LUA_TUSERDATA)
+        return nullptr;
+    LuaObject* object = static_cast<LuaObject*>(lua_touserdata(state, index));
+    if (!lua_getmetatable(state, index))
+        return nullptr;
+
+    void* instance = nullptr;
+    if (isRegisteredMetatable(state, type))
+    {
+        *matched = true;
+        instance = object->instance;
+    }
+    else if (ScriptController* controller = gameScriptController())
+    {
+        // The instance is stored as its own class; a base class may sit at another address.
+        const auto found = controller->_hierarchy.find(type);
+        if (found != controller->_hierarchy.end())
+        {
+            for (const ScriptController::DerivedClass& derived : found->second)
+            {
+                if (isRegisteredMetatable(state, derived.name.c_str()))
+                {
+                    *matched = true;
+                    instance = object->instance ? derived.upcast(object->instance) : nullptr;
+                    break;
+                }
+            }
+        }
+    }
+    lua_pop(state, 1);
+    return instance;
+}
+
+bool ScriptUtil::convertObject(lua_State* state, int index, const char* className)
+{
+    ScriptController* controller = gameScriptController();
+    if (!controller || lua_type(state, index) != LUA_TUSERDATA)
+        return false;
+    index = lua_absindex(state, index);
+    LuaObject* object = static_cast<LuaObject*>(lua_touserdata(state, index));
+    if (!lua_getmetatable(state, index))
+        return false;
+
+    // The object's class and its instance as className.
+    std::string current;
+    void* converted = nullptr;
+    bool related = false;
+    if (isRegisteredMetatable(state, className))
+    {
+        current = className;
+        converted = object->instance;
+        related = true;
+    }
+    else
+    {
+        // Up: the object's class derives from className.
+        const auto bases = controller->_hierarchy.find(className);
+        if (bases != controller->_hierarchy.end())
+        {
+            for (const ScriptController::DerivedClass& derived : bases->second)
+            {
+                if (isRegisteredMetatable(state, derived.name.c_str()))
+                {
+                    current = derived.name;
+                    converted = derived.upcast(object->instance);
+                    related = true;
+                    break;
+                }
+            }
+        }
+        // Down: className derives from the object's class; the object's real class decides.
+        for (auto base = controller->_hierarchy.begin(); !related && base != controller->_hierarchy.end(); ++base)
+        {
+            if (!isRegisteredMetatable(state, base->first.c_str()))
+                continue;
+            for (const ScriptController::DerivedClass& derived : base->second)
+            {
+                if (derived.name == className && derived.downcast)
+                {
+                    current = base->first;
+                    converted = derived.downcast(object->instance);
+                    related = converted != nullptr;
+                    break;
+                }
+            }
+        }
+    }
+    lua_pop(state, 1);
+    if (!related)
+        return false;
+
+    // An owned object is disposed of by its class's collector: released for
+    // reference-counted classes, deleted for the others. It may only move
+    // between classes that dispose of it the same way.
+    const auto counted = [controller](const std::string& name) {
+        const auto refs = controller->_hierarchy.find("Ref");
+        if (name == "Ref")
+            return true;
+        if (refs == controller->_hierarchy.end())
+            return false;
+        for (const ScriptController::DerivedClass& derived : refs->second)
+        {
+            if (derived.name == name)
+                return true;
+        }
+        return false;
+    };
+    if (object->owned && counted(current) != counted(className))
+        return false;
+
+    object->instance = converted;
+    luaL_getmetatable(state, className);
+    lua_setmetatable(state, index);
+    return true;
+}
+
+void ScriptUtil::warnNullParameter(int index)
+{
+    GP_WARN_AS("getObjectPointer",
+               "Attempting to pass NULL for required non-NULL parameter at index %d (likely a reference or by-value "
+               "parameter).",
+               index);
+}
+
+void ScriptUtil::warnArrayElement(int index)
+{
+    GP_WARN_AS("getObjectPointer", "Invalid type passed for an array element for parameter index %d.", index);
+}
+
+// Engine functions read fixed-size arrays without a count (a vector's 3
+// floats, a matrix's 16): an array read from a table has at least this many
+// elements, zero after the table's, so a short table is never read past.
+static const int MIN_ARRAY_ELEMENTS = 16;
+
+// Number arrays: a table's elements 1 to n (never more than the array
+// holds), or a light userdata's pointer.
+template <typename T, typename Convert>
+static ScriptUtil::LuaArray<T> readNumbers(lua_State* state, int index, const char* typeName, Convert convert)
+{
+    switch (lua_type(state, index))
+    {
+    case LUA_TTABLE:
+    {
+        const int table = lua_absindex(state, index);
+        const int count = static_cast<int>(lua_rawlen(state, table));
+        ScriptUtil::LuaArray<T> array(std::max(count, MIN_ARRAY_ELEMENTS));
+        for (int i = 0; i < count; ++i)
+        {
+            lua_rawgeti(state, table, i + 1);
+            array[i] = convert(state);
+            lua_pop(state, 1);
+        }
+        return array;
+    }
+    case LUA_TLIGHTUSERDATA:
+        return ScriptUtil::LuaArray<T>(static_cast<T*>(lua_touserdata(state, index)));
+    default:
+        luaL_error(state, "Expected a %s pointer (an array represented as a Lua table), got '%s' instead.", typeName,
+                   luaL_typename(state, index));
+        return ScriptUtil::LuaArray<T>();
+    }
+}
+
+// The element conversions raise what luaL_check* would say about the value on top.
+static lua_Integer checkInteger(lua_State* state)
+{
+    int isNumber = 0;
+    const lua_Integer value = lua_tointegerx(state, -1, &isNumber);
+    if (!isNumber)
+        luaL_error(state, "%s expected, got %s", lua_typename(state, LUA_TNUMBER), luaL_typename(state, -1));
+    return value;
+}
+
+static lua_Unsigned checkUnsigned(lua_State* state)
+{
+    int isNumber = 0;
+    const lua_Unsigned value = lua_tounsignedx(state, -1, &isNumber);
+    if (!isNumber)
+        luaL_error(state, "%s expected, got %s", lua_typename(state, LUA_TNUMBER), luaL_typename(state, -1));
+    return value;
+}
+
+static lua_Number checkNumber(lua_State* state)
+{
+    int isNumber = 0;
+    const lua_Number value = lua_tonumberx(state, -1, &isNumber);
+    if (!isNumber)
+        luaL_error(state, "%s expected, got %s", lua_typename(state, LUA_TNUMBER), luaL_typename(state, -1));
+    return value;
+}
+
+template <typename T>
+static ScriptUtil::LuaArray<T> readIntegers(lua_State* state, int index, const char* typeName)
+{
+    return readNumbers<T>(state, index, typeName, [](lua_State* s) { return static_cast<T>(checkInteger(s)); });
+}
+
+template <typename T>
+static ScriptUtil::LuaArray<T> readUnsigned(lua_State* state, int index, const char* typeName)
+{
+    return readNumbers<T>(state, index, typeName, [](lua_State* s) { return static_cast<T>(checkUnsigned(s)); });
+}
+
+template <typename T>
+static ScriptUtil::LuaArray<T> readReals(lua_State* state, int index, const char* typeName)
+{
+    return readNumbers<T>(state, index, typeName, [](lua_State* s) { return static_cast<T>(checkNumber(s)); });
+}
+
+ScriptUtil::LuaArray<bool> ScriptUtil::getBoolPointer(lua_State* state, int index)
+{
+    return readNumbers<bool>(state, index, "bool", [](lua_State* s) { return luaCheckBool(s, -1); });
+}
+
+ScriptUtil::LuaArray<short> ScriptUtil::getShortPointer(lua_State* state, int index)
+{
+    return readIntegers<short>(state, index, "short");
+}
+
+ScriptUtil::LuaArray<int> ScriptUtil::getIntPointer(lua_State* state, int index)
+{
+    return readIntegers<int>(state, index, "int");
+}
+
+ScriptUtil::LuaArray<long> ScriptUtil::getLongPointer(lua_State* state, int index)
+{
+    return readIntegers<long>(state, index, "long");
+}
+
+ScriptUtil::LuaArray<unsigned char> ScriptUtil::getUnsignedCharPointer(lua_State* state, int index)
+{
+    return readUnsigned<unsigned char>(state, index, "unsigned char");
+}
+
+ScriptUtil::LuaArray<unsigned short> ScriptUtil::getUnsignedShortPointer(lua_State* state, int index)
+{
+    return readUnsigned<unsigned short>(state, index, "unsigned short");
+}
+
+ScriptUtil::LuaArray<unsigned int> ScriptUtil::getUnsignedIntPointer(lua_State* state, int index)
+{
+    return readUnsigned<unsigned int>(state, index, "unsigned int");
+}
+
+ScriptUtil::LuaArray<unsigned long> ScriptUtil::getUnsignedLongPointer(lua_State* state, int index)
+{
+    return readUnsigned<unsigned long>(state, index, "unsigned long");
+}
+
+ScriptUtil::LuaArray<float> ScriptUtil::getFloatPointer(lua_State* state, int index)
+{
+    return readReals<float>(state, index, "float");
+}
+
+ScriptUtil::LuaArray<double> ScriptUtil::getDoublePointer(lua_State* state, int index)
+{
+    return readReals<double>(state, index, "double");
+}
+
+ScriptUtil::LuaArray<bool> ScriptUtil::getBoolPointer(int index)
+{
+    return getBoolPointer(gameState(), index);
+}
+
+ScriptUtil::LuaArray<short> ScriptUtil::getShortPointer(int index)
+{
+    return getShortPointer(gameState(), index);
+}
+
+ScriptUtil::LuaArray<int> ScriptUtil::getIntPointer(int index)
+{
+    return getIntPointer(gameState(), index);
+}
+
+ScriptUtil::LuaArray<long> ScriptUtil::getLongPointer(int index)
+{
+    return getLongPointer(gameState(), index);
+}
+
+ScriptUtil::LuaArray<unsigned char> ScriptUtil::getUnsignedCharPointer(int index)
+{
+    return getUnsignedCharPointer(gameState(), index);
+}
+
+ScriptUtil::LuaArray<unsigned short> ScriptUtil::getUnsignedShortPointer(int index)
+{
+    return getUnsignedShortPointer(gameState(), index);
+}
+
+ScriptUtil::LuaArray<unsigned int> ScriptUtil::getUnsignedIntPointer(int index)
+{
+    return getUnsignedIntPointer(gameState(), index);
+}
+
+ScriptUtil::LuaArray<unsigned long> ScriptUtil::getUnsignedLongPointer(int index)
+{
+    return getUnsignedLongPointer(gameState(), index);
+}
+
+ScriptUtil::LuaArray<float> ScriptUtil::getFloatPointer(int index)
+{
+    return getFloatPointer(gameState(), index);
+}
+
+ScriptUtil::LuaArray<double> ScriptUtil::getDoublePointer(int index)
+{
+    return getDoublePointer(gameState(), index);
 }
 
 bool ScriptUtil::luaCheckBool(lua_State* state, int n)
@@ -102,15 +485,19 @@ bool ScriptUtil::luaCheckBool(lua_State* state, int n)
     return lua_toboolean(state, n) != 0;
 }
 
-const char* ScriptUtil::getString(int index, bool isStdString)
+const char* ScriptUtil::getString(lua_State* state, int index, bool isStdString)
 {
-    lua_State* state = gameScriptState();
     if (state && lua_type(state, index) == LUA_TSTRING)
         return lua_tostring(state, index);
     if (state && lua_isnil(state, index) && !isStdString)
         return nullptr;
-    GP_ERROR("Invalid string parameter (index = %d).", index);
+    GP_ERROR_AS("getString", "Invalid string parameter (index = %d).", index);
     return nullptr;
+}
+
+const char* ScriptUtil::getString(int index, bool isStdString)
+{
+    return getString(gameState(), index, isStdString);
 }
 
 }

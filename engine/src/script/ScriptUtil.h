@@ -1,35 +1,159 @@
 #ifndef GAMEPLAY_SCRIPTUTIL_H_
 #define GAMEPLAY_SCRIPTUTIL_H_
 
+#include "core/Ref.h"
 #include "script/ScriptController.h"
 
 #include <lua.hpp>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace gameplay
 {
 
 /**
- * What the script bindings (script/lua) build on: registering classes and
- * functions in the game's script state, the enum-to-string functions, and
- * argument checks. Every member works on the state of the game's script
- * controller.
+ * What the script bindings (script/lua) build on: registering classes,
+ * constants and functions in the game's script state, the class hierarchy
+ * and the enum-to-string functions, and reading arguments: texts,
+ * booleans, engine objects and arrays.
+ *
+ * Every member without a lua_State parameter works on the state of the
+ * game's script controller. The forms that take a state serve the bindings,
+ * which may run in a coroutine of that state.
  */
 class ScriptUtil
 {
 public:
     /**
-     * An engine object as a script holds it (a full userdata). owned is true
-     * when the script holds the object's own reference, so that collecting
-     * the userdata releases or deletes it; borrowed objects are left alone.
+     * An engine object as a script holds it (a full userdata whose metatable
+     * is the one registered for the object's class). instance points at the
+     * object as that class, so a class with several bases is reached at the
+     * right address. owned is true when the script holds the object's own
+     * reference: collecting the userdata then releases or deletes it.
      */
     struct LuaObject
     {
         void* instance;
         bool owned;
     };
+
+    /** Converts an object pointer of one registered class to another (up with static_cast, down with dynamic_cast). */
+    typedef void* (*ClassCast)(void* instance);
+
+    /**
+     * An array read from a script argument. Copies share it. Data the
+     * array owns (read from a table) is freed by the last copy; borrowed
+     * data (a pointer the script passed in) never is.
+     */
+    template <typename T>
+    class LuaArray
+    {
+    public:
+        /** Borrows data, which may be null. */
+        explicit LuaArray(T* data = nullptr) : _data(data), _holder(nullptr)
+        {
+        }
+
+        /** Owns count value-initialised elements. */
+        explicit LuaArray(int count) : _data(nullptr), _holder(nullptr)
+        {
+            if (count > 0)
+            {
+                _data = new T[count]();
+                _holder = new Holder{1, [](T* data) { delete[] data; }};
+            }
+        }
+
+        LuaArray(const LuaArray& copy) : _data(copy._data), _holder(copy._holder)
+        {
+            if (_holder)
+                ++_holder->count;
+        }
+
+        LuaArray(LuaArray&& other) noexcept : _data(other._data), _holder(other._holder)
+        {
+            other._data = nullptr;
+            other._holder = nullptr;
+        }
+
+        LuaArray& operator=(LuaArray other) noexcept
+        {
+            std::swap(_data, other._data);
+            std::swap(_holder, other._holder);
+            return *this;
+        }
+
+        ~LuaArray()
+        {
+            drop();
+        }
+
+        /** Copies *item into element index, or a value-initialised element when item is null. */
+        void set(unsigned int index, const T* item)
+        {
+            _data[index] = item ? *item : T();
+        }
+
+        /** Whether the array frees its data. */
+        bool owned() const
+        {
+            return _holder != nullptr;
+        }
+
+        operator T*() const
+        {
+            return _data;
+        }
+
+        T& operator[](unsigned int index)
+        {
+            return _data[index];
+        }
+
+        const T& operator[](unsigned int index) const
+        {
+            return _data[index];
+        }
+
+    private:
+        // Borrowed data needs no holder: only owned data is shared and counted.
+        // The holder frees the data, so arrays of classes that cannot be
+        // deleted here (only ever borrowed) still compile.
+        struct Holder
+        {
+            int count;
+            void (*free)(T* data);
+        };
+
+        void drop()
+        {
+            if (_holder && --_holder->count == 0)
+            {
+                _holder->free(_data);
+                delete _holder;
+            }
+            _data = nullptr;
+            _holder = nullptr;
+        }
+
+        T* _data;
+        Holder* _holder;
+    };
+
+    /** Stores a table holding each (name, function) pair of functions (ended by a null name) as the global name. */
+    static void registerLibrary(const char* name, const luaL_Reg* functions);
+
+    // Constants: with an empty scope path the global name; otherwise field
+    // name of the innermost table of the path, walked from the globals
+    // ({"Keyboard"} gives Keyboard.KEY_ESCAPE).
+    static void registerConstantBool(const std::string& name, bool value, const std::vector<std::string>& scopePath);
+    static void registerConstantNumber(const std::string& name, double value,
+                                       const std::vector<std::string>& scopePath);
+    static void registerConstantString(const std::string& name, const std::string& value,
+                                       const std::vector<std::string>& scopePath);
 
     /**
      * Makes the class table (a global, or a field of the innermost table of
@@ -46,8 +170,69 @@ public:
     /** Sets the global luaFunction to a native function. */
     static void registerFunction(const char* luaFunction, lua_CFunction cppFunction);
 
+    /**
+     * Records that the registered class derived derives from base, so that
+     * a parameter of base accepts its objects. upcast turns a derived
+     * instance into a base one; downcast (null when base has no virtual
+     * functions) turns a base instance into a derived one, or null when the
+     * object is not of the derived class.
+     */
+    static void setGlobalHierarchyPair(const std::string& base, const std::string& derived, ClassCast upcast,
+                                       ClassCast downcast);
+
     /** Appends a function that names enumeration values; the controller asks them in order. */
     static void addStringFromEnumConversionFunction(luaStringEnumConversionFunction stringFromEnum);
+
+    /**
+     * Reads the object, or the array of objects, at index as type, the
+     * class's registered name:
+     * - nil gives null; with nonNull it logs a warning and fails;
+     * - a userdata of type or of a class derived from it gives the object
+     *   (borrowed), reached as type; a null instance fails with nonNull;
+     *   any other userdata fails without a message;
+     * - a table gives an owned array of copies of its elements 1 to #t, for
+     *   classes copied by value only (vectors, rectangles, ...): a table of
+     *   reference-counted or other objects fails. An element of another
+     *   class logs a warning, fails and leaves a value-initialised element.
+     * success tells whether the argument was read.
+     */
+    template <typename T>
+    static LuaArray<T> getObjectPointer(lua_State* state, int index, const char* type, bool nonNull, bool* success);
+
+    template <typename T>
+    static LuaArray<T> getObjectPointer(int index, const char* type, bool nonNull, bool* success)
+    {
+        return getObjectPointer<T>(gameState(), index, type, nonNull, success);
+    }
+
+    // Number arrays: a table gives an owned array of its elements 1 to #t,
+    // each converted or raising a script error ("number expected, got
+    // string"), followed by zeros up to 16 elements, so an engine function
+    // that reads a fixed size (a matrix) never reads past a short table; a
+    // light userdata gives its pointer, borrowed; anything else
+    // raises "Expected a <type> pointer (an array represented as a Lua
+    // table), got '<type>' instead.".
+    static LuaArray<bool> getBoolPointer(lua_State* state, int index);
+    static LuaArray<short> getShortPointer(lua_State* state, int index);
+    static LuaArray<int> getIntPointer(lua_State* state, int index);
+    static LuaArray<long> getLongPointer(lua_State* state, int index);
+    static LuaArray<unsigned char> getUnsignedCharPointer(lua_State* state, int index);
+    static LuaArray<unsigned short> getUnsignedShortPointer(lua_State* state, int index);
+    static LuaArray<unsigned int> getUnsignedIntPointer(lua_State* state, int index);
+    static LuaArray<unsigned long> getUnsignedLongPointer(lua_State* state, int index);
+    static LuaArray<float> getFloatPointer(lua_State* state, int index);
+    static LuaArray<double> getDoublePointer(lua_State* state, int index);
+
+    static LuaArray<bool> getBoolPointer(int index);
+    static LuaArray<short> getShortPointer(int index);
+    static LuaArray<int> getIntPointer(int index);
+    static LuaArray<long> getLongPointer(int index);
+    static LuaArray<unsigned char> getUnsignedCharPointer(int index);
+    static LuaArray<unsigned short> getUnsignedShortPointer(int index);
+    static LuaArray<unsigned int> getUnsignedIntPointer(int index);
+    static LuaArray<unsigned long> getUnsignedLongPointer(int index);
+    static LuaArray<float> getFloatPointer(int index);
+    static LuaArray<double> getDoublePointer(int index);
 
     /** The boolean at index n; any other value raises the script error "boolean expected, got <type>". */
     static bool luaCheckBool(lua_State* state, int n);
@@ -56,11 +241,97 @@ public:
      * The text of the string argument at index; null for nil when
      * isStdString is false. Anything else logs an error and gives null.
      */
+    static const char* getString(lua_State* state, int index, bool isStdString);
     static const char* getString(int index, bool isStdString);
+
+    /**
+     * The instance of the userdata at index as the registered class type:
+     * its own class or, through the hierarchy, one derived from it. Null
+     * with matched false when the argument is no object of those classes.
+     */
+    static void* getInstance(lua_State* state, int index, const char* type, bool* matched);
+
+    /**
+     * Gives the object at index the class className in place: its instance
+     * is cast to that class (down with a check of the object's real class)
+     * and it gets the class's metatable. False, with the object unchanged,
+     * when the object is not of that class, or when it is owned and the two
+     * classes would dispose of it differently (released or deleted).
+     */
+    static bool convertObject(lua_State* state, int index, const char* className);
 
 private:
     ScriptUtil() = delete;
+
+    static lua_State* gameState();
+
+    static void warnNullParameter(int index);
+    static void warnArrayElement(int index);
 };
+
+template <typename T>
+ScriptUtil::LuaArray<T> ScriptUtil::getObjectPointer(lua_State* state, int index, const char* type, bool nonNull,
+                                                      bool* success)
+{
+    *success = false;
+    switch (lua_type(state, index))
+    {
+    case LUA_TNIL:
+        if (nonNull)
+        {
+            warnNullParameter(index);
+            return LuaArray<T>();
+        }
+        *success = true;
+        return LuaArray<T>();
+    case LUA_TTABLE:
+        // Only classes copied by value can be copied out of a table; every
+        // other class (every Ref class) is refused rather than sliced or
+        // released twice.
+        if constexpr (std::is_default_constructible_v<T> && std::is_copy_assignable_v<T> &&
+                      !std::is_base_of_v<Ref, T> && !std::is_polymorphic_v<T>)
+        {
+            *success = true;
+            const int count = static_cast<int>(lua_rawlen(state, index));
+            LuaArray<T> array(count);
+            const int table = lua_absindex(state, index);
+            for (int i = 0; i < count; ++i)
+            {
+                lua_rawgeti(state, table, i + 1);
+                if (lua_type(state, -1) == LUA_TUSERDATA)
+                {
+                    bool matched = false;
+                    void* instance = getInstance(state, -1, type, &matched);
+                    if (matched)
+                        array.set(i, static_cast<const T*>(instance));
+                    else
+                    {
+                        warnArrayElement(index);
+                        *success = false;
+                    }
+                }
+                lua_pop(state, 1);
+            }
+            return array;
+        }
+        else
+            return LuaArray<T>();
+    default:
+    {
+        bool matched = false;
+        void* instance = getInstance(state, index, type, &matched);
+        if (!matched)
+            return LuaArray<T>();
+        if (!instance && nonNull)
+        {
+            warnNullParameter(index);
+            return LuaArray<T>();
+        }
+        *success = true;
+        return LuaArray<T>(static_cast<T*>(instance));
+    }
+    }
+}
 
 }
 

@@ -420,8 +420,8 @@ TEST_F(AnimationClipTest, ScriptListenersCallTheirFunctions)
     frame(200);
     frame(900);
     EXPECT_EQ(game->take(),
-              (Strings{"script onBegin(userdata, BEGIN)", "update 0", "render 0", "script onTime(userdata, TIME)",
-                       "update 200", "render 200", "script onEnd(userdata, END)", "update 900", "render 900"}));
+              (Strings{"script onBegin(AnimationClip, BEGIN)", "update 0", "render 0", "script onTime(AnimationClip, TIME)",
+                       "update 200", "render 200", "script onEnd(AnimationClip, END)", "update 900", "render 900"}));
 }
 
 // Releases the node when told: the animation loses its last target in the middle of a step.

@@ -152,8 +152,8 @@ TEST_F(PlatformDispatchTest, PadValueChangesArriveAsGamepadEvents)
     pad->setButtons(1u << Gamepad::BUTTON_B);
     pad->setButtons(1u << Gamepad::BUTTON_B);
     pad->setJoystickValue(1, 0.0f, 0.5f);
-    EXPECT_EQ(game->take(), (Strings{"gamepadEvent 2 7", "script on_gamepadEvent(BUTTON_EVENT, userdata)", "gamepadEvent 3 7",
-                                     "script on_gamepadEvent(JOYSTICK_EVENT, userdata)"}));
+    EXPECT_EQ(game->take(), (Strings{"gamepadEvent 2 7", "script on_gamepadEvent(BUTTON_EVENT, Gamepad)", "gamepadEvent 3 7",
+                                     "script on_gamepadEvent(JOYSTICK_EVENT, Gamepad)"}));
 }
 
 // Before start-up there are no scripts; the game still hears its events.

@@ -373,7 +373,7 @@ TEST_F(CollisionListenerTest, ScriptListenersCallTheirFunctionAndGoWithTheirUrl)
     object(a)->addCollisionListener("scripts/hits.lua#onHit", object(b));
     b->setTranslation(0.5f, 0.0f, 0.0f);
     step();
-    const std::string call = "script onHit(COLLIDING, userdata, userdata, userdata)";
+    const std::string call = "script onHit(COLLIDING, PhysicsCollisionObjectCollisionPair, Vector3, Vector3)";
     EXPECT_EQ(game->take(), (std::vector<std::string>{call, call}));
 
     // Removing one retires the pair's whole entry; the removed listener is deleted
@@ -381,7 +381,7 @@ TEST_F(CollisionListenerTest, ScriptListenersCallTheirFunctionAndGoWithTheirUrl)
     object(a)->removeCollisionListener("scripts/hits.lua#onHit", object(b));
     step();
     EXPECT_EQ(game->take(),
-              std::vector<std::string>{"script onHit(NOT_COLLIDING, userdata, userdata, userdata)"});
+              std::vector<std::string>{"script onHit(NOT_COLLIDING, PhysicsCollisionObjectCollisionPair, Vector3, Vector3)"});
     step();
     EXPECT_TRUE(game->take().empty());
     // Unknown urls remove nothing.

@@ -436,7 +436,7 @@ TEST_F(SceneGameTest, ScriptVisitorPrunesWhereTheFunctionSaysFalse)
     game->take();
 
     scene->visit("onVisit");
-    EXPECT_EQ(game->take(), (std::vector<std::string>{"script onVisit(userdata)", "script onVisit(userdata)"}));
+    EXPECT_EQ(game->take(), (std::vector<std::string>{"script onVisit(Node)", "script onVisit(Node)"}));
     game->claimingScripts.insert("onVisit");
     scene->visit("onVisit");
     EXPECT_EQ(game->take().size(), 3u);

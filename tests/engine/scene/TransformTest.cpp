@@ -375,7 +375,7 @@ TEST_F(TransformScriptTest, ChangesFireTheScriptEvent)
     t.addScriptCallback("transformChanged", "onMove");
     game->take();
     t.translateX(1.0f);
-    EXPECT_EQ(game->take(), (std::vector<std::string>{"script onMove(userdata)"}));
+    EXPECT_EQ(game->take(), (std::vector<std::string>{"script onMove(Transform)"}));
 }
 
 }

@@ -368,12 +368,17 @@ TEST_F(ScriptControllerTest, RaisingMetamethodsOfGlobalsAreLoggedNotFatal)
     EXPECT_EQ(9, scripts->executeFunction<int>("known"));
 }
 
-TEST_F(ScriptControllerTest, ConvertGivesAnObjectAnotherClassesMetatable)
+TEST_F(ScriptControllerTest, ConvertKeepsAnObjectFromClassesItIsNot)
 {
     shareController();
-    lua("convert(controller, 'FileSystem') note(getmetatable(controller) == debug.getregistry().FileSystem) "
-        "convert(controller, 'NoSuchClass') note(getmetatable(controller))");
-    EXPECT_EQ("true;nil;", notes());
+    lua("convert(controller, 'ScriptController') note(getmetatable(controller) == debug.getregistry().ScriptController) "
+        "note(pcall(convert, controller, 'FileSystem')) note(pcall(convert, controller, 'NoSuchClass')) "
+        "note(getmetatable(controller) == debug.getregistry().ScriptController)");
+    EXPECT_EQ("true;"
+              "false lua_convert - Failed to match the given parameters to a valid function signature.;"
+              "false lua_convert - Failed to match the given parameters to a valid function signature.;"
+              "true;",
+              notes());
 
     lua("ok, e1 = pcall(convert, controller) ok, e2 = pcall(convert, 1, 'FileSystem') note(e1) note(e2)");
     EXPECT_EQ("Invalid number of parameters (expected 2).;"

@@ -45,7 +45,7 @@ protected:
                                         "function onKey(evt, key) note('key', evt, key) end\n"
                                         "function onMouse() note('mouse') end\n"
                                         "function onTimer(late) note('timer', late) end\n"
-                                        "function onControl(control, evt) lastControl = control note('control', evt) end\n");
+                                        "function onControl(control, evt) lastControl = control note('control', evt, control:isContainer()) end\n");
         ScriptFixture::SetUp();
     }
 
@@ -89,7 +89,7 @@ TEST_F(ScriptGameTest, TheConfiguredScriptHearsTheGame)
     ControlEvents events;
     events.addScriptCallback("controlEvent", "scripts/game.lua#onControl");
     events.notify(control, Control::Listener::CLICK);
-    EXPECT_EQ("control CLICK;", notes());
+    EXPECT_EQ("control CLICK false;", notes());
     lua_getglobal(state, "lastControl");
     ASSERT_EQ(LUA_TUSERDATA, lua_type(state, -1));
     EXPECT_EQ(control, static_cast<ScriptUtil::LuaObject*>(lua_touserdata(state, -1))->instance);

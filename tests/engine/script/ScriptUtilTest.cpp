@@ -119,4 +119,24 @@ TEST_F(ScriptUtilTest, GetStringGivesTheTextOfAStringArgument)
     EXPECT_EQ(Strings(3, "getString -- Invalid string parameter (index = 1)."), log.errors());
 }
 
+TEST_F(ScriptUtilTest, LibrariesAndConstantsLandInTheirScopes)
+{
+    const luaL_Reg library[] = {{"zero", counterZero}, {nullptr, nullptr}};
+    ScriptUtil::registerLibrary("tools", library);
+    ScriptUtil::registerConstantBool("ready", true, {});
+    ScriptUtil::registerConstantNumber("HALF", 0.5, {"tools"});
+    ScriptUtil::registerConstantString("BEGIN", "BEGIN", {"AnimationClip", "Listener"});
+    lua("note(tools.zero(), ready, tools.HALF, AnimationClip.Listener.BEGIN)");
+    EXPECT_EQ("0 true 0.5 BEGIN;", notes());
+
+    // A scope that is no table is reported, and nothing is set.
+    LogCapture log;
+    ScriptUtil::registerConstantNumber("X", 1, {"tools", "zero"});
+    ScriptUtil::registerClass("ToolsNothing", nullptr, nullptr, nullptr, nullptr, {"nothing"});
+    EXPECT_EQ((Strings{"registerConstant -- Scope 'zero' is not a table.",
+                       "registerClass -- Scope 'nothing' is not a table."}),
+              log.errors());
+    EXPECT_EQ(0, lua_gettop(state));
+}
+
 }

@@ -1,0 +1,298 @@
+#include "BindingList.h"
+#include "BindingWriter.h"
+#include "HeaderReader.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using gameplay::test::TempDir;
+
+namespace
+{
+
+// A small engine: reference counting, two bases that share a name, a class
+// with overloads, defaults, nested classes and an enum, and a derived class
+// that hides one of its base's names.
+const char* const HEADER = R"(
+namespace gameplay
+{
+class Ref
+{
+public:
+    void addRef();
+    unsigned int getRefCount() const;
+    const char* describe() const;
+protected:
+    virtual ~Ref();
+};
+
+class Target
+{
+public:
+    const char* describe() const;
+    void fire(const char* name);
+};
+
+class Shape : public Ref, public Target
+{
+public:
+    enum Kind
+    {
+        BOX = 1,
+        BALL = 2,
+        ANY = -1
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener();
+        virtual void changed(Shape* shape) = 0;
+    };
+
+    struct Size
+    {
+        Size();
+        Size(float width, float height);
+        float width;
+        float height;
+    };
+
+    static Shape* create(const char* id = nullptr);
+    Shape* clone() const;
+    Kind getKind() const;
+    void setSize(float width, float height = 1.0f);
+    void setSize(const Size& size);
+    const Size& getSize() const;
+    Shape* getParent() const;
+    Shape& getRoot();
+    void each(void (*visit)(Shape*));
+    void addListener(Listener* listener);
+    void setPoints(const float* points, unsigned int count);
+    Shape(const Shape&) = delete;
+
+private:
+    void step();
+};
+
+class Ball : public Shape
+{
+public:
+    static Ball* create(float radius);
+    void setSize(float radius);
+    float getRadius(int precision) const;
+};
+
+int compare(const char* a, const char* b);
+}
+)";
+
+const char* const LIST = R"(
+class Ball
+class Circle
+class Ref
+class Shape
+class ShapeListener
+class ShapeSize
+class Target
+enum Shape::Kind
+function compare
+)";
+
+class BindingWriterTest : public ::testing::Test
+{
+protected:
+    // Generates from HEADER with the annotations; false with error set when it fails.
+    bool generate(const std::string& annotations, const std::string& list = LIST)
+    {
+        bindings = bindgen::Bindings();
+        const std::string header = dir.write("engine/src/engine.h", HEADER);
+        bindgen::BindingList bindingList;
+        bindgen::HeaderModel model;
+        const std::string root = dir.path() + "engine/src";
+        return bindgen::readBindingList(list, annotations, bindingList, error) &&
+               bindgen::readHeaders(header, root, {"-x", "c++", "-std=c++17", "-I" + root}, model, error) &&
+               bindgen::writeBindings(model, bindingList, bindings, error);
+    }
+
+    const std::string& file(const std::string& name)
+    {
+        static const std::string none;
+        const auto found = bindings.files.find(name);
+        return found == bindings.files.end() ? none : found->second;
+    }
+
+    bool reported(const std::string& text) const
+    {
+        for (const std::string& line : bindings.report)
+        {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    TempDir dir;
+    bindgen::Bindings bindings;
+    std::string error;
+};
+
+TEST_F(BindingWriterTest, OverloadsAndDefaultsGiveOneEntryPerAcceptedCount)
+{
+    ASSERT_TRUE(generate("pending Circle\nowned static *::create*\nowned *::clone\n")) << error;
+    const std::string& shape = file("lua_Shape.cpp");
+    const char* const entries[] = {
+        "[](Shape* self, float width) { self->setSize(width); }",
+        "[](Shape* self, float width, float height) { self->setSize(width, height); }",
+        "[](Shape* self, const Shape::Size& size) { self->setSize(size); }",
+        // A null default makes the text nullable; the creation function's reference goes to the script.
+        "[]() { return ScriptWrapper::owned(Shape::create()); }",
+        "[](ScriptWrapper::NullableText id) { return ScriptWrapper::owned(Shape::create(id)); }",
+        "[](Shape* self) { return ScriptWrapper::owned(self->clone()); }",
+        // Borrowed: a pointer, and a reference to a class that is not copied by value.
+        "[](Shape* self) { return self->getParent(); }",
+        "[](Shape* self) { return &self->getRoot(); }",
+        // A value type by reference: copied.
+        "[](Shape* self) { return self->getSize(); }",
+        "[](Shape* self, const float* points, unsigned int count) { self->setPoints(points, count); }",
+        // Inherited; a name two bases declare is called through the base that declares it (the
+        // second, with the same parameters, could never be chosen).
+        "[](Shape* self) { self->addRef(); }",
+        "[](Shape* self) { return static_cast<Ref*>(self)->describe(); }",
+    };
+    for (const char* entry : entries)
+        EXPECT_NE(std::string::npos, shape.find(entry)) << entry;
+    EXPECT_EQ(std::string::npos, shape.find("step")) << "private members stay out";
+    EXPECT_EQ(std::string::npos, shape.find("lua_Shape__init")) << "no public constructor but the deleted copy";
+    EXPECT_NE(std::string::npos, shape.find("ScriptWrapper::collect<Shape>"));
+    EXPECT_TRUE(reported("Shape: not bound: Shape::each: parameter 'visit' of type 'void (*)(gameplay::Shape *)'"));
+    EXPECT_NE(std::string::npos, shape.find("// - Shape::each: parameter 'visit'"));
+
+    // A derived class's own name hides the base's overloads; the rest is inherited.
+    const std::string& ball = file("lua_Ball.cpp");
+    EXPECT_NE(std::string::npos, ball.find("[](Ball* self, float radius) { self->setSize(radius); }"));
+    EXPECT_EQ(std::string::npos, ball.find("float width"));
+    EXPECT_NE(std::string::npos, ball.find("[](float radius) { return ScriptWrapper::owned(Ball::create(radius)); }"));
+    EXPECT_NE(std::string::npos, ball.find("[](Ball* self) { return self->getKind(); }"));
+    EXPECT_NE(std::string::npos, ball.find("{\"getKind\", lua_Ball_getKind}"));
+    EXPECT_NE(std::string::npos, ball.find("{\"create\", lua_Ball_static_create}"));
+}
+
+TEST_F(BindingWriterTest, NestedClassesEnumsHierarchyAndGlobalsAreRegistered)
+{
+    ASSERT_TRUE(generate("pending Circle\n")) << error;
+    EXPECT_NE(std::string::npos,
+              file("lua_ShapeSize.cpp")
+                  .find("ScriptUtil::registerClass(\"ShapeSize\", lua_members, lua_ShapeSize__init, "
+                        "lua_ShapeSize__gc, lua_statics, {\"Shape\"});"));
+    EXPECT_NE(std::string::npos, file("lua_ShapeSize.cpp").find("[](Shape::Size* self) { return self->width; }"));
+    EXPECT_NE(std::string::npos,
+              file("lua_ShapeSize.cpp").find("[](Shape::Size* self, float value) { self->width = value; }"));
+    EXPECT_NE(std::string::npos, file("lua_ShapeSize.h").find("static constexpr const char* TYPE = \"Shape::Size\";"));
+    EXPECT_NE(std::string::npos, file("lua_ShapeListener.cpp").find("lua_ShapeListener_changed"));
+
+    const std::string& kind = file("lua_ShapeKind.cpp");
+    EXPECT_NE(std::string::npos, kind.find("{Shape::ANY, \"ANY\"}"));
+
+    const std::string& global = file("lua_Global.cpp");
+    EXPECT_NE(std::string::npos, global.find("[](const char* a, const char* b) { return compare(a, b); }"));
+    EXPECT_NE(std::string::npos, global.find("ScriptUtil::registerFunction(\"compare\", lua__compare);"));
+    EXPECT_NE(std::string::npos, global.find("registerEnumerators({\"Shape\"}, {\n        \"BOX\", \"BALL\", \"ANY\"});"));
+    // Every bound top-level class under each bound ancestor, in order; nested classes take no part.
+    const char* const pairs[] = {"(\"Ref\", \"Ball\"", "(\"Ref\", \"Shape\"", "(\"Shape\", \"Ball\"",
+                                 "(\"Target\", \"Ball\"", "(\"Target\", \"Shape\""};
+    size_t at = 0;
+    for (const char* pair : pairs)
+    {
+        const size_t found = global.find(pair, at);
+        EXPECT_NE(std::string::npos, found) << pair;
+        at = found == std::string::npos ? at : found;
+    }
+    EXPECT_EQ(std::string::npos, global.find("\"ShapeListener\")"));
+    EXPECT_NE(std::string::npos, global.find("if (enumname == \"Shape::Kind\")"));
+
+    // Registration in ASCII order, the globals last.
+    const std::string& all = file("lua_all_bindings.cpp");
+    const size_t ball = all.find("luaRegister_Ball();"), shape = all.find("luaRegister_Shape();"),
+                 listener = all.find("luaRegister_ShapeListener();"), globals = all.find("luaRegister_lua_Global();");
+    EXPECT_TRUE(ball < shape && shape < listener && listener < globals) << all;
+}
+
+TEST_F(BindingWriterTest, AnnotationsChooseWhatScriptsSee)
+{
+    ASSERT_TRUE(generate("pending Circle\n"
+                         "only Ball create getRadius\n"
+                         "fixed Ball::getRadius 3\n"
+                         "hide Shape getParent __gc\n"
+                         "own Target fire\n"
+                         "only Square anything\n"))
+        << error;
+    const std::string& ball = file("lua_Ball.cpp");
+    EXPECT_NE(std::string::npos, ball.find("[](Ball* self) { return self->getRadius(3); }"));
+    EXPECT_EQ(std::string::npos, ball.find("lua_Ball_getKind"));
+    EXPECT_NE(std::string::npos, ball.find("lua_Ball__gc")) << "only hides the collector when told";
+    EXPECT_EQ(std::string::npos, file("lua_Shape.cpp").find("lua_Shape_getParent"));
+    EXPECT_EQ(std::string::npos, file("lua_Shape.cpp").find("lua_Shape__gc"));
+    EXPECT_NE(std::string::npos, file("lua_Target.cpp").find("lua_Target_fire"));
+    EXPECT_EQ(std::string::npos, file("lua_Target.cpp").find("lua_Target_describe"));
+    EXPECT_TRUE(reported("annotation names class Square, which is not bound"));
+}
+
+TEST_F(BindingWriterTest, ListedNamesMustExistUnlessPending)
+{
+    ASSERT_TRUE(generate("pending Circle Shape::Kind\n")) << error;
+    EXPECT_TRUE(reported("pending: class Circle"));
+    EXPECT_TRUE(reported("enum Shape::Kind is marked pending but the headers have it"));
+    EXPECT_FALSE(file("lua_ShapeKind.cpp").empty());
+
+    EXPECT_FALSE(generate(""));
+    EXPECT_NE(std::string::npos, error.find("class Circle")) << error;
+
+    EXPECT_FALSE(generate("", "class Shape\nstruct Wrong\n"));
+    EXPECT_EQ("list line 2: expected 'class NAME', 'enum NAME' or 'function NAME'", error);
+    EXPECT_FALSE(generate("owned\n"));
+    EXPECT_EQ("annotation line 1: cannot read 'owned' with 0 words", error);
+}
+
+TEST_F(BindingWriterTest, OutputDependsOnlyOnTheHeadersAndTheList)
+{
+    ASSERT_TRUE(generate("pending Circle\n")) << error;
+    const auto first = bindings.files;
+    ASSERT_TRUE(generate("pending Circle\n")) << error;
+    EXPECT_EQ(first, bindings.files);
+    for (const auto& entry : first)
+    {
+        EXPECT_EQ(std::string::npos, entry.second.find(dir.path())) << entry.first;
+        EXPECT_EQ(0u, entry.second.find(bindgen::GENERATED_LINE)) << entry.first;
+    }
+    EXPECT_NE(std::string::npos, file("lua_Shape.h").find("#include \"engine.h\""));
+}
+
+TEST(BindingListTest, PatternsMatchWithWildcards)
+{
+    const struct
+    {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    } cases[] = {
+        {"*::create*", "Node::create", true},     {"*::create*", "Light::createSpot", true},
+        {"*::create*", "Node::clone", false},     {"*::clone", "Node::clone", true},
+        {"*::clone", "Node::cloneInto", false},   {"Font::createText", "Font::createText", true},
+        {"Font::createText", "Font::create", false}, {"*", "", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.matches, bindgen::matchesPattern(c.pattern, c.text)) << c.pattern << " " << c.text;
+
+    bindgen::BindingList list;
+    std::string error;
+    ASSERT_TRUE(bindgen::readBindingList("", "owned static *::create*\nowned *::clone\n", list, error)) << error;
+    EXPECT_TRUE(list.isOwned("Node::create", true));
+    EXPECT_FALSE(list.isOwned("PhysicsController::createFixedConstraint", false));
+    EXPECT_TRUE(list.isOwned("Node::clone", false));
+}
+
+}

@@ -1,0 +1,67 @@
+#ifndef BINDGEN_BINDINGLIST_H_
+#define BINDGEN_BINDINGLIST_H_
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace bindgen
+{
+
+/**
+ * What to bind: the classes scripts see (by registered name, "ThemeUVs"),
+ * the enumerations (by qualified name, "Keyboard::Key"), the global
+ * functions, and the annotations that the headers cannot say.
+ *
+ * The list file has one entry a line, "class NAME", "enum NAME" or
+ * "function NAME". The annotation file has one annotation a line:
+ *
+ *     pending NAME...           listed names the headers do not have yet
+ *     owned [static] PATTERN... object results whose reference passes to the
+ *                               script; PATTERN is "Class::method", '*'
+ *                               matching any text; "static" limits the
+ *                               patterns that follow to static functions
+ *     only CLASS NAME...        the class shows exactly these names ("new" is
+ *                               the constructor)
+ *     own CLASS NAME...         of the names the class adds to its bases',
+ *                               only these
+ *     hide CLASS NAME...        names the class does not show ("__gc": no collector)
+ *     fixed CLASS::METHOD VALUE...  the last parameters take these values;
+ *                               scripts pass the others
+ *     keeps CLASS::METHOD...    the function keeps the pointers it is given:
+ *                               its overloads that take an array or a pointer
+ *                               to a value object are not bound (what a script
+ *                               passes lives only for the call)
+ *
+ * '#' starts a comment. CLASS is the qualified native name ("Theme::Style").
+ */
+struct BindingList
+{
+    std::vector<std::string> classes;
+    std::vector<std::string> enums;
+    std::vector<std::string> functions;
+
+    std::set<std::string> pending;
+    // Patterns and whether each applies to static functions only.
+    std::vector<std::pair<std::string, bool>> owned;
+    std::map<std::string, std::set<std::string>> only;
+    std::map<std::string, std::set<std::string>> own;
+    std::map<std::string, std::set<std::string>> hide;
+    std::map<std::string, std::vector<std::string>> fixed;
+    std::set<std::string> keeps;
+
+    /** Whether the result of function (qualified, "Node::create") passes its reference to the script. */
+    bool isOwned(const std::string& function, bool isStatic) const;
+};
+
+/** Reads the list and the annotations; false with error set (file and line) on a line it does not understand. */
+bool readBindingList(const std::string& listText, const std::string& annotationText, BindingList& list,
+                     std::string& error);
+
+/** Whether text matches pattern, where '*' matches any run of characters. */
+bool matchesPattern(const std::string& pattern, const std::string& text);
+
+}
+
+#endif
