@@ -10,6 +10,7 @@
 // "control" namespaces as leaves), which is laid out, drawn, given a few
 // scroll touches, a bar click and wheel steps, walked by every focus move and
 // pruned.
+//
 // Each namespace also makes one of the text controls (label, button, check
 // box, radio button, text box: by the namespace's name, else by the input's
 // last byte), once through its creator and once opened for the form's steps,
@@ -17,10 +18,17 @@
 // control, Return while pressed, touches inside and outside, and a text
 // shortened under the caret.
 //
+// Each namespace also goes through the control factory by its name (else by
+// the input's last byte, among the standard types): sliders, image controls,
+// joysticks and the rest, whole trees where the namespace makes a container.
+// Every control of the tree gets pointer, key, wheel and gamepad-stick input
+// and its own setters (values, ranges, precisions, pictures and regions,
+// knob and base sizes), drawn in each state between.
+//
 // A running game without a window supplies the viewport fractions measure
-// against. Inputs that name a font by an absolute path or one that climbs out
-// of the build folder, or a listener in a script file, are skipped: they
-// would read the machine's files.
+// against. Inputs that name a font or a picture by an absolute path or one
+// that climbs out of the build folder, or a listener in a script file, are
+// skipped: they would read the machine's files.
 #include "FuzzGL.h"
 #include "FuzzGame.h"
 #include "FuzzLog.h"
@@ -31,16 +39,21 @@
 #include "core/FileSystem.h"
 #include "core/Properties.h"
 #include "graphics/RenderState.h"
+#include "input/Gamepad.h"
 #include "ui/Container.h"
-#include "ui/ControlFactory.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
+#include "ui/ControlFactory.h"
+#include "ui/ImageControl.h"
+#include "ui/JoystickControl.h"
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
+#include "ui/Slider.h"
 #include "ui/TextBox.h"
 #include "ui/Theme.h"
 #include "ui/ThemeStyle.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -75,6 +88,7 @@ struct World
         theme = Theme::create("res/ui/default.theme");
         if (!theme)
             std::abort();
+        pad = Gamepad::add(1, 4, 2, 0, 0x1, 0x2, "Fuzz", "Pad");
         ControlFactory::getInstance()->registerCustomControl("control", &createLeaf);
     }
 
@@ -91,9 +105,10 @@ struct World
     std::unique_ptr<test::TempDir> dir;
     fuzz::FuzzGame game;
     Theme* theme = nullptr;
+    Gamepad* pad = nullptr;
 };
 
-// True when a "font" value would reach outside the build folder or a "listener" names a script file.
+// True when a "font" or "path" value would reach outside the build folder or a "listener" names a script file.
 bool readsOtherFiles(Properties* root)
 {
     bool outside = false;
@@ -101,7 +116,8 @@ bool readsOtherFiles(Properties* root)
         const char* value = properties->getString();
         if (!value)
             return;
-        if (std::strcmp(name, "font") == 0 && (value[0] == '/' || value[0] == '@' || std::strstr(value, "..")))
+        const bool file = std::strcmp(name, "font") == 0 || std::strcmp(name, "path") == 0;
+        if (file && (value[0] == '/' || value[0] == '@' || std::strstr(value, "..")))
             outside = true;
         if (std::strcmp(name, "listener") == 0 && std::strchr(value, '#'))
             outside = true;
@@ -187,6 +203,178 @@ void exercise(World& world, TestForm* form, TestContainer* container, const std:
     frame(form, container, controls);
 }
 
+
+// The form's steps on any control the factory makes, reached through pointers to Control's members.
+class Steps : public Control
+{
+public:
+    static void advance(Control* control) { (control->*(&Steps::update))(0.016f); }
+    static void layOut(Control* control)
+    {
+        advance(control);
+        (control->*(&Steps::updateLayout))(Vector2::zero());
+    }
+    static unsigned int paint(Control* control, Form* form)
+    {
+        return (control->*(&Steps::draw))(form, form->getClip());
+    }
+    static void enter(Control* control, State state)
+    {
+        control->*(&Steps::_state) = state;
+        (control->*(&Steps::setDirty))(DIRTY_STATE);
+    }
+};
+
+// Every control of a tree, depth first, the root first.
+void collectTree(Control* control, std::vector<Control*>* controls)
+{
+    controls->push_back(control);
+    if (!control->isContainer())
+        return;
+    for (Control* child : static_cast<Container*>(control)->getControls())
+        collectTree(child, controls);
+}
+
+// The setters of the value controls, with values from the input's bytes (NaN, huge and negative ones included).
+void setValues(Control* control, uint8_t byte)
+{
+    static const float VALUES[] = {0.0f, 1.0f, -3.5f, 1e30f, -1e38f, 2.5e-7f, 100.0f, std::nanf("")};
+    const float v = VALUES[byte % 8];
+    const float w = VALUES[(byte / 8) % 8];
+    if (std::strcmp(control->getType(), "slider") == 0)
+    {
+        Slider* slider = static_cast<Slider*>(control);
+        switch (byte % 5)
+        {
+        case 0:
+            slider->setMin(v);
+            break;
+        case 1:
+            slider->setMax(w);
+            break;
+        case 2:
+            slider->setStep(v);
+            break;
+        case 3:
+            slider->setValueTextPrecision(byte * 0x1010101u);
+            slider->setValueTextVisible(byte & 1);
+            break;
+        default:
+            slider->setValueTextAlignment(static_cast<Font::Justify>(byte));
+            break;
+        }
+        slider->setValue(w);
+    }
+    else if (std::strcmp(control->getType(), "image") == 0)
+    {
+        ImageControl* image = static_cast<ImageControl*>(control);
+        if (byte % 7 == 0)
+            image->setImage((byte & 8) ? "res/ui/default.png" : "res/ui/none.png");
+        image->setRegionSrc(v, w, v, w);
+        image->setRegionDst(Rectangle(w, v, float(byte % 50), float(byte % 30)));
+    }
+    else if (std::strcmp(control->getType(), "joystick") == 0)
+    {
+        JoystickControl* stick = static_cast<JoystickControl*>(control);
+        stick->setRelative(byte & 1);
+        stick->setInnerRegionSize(Vector2(v, w));
+        stick->setOuterRegionSize(Vector2(w, float(byte % 40)));
+    }
+}
+
+// Pointer, keys, wheel and the second stick, as the form would route them, chosen by the input's bytes.
+void feedValues(World& world, Control* control, TestForm* form, const uint8_t* data, size_t size)
+{
+    const size_t count = size < 32 ? size : 32;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t byte = data[i];
+        const int x = int(byte % 90) - 10;
+        const int y = int(byte / 2) - 20;
+        const unsigned int contact = (byte / 64) % 2;
+        switch (byte % 8)
+        {
+        case 0:
+            control->touchEvent(Touch::TOUCH_PRESS, x, y, contact);
+            break;
+        case 1:
+            Steps::enter(control, (byte & 8) ? Control::ACTIVE : Control::NORMAL);
+            control->touchEvent(Touch::TOUCH_MOVE, x, y, contact);
+            break;
+        case 2:
+            control->touchEvent(Touch::TOUCH_RELEASE, x, y, contact);
+            break;
+        case 3:
+            control->keyEvent((byte & 8) ? Keyboard::KEY_RELEASE : Keyboard::KEY_PRESS,
+                              (byte & 16) ? Keyboard::KEY_LEFT_ARROW : Keyboard::KEY_RIGHT_ARROW);
+            break;
+        case 4:
+            control->setFocus();
+            control->mouseEvent(Mouse::MOUSE_WHEEL, x, y, int(byte % 7) - 3);
+            break;
+        case 5:
+            world.pad->setJoystickValue(1, float(int(byte % 21) - 10) / 10.0f, 0.5f);
+            control->gamepadEvent(Gamepad::JOYSTICK_EVENT, world.pad, (byte & 8) ? 1 : 0);
+            break;
+        case 6:
+            setValues(control, byte);
+            break;
+        default:
+            Steps::enter(control, STATES[(byte / 8) % 5]);
+            break;
+        }
+        Steps::advance(control);
+        if (i % 4 == 3)
+        {
+            Steps::layOut(control);
+            Steps::paint(control, form);
+        }
+    }
+}
+
+// What the factory makes of space: by its name, else a standard type chosen by choice; then fed and drawn.
+void exerciseFactory(World& world, Properties* space, const uint8_t* data, size_t size, uint8_t choice)
+{
+    static const char* const TYPES[] = {"label",  "button",  "checkBox", "radioButton", "container",
+                                        "slider", "textBox", "joystick", "image"};
+    ControlFactory* factory = ControlFactory::getInstance();
+    Theme::Style* style = world.theme->getStyle((choice & 32) ? "Slider" : "Container");
+    space->rewind();
+    Control* made = factory->createControl(space->getNamespace(), style, space);
+    if (!made)
+    {
+        space->rewind();
+        made = factory->createControl(TYPES[choice % 9], style, space);
+    }
+    if (!made)
+        return;
+    Released<TestForm> form(new TestForm());
+    form->initialize("Form", world.theme->getStyle("Form"), nullptr);
+    form->setBounds(Rectangle(0.0f, 0.0f, float(SIZE), float(SIZE)));
+    form->addControl(made);
+    made->release();
+
+    std::vector<Control*> tree;
+    collectTree(made, &tree);
+    for (Control* control : tree)
+    {
+        control->addRef();
+        Steps::layOut(control);
+        Steps::paint(control, form.get());
+        feedValues(world, control, form.get(), data, size);
+        for (Control::State state : STATES)
+        {
+            Steps::enter(control, state);
+            Steps::layOut(control);
+            Steps::paint(control, form.get());
+        }
+    }
+    form->update(0.016f);
+    form->updateLayout(Vector2::zero());
+    form->draw(form.get(), form->getClip());
+    for (Control* control : tree)
+        control->release();
+}
 
 // Every container of a tree, depth first.
 void collectContainers(Container* container, std::vector<Container*>* containers)
@@ -425,6 +613,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     exercise(world, form.get(), container, controls, choice);
 
     for (Properties* space : fuzz::candidateNamespaces(root.get()))
+    {
         exerciseTree(world, space, choice);
+        exerciseFactory(world, space, data, size, choice);
+    }
     return 0;
 }

@@ -71,8 +71,8 @@ void Gamepad::bindControls(Container* container)
         {
             control->setConsumeInputEvents(true);
             JoystickControl* joystick = static_cast<JoystickControl*>(control);
-            const unsigned int index = joystick->getIndex();
-            if (index < MAX_STICKS)
+            const int index = joystick->getIndex();
+            if (index >= 0 && static_cast<unsigned int>(index) < MAX_STICKS)
             {
                 _uiJoysticks[index] = joystick;
                 ++_joystickCount;

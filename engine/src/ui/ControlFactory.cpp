@@ -2,8 +2,11 @@
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/Container.h"
+#include "ui/ImageControl.h"
+#include "ui/JoystickControl.h"
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
+#include "ui/Slider.h"
 #include "ui/TextBox.h"
 
 #include <cctype>
@@ -27,7 +30,10 @@ ControlFactory::ControlFactory()
     registerCustomControl("CHECKBOX", &createStandard<CheckBox>);
     registerCustomControl("RADIOBUTTON", &createStandard<RadioButton>);
     registerCustomControl("CONTAINER", &Container::create);
+    registerCustomControl("SLIDER", &createStandard<Slider>);
     registerCustomControl("TEXTBOX", &createStandard<TextBox>);
+    registerCustomControl("JOYSTICK", &createStandard<JoystickControl>);
+    registerCustomControl("IMAGE", &createStandard<ImageControl>);
 }
 
 ControlFactory* ControlFactory::getInstance()

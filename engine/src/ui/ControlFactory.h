@@ -15,12 +15,10 @@ class Properties;
 /**
  * The process-wide table that makes controls by type name: containers turn
  * each nested namespace of a description into a child through it. Names are
- * compared upper-cased, so "container", "Container" and "CONTAINER" are one
- * type. The game may register types of its own.
- *
- * This is the first form of the class, not a mock: it knows labels,
- * buttons, check boxes, radio buttons, containers and text boxes; sliders,
- * joysticks and images join when they come.
+ * compared upper-cased, so "checkBox", "CheckBox" and "CHECKBOX" are one
+ * type. It knows the standard controls (label, button, check box, radio
+ * button, container, slider, text box, joystick, image); the game may
+ * register types of its own. There is no type for forms.
  */
 class ControlFactory
 {

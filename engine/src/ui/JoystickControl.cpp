@@ -1,19 +1,39 @@
 #include "ui/JoystickControl.h"
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "graphics/SpriteBatch.h"
+#include "ui/ThemeImage.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace gameplay
 {
 
-JoystickControl::JoystickControl() : _index(0)
+JoystickControl::JoystickControl()
+    : _radius(1.0f), _relative(true), _innerSize(nullptr), _outerSize(nullptr), _index(0)
 {
 }
 
 JoystickControl::~JoystickControl()
 {
+    delete _innerSize;
+    delete _outerSize;
 }
 
-unsigned int JoystickControl::getIndex() const
+JoystickControl* JoystickControl::create(const char* id, Theme::Style* style)
 {
-    return _index;
+    JoystickControl* control = new JoystickControl();
+    control->initialize("Joystick", style, nullptr);
+    control->setId(id);
+    return control;
+}
+
+JoystickControl* JoystickControl::create(Theme::Style* style, Properties* properties)
+{
+    JoystickControl* control = new JoystickControl();
+    control->initialize("Joystick", style, properties);
+    return control;
 }
 
 const Vector2& JoystickControl::getValue() const
@@ -21,9 +41,216 @@ const Vector2& JoystickControl::getValue() const
     return _value;
 }
 
+int JoystickControl::getIndex() const
+{
+    return _index;
+}
+
+void JoystickControl::setRelative(bool relative)
+{
+    _relative = relative;
+}
+
+bool JoystickControl::isRelative() const
+{
+    return _relative;
+}
+
+void JoystickControl::setInnerRegionSize(const Vector2& size)
+{
+    if (_innerSize)
+        _innerSize->set(size);
+}
+
+const Vector2& JoystickControl::getInnerRegionSize() const
+{
+    return _innerSize ? *_innerSize : Vector2::zero();
+}
+
+void JoystickControl::setOuterRegionSize(const Vector2& size)
+{
+    if (_outerSize)
+        _outerSize->set(size);
+}
+
+const Vector2& JoystickControl::getOuterRegionSize() const
+{
+    return _outerSize ? *_outerSize : Vector2::zero();
+}
+
 const char* JoystickControl::getType() const
 {
     return "joystick";
+}
+
+void JoystickControl::addListener(Listener* listener, int eventFlags)
+{
+    if (eventFlags & Listener::TEXT_CHANGED)
+    {
+        GP_ERROR("TEXT_CHANGED event is not applicable to this control.");
+        return;
+    }
+    Control::addListener(listener, eventFlags);
+}
+
+void JoystickControl::updateValue()
+{
+    Vector2 value;
+    // Each axis is limited by itself: a diagonal within the radius on both axes stays as it is.
+    if (std::fabs(_displacement.x) > _radius || std::fabs(_displacement.y) > _radius)
+    {
+        _displacement.normalize();
+        value = _displacement;
+        _displacement.scale(_radius);
+    }
+    else
+    {
+        value.set(_displacement.x / _radius, _displacement.y / _radius);
+    }
+    // A NaN compares unequal, so it counts as a change.
+    if (value.x != _value.x || value.y != _value.y)
+    {
+        _value = value;
+        notifyListeners(Listener::VALUE_CHANGED);
+    }
+}
+
+bool JoystickControl::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
+{
+    const float w = _screenRegion.width;
+    const float h = _screenRegion.height;
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y);
+    const bool tracked = _scrollContactIndex >= 0 && static_cast<unsigned int>(_scrollContactIndex) == contactIndex;
+    switch (evt)
+    {
+    case Touch::TOUCH_PRESS:
+        if (_scrollContactIndex >= 0)
+            break;
+        _scrollContactIndex = static_cast<int>(contactIndex);
+        if (_relative)
+        {
+            // The base goes under the touch, in screen coordinates, wherever the control sits.
+            _screenRegion.x = fx + _absoluteBounds.x - w * 0.5f;
+            _screenRegion.y = fy + _absoluteBounds.y - h * 0.5f;
+            _displacement.set(0.0f, 0.0f);
+        }
+        else
+        {
+            _displacement.set(fx - w * 0.5f, h * 0.5f - fy);
+        }
+        updateValue();
+        return true;
+    case Touch::TOUCH_MOVE:
+        if (!tracked)
+            break;
+        if (_relative)
+        {
+            _displacement.set(fx - (_screenRegion.x - _absoluteBounds.x) - w * 0.5f,
+                              -(fy - (_screenRegion.y - _absoluteBounds.y) - h * 0.5f));
+        }
+        else
+        {
+            _displacement.set(fx - w * 0.5f, h * 0.5f - fy);
+        }
+        updateValue();
+        return true;
+    case Touch::TOUCH_RELEASE:
+        if (!tracked)
+            break;
+        _scrollContactIndex = -1;
+        _displacement.set(0.0f, 0.0f);
+        updateValue();
+        return true;
+    default:
+        break;
+    }
+    return Control::touchEvent(evt, x, y, contactIndex);
+}
+
+unsigned int JoystickControl::drawImages(Form* form, const Rectangle&)
+{
+    const State state = getState();
+    if (_relative && state != ACTIVE)
+        return 0;
+    // Made without a description: there is nothing to draw at.
+    if (!_innerSize || !_outerSize || !form || !_style)
+        return 0;
+    SpriteBatch* batch = _style->getTheme()->getSpriteBatch();
+    if (!batch)
+        return 0;
+    if (!_relative)
+    {
+        _screenRegion.x = _clip.x + (_clip.width - _screenRegion.width) * 0.5f;
+        _screenRegion.y = _clip.y + (_clip.height - _screenRegion.height) * 0.5f;
+    }
+
+    auto drawPiece = [&](const Theme::ThemeImage* image, float x, float y, const Vector2& size) {
+        const Theme::UVs& uvs = image->getUVs();
+        // The images keep their own colours: the control's opacity does not reach them.
+        if (_relative)
+            batch->draw(x, y, size.x, size.y, uvs.u1, uvs.v1, uvs.u2, uvs.v2, image->getColor());
+        else
+            batch->draw(x, y, size.x, size.y, uvs.u1, uvs.v1, uvs.u2, uvs.v2, image->getColor(), _clip);
+    };
+
+    unsigned int count = 0;
+    startBatch(form, batch);
+    if (const Theme::ThemeImage* outer = getImage("outer", state))
+    {
+        drawPiece(outer, _screenRegion.x, _screenRegion.y, *_outerSize);
+        ++count;
+    }
+    if (const Theme::ThemeImage* inner = getImage("inner", state))
+    {
+        drawPiece(inner, _screenRegion.x + _displacement.x, _screenRegion.y - _displacement.y, *_innerSize);
+        ++count;
+    }
+    finishBatch(form, batch);
+    return count;
+}
+
+void JoystickControl::initialize(const char* typeName, Theme::Style* style, Properties* properties)
+{
+    Control::initialize(typeName, style, properties);
+    if (!properties)
+    {
+        GP_WARN("JoystickControl creation without properties object is unsupported.");
+        return;
+    }
+    const State state = getState();
+    if (properties->exists("radius"))
+        _radius = std::max(1.0f, properties->getFloat("radius"));
+    else
+        GP_WARN("JoystickControl: required attribute 'radius' is missing.");
+    _relative = properties->exists("relative") ? properties->getBool("relative", false) : false;
+
+    const Theme::ThemeImage* inner = getImage("inner", state);
+    if (inner)
+    {
+        _innerSize = new Vector2();
+        if (!properties->getVector2("innerRegion", _innerSize))
+            _innerSize->set(inner->getRegion().width, inner->getRegion().height);
+    }
+    if (const Theme::ThemeImage* outer = getImage("outer", state))
+    {
+        _outerSize = new Vector2();
+        if (!properties->getVector2("outerRegion", _outerSize))
+            _outerSize->set(outer->getRegion().width, outer->getRegion().height);
+        _screenRegion.width = _outerSize->x;
+        _screenRegion.height = _outerSize->y;
+    }
+    else if (inner)
+    {
+        _screenRegion.width = inner->getRegion().width;
+        _screenRegion.height = inner->getRegion().height;
+    }
+    else
+    {
+        _screenRegion.width = _radius * 2.0f;
+        _screenRegion.height = _radius * 2.0f;
+    }
+    _index = properties->getInt("index");
 }
 
 }

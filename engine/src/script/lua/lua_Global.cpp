@@ -45,6 +45,7 @@
 #include "script/lua/lua_GestureGestureEvent.h"
 #include "script/lua/lua_HeightField.h"
 #include "script/lua/lua_Image.h"
+#include "script/lua/lua_ImageControl.h"
 #include "script/lua/lua_ImageFormat.h"
 #include "script/lua/lua_Joint.h"
 #include "script/lua/lua_JoystickControl.h"
@@ -100,6 +101,7 @@
 #include "script/lua/lua_RenderTarget.h"
 #include "script/lua/lua_Scene.h"
 #include "script/lua/lua_ScriptTarget.h"
+#include "script/lua/lua_Slider.h"
 #include "script/lua/lua_Technique.h"
 #include "script/lua/lua_Terrain.h"
 #include "script/lua/lua_TerrainFlags.h"
@@ -149,6 +151,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<AnimationTarget, Control>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Form", ScriptWrapper::upcast<AnimationTarget, Form>,
         ScriptWrapper::downcast<AnimationTarget, Form>);
+    ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "ImageControl", ScriptWrapper::upcast<AnimationTarget, ImageControl>,
+        ScriptWrapper::downcast<AnimationTarget, ImageControl>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Joint", ScriptWrapper::upcast<AnimationTarget, Joint>,
         ScriptWrapper::downcast<AnimationTarget, Joint>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "JoystickControl", ScriptWrapper::upcast<AnimationTarget, JoystickControl>,
@@ -161,6 +165,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<AnimationTarget, Node>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "RadioButton", ScriptWrapper::upcast<AnimationTarget, RadioButton>,
         ScriptWrapper::downcast<AnimationTarget, RadioButton>);
+    ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Slider", ScriptWrapper::upcast<AnimationTarget, Slider>,
+        ScriptWrapper::downcast<AnimationTarget, Slider>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "TextBox", ScriptWrapper::upcast<AnimationTarget, TextBox>,
         ScriptWrapper::downcast<AnimationTarget, TextBox>);
     ScriptUtil::setGlobalHierarchyPair("AnimationTarget", "Transform", ScriptWrapper::upcast<AnimationTarget, Transform>,
@@ -179,12 +185,16 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Control, Container>);
     ScriptUtil::setGlobalHierarchyPair("Control", "Form", ScriptWrapper::upcast<Control, Form>,
         ScriptWrapper::downcast<Control, Form>);
+    ScriptUtil::setGlobalHierarchyPair("Control", "ImageControl", ScriptWrapper::upcast<Control, ImageControl>,
+        ScriptWrapper::downcast<Control, ImageControl>);
     ScriptUtil::setGlobalHierarchyPair("Control", "JoystickControl", ScriptWrapper::upcast<Control, JoystickControl>,
         ScriptWrapper::downcast<Control, JoystickControl>);
     ScriptUtil::setGlobalHierarchyPair("Control", "Label", ScriptWrapper::upcast<Control, Label>,
         ScriptWrapper::downcast<Control, Label>);
     ScriptUtil::setGlobalHierarchyPair("Control", "RadioButton", ScriptWrapper::upcast<Control, RadioButton>,
         ScriptWrapper::downcast<Control, RadioButton>);
+    ScriptUtil::setGlobalHierarchyPair("Control", "Slider", ScriptWrapper::upcast<Control, Slider>,
+        ScriptWrapper::downcast<Control, Slider>);
     ScriptUtil::setGlobalHierarchyPair("Control", "TextBox", ScriptWrapper::upcast<Control, TextBox>,
         ScriptWrapper::downcast<Control, TextBox>);
     ScriptUtil::setGlobalHierarchyPair("Label", "Button", ScriptWrapper::upcast<Label, Button>,
@@ -193,6 +203,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Label, CheckBox>);
     ScriptUtil::setGlobalHierarchyPair("Label", "RadioButton", ScriptWrapper::upcast<Label, RadioButton>,
         ScriptWrapper::downcast<Label, RadioButton>);
+    ScriptUtil::setGlobalHierarchyPair("Label", "Slider", ScriptWrapper::upcast<Label, Slider>,
+        ScriptWrapper::downcast<Label, Slider>);
     ScriptUtil::setGlobalHierarchyPair("Label", "TextBox", ScriptWrapper::upcast<Label, TextBox>,
         ScriptWrapper::downcast<Label, TextBox>);
     ScriptUtil::setGlobalHierarchyPair("Layout", "AbsoluteLayout", ScriptWrapper::upcast<Layout, AbsoluteLayout>,
@@ -273,6 +285,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Ref, HeightField>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Image", ScriptWrapper::upcast<Ref, Image>,
         ScriptWrapper::downcast<Ref, Image>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "ImageControl", ScriptWrapper::upcast<Ref, ImageControl>,
+        ScriptWrapper::downcast<Ref, ImageControl>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Joint", ScriptWrapper::upcast<Ref, Joint>,
         ScriptWrapper::downcast<Ref, Joint>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "JoystickControl", ScriptWrapper::upcast<Ref, JoystickControl>,
@@ -307,6 +321,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<Ref, RenderTarget>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Scene", ScriptWrapper::upcast<Ref, Scene>,
         ScriptWrapper::downcast<Ref, Scene>);
+    ScriptUtil::setGlobalHierarchyPair("Ref", "Slider", ScriptWrapper::upcast<Ref, Slider>,
+        ScriptWrapper::downcast<Ref, Slider>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Technique", ScriptWrapper::upcast<Ref, Technique>,
         ScriptWrapper::downcast<Ref, Technique>);
     ScriptUtil::setGlobalHierarchyPair("Ref", "Terrain", ScriptWrapper::upcast<Ref, Terrain>,
@@ -341,6 +357,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<ScriptTarget, Control>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Form", ScriptWrapper::upcast<ScriptTarget, Form>,
         ScriptWrapper::downcast<ScriptTarget, Form>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "ImageControl", ScriptWrapper::upcast<ScriptTarget, ImageControl>,
+        ScriptWrapper::downcast<ScriptTarget, ImageControl>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Joint", ScriptWrapper::upcast<ScriptTarget, Joint>,
         ScriptWrapper::downcast<ScriptTarget, Joint>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "JoystickControl", ScriptWrapper::upcast<ScriptTarget, JoystickControl>,
@@ -353,6 +371,8 @@ void luaRegister_lua_Global()
         ScriptWrapper::downcast<ScriptTarget, PhysicsController>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "RadioButton", ScriptWrapper::upcast<ScriptTarget, RadioButton>,
         ScriptWrapper::downcast<ScriptTarget, RadioButton>);
+    ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Slider", ScriptWrapper::upcast<ScriptTarget, Slider>,
+        ScriptWrapper::downcast<ScriptTarget, Slider>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "TextBox", ScriptWrapper::upcast<ScriptTarget, TextBox>,
         ScriptWrapper::downcast<ScriptTarget, TextBox>);
     ScriptUtil::setGlobalHierarchyPair("ScriptTarget", "Transform", ScriptWrapper::upcast<ScriptTarget, Transform>,

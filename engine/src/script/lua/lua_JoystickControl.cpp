@@ -240,6 +240,12 @@ static int lua_JoystickControl_getIndex(lua_State* state)
         [](JoystickControl* self) { return self->getIndex(); });
 }
 
+static int lua_JoystickControl_getInnerRegionSize(lua_State* state)
+{
+    return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_getInnerRegionSize",
+        [](JoystickControl* self) { return self->getInnerRegionSize(); });
+}
+
 static int lua_JoystickControl_getMargin(lua_State* state)
 {
     return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_getMargin",
@@ -251,6 +257,12 @@ static int lua_JoystickControl_getOpacity(lua_State* state)
     return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_getOpacity",
         [](JoystickControl* self) { return self->getOpacity(); },
         [](JoystickControl* self, Control::State state) { return self->getOpacity(state); });
+}
+
+static int lua_JoystickControl_getOuterRegionSize(lua_State* state)
+{
+    return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_getOuterRegionSize",
+        [](JoystickControl* self) { return self->getOuterRegionSize(); });
 }
 
 static int lua_JoystickControl_getPadding(lua_State* state)
@@ -412,6 +424,12 @@ static int lua_JoystickControl_isHeightPercentage(lua_State* state)
 {
     return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_isHeightPercentage",
         [](JoystickControl* self) { return self->isHeightPercentage(); });
+}
+
+static int lua_JoystickControl_isRelative(lua_State* state)
+{
+    return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_isRelative",
+        [](JoystickControl* self) { return self->isRelative(); });
 }
 
 static int lua_JoystickControl_isVisible(lua_State* state)
@@ -591,6 +609,12 @@ static int lua_JoystickControl_setImageRegion(lua_State* state)
         [](JoystickControl* self, const char* id, const Rectangle& region, unsigned char states) { self->setImageRegion(id, region, states); });
 }
 
+static int lua_JoystickControl_setInnerRegionSize(lua_State* state)
+{
+    return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_setInnerRegionSize",
+        [](JoystickControl* self, const Vector2& size) { self->setInnerRegionSize(size); });
+}
+
 static int lua_JoystickControl_setMargin(lua_State* state)
 {
     return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_setMargin",
@@ -604,6 +628,12 @@ static int lua_JoystickControl_setOpacity(lua_State* state)
         [](JoystickControl* self, float opacity, unsigned char states) { self->setOpacity(opacity, states); });
 }
 
+static int lua_JoystickControl_setOuterRegionSize(lua_State* state)
+{
+    return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_setOuterRegionSize",
+        [](JoystickControl* self, const Vector2& size) { self->setOuterRegionSize(size); });
+}
+
 static int lua_JoystickControl_setPadding(lua_State* state)
 {
     return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_setPadding",
@@ -614,6 +644,12 @@ static int lua_JoystickControl_setPosition(lua_State* state)
 {
     return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_setPosition",
         [](JoystickControl* self, float x, float y) { self->setPosition(x, y); });
+}
+
+static int lua_JoystickControl_setRelative(lua_State* state)
+{
+    return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_setRelative",
+        [](JoystickControl* self, bool relative) { self->setRelative(relative); });
 }
 
 static int lua_JoystickControl_setSize(lua_State* state)
@@ -744,6 +780,13 @@ static int lua_JoystickControl_static_STATE_ALL(lua_State* state)
         []() { return Control::STATE_ALL; });
 }
 
+static int lua_JoystickControl_static_create(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_JoystickControl_static_create",
+        [](const char* id, Theme::Style* style) { return ScriptWrapper::owned(JoystickControl::create(id, style)); },
+        [](Theme::Style* style, Properties* properties) { return ScriptWrapper::owned(JoystickControl::create(style, properties)); });
+}
+
 static int lua_JoystickControl_static_getAlignment(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_JoystickControl_static_getAlignment",
@@ -797,8 +840,10 @@ void luaRegister_JoystickControl()
         {"getImageRegion", lua_JoystickControl_getImageRegion},
         {"getImageUVs", lua_JoystickControl_getImageUVs},
         {"getIndex", lua_JoystickControl_getIndex},
+        {"getInnerRegionSize", lua_JoystickControl_getInnerRegionSize},
         {"getMargin", lua_JoystickControl_getMargin},
         {"getOpacity", lua_JoystickControl_getOpacity},
+        {"getOuterRegionSize", lua_JoystickControl_getOuterRegionSize},
         {"getPadding", lua_JoystickControl_getPadding},
         {"getParent", lua_JoystickControl_getParent},
         {"getPropertyIdByName", lua_JoystickControl_getPropertyIdByName},
@@ -825,6 +870,7 @@ void luaRegister_JoystickControl()
         {"isEnabled", lua_JoystickControl_isEnabled},
         {"isEnabledInHierarchy", lua_JoystickControl_isEnabledInHierarchy},
         {"isHeightPercentage", lua_JoystickControl_isHeightPercentage},
+        {"isRelative", lua_JoystickControl_isRelative},
         {"isVisible", lua_JoystickControl_isVisible},
         {"isVisibleInHierarchy", lua_JoystickControl_isVisibleInHierarchy},
         {"isWidthPercentage", lua_JoystickControl_isWidthPercentage},
@@ -853,10 +899,13 @@ void luaRegister_JoystickControl()
         {"setId", lua_JoystickControl_setId},
         {"setImageColor", lua_JoystickControl_setImageColor},
         {"setImageRegion", lua_JoystickControl_setImageRegion},
+        {"setInnerRegionSize", lua_JoystickControl_setInnerRegionSize},
         {"setMargin", lua_JoystickControl_setMargin},
         {"setOpacity", lua_JoystickControl_setOpacity},
+        {"setOuterRegionSize", lua_JoystickControl_setOuterRegionSize},
         {"setPadding", lua_JoystickControl_setPadding},
         {"setPosition", lua_JoystickControl_setPosition},
+        {"setRelative", lua_JoystickControl_setRelative},
         {"setSize", lua_JoystickControl_setSize},
         {"setSkinColor", lua_JoystickControl_setSkinColor},
         {"setSkinRegion", lua_JoystickControl_setSkinRegion},
@@ -880,6 +929,7 @@ void luaRegister_JoystickControl()
         {"ANIMATE_SIZE_HEIGHT", lua_JoystickControl_static_ANIMATE_SIZE_HEIGHT},
         {"ANIMATE_SIZE_WIDTH", lua_JoystickControl_static_ANIMATE_SIZE_WIDTH},
         {"STATE_ALL", lua_JoystickControl_static_STATE_ALL},
+        {"create", lua_JoystickControl_static_create},
         {"getAlignment", lua_JoystickControl_static_getAlignment},
         {"isAnimatable", lua_JoystickControl_static_isAnimatable},
         {nullptr, nullptr}};

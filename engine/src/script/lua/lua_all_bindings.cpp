@@ -43,6 +43,7 @@
 #include "script/lua/lua_Gesture.h"
 #include "script/lua/lua_HeightField.h"
 #include "script/lua/lua_Image.h"
+#include "script/lua/lua_ImageControl.h"
 #include "script/lua/lua_Joint.h"
 #include "script/lua/lua_JoystickControl.h"
 #include "script/lua/lua_Keyboard.h"
@@ -100,6 +101,7 @@
 #include "script/lua/lua_ScreenDisplayer.h"
 #include "script/lua/lua_ScriptController.h"
 #include "script/lua/lua_ScriptTarget.h"
+#include "script/lua/lua_Slider.h"
 #include "script/lua/lua_SpriteBatch.h"
 #include "script/lua/lua_Technique.h"
 #include "script/lua/lua_Terrain.h"
@@ -173,6 +175,7 @@ void lua_RegisterAllBindings()
     luaRegister_Gesture();
     luaRegister_HeightField();
     luaRegister_Image();
+    luaRegister_ImageControl();
     luaRegister_Joint();
     luaRegister_JoystickControl();
     luaRegister_Keyboard();
@@ -230,6 +233,7 @@ void lua_RegisterAllBindings()
     luaRegister_ScreenDisplayer();
     luaRegister_ScriptController();
     luaRegister_ScriptTarget();
+    luaRegister_Slider();
     luaRegister_SpriteBatch();
     luaRegister_Technique();
     luaRegister_Terrain();

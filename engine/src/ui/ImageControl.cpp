@@ -1,0 +1,143 @@
+#include "ui/ImageControl.h"
+#include "core/Properties.h"
+#include "graphics/SpriteBatch.h"
+#include "graphics/Texture.h"
+
+#include <string>
+
+namespace gameplay
+{
+
+ImageControl::ImageControl() : _batch(nullptr), _tw(0.0f), _th(0.0f), _uvs(Theme::UVs::full())
+{
+}
+
+ImageControl::~ImageControl()
+{
+    delete _batch;
+}
+
+ImageControl* ImageControl::create(const char* id, Theme::Style* style)
+{
+    ImageControl* control = new ImageControl();
+    control->initialize("Image", style, nullptr);
+    control->setId(id);
+    return control;
+}
+
+ImageControl* ImageControl::create(Theme::Style* style, Properties* properties)
+{
+    ImageControl* control = new ImageControl();
+    control->initialize("Image", style, properties);
+    return control;
+}
+
+void ImageControl::setImage(const char* path)
+{
+    delete _batch;
+    _batch = nullptr;
+
+    Texture* texture = Texture::create(path, false);
+    if (!texture)
+        return;
+    _batch = SpriteBatch::create(texture, nullptr, 0);
+    if (_batch)
+    {
+        _tw = 1.0f / static_cast<float>(texture->getWidth());
+        _th = 1.0f / static_cast<float>(texture->getHeight());
+    }
+    // The batch holds the texture from here on.
+    texture->release();
+
+    if (_autoSize != AUTO_SIZE_NONE)
+        setDirty(DIRTY_BOUNDS);
+}
+
+void ImageControl::setRegionSrc(float x, float y, float width, float height)
+{
+    _srcRegion.set(x, y, width, height);
+    _uvs.u1 = x * _tw;
+    _uvs.u2 = (x + width) * _tw;
+    _uvs.v1 = 1.0f - y * _th;
+    _uvs.v2 = 1.0f - (y + height) * _th;
+}
+
+void ImageControl::setRegionSrc(const Rectangle& region)
+{
+    setRegionSrc(region.x, region.y, region.width, region.height);
+}
+
+const Rectangle& ImageControl::getRegionSrc() const
+{
+    return _srcRegion;
+}
+
+void ImageControl::setRegionDst(float x, float y, float width, float height)
+{
+    _dstRegion.set(x, y, width, height);
+}
+
+void ImageControl::setRegionDst(const Rectangle& region)
+{
+    setRegionDst(region.x, region.y, region.width, region.height);
+}
+
+const Rectangle& ImageControl::getRegionDst() const
+{
+    return _dstRegion;
+}
+
+const char* ImageControl::getType() const
+{
+    return "image";
+}
+
+void ImageControl::measure()
+{
+    Texture* texture = _batch && _batch->getSampler() ? _batch->getSampler()->getTexture() : nullptr;
+    if (texture)
+    {
+        if (_autoSize & AUTO_SIZE_WIDTH)
+            setWidthInternal(static_cast<float>(texture->getWidth()));
+        if (_autoSize & AUTO_SIZE_HEIGHT)
+            setHeightInternal(static_cast<float>(texture->getHeight()));
+    }
+    Control::measure();
+}
+
+unsigned int ImageControl::drawImages(Form* form, const Rectangle&)
+{
+    if (!_batch || !form)
+        return 0;
+    startBatch(form, _batch);
+    const Vector4 color(1.0f, 1.0f, 1.0f, _opacity);
+    if (_dstRegion.isEmpty())
+    {
+        _batch->draw(_contentBounds.x, _contentBounds.y, _contentBounds.width, _contentBounds.height, _uvs.u1,
+                     _uvs.v1, _uvs.u2, _uvs.v2, color, _clip);
+    }
+    else
+    {
+        _batch->draw(_contentBounds.x + _dstRegion.x, _contentBounds.y + _dstRegion.y, _dstRegion.width,
+                     _dstRegion.height, _uvs.u1, _uvs.v1, _uvs.u2, _uvs.v2, color, _clip);
+    }
+    finishBatch(form, _batch);
+    return 1;
+}
+
+void ImageControl::initialize(const char* typeName, Theme::Style* style, Properties* properties)
+{
+    Control::initialize(typeName, style, properties);
+    if (!properties)
+        return;
+    std::string path;
+    if (properties->exists("path") && properties->getPath("path", &path))
+        setImage(path.c_str());
+    Vector4 region;
+    if (properties->getVector4("srcRegion", &region))
+        setRegionSrc(region.x, region.y, region.z, region.w);
+    if (properties->getVector4("dstRegion", &region))
+        setRegionDst(region.x, region.y, region.z, region.w);
+}
+
+}

@@ -1,0 +1,382 @@
+#include "ui/Slider.h"
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "graphics/SpriteBatch.h"
+#include "ui/Container.h"
+#include "ui/ThemeImage.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace gameplay
+{
+
+namespace
+{
+
+// The share of the range one arrow press moves without a step, and one stick frame at full deflection.
+constexpr float FINE_STEP = 0.005f;
+// The share of the range one wheel notch moves.
+constexpr float WHEEL_STEP = 0.1f;
+
+float regionHeight(const Theme::ThemeImage* image)
+{
+    return image ? image->getRegion().height : 0.0f;
+}
+
+float regionWidth(const Theme::ThemeImage* image)
+{
+    return image ? image->getRegion().width : 0.0f;
+}
+
+}
+
+Slider::Slider()
+    : _min(0.0f), _max(0.0f), _step(0.0f), _value(0.0f), _gamepadDelta(0.0f), _minImage(nullptr),
+      _maxImage(nullptr), _trackImage(nullptr), _markerImage(nullptr), _valueTextVisible(false),
+      _valueTextAlignment(Font::ALIGN_BOTTOM_HCENTER), _valueTextPrecision(0), _trackHeight(0.0f),
+      _gamepadValue(0.0f)
+{
+    _canFocus = true;
+}
+
+Slider::~Slider()
+{
+}
+
+Slider* Slider::create(const char* id, Theme::Style* style)
+{
+    return initializeNew(new Slider(), "Slider", id, style, nullptr);
+}
+
+Slider* Slider::create(Theme::Style* style, Properties* properties)
+{
+    return initializeNew(new Slider(), "Slider", nullptr, style, properties);
+}
+
+void Slider::setMin(float min)
+{
+    _min = min;
+}
+
+float Slider::getMin() const
+{
+    return _min;
+}
+
+void Slider::setMax(float max)
+{
+    _max = max;
+}
+
+float Slider::getMax() const
+{
+    return _max;
+}
+
+void Slider::setStep(float step)
+{
+    _step = step;
+}
+
+float Slider::getStep() const
+{
+    return _step;
+}
+
+void Slider::setValue(float value)
+{
+    const float clamped = value < _min ? _min : std::min(_max, value);
+    // A NaN on either side compares unequal, so it counts as a change.
+    if (clamped != _value)
+    {
+        _value = clamped;
+        notifyListeners(Listener::VALUE_CHANGED);
+    }
+    if (_valueTextVisible)
+    {
+        const int precision = static_cast<int>(_valueTextPrecision);
+        const int length = std::snprintf(nullptr, 0, "%.*f", precision, _value);
+        if (length < 0)
+            return;
+        _valueText.assign(static_cast<size_t>(length) + 1, '\0');
+        std::snprintf(&_valueText[0], _valueText.size(), "%.*f", precision, _value);
+        _valueText.resize(static_cast<size_t>(length));
+    }
+}
+
+float Slider::getValue() const
+{
+    return _value;
+}
+
+void Slider::setValueTextVisible(bool visible)
+{
+    if (visible == _valueTextVisible)
+        return;
+    _valueTextVisible = visible;
+    if (_autoSize & AUTO_SIZE_HEIGHT)
+        setDirty(DIRTY_BOUNDS);
+}
+
+bool Slider::isValueTextVisible() const
+{
+    return _valueTextVisible;
+}
+
+void Slider::setValueTextAlignment(Font::Justify alignment)
+{
+    _valueTextAlignment = alignment;
+}
+
+Font::Justify Slider::getValueTextAlignment() const
+{
+    return _valueTextAlignment;
+}
+
+void Slider::setValueTextPrecision(unsigned int precision)
+{
+    _valueTextPrecision = std::min(precision, MAX_VALUE_TEXT_PRECISION);
+}
+
+unsigned int Slider::getValueTextPrecision() const
+{
+    return _valueTextPrecision;
+}
+
+const char* Slider::getType() const
+{
+    return "slider";
+}
+
+void Slider::addListener(Listener* listener, int eventFlags)
+{
+    if (eventFlags & Listener::TEXT_CHANGED)
+    {
+        GP_ERROR("TEXT_CHANGED event is not applicable to Slider.");
+        return;
+    }
+    Control::addListener(listener, eventFlags);
+}
+
+float Slider::snap(float v) const
+{
+    if (!(_step > 0.0f))
+        return v;
+    // The quotient can be far beyond an int (a tiny step) or not a number at all; such a value stays as it is.
+    const double quotient = std::round(static_cast<double>(v) / static_cast<double>(_step));
+    if (!std::isfinite(quotient) || quotient < static_cast<double>(INT_MIN) || quotient > static_cast<double>(INT_MAX))
+        return v;
+    return static_cast<float>(static_cast<int>(quotient)) * _step;
+}
+
+float Slider::pointerRatio(int x) const
+{
+    const float usable = _contentBounds.width - regionWidth(_markerImage);
+    if (!(usable > 0.0f))
+        return 0.0f;
+    return std::max(0.0f, std::min(1.0f, static_cast<float>(x) / usable));
+}
+
+bool Slider::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
+{
+    if (evt == Touch::TOUCH_PRESS || (evt == Touch::TOUCH_MOVE && _state == ACTIVE))
+    {
+        setValue(snap(_min + pointerRatio(x) * (_max - _min)));
+        return true;
+    }
+    return Control::touchEvent(evt, x, y, contactIndex);
+}
+
+bool Slider::mouseEvent(Mouse::MouseEvent evt, int, int, int wheelDelta)
+{
+    if (evt != Mouse::MOUSE_WHEEL || !hasFocus())
+        return false;
+    // A scrolling ancestor takes the wheel instead.
+    for (Container* ancestor = getParent(); ancestor; ancestor = ancestor->getParent())
+    {
+        if (ancestor->getScroll() != Container::SCROLL_NONE)
+            return false;
+    }
+    setValue(snap(_value + static_cast<float>(wheelDelta) * (_max - _min) * WHEEL_STEP));
+    return true;
+}
+
+bool Slider::keyEvent(Keyboard::KeyEvent evt, int key)
+{
+    if (evt == Keyboard::KEY_PRESS && (key == Keyboard::KEY_RIGHT_ARROW || key == Keyboard::KEY_LEFT_ARROW))
+    {
+        const float delta = _step > 0.0f ? _step : (_max - _min) * FINE_STEP;
+        if (key == Keyboard::KEY_RIGHT_ARROW)
+            setValue(std::min(_max, _value + delta));
+        else
+            setValue(std::max(_min, _value - delta));
+        return true;
+    }
+    return Control::keyEvent(evt, key);
+}
+
+bool Slider::gamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, unsigned int analogIndex)
+{
+    if (evt == Gamepad::JOYSTICK_EVENT && analogIndex == 1 && gamepad)
+    {
+        Vector2 stick;
+        gamepad->getJoystickValues(1, &stick);
+        _gamepadValue = _value;
+        _gamepadDelta = stick.x;
+        return true;
+    }
+    return Control::gamepadEvent(evt, gamepad, analogIndex);
+}
+
+void Slider::update(float elapsedTime)
+{
+    Label::update(elapsedTime);
+    if (_gamepadDelta == 0.0f)
+        return;
+    const float delta = _gamepadDelta * (_max - _min) * FINE_STEP;
+    if (_step > 0.0f)
+    {
+        // The unsnapped sum keeps growing, so a slow stick still reaches the next step.
+        _gamepadValue += delta;
+        setValue(snap(_gamepadValue));
+    }
+    else
+    {
+        setValue(_value + delta);
+    }
+}
+
+void Slider::updateState(State state)
+{
+    Label::updateState(state);
+    _minImage = getImage("minCap", state);
+    _maxImage = getImage("maxCap", state);
+    _markerImage = getImage("marker", state);
+    _trackImage = getImage("track", state);
+}
+
+void Slider::measure()
+{
+    Label::measure();
+    _trackHeight = std::max({regionHeight(_minImage), regionHeight(_maxImage), regionHeight(_markerImage),
+                             regionHeight(_trackImage)});
+    if (!(_autoSize & AUTO_SIZE_HEIGHT))
+        return;
+    float height = _bounds.height;
+    if (!_font)
+    {
+        // Without a font the label leaves the height as it was, which already holds the track: start again from
+        // the frame around the content.
+        const Theme::SideRegions& border = getBorder(NORMAL);
+        const Theme::SideRegions& padding = getPadding();
+        height = border.top + border.bottom + padding.top + padding.bottom;
+    }
+    height += _trackHeight;
+    if (_valueTextVisible)
+        height += static_cast<float>(getFontSize(NORMAL));
+    setHeightInternal(height);
+}
+
+unsigned int Slider::drawImages(Form* form, const Rectangle&)
+{
+    if (!_minImage || !_maxImage || !_trackImage || !_markerImage || !form || !_style)
+        return 0;
+    SpriteBatch* batch = _style->getTheme()->getSpriteBatch();
+    if (!batch)
+        return 0;
+
+    const State state = getState();
+    const float f = static_cast<float>(getFontSize(state));
+    const float h = _contentBounds.height;
+    float top = 0.0f;
+    float bottom = h;
+    const bool hasText = !_text.empty();
+    if (hasText || _valueTextVisible)
+    {
+        const int alignment = hasText && !_valueTextVisible ? getTextAlignment(state) : _valueTextAlignment;
+        if (hasText && _valueTextVisible)
+        {
+            top = f;
+            bottom = h - f;
+        }
+        else if (alignment & Font::ALIGN_BOTTOM)
+        {
+            bottom = h - f;
+        }
+        else
+        {
+            top = f;
+        }
+    }
+    const float midY = _contentBounds.y + top + (bottom - top) * 0.5f;
+
+    const Rectangle& minRegion = _minImage->getRegion();
+    const Rectangle& maxRegion = _maxImage->getRegion();
+    const Rectangle& trackRegion = _trackImage->getRegion();
+    const Rectangle& markerRegion = _markerImage->getRegion();
+    const float x0 = _contentBounds.x;
+    const float w = _contentBounds.width;
+    // With an empty range the marker stays at the start of the track.
+    const float range = _max - _min;
+    const float ratio = range > 0.0f ? (_value - _min) / range : 0.0f;
+
+    auto drawPiece = [&](const Theme::ThemeImage* image, float x, float y, float width, float height) {
+        const Theme::UVs& uvs = image->getUVs();
+        Vector4 color = image->getColor();
+        color.w *= _opacity;
+        batch->draw(x, y, width, height, uvs.u1, uvs.v1, uvs.u2, uvs.v2, color, _clip);
+    };
+
+    startBatch(form, batch);
+    drawPiece(_trackImage, x0 + minRegion.width, midY - trackRegion.height * 0.5f,
+              w - minRegion.width - maxRegion.width, trackRegion.height);
+    const float capY = midY - minRegion.height * 0.5f;
+    drawPiece(_minImage, x0, capY, minRegion.width, minRegion.height);
+    drawPiece(_maxImage, _contentBounds.right() - maxRegion.width, capY, maxRegion.width, maxRegion.height);
+    drawPiece(_markerImage, x0 + ratio * (w - markerRegion.width), midY - markerRegion.height * 0.5f,
+              markerRegion.width, markerRegion.height);
+    finishBatch(form, batch);
+    return 4;
+}
+
+unsigned int Slider::drawText(Form* form, const Rectangle& clip)
+{
+    const unsigned int count = Label::drawText(form, clip);
+    if (!_valueTextVisible || !_font || !form)
+        return count;
+    const State state = getState();
+    const unsigned int size = getFontSize(state);
+    SpriteBatch* batch = _font->getSpriteBatch(size);
+    if (!batch)
+        return count;
+    startBatch(form, batch);
+    _font->drawText(_valueText.c_str(), _textBounds, _textColor, size, _valueTextAlignment, true,
+                    getTextRightToLeft(state), &_clip);
+    finishBatch(form, batch);
+    return count + 1;
+}
+
+void Slider::initialize(const char* typeName, Theme::Style* style, Properties* properties)
+{
+    Label::initialize(typeName, style, properties);
+    float value = _value;
+    if (properties)
+    {
+        _min = properties->getFloat("min");
+        _max = properties->getFloat("max");
+        value = properties->getFloat("value");
+        _step = properties->getFloat("step");
+        _valueTextVisible = properties->getBool("valueTextVisible", false);
+        // A count from the file: a negative one shows no digits, a huge one the most the text allows.
+        const int precision = properties->getInt("valueTextPrecision");
+        setValueTextPrecision(precision > 0 ? static_cast<unsigned int>(precision) : 0u);
+        if (properties->exists("valueTextAlignment"))
+            _valueTextAlignment = Font::getJustify(properties->getString("valueTextAlignment"));
+    }
+    setValue(value);
+}
+
+}

@@ -1,0 +1,251 @@
+#include "ui/JoystickControl.h"
+#include "app/Game.h"
+#include "input/Touch.h"
+
+#include "LogCapture.h"
+#include "TextControlFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+// Joysticks: one tracked touch, the value limited per axis, relative and
+// absolute bases, the description's keys and what is drawn where.
+
+using gameplay::Container;
+using gameplay::Control;
+using gameplay::Game;
+using gameplay::JoystickControl;
+using gameplay::Rectangle;
+using gameplay::Touch;
+using gameplay::Vector2;
+using gameplay::test::adopt;
+using gameplay::test::LogCapture;
+using gameplay::test::Probe;
+using gameplay::test::Released;
+using gameplay::test::TestContainer;
+using EventType = gameplay::Control::Listener::EventType;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+class JoystickProbe : public Probe<JoystickControl>
+{
+public:
+    using JoystickControl::drawImages;
+
+    void layout()
+    {
+        update(0.0f);
+        updateLayout(Vector2::zero());
+    }
+
+    const Vector2& displacement() const { return _displacement; }
+    const Rectangle& screenRegion() const { return _screenRegion; }
+    float radius() const { return _radius; }
+    size_t valueEvents() const
+    {
+        size_t count = 0;
+        for (EventType evt : hookEvents)
+            count += evt == EventType::VALUE_CHANGED;
+        return count;
+    }
+};
+
+class JoystickControlTest : public gameplay::test::TextControlFixture
+{
+protected:
+    Released<JoystickProbe> joystick(const std::string& body)
+    {
+        Released<JoystickProbe> control(new JoystickProbe());
+        control->initialize("Joystick", engine->getStyle("Joystick"), description("joystick j\n{\n" + body + "\n}\n"));
+        return control;
+    }
+};
+
+TEST_F(JoystickControlTest, OneTouchIsTrackedAndLimitedPerAxis)
+{
+    Released<JoystickProbe> stick(joystick("radius = 50\nouterRegion = 100, 100\nsize = 100, 100"));
+    ASSERT_FALSE(stick->isRelative());
+    ASSERT_EQ(stick->screenRegion().width, 100);
+
+    struct Row
+    {
+        Touch::TouchEvent evt;
+        int x;
+        int y;
+        unsigned int contact;
+        bool consumed;
+        Vector2 value;
+        Vector2 displacement;
+        size_t events;
+    };
+    const Row rows[] = {
+        {Touch::TOUCH_PRESS, 75, 25, 0, true, {0.5f, 0.5f}, {25, 25}, 1},
+        {Touch::TOUCH_MOVE, 100, 50, 0, true, {1, 0}, {50, 0}, 1},
+        {Touch::TOUCH_MOVE, 150, 50, 0, true, {1, 0}, {50, 0}, 0},   // x beyond the radius: on the circle
+        {Touch::TOUCH_MOVE, 95, 5, 0, true, {0.9f, 0.9f}, {45, 45}, 1}, // a long diagonal within both axes
+        {Touch::TOUCH_MOVE, 50, 160, 0, true, {0, -1}, {0, -50}, 1},
+        {Touch::TOUCH_PRESS, 10, 10, 1, false, {0, -1}, {0, -50}, 0}, // a second finger
+        {Touch::TOUCH_MOVE, 20, 20, 1, false, {0, -1}, {0, -50}, 0},
+        {Touch::TOUCH_RELEASE, 20, 20, 1, false, {0, -1}, {0, -50}, 0},
+        {Touch::TOUCH_RELEASE, 60, 60, 0, true, {0, 0}, {0, 0}, 1},
+        {Touch::TOUCH_RELEASE, 60, 60, 0, false, {0, 0}, {0, 0}, 0}, // nothing tracked
+        {Touch::TOUCH_MOVE, 90, 50, 0, false, {0, 0}, {0, 0}, 0},
+        {Touch::TOUCH_PRESS, 50, 50, 2, true, {0, 0}, {0, 0}, 0},    // at the centre: no change
+        {Touch::TOUCH_RELEASE, 50, 50, 2, true, {0, 0}, {0, 0}, 0},  // already zero
+    };
+    int line = 0;
+    for (const Row& row : rows)
+    {
+        ++line;
+        stick->hookEvents.clear();
+        EXPECT_EQ(stick->touchEvent(row.evt, row.x, row.y, row.contact), row.consumed) << "row " << line;
+        EXPECT_NEAR(stick->getValue().x, row.value.x, 1e-6f) << "row " << line;
+        EXPECT_NEAR(stick->getValue().y, row.value.y, 1e-6f) << "row " << line;
+        EXPECT_NEAR(stick->displacement().x, row.displacement.x, 1e-4f) << "row " << line;
+        EXPECT_NEAR(stick->displacement().y, row.displacement.y, 1e-4f) << "row " << line;
+        EXPECT_EQ(stick->valueEvents(), row.events) << "row " << line;
+    }
+}
+
+TEST_F(JoystickControlTest, DescriptionKeysAndTheirDefaults)
+{
+    struct Row
+    {
+        const char* body;
+        float radius;
+        bool relative;
+        Vector2 inner;
+        Vector2 outer;
+        int index;
+        Strings warnings;
+    };
+    // The engine theme's base is 96 x 96, its knob 48 x 48.
+    const Row rows[] = {
+        {"radius = 0.5", 1, false, {48, 48}, {96, 96}, 0, {}},
+        {"relative = true\nradius = 30\nindex = 1", 30, true, {48, 48}, {96, 96}, 1, {}},
+        {"relative = false\nradius = 30\ninnerRegion = 20, 22\nouterRegion = 64, 66", 30, false, {20, 22}, {64, 66}, 0,
+         {}},
+        {"index = 1", 1, false, {48, 48}, {96, 96}, 1,
+         {"initialize -- JoystickControl: required attribute 'radius' is missing."}},
+    };
+    for (const Row& row : rows)
+    {
+        LogCapture log;
+        Released<JoystickProbe> stick(joystick(row.body));
+        EXPECT_EQ(stick->radius(), row.radius) << row.body;
+        EXPECT_EQ(stick->isRelative(), row.relative) << row.body;
+        EXPECT_EQ(stick->getInnerRegionSize(), row.inner) << row.body;
+        EXPECT_EQ(stick->getOuterRegionSize(), row.outer) << row.body;
+        EXPECT_EQ(stick->screenRegion().width, row.outer.x) << row.body;
+        EXPECT_EQ(stick->screenRegion().height, row.outer.y) << row.body;
+        EXPECT_EQ(stick->getIndex(), row.index) << row.body;
+        EXPECT_EQ(log.warnings(), row.warnings) << row.body;
+    }
+
+    Released<JoystickProbe> stick(joystick("radius = 10"));
+    stick->setOuterRegionSize(Vector2(40, 30));
+    EXPECT_EQ(stick->getOuterRegionSize(), Vector2(40, 30));
+    EXPECT_EQ(stick->screenRegion().width, 96) << "the base's placement keeps its size";
+    stick->setInnerRegionSize(Vector2(5, 6));
+    EXPECT_EQ(stick->getInnerRegionSize(), Vector2(5, 6));
+    stick->setRelative(true);
+    EXPECT_TRUE(stick->isRelative());
+    EXPECT_STREQ(stick->getType(), "joystick");
+}
+
+TEST_F(JoystickControlTest, MadeWithoutADescriptionItWarnsAndDrawsNothing)
+{
+    LogCapture log;
+    Released<JoystickControl> made(JoystickControl::create("pad", engine->getStyle("Joystick")));
+    EXPECT_EQ(log.warnings(), Strings{"initialize -- JoystickControl creation without properties object is unsupported."});
+    EXPECT_STREQ(made->getId(), "pad");
+    EXPECT_TRUE(made->isRelative());
+    made->setInnerRegionSize(Vector2(5, 5));
+    EXPECT_EQ(made->getInnerRegionSize(), Vector2::zero());
+    EXPECT_EQ(made->getOuterRegionSize(), Vector2::zero());
+
+    Released<JoystickProbe> stick(new JoystickProbe());
+    stick->initialize("Joystick", engine->getStyle("Joystick"), nullptr);
+    stick->setBounds(Rectangle(0, 0, 100, 100));
+    stick->layout();
+    EXPECT_TRUE(stick->touchEvent(Touch::TOUCH_PRESS, 30, 30, 0));
+    stick->setState(Control::ACTIVE);
+    stick->layout();
+    EXPECT_EQ(stick->drawImages(form.get(), screen()), 0u);
+    stick->setRelative(false);
+    EXPECT_EQ(stick->drawImages(form.get(), screen()), 0u);
+}
+
+TEST_F(JoystickControlTest, ARelativeBaseIsDrawnUnderTheTouchWhereverTheControlSits)
+{
+    struct Row
+    {
+        Vector2 parent;
+        Vector2 base;
+    };
+    // The second: inside a container away from the screen's origin.
+    const Row rows[] = {{{0, 0}, {8, 28}}, {{100, 30}, {108, 58}}};
+    for (const Row& row : rows)
+    {
+        Released<TestContainer> parent(new TestContainer());
+        parent->setBounds(Rectangle(row.parent.x, row.parent.y, 150, 98));
+        JoystickProbe* stick =
+            adopt(parent.get(), joystick("relative = true\nradius = 20\nouterRegion = 64, 64\ninnerRegion = 16, 16").release());
+        stick->setBounds(Rectangle(10, 20, 100, 70));
+        parent->update(0.0f);
+        parent->updateLayout(Vector2::zero());
+        stick->layout();
+
+        EXPECT_EQ(stick->drawImages(form.get(), screen()), 0u) << "not drawn before a touch";
+        ASSERT_TRUE(stick->touchEvent(Touch::TOUCH_PRESS, 30, 40, 0));
+        EXPECT_EQ(stick->screenRegion().x, row.base.x);
+        EXPECT_EQ(stick->screenRegion().y, row.base.y);
+        EXPECT_EQ(stick->getValue(), Vector2::zero());
+        ASSERT_TRUE(stick->touchEvent(Touch::TOUCH_MOVE, 40, 30, 0));
+        EXPECT_EQ(stick->displacement(), Vector2(10, 10));
+        EXPECT_EQ(stick->getValue(), Vector2(0.5f, 0.5f));
+
+        stick->setState(Control::ACTIVE);
+        stick->layout();
+        game->clear(Game::CLEAR_COLOR, 0, 0, 0, 1, 1, 0);
+        EXPECT_EQ(stick->drawImages(form.get(), screen()), 2u);
+        // The base under the finger, the knob's corner moved by the displacement from the base's corner.
+        const std::string saved = savePicture("Joystick_Relative");
+        const unsigned int touchX = unsigned(row.parent.x + 10 + 30);
+        const unsigned int touchY = unsigned(row.parent.y + 20 + 40);
+        EXPECT_GT(at(touchX, touchY).r, 0) << saved;
+        EXPECT_EQ(at(unsigned(row.base.x) - 2, touchY).r, 0) << "nothing left of the base; " << saved;
+        const gameplay::test::GLContext::Pixel knob = at(unsigned(row.base.x + 10 + 8), unsigned(row.base.y - 10 + 8));
+        EXPECT_GT(knob.b, 150) << saved;
+        EXPECT_GT(knob.b, knob.r + 50) << saved;
+        ASSERT_TRUE(stick->touchEvent(Touch::TOUCH_RELEASE, 40, 30, 0));
+    }
+}
+
+TEST_F(JoystickControlTest, AnAbsoluteBaseSitsCentredAndTheKnobMovesWithTheDisplacement)
+{
+    Released<JoystickProbe> stick(joystick("radius = 40\nouterRegion = 80, 80\ninnerRegion = 20, 20"));
+    stick->setBounds(Rectangle(40, 10, 120, 100));
+    stick->setOpacity(0.0f);
+    stick->layout();
+    game->clear(Game::CLEAR_COLOR, 0, 0, 0, 1, 1, 0);
+    EXPECT_EQ(stick->drawImages(form.get(), screen()), 2u) << "drawn while not touched, whatever the opacity";
+    EXPECT_EQ(stick->screenRegion().x, 40 + 20);
+    EXPECT_EQ(stick->screenRegion().y, 10 + 10);
+
+    struct Recorder : Control::Listener
+    {
+        void controlEvent(Control*, EventType) override {}
+    } recorder;
+    LogCapture log;
+    stick->addListener(&recorder, EventType::TEXT_CHANGED | EventType::VALUE_CHANGED);
+    EXPECT_EQ(log.errors(), Strings{"addListener -- TEXT_CHANGED event is not applicable to this control."});
+    EXPECT_FALSE(stick->hasListenerRegistry());
+}
+
+}

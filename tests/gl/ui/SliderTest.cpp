@@ -1,0 +1,444 @@
+#include "ui/Slider.h"
+#include "ui/ThemeImage.h"
+#include "app/Game.h"
+#include "input/Gamepad.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/Touch.h"
+
+#include "LogCapture.h"
+#include "TextControlFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+// Sliders: the value and its events, snapping, pointer, arrows, wheel and
+// gamepad stick, the value text, auto-size and where the track is drawn.
+
+using gameplay::Control;
+using gameplay::Font;
+using gameplay::Gamepad;
+using gameplay::Keyboard;
+using gameplay::Mouse;
+using gameplay::Rectangle;
+using gameplay::Slider;
+using gameplay::Theme;
+using gameplay::Touch;
+using gameplay::test::LogCapture;
+using gameplay::test::Released;
+using gameplay::test::TextProbe;
+using EventType = gameplay::Control::Listener::EventType;
+using Events = std::vector<EventType>;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+/** A slider probe with the fields its steps leave behind. */
+class SliderProbe : public TextProbe<Slider>
+{
+public:
+    const std::string& valueText() const { return _valueText; }
+    float trackHeight() const { return _trackHeight; }
+    int countEvents(EventType type) const
+    {
+        int count = 0;
+        for (EventType evt : hookEvents)
+            count += evt == type;
+        return count;
+    }
+};
+
+class SliderTest : public gameplay::test::TextControlFixture
+{
+protected:
+    void SetUp() override
+    {
+        TextControlFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Text at 20 without border or padding; a 16-pixel track between 8-pixel caps, a 10 x 12 marker.
+        Theme* theme = load(R"(
+    imageList bar
+    {
+        image minCap
+        {
+            region = 0, 0, 4, 8
+        }
+        image track
+        {
+            region = 8, 0, 16, 16
+        }
+        image maxCap
+        {
+            region = 28, 0, 4, 8
+        }
+        image marker
+        {
+            region = 40, 0, 10, 12
+        }
+    }
+    style Plain
+    {
+        stateNormal
+        {
+            font = res/Font.gpb
+            fontSize = 20
+            imageList = bar
+        }
+    }
+    style Bare
+    {
+        stateNormal
+        {
+            imageList = bar
+        }
+    }
+)");
+        ASSERT_NE(theme, nullptr);
+        plain = theme->getStyle("Plain");
+        bare = theme->getStyle("Bare");
+        ASSERT_TRUE(plain && bare);
+    }
+
+    /** A laid-out slider of plain style over [min, max], 110 wide: a usable width of 100 beside the marker. */
+    Released<SliderProbe> slider(float min, float max, float step, const std::string& more = "")
+    {
+        Released<SliderProbe> control(new SliderProbe());
+        control->initialize("Slider", plain,
+                            description("slider s\n{\nstyle = Plain\nmin = " + std::to_string(min) + "\nmax = " + std::to_string(max) +
+                                        "\nstep = " + std::to_string(step) + "\n" + more + "\n}\n"));
+        control->setBounds(Rectangle(0, 0, 110, 40));
+        control->layout();
+        control->hookEvents.clear();
+        return control;
+    }
+
+    Theme::Style* plain = nullptr;
+    Theme::Style* bare = nullptr;
+};
+
+TEST_F(SliderTest, SetValueClampsAndRaisesAnEventOnlyOnAChange)
+{
+    Released<SliderProbe> s(slider(0, 100, 0));
+    struct Row
+    {
+        float set;
+        float stored;
+        int events;
+    };
+    const Row rows[] = {{150, 100, 1}, {150, 100, 0}, {-5, 0, 1}, {42.5f, 42.5f, 1}, {42.5f, 42.5f, 0}};
+    for (const Row& row : rows)
+    {
+        s->hookEvents.clear();
+        s->setValue(row.set);
+        EXPECT_EQ(s->getValue(), row.stored) << row.set;
+        EXPECT_EQ(s->countEvents(EventType::VALUE_CHANGED), row.events) << row.set;
+    }
+
+    // With min above max every value at or above min gives max.
+    s->setMin(10);
+    s->setMax(5);
+    s->setValue(20);
+    EXPECT_EQ(s->getValue(), 5);
+    s->setValue(7);
+    EXPECT_EQ(s->getValue(), 10) << "below min";
+}
+
+TEST_F(SliderTest, DescriptionKeysAndTheInitialValue)
+{
+    Released<SliderProbe> s(slider(0, 10, 0.5f,
+                                   "value = 12\nvalueTextVisible = true\nvalueTextPrecision = 1\n"
+                                   "valueTextAlignment = ALIGN_TOP_RIGHT"));
+    EXPECT_EQ(s->getMin(), 0);
+    EXPECT_EQ(s->getMax(), 10);
+    EXPECT_EQ(s->getStep(), 0.5f);
+    EXPECT_EQ(s->getValue(), 10) << "clamped";
+    EXPECT_TRUE(s->isValueTextVisible());
+    EXPECT_EQ(s->getValueTextPrecision(), 1u);
+    EXPECT_EQ(s->getValueTextAlignment(), Font::ALIGN_TOP_RIGHT);
+    EXPECT_EQ(s->valueText(), "10.0");
+    EXPECT_TRUE(s->canFocus());
+    EXPECT_STREQ(s->getType(), "slider");
+
+    Released<Slider> plainMade(Slider::create("made", plain));
+    EXPECT_STREQ(plainMade->getId(), "made");
+    EXPECT_EQ(plainMade->getValueTextAlignment(), Font::ALIGN_BOTTOM_HCENTER);
+    EXPECT_FALSE(plainMade->isValueTextVisible());
+}
+
+TEST_F(SliderTest, PointerPressesAndDragsFollowTheUsableWidthAndSnap)
+{
+    Released<SliderProbe> s(slider(0, 10, 2.5f));
+    ASSERT_EQ(s->contentBounds().width, 110);
+    struct Row
+    {
+        Touch::TouchEvent evt;
+        Control::State state;
+        int x;
+        bool consumed;
+        float value;
+    };
+    const Row rows[] = {
+        {Touch::TOUCH_PRESS, Control::NORMAL, 40, true, 5},   // 4 before snapping
+        {Touch::TOUCH_PRESS, Control::NORMAL, -10, true, 0},  // left of the edge
+        {Touch::TOUCH_PRESS, Control::NORMAL, 150, true, 10}, // beyond the usable width
+        {Touch::TOUCH_PRESS, Control::NORMAL, 100, true, 10},
+        {Touch::TOUCH_MOVE, Control::NORMAL, 20, false, 10},  // not pressed
+        {Touch::TOUCH_MOVE, Control::ACTIVE, 20, true, 2.5f}, // 2 snaps up
+        {Touch::TOUCH_MOVE, Control::ACTIVE, 61, true, 5},    // 6.1 snaps down
+        {Touch::TOUCH_RELEASE, Control::ACTIVE, 90, false, 5},
+    };
+    for (const Row& row : rows)
+    {
+        s->setState(row.state);
+        EXPECT_EQ(s->touchEvent(row.evt, row.x, 5, 0), row.consumed) << row.evt << " at " << row.x;
+        EXPECT_EQ(s->getValue(), row.value) << row.evt << " at " << row.x;
+    }
+}
+
+TEST_F(SliderTest, ArrowsStepFromTheValueWithoutSnapping)
+{
+    struct Row
+    {
+        float step;
+        float start;
+        int key;
+        float expected;
+    };
+    const Row rows[] = {
+        {0, 50, Keyboard::KEY_RIGHT_ARROW, 50.5f}, {0, 50, Keyboard::KEY_LEFT_ARROW, 49.5f},
+        {5, 50, Keyboard::KEY_RIGHT_ARROW, 55},    {5, 98, Keyboard::KEY_RIGHT_ARROW, 100},
+        {5, 2, Keyboard::KEY_LEFT_ARROW, 0},       {5, 52, Keyboard::KEY_RIGHT_ARROW, 57},
+    };
+    for (const Row& row : rows)
+    {
+        Released<SliderProbe> s(slider(0, 100, row.step));
+        s->setValue(row.start);
+        EXPECT_TRUE(s->keyEvent(Keyboard::KEY_PRESS, row.key));
+        EXPECT_EQ(s->getValue(), row.expected) << row.step << " " << row.start << " " << row.key;
+    }
+
+    Released<SliderProbe> s(slider(0, 100, 0));
+    s->setValue(50);
+    EXPECT_FALSE(s->keyEvent(Keyboard::KEY_RELEASE, Keyboard::KEY_RIGHT_ARROW));
+    EXPECT_FALSE(s->keyEvent(Keyboard::KEY_PRESS, Keyboard::KEY_UP_ARROW));
+    EXPECT_FALSE(s->keyEvent(Keyboard::KEY_CHAR, 'a'));
+    EXPECT_EQ(s->getValue(), 50);
+}
+
+TEST_F(SliderTest, WheelStepsOnlyWithTheFocusAndOutsideScrollingContainers)
+{
+    Released<SliderProbe> s(slider(0, 100, 0));
+    s->setValue(20);
+    EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 1)) << "no focus";
+    EXPECT_EQ(s->getValue(), 20);
+
+    form->addControl(s.get());
+    ASSERT_TRUE(s->setFocus());
+    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 1));
+    EXPECT_EQ(s->getValue(), 30);
+    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, -2));
+    EXPECT_EQ(s->getValue(), 10);
+    EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_PRESS_LEFT_BUTTON, 0, 0, 0));
+
+    // Inside a container that scrolls, at any depth, the wheel is left to the container.
+    gameplay::test::TestContainer* outer = gameplay::test::adopt(form.get(), new gameplay::test::TestContainer());
+    gameplay::test::TestContainer* inner = gameplay::test::adopt(outer, new gameplay::test::TestContainer());
+    inner->addControl(s.get());
+    ASSERT_TRUE(s->hasFocus() || s->setFocus());
+    outer->setScroll(gameplay::Container::SCROLL_VERTICAL);
+    EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 1));
+    EXPECT_EQ(s->getValue(), 10);
+    outer->setScroll(gameplay::Container::SCROLL_NONE);
+    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 1));
+    EXPECT_EQ(s->getValue(), 20);
+}
+
+TEST_F(SliderTest, TheSecondStickMovesTheValueEveryFrame)
+{
+    Gamepad* pad = Gamepad::add(7, 4, 2, 0, 0x1, 0x2, "Test", "Pad");
+    ASSERT_NE(pad, nullptr);
+
+    Released<SliderProbe> s(slider(0, 100, 0));
+    s->setValue(10);
+    pad->setJoystickValue(1, 0.5f, 0.9f);
+    EXPECT_FALSE(s->gamepadEvent(Gamepad::JOYSTICK_EVENT, pad, 0)) << "the first stick";
+    EXPECT_TRUE(s->gamepadEvent(Gamepad::JOYSTICK_EVENT, pad, 1));
+    EXPECT_FALSE(s->gamepadEvent(Gamepad::BUTTON_EVENT, pad, 1));
+    s->update(1000.0f);
+    EXPECT_FLOAT_EQ(s->getValue(), 10.25f) << "per frame, whatever the frame's length";
+    s->update(0.0f);
+    EXPECT_FLOAT_EQ(s->getValue(), 10.5f);
+
+    // A step: the unsnapped sum keeps growing, so a slow stick crosses a step after enough frames.
+    Released<SliderProbe> stepped(slider(0, 100, 1));
+    stepped->setValue(10);
+    pad->setJoystickValue(1, 0.5f, 0.0f);
+    ASSERT_TRUE(stepped->gamepadEvent(Gamepad::JOYSTICK_EVENT, pad, 1));
+    stepped->update(0.0f);
+    EXPECT_EQ(stepped->getValue(), 10) << "10.25 snaps back";
+    stepped->update(0.0f);
+    EXPECT_EQ(stepped->getValue(), 11) << "10.5 rounds away from zero";
+
+    // A centred reading stops it.
+    pad->setJoystickValue(1, 0.0f, 0.0f);
+    ASSERT_TRUE(s->gamepadEvent(Gamepad::JOYSTICK_EVENT, pad, 1));
+    s->update(0.0f);
+    EXPECT_FLOAT_EQ(s->getValue(), 10.5f);
+    Gamepad::clear();
+}
+
+TEST_F(SliderTest, TheValueTextFollowsThePrecisionFromTheNextSetValue)
+{
+    Released<SliderProbe> s(slider(0, 10, 0));
+    s->setValue(3.14159f);
+    s->setValueTextPrecision(2);
+    s->setValueTextVisible(true);
+    EXPECT_EQ(s->valueText(), "") << "filled only by the next setValue";
+    s->setValue(3.14159f);
+    EXPECT_EQ(s->valueText(), "3.14");
+    s->setValueTextPrecision(0);
+    s->setValue(3.14159f);
+    EXPECT_EQ(s->valueText(), "3");
+    s->setValueTextVisible(false);
+    s->setValue(5);
+    EXPECT_EQ(s->valueText(), "3") << "a hidden text is left alone";
+}
+
+TEST_F(SliderTest, DegenerateRangesStepsAndPrecisionsStayFinite)
+{
+    // min equal to max: pointer and marker at the start, no NaN.
+    Released<SliderProbe> flat(slider(5, 5, 0));
+    EXPECT_TRUE(flat->touchEvent(Touch::TOUCH_PRESS, 60, 5, 0));
+    EXPECT_EQ(flat->getValue(), 5);
+    EXPECT_EQ(flat->drawImages(form.get(), screen()), 4u);
+
+    // A track narrower than the marker: the ratio is 0 rather than a division by zero or a flipped one.
+    Released<SliderProbe> narrow(slider(0, 10, 0));
+    narrow->setBounds(Rectangle(0, 0, 8, 40));
+    narrow->layout();
+    for (int x : {-5, 0, 4, 20})
+    {
+        EXPECT_TRUE(narrow->touchEvent(Touch::TOUCH_PRESS, x, 5, 0));
+        EXPECT_EQ(narrow->getValue(), 0) << x;
+    }
+
+    // A step so small the quotient is beyond an int: the value is not snapped.
+    Released<SliderProbe> tiny(slider(0, 10, 0));
+    tiny->setStep(1e-30f);
+    EXPECT_TRUE(tiny->touchEvent(Touch::TOUCH_PRESS, 40, 5, 0));
+    EXPECT_FLOAT_EQ(tiny->getValue(), 4);
+    tiny->setStep(2.5f);
+    EXPECT_TRUE(tiny->touchEvent(Touch::TOUCH_PRESS, 40, 5, 0));
+    EXPECT_EQ(tiny->getValue(), 5);
+
+    // Precision from the file: huge and negative counts are held to 0..32.
+    struct Row
+    {
+        const char* precision;
+        unsigned int expected;
+    };
+    const Row rows[] = {{"2000000000", 32}, {"-3", 0}, {"33", 32}, {"7", 7}};
+    for (const Row& row : rows)
+    {
+        Released<SliderProbe> s(
+            slider(0, 10, 0, std::string("value = 1\nvalueTextVisible = true\nvalueTextPrecision = ") + row.precision));
+        EXPECT_EQ(s->getValueTextPrecision(), row.expected) << row.precision;
+        EXPECT_EQ(s->valueText().size(), row.expected ? row.expected + 2 : 1) << row.precision;
+    }
+    Released<SliderProbe> s(slider(-1e38f, 1e38f, 0));
+    s->setValueTextPrecision(4000000000u);
+    EXPECT_EQ(s->getValueTextPrecision(), Slider::MAX_VALUE_TEXT_PRECISION);
+    s->setValueTextVisible(true);
+    s->setValue(-1e38f);
+    EXPECT_EQ(s->valueText(), "-99999996802856924650656260769173209088." + std::string(32, '0'));
+}
+
+TEST_F(SliderTest, AutoSizedHeightHoldsTextTrackAndValueText)
+{
+    Released<SliderProbe> s(slider(0, 10, 0, "text = Volume"));
+    s->setAutoSize(Control::AUTO_SIZE_HEIGHT);
+    s->layout();
+    EXPECT_EQ(s->trackHeight(), 16);
+    EXPECT_EQ(s->getHeight(), 20 + 16);
+    s->setValueTextVisible(true);
+    EXPECT_NE(s->dirtyBits() & 1, 0);
+    s->layout();
+    EXPECT_EQ(s->getHeight(), 20 + 16 + 20);
+    s->layout();
+    EXPECT_EQ(s->getHeight(), 56) << "steady at every measure";
+
+    // Without a font the height starts from the frame at every measure instead of growing.
+    Released<SliderProbe> bareSlider(new SliderProbe());
+    bareSlider->initialize("Slider", bare, nullptr);
+    bareSlider->setBounds(Rectangle(0, 0, 110, 40));
+    bareSlider->setAutoSize(Control::AUTO_SIZE_HEIGHT);
+    for (int i = 0; i < 3; ++i)
+    {
+        bareSlider->setDirty(1);
+        bareSlider->layout();
+        EXPECT_EQ(bareSlider->getHeight(), 16) << i;
+    }
+}
+
+TEST_F(SliderTest, TheTrackSitsInTheBandTheTextsLeave)
+{
+    // The band's centre line for each text arrangement, in a 100-pixel content at font size 20.
+    struct Row
+    {
+        const char* text;
+        bool valueVisible;
+        Font::Justify labelAlign;
+        Font::Justify valueAlign;
+        float midY;
+    };
+    const Row rows[] = {
+        {"", false, Font::ALIGN_TOP_LEFT, Font::ALIGN_TOP_LEFT, 50},
+        {"A", true, Font::ALIGN_TOP_LEFT, Font::ALIGN_TOP_LEFT, 50},
+        {"A", false, Font::ALIGN_TOP_LEFT, Font::ALIGN_BOTTOM_LEFT, 60},
+        {"A", false, Font::ALIGN_BOTTOM_LEFT, Font::ALIGN_TOP_LEFT, 40},
+        {"", true, Font::ALIGN_BOTTOM_LEFT, Font::ALIGN_TOP_HCENTER, 60},
+        {"", true, Font::ALIGN_TOP_LEFT, Font::ALIGN_BOTTOM_HCENTER, 40},
+    };
+    for (const Row& row : rows)
+    {
+        Released<SliderProbe> s(slider(0, 10, 0, std::string("text = ") + row.text));
+        s->setBounds(Rectangle(0, 0, 110, 100));
+        s->setTextAlignment(row.labelAlign);
+        s->setValueTextVisible(row.valueVisible);
+        s->setValueTextAlignment(row.valueAlign);
+        s->setValue(10);
+        s->layout();
+        // The track alone at x 50: 16 rows centred on the band's middle.
+        game->clear(gameplay::Game::CLEAR_COLOR, 0, 0, 0, 1, 1, 0);
+        EXPECT_EQ(s->drawImages(form.get(), screen()), 4u);
+        const std::string name = std::string(row.text) + (row.valueVisible ? " value" : "");
+        const unsigned int mid = unsigned(row.midY);
+        EXPECT_GT(at(50, mid - 8).r, 100) << name;
+        EXPECT_GT(at(50, mid + 7).r, 100) << name;
+        EXPECT_LT(at(50, mid - 9).r, 100) << name;
+        EXPECT_LT(at(50, mid + 8).r, 100) << name;
+    }
+}
+
+TEST_F(SliderTest, TextChangedListenersAreRefused)
+{
+    struct Recorder : Control::Listener
+    {
+        void controlEvent(Control*, EventType) override {}
+    } recorder;
+    Released<SliderProbe> s(slider(0, 10, 0));
+    LogCapture log;
+    s->addListener(&recorder, EventType::VALUE_CHANGED | EventType::TEXT_CHANGED);
+    EXPECT_EQ(log.errors(), Strings{"addListener -- TEXT_CHANGED event is not applicable to Slider."});
+    EXPECT_FALSE(s->hasListenerRegistry());
+    s->addListener(&recorder, EventType::VALUE_CHANGED);
+    EXPECT_TRUE(s->hasListenerRegistry());
+    s->removeListener(&recorder);
+}
+
+}
