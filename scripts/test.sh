@@ -4,6 +4,7 @@
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   scripts/test.sh --tsan      ThreadSanitizer build in build-tsan/, the window tests only: the
 #                               frame thread, the event loop and whole game runs under the race detector
+# JOBS=N limits the build and the tests to N jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,7 +45,7 @@ fi
 # GL tests skip without a usable EGL context on a developer's machine; here they must run.
 export GAMEPLAY_REQUIRE_GL=1
 
-JOBS="$(nproc)"
+JOBS="${JOBS:-$(nproc)}"
 cmake -S . -B "$BUILD_DIR" "${CONFIGURE[@]}"
 cmake --build "$BUILD_DIR" -j"$JOBS"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$JOBS" "${TESTS[@]}"
