@@ -10,7 +10,7 @@
 #include "MathPrint.h"
 #include "PropertiesText.h"
 #include "TestControls.h"
-#include "TestGame.h"
+#include "UiGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -83,19 +83,9 @@ Control* createProbe(Theme::Style* style, Properties* properties)
     return control;
 }
 
-class ContainerTest : public gameplay::test::GameFixture
+class ContainerTest : public gameplay::test::UiGameFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(run(), 0);
-        // Without GL the built-in default theme complains once when it is first made.
-        LogCapture log;
-        Theme::getDefault();
-    }
-
-    void TearDown() override { ControlFactory::finalize(); }
-
     static TestControl* focusable(Container* parent, const char* id, int focusIndex, const Rectangle& bounds = {})
     {
         TestControl* control = adopt(parent, new TestControl());

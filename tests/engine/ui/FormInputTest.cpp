@@ -12,7 +12,7 @@
 #include "MathPrint.h"
 #include "SceneEye.h"
 #include "TestControls.h"
-#include "TestGame.h"
+#include "UiGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -118,23 +118,16 @@ private:
     }
 };
 
-class FormInputTest : public gameplay::test::GameFixture
+class FormInputTest : public gameplay::test::UiGameFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(run(), 0);
+        UiGameFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         frame();
-        // Without GL the built-in default theme complains once when it is first made.
-        LogCapture log;
-        Theme::getDefault();
         game->take();
-    }
-
-    void TearDown() override
-    {
-        Form::clearFocus();
-        ControlFactory::finalize();
     }
 
     /** A registered form at bounds whose events and focus changes go to the log. */

@@ -8,7 +8,7 @@
 #include "LogCapture.h"
 #include "MathPrint.h"
 #include "TestControls.h"
-#include "TestGame.h"
+#include "UiGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,19 +54,9 @@ public:
     }
 };
 
-class FormTest : public gameplay::test::GameFixture
+class FormTest : public gameplay::test::UiGameFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(run(), 0);
-        // Without GL the built-in default theme complains once when it is first made.
-        LogCapture log;
-        Theme::getDefault();
-    }
-
-    void TearDown() override { ControlFactory::finalize(); }
-
     static Released<Form> make(const char* id)
     {
         return Released<Form>(Form::create(id, nullptr, Layout::LAYOUT_ABSOLUTE));
