@@ -167,6 +167,7 @@ TEST_F(GamepadTest, VirtualPadWhoseFormDoesNotLoadIsNotRegistered)
     EXPECT_TRUE(game.events.empty());
     EXPECT_EQ((std::vector<std::string>{
                   "add -- Failed to load the form 'res/missing.form' of a virtual gamepad.",
+                  "create -- Attempting to create a Properties object from an empty URL!",
                   "add -- Failed to load the form '' of a virtual gamepad.",
               }),
               log.errors());
