@@ -270,7 +270,8 @@ void setValues(Control* control, uint8_t byte)
             slider->setValueTextVisible(byte & 1);
             break;
         default:
-            slider->setValueTextAlignment(static_cast<Font::Justify>(byte));
+            // Any value the enumeration can hold, odd combinations included.
+            slider->setValueTextAlignment(static_cast<Font::Justify>(byte & 0x7F));
             break;
         }
         slider->setValue(w);
