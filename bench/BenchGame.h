@@ -6,8 +6,12 @@
 #include "graphics/SpriteBatch.h"
 #include "math/Matrix.h"
 #include "physics/PhysicsController.h"
+#include "ui/Theme.h"
+
+#include "GLBenchWorld.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace gameplay
 {
@@ -66,6 +70,43 @@ inline void startWithViewport(SpriteBatch* batch)
     batch->setProjectionMatrix(projection);
     batch->start();
 }
+
+/**
+ * What the user-interface benchmarks stand on: Mesa's software renderer on a
+ * 64 x 64 off-screen context, the headless game's viewport at 64 x 64 and
+ * the engine's theme, "res/ui/default.theme" (null when the context or the
+ * file is missing). A world of a benchmark file derives from it, so its
+ * controls go before the theme.
+ */
+struct ThemedWorld
+{
+    ThemedWorld()
+    {
+        if (!startGL(gl, 64, 64))
+            return;
+        headlessGame()->setViewport(Rectangle(0, 0, 64, 64));
+        theme = Theme::create("res/ui/default.theme");
+    }
+
+    ~ThemedWorld()
+    {
+        if (theme)
+            theme->release();
+    }
+
+    std::unique_ptr<test::GLContext> gl;
+    Theme* theme = nullptr;
+};
+
+/**
+ * The headless game's viewport (the projection forms draw with) at a size of
+ * its own while one benchmark runs; 64 x 64, the frame's size, again after.
+ */
+struct ViewportScope
+{
+    ViewportScope(float width, float height) { headlessGame()->setViewport(Rectangle(0, 0, width, height)); }
+    ~ViewportScope() { headlessGame()->setViewport(Rectangle(0, 0, 64, 64)); }
+};
 
 /** The physics controller of the headless game. */
 inline PhysicsController* physics()

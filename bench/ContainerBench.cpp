@@ -35,16 +35,13 @@ namespace
 const unsigned int CHILD_COUNT = 500;
 const float VIEW = 1024.0f;
 
-struct ContainerWorld
+struct ContainerWorld : bench::ThemedWorld
 {
     ContainerWorld()
     {
-        if (!bench::startGL(gl, 64, 64))
-            return;
-        bench::headlessGame()->setViewport(Rectangle(0, 0, VIEW, VIEW));
-        theme = Theme::create("res/ui/default.theme");
         if (!theme)
             return;
+        bench::ViewportScope viewport(VIEW, VIEW);
         form.reset(new test::TestForm());
         form->setBounds(Rectangle(0, 0, VIEW, VIEW));
         container = test::adopt(form.get(), new test::TestContainer());
@@ -60,29 +57,14 @@ struct ContainerWorld
         form->update(0.0f);
         for (int pass = 0; pass < 3; ++pass)
             form->updateLayout(Vector2::zero());
-        bench::headlessGame()->setViewport(Rectangle(0, 0, 64, 64));
     }
 
-    ~ContainerWorld()
-    {
-        form.reset();
-        if (theme)
-            theme->release();
-    }
+    ~ContainerWorld() { form.reset(); }
 
     bool ready() const { return theme && container && container->getControlCount() == CHILD_COUNT; }
 
-    std::unique_ptr<test::GLContext> gl;
-    Theme* theme = nullptr;
     test::Released<test::TestForm> form;
     test::TestContainer* container = nullptr;
-};
-
-// The viewport the forms project with while a benchmark runs; others keep their own.
-struct Viewport
-{
-    Viewport() { bench::headlessGame()->setViewport(Rectangle(0, 0, VIEW, VIEW)); }
-    ~Viewport() { bench::headlessGame()->setViewport(Rectangle(0, 0, 64, 64)); }
 };
 
 void BM_FlowContainerFrame(benchmark::State& state)
@@ -90,7 +72,7 @@ void BM_FlowContainerFrame(benchmark::State& state)
     ContainerWorld* w = bench::readyWorld<ContainerWorld>(state, "no GL context, theme or container");
     if (!w)
         return;
-    Viewport viewport;
+    bench::ViewportScope viewport(VIEW, VIEW);
     unsigned int sprites = 0;
     for (auto _ : state)
     {
@@ -134,7 +116,7 @@ void BM_FlowHandLoop(benchmark::State& state)
     ContainerWorld* w = bench::readyWorld<ContainerWorld>(state, "no GL context, theme or container");
     if (!w)
         return;
-    Viewport viewport;
+    bench::ViewportScope viewport(VIEW, VIEW);
     SpriteBatch* batch = w->theme->getSpriteBatch();
     const Theme::Skin* panelSkin = w->container->currentSkin();
     const Theme::Skin* buttonSkin = static_cast<test::TestControl*>(w->container->getControl(0u))->currentSkin();

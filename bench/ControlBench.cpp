@@ -39,14 +39,10 @@ struct Sprite
     Theme::UVs uvs;
 };
 
-struct ControlWorld
+struct ControlWorld : bench::ThemedWorld
 {
     ControlWorld()
     {
-        if (!bench::startGL(gl, 64, 64))
-            return;
-        bench::headlessGame()->setViewport(Rectangle(0, 0, 64, 64));
-        theme = Theme::create("res/ui/default.theme");
         if (!theme)
             return;
         form.reset(new test::TestForm());
@@ -83,14 +79,10 @@ struct ControlWorld
     {
         controls.clear();
         form.reset();
-        if (theme)
-            theme->release();
     }
 
     bool ready() const { return theme && sprites.size() == CONTROL_COUNT * 9; }
 
-    std::unique_ptr<test::GLContext> gl;
-    Theme* theme = nullptr;
     test::Released<test::TestForm> form;
     std::vector<test::Released<test::TestControl>> controls;
     std::vector<Sprite> sprites;

@@ -69,14 +69,10 @@ struct Drawing
     Vector4 imageColor;
 };
 
-struct TextWorld
+struct TextWorld : bench::ThemedWorld
 {
     TextWorld()
     {
-        if (!bench::startGL(gl, 64, 64))
-            return;
-        bench::headlessGame()->setViewport(Rectangle(0, 0, 64, 64));
-        theme = Theme::create("res/ui/default.theme");
         if (!theme)
             return;
         form.reset(new test::TestForm());
@@ -138,8 +134,6 @@ struct TextWorld
         labels.clear();
         boxes.clear();
         form.reset();
-        if (theme)
-            theme->release();
     }
 
     bool ready() const
@@ -152,8 +146,6 @@ struct TextWorld
         return theme && drawings.size() == CONTROL_COUNT;
     }
 
-    std::unique_ptr<test::GLContext> gl;
-    Theme* theme = nullptr;
     test::Released<test::TestForm> form;
     std::vector<test::Released<Opened<Label>>> labels;
     std::vector<test::Released<OpenedCheckBox>> boxes;

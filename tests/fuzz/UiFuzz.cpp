@@ -25,10 +25,17 @@
 // and its own setters (values, ranges, precisions, pictures and regions,
 // knob and base sizes), drawn in each state between.
 //
+// The input is also written as a ".form" file and loaded with Form::create,
+// as it stands and, when that gives no form, inside a "form" namespace; the
+// form gets a few pointer and key events through the form layer's dispatch
+// (presses, drags, releases, wheel steps, touches in and beyond the contact
+// slots, TAB with and without shift, typing), is updated with the other
+// forms and drawn.
+//
 // A running game without a window supplies the viewport fractions measure
-// against. Inputs that name a font or a picture by an absolute path or one
-// that climbs out of the build folder, or a listener in a script file, are
-// skipped: they would read the machine's files.
+// against. Inputs that name a theme, a font or a picture by an absolute path
+// or one that climbs out of the build folder, or a listener in a script
+// file, are skipped: they would read the machine's files.
 #include "FuzzGL.h"
 #include "FuzzGame.h"
 #include "FuzzLog.h"
@@ -44,6 +51,7 @@
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ControlFactory.h"
+#include "ui/Form.h"
 #include "ui/ImageControl.h"
 #include "ui/JoystickControl.h"
 #include "ui/Label.h"
@@ -58,6 +66,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,7 +117,7 @@ struct World
     Gamepad* pad = nullptr;
 };
 
-// True when a "font" or "path" value would reach outside the build folder or a "listener" names a script file.
+// True when a "font", "path" or "theme" value would reach outside the build folder or a "listener" names a script file.
 bool readsOtherFiles(Properties* root)
 {
     bool outside = false;
@@ -116,7 +125,8 @@ bool readsOtherFiles(Properties* root)
         const char* value = properties->getString();
         if (!value)
             return;
-        const bool file = std::strcmp(name, "font") == 0 || std::strcmp(name, "path") == 0;
+        const bool file =
+            std::strcmp(name, "font") == 0 || std::strcmp(name, "path") == 0 || std::strcmp(name, "theme") == 0;
         if (file && (value[0] == '/' || value[0] == '@' || std::strstr(value, "..")))
             outside = true;
         if (std::strcmp(name, "listener") == 0 && std::strchr(value, '#'))
@@ -260,7 +270,8 @@ void setValues(Control* control, uint8_t byte)
             slider->setValueTextVisible(byte & 1);
             break;
         default:
-            slider->setValueTextAlignment(static_cast<Font::Justify>(byte));
+            // Any value the enumeration can hold, odd combinations included.
+            slider->setValueTextAlignment(static_cast<Font::Justify>(byte & 0x7F));
             break;
         }
         slider->setValue(w);
@@ -559,6 +570,85 @@ void feed(const TextControl& text, TestForm* form, const uint8_t* data, size_t s
     }
 }
 
+// Loads text as a form file from the target's folder; null when it is no form.
+Form* loadForm(World& world, const std::string& text)
+{
+    const std::string path = world.dir->path() + "input.form";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    return Form::create(path.c_str());
+}
+
+// Pointer and key events as the platform hands them to the form layer, chosen by the input's bytes.
+void route(Form* form, const uint8_t* data, size_t size)
+{
+    static const Mouse::MouseEvent MOUSE[] = {Mouse::MOUSE_PRESS_LEFT_BUTTON, Mouse::MOUSE_MOVE,
+                                              Mouse::MOUSE_RELEASE_LEFT_BUTTON, Mouse::MOUSE_WHEEL,
+                                              Mouse::MOUSE_PRESS_RIGHT_BUTTON};
+    static const Touch::TouchEvent TOUCH[] = {Touch::TOUCH_PRESS, Touch::TOUCH_MOVE, Touch::TOUCH_RELEASE};
+    const size_t count = size < 24 ? size : 24;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t byte = data[(i * 7) % size];
+        const int x = int(byte % 90) - 10;
+        const int y = int((byte * 5) % 90) - 10;
+        switch (byte % 4)
+        {
+        case 0:
+        case 1:
+            Form::dispatchMouseEvent(MOUSE[(byte / 4) % 5], x, y, int(byte % 5) - 2);
+            break;
+        case 2:
+            // Contact 10 is beyond the slots: it still reaches the control under it.
+            Form::dispatchTouchEvent(TOUCH[(byte / 4) % 3], x, y, (byte / 16) % 11);
+            break;
+        default:
+            switch ((byte / 4) % 4)
+            {
+            case 0:
+                Form::dispatchKeyEvent((byte & 64) ? Keyboard::KEY_PRESS : Keyboard::KEY_RELEASE, Keyboard::KEY_SHIFT);
+                break;
+            case 1:
+                Form::dispatchKeyEvent(Keyboard::KEY_CHAR, Keyboard::KEY_TAB);
+                break;
+            case 2:
+                Form::dispatchKeyEvent(Keyboard::KEY_PRESS, (byte & 64) ? Keyboard::KEY_BACKSPACE : Keyboard::KEY_RETURN);
+                break;
+            default:
+                Form::dispatchKeyEvent(Keyboard::KEY_CHAR, 'a' + byte % 26);
+                break;
+            }
+            break;
+        }
+        if (i % 6 == 5)
+        {
+            Form::updateAll(0.016f);
+            form->draw();
+        }
+    }
+    Form::dispatchKeyEvent(Keyboard::KEY_RELEASE, Keyboard::KEY_SHIFT);
+    Form::dispatchMouseEvent(Mouse::MOUSE_RELEASE_LEFT_BUTTON, -100, -100, 0);
+    Form::updateAll(0.016f);
+    form->draw();
+}
+
+// The input as a form file, loaded, fed events, updated and drawn.
+void exerciseForm(World& world, const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Form* form = loadForm(world, text);
+    if (!form)
+        form = loadForm(world, "form\n{\n" + text + "\n}\n");
+    if (!form)
+        return;
+    form->draw();
+    if (size > 0)
+        route(form, data, size);
+    form->release();
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -571,6 +661,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (readsOtherFiles(root.get()))
         return 0;
     const uint8_t choice = size > 0 ? data[size - 1] : 0;
+
+    exerciseForm(world, data, size);
 
     Released<TestForm> form(new TestForm());
     form->initialize("Form", world.theme->getStyle("Form"), nullptr);

@@ -13,6 +13,7 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
+#include "BuildFiles.h"
 #include "GLContext.h"
 #include "PngWriter.h"
 #include "TempDir.h"
@@ -49,15 +50,7 @@ protected:
     /** Copies the engine's shaders of these names into folder's res/shaders/, for a folder made the resource path. */
     static void copyEngineShaders(const TempDir& folder, std::initializer_list<const char*> names)
     {
-        for (const char* shader : names)
-        {
-            const std::string from = std::string(GAMEPLAY_TEST_RESOURCE_DIR) + "res/shaders/" + shader;
-            std::unique_ptr<Stream> in(FileSystem::open(from.c_str()));
-            ASSERT_TRUE(in) << from;
-            std::string text(in->length(), '\0');
-            in->read(&text[0], 1, text.size());
-            folder.write(std::string("res/shaders/") + shader, text);
-        }
+        test::copyEngineShaders(folder, names);
     }
 
     /** The pixel at (x, y) counted from the top left, as sprites are placed. */

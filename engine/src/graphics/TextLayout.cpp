@@ -222,6 +222,14 @@ TextLayout::WrappedLine TextLayout::wrapLines(const char* text, float width,
     return line;
 }
 
+// An area the pixel walk can hold: finite, and small enough that its int pixels and their sums stay in range.
+static bool isPixelArea(const Rectangle& area)
+{
+    const float limit = 16777216.0f;
+    return std::fabs(area.x) < limit && std::fabs(area.y) < limit && std::fabs(area.width) < limit &&
+           std::fabs(area.height) < limit;
+}
+
 TextLayout::Lines TextLayout::measureLines(const char* text, const Rectangle& area, Font::Justify justify,
                                            bool wrap, bool rightToLeft) const
 {
@@ -513,6 +521,8 @@ void TextLayout::walk(const char* text, const Rectangle& area, Font::Justify jus
 void TextLayout::layout(const char* text, const Rectangle& area, Font::Justify justify, bool wrap,
                         bool rightToLeft, Top top, const std::function<void(const Placement&)>& place) const
 {
+    if (!isPixelArea(area))
+        return;
     class Emitter : public Listener
     {
     public:
@@ -538,6 +548,8 @@ void TextLayout::layout(const char* text, const Rectangle& area, Font::Justify j
 int TextLayout::find(const char* text, const Rectangle& area, const Vector2* location, unsigned int index,
                      Vector2* outLocation, Font::Justify justify, bool wrap, bool rightToLeft) const
 {
+    if (!isPixelArea(area))
+        return -1;
     Finder finder(location, index, _size, static_cast<int>(space()), _spacing, *this);
     walk(text ? text : "", area, justify, wrap, rightToLeft, INT_MIN, finder);
     if (finder.result >= 0 && outLocation)
@@ -560,6 +572,8 @@ int TextLayout::getLocationAtIndex(const char* text, const Rectangle& area, unsi
 Rectangle TextLayout::measure(const char* text, const Rectangle& area, Font::Justify justify, bool wrap,
                               bool ignoreClip) const
 {
+    if (!isPixelArea(area))
+        return Rectangle();
     if (!text || !*text)
         return Rectangle();
 

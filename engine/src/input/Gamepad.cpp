@@ -113,16 +113,6 @@ Gamepad* Gamepad::add(const char* formPath)
         GP_ERROR("Failed to load the form '%s' of a virtual gamepad.", formPath ? formPath : "");
         return nullptr;
     }
-    return add(form);
-}
-
-Gamepad* Gamepad::add(Form* form)
-{
-    if (!form)
-    {
-        GP_ERROR("Attempting to create a virtual gamepad without a form.");
-        return nullptr;
-    }
     Gamepad* gamepad = new Gamepad(form);
     __gamepads.push_back(gamepad);
     notifyGame(CONNECTED_EVENT, gamepad);

@@ -82,13 +82,6 @@ public:
     static Gamepad* add(const char* formPath);
 
     /**
-     * Creates a virtual pad from a loaded form, taking over the caller's
-     * reference, appends it and tells the game it connected. Returns null and
-     * logs when form is null.
-     */
-    static Gamepad* add(Form* form);
-
-    /**
      * Removes every pad with the handle, in registry order: each leaves the
      * registry, the game's gamepadEvent hook hears DISCONNECTED_EVENT, then it
      * is deleted. Nothing happens when no pad has the handle.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -374,4 +375,22 @@ TEST(TextLayoutTest, MetricsOfTheSizeAskedFor)
     // 10 x 17 / 20 = 8.5 wide, plus trunc(17 x 0.125) = 2.
     EXPECT_FLOAT_EQ(odd.glyphWidth(GLYPHS[1]), 8.5f);
     EXPECT_EQ(odd.advance(8.5f), 10);
+}
+
+// A control scrolled or sized far out hands areas no int pixel can hold: nothing is placed, found or measured.
+TEST(TextLayoutTest, AreasBeyondPixelRangeLayNothingOut)
+{
+    const float nan = std::nanf("");
+    const Rectangle areas[] = {Rectangle(0, -1.2e15f, 100, 100), Rectangle(3e9f, 0, 100, 100),
+                               Rectangle(0, 0, 1e20f, 100), Rectangle(0, 0, 100, -1e30f), Rectangle(nan, 0, 100, 100)};
+    for (const Rectangle& area : areas)
+    {
+        for (int justify : {Font::ALIGN_TOP_LEFT, Font::ALIGN_BOTTOM_RIGHT, Font::ALIGN_VCENTER_HCENTER})
+        {
+            EXPECT_EQ("", placed("ab\ncd", area, justify, true, false)) << area.x << " " << area.y;
+            EXPECT_EQ(-1, layoutAt().getIndexAtLocation("ab", area, Vector2(5, 5), nullptr,
+                                                        static_cast<Font::Justify>(justify), true, false));
+            EXPECT_TRUE(layoutAt().measure("ab", area, static_cast<Font::Justify>(justify), true, false).isEmpty());
+        }
+    }
 }

@@ -1,10 +1,6 @@
 #include "input/Gamepad.h"
 
-#include "ui/Button.h"
-#include "ui/Container.h"
-#include "ui/Form.h"
 #include "app/Game.h"
-#include "ui/JoystickControl.h"
 
 #include "LogCapture.h"
 
@@ -12,17 +8,11 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
-using gameplay::Button;
-using gameplay::Container;
-using gameplay::Control;
-using gameplay::Form;
 using gameplay::Game;
 using gameplay::Gamepad;
-using gameplay::JoystickControl;
 using gameplay::Vector2;
 using gameplay::test::LogCapture;
 
@@ -56,38 +46,6 @@ protected:
     void render(float) override {}
 };
 
-// Controls as a loaded form file would make them.
-class TestJoystick : public JoystickControl
-{
-public:
-    explicit TestJoystick(unsigned int index) { _index = index; }
-    void setValue(float x, float y) { _value.set(x, y); }
-};
-
-class TestButton : public Button
-{
-public:
-    explicit TestButton(Gamepad::ButtonMapping mapping) { _mapping = mapping; }
-    void press(bool pressed) { _state = pressed ? ACTIVE : NORMAL; }
-};
-
-class TestContainer : public Container
-{
-};
-
-class TestForm : public Form
-{
-};
-
-// Adds a new control to a container, which keeps the only reference.
-template <typename T>
-T* adopt(Container* container, T* control)
-{
-    container->addControl(control);
-    control->release();
-    return control;
-}
-
 class GamepadTest : public ::testing::Test
 {
 protected:
@@ -98,38 +56,8 @@ protected:
         return Gamepad::add(handle, 20, joysticks, triggers, 0x54C, 0x268, "Sony", "PS3");
     }
 
-    Gamepad* addVirtual() { return Gamepad::add(new TestForm()); }
-
     PadGame game;
 };
-
-TEST_F(GamepadTest, GetGamepadFindsPhysicalPadsBehindVirtualOnes)
-{
-    Gamepad* v = addVirtual();
-    Gamepad* p1 = addPhysical(1);
-    Gamepad* p2 = addPhysical(2);
-    ASSERT_EQ(3u, Gamepad::getGamepadCount());
-
-    const struct
-    {
-        unsigned int index;
-        bool preferPhysical;
-        Gamepad* expected;
-    } cases[] = {
-        {0, true, p1}, {1, true, p2}, {2, true, nullptr}, {3, true, nullptr},
-        {0, false, v}, {1, false, p1}, {2, false, p2},   {3, false, nullptr},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.expected, Gamepad::getGamepad(c.index, c.preferPhysical))
-            << c.index << (c.preferPhysical ? " physical" : " any");
-}
-
-TEST_F(GamepadTest, GetGamepadFallsBackToVirtualPadsWithoutPhysicalOnes)
-{
-    Gamepad* v = addVirtual();
-    EXPECT_EQ(v, Gamepad::getGamepad(0));
-    EXPECT_EQ(nullptr, Gamepad::getGamepad(1));
-}
 
 TEST_F(GamepadTest, ConnectionsAndRemovalsReachTheGame)
 {
@@ -230,65 +158,17 @@ TEST_F(GamepadTest, PhysicalPadWithoutNamesHasEmptyStrings)
     EXPECT_STREQ("", pad->getProductString());
 }
 
-TEST_F(GamepadTest, VirtualPadBindsTheFormsJoysticksAndButtons)
-{
-    TestForm* form = new TestForm();
-    TestJoystick* stick = adopt(form, new TestJoystick(1));
-    adopt(form, new TestJoystick(2)); // no such stick slot
-    TestContainer* panel = adopt(form, new TestContainer());
-    TestButton* fire = adopt(panel, new TestButton(Gamepad::BUTTON_X));
-    TestButton* jump = adopt(form, new TestButton(Gamepad::BUTTON_MENU2));
-    fire->setCanFocus(true);
-    fire->setConsumeInputEvents(false);
-
-    Gamepad* pad = Gamepad::add(form);
-    ASSERT_NE(nullptr, pad);
-    EXPECT_TRUE(pad->isVirtual());
-    EXPECT_EQ(form, pad->getForm());
-    EXPECT_EQ(Gamepad::VIRTUAL_HANDLE, pad->getHandle());
-    EXPECT_STREQ("None", pad->getVendorString());
-    EXPECT_STREQ("Virtual", pad->getProductString());
-    EXPECT_EQ((std::vector<PadEvent>{{Gamepad::CONNECTED_EVENT, pad}}), game.events);
-
-    // The pad reads the controls, so they take their input and the form lets it through.
-    EXPECT_FALSE(form->getConsumeInputEvents());
-    EXPECT_TRUE(stick->getConsumeInputEvents());
-    EXPECT_TRUE(fire->getConsumeInputEvents());
-    EXPECT_FALSE(fire->canFocus());
-
-    EXPECT_EQ(1u, pad->getJoystickCount());
-    EXPECT_EQ(2u, pad->getButtonCount());
-    EXPECT_EQ(0u, pad->getTriggerCount());
-
-    // Stick slot 0 is empty and reads zero; slot 1 is not below the count.
-    stick->setValue(0.5f, 0.5f);
-    Vector2 value(9, 9);
-    pad->getJoystickValues(0, &value);
-    EXPECT_EQ(Vector2::zero(), value);
-    value.set(9, 9);
-    pad->getJoystickValues(1, &value);
-    EXPECT_EQ(Vector2(9, 9), value);
-
-    EXPECT_FALSE(pad->isButtonDown(Gamepad::BUTTON_X));
-    fire->press(true);
-    EXPECT_TRUE(pad->isButtonDown(Gamepad::BUTTON_X));
-    EXPECT_FALSE(pad->isButtonDown(Gamepad::BUTTON_MENU2));
-    jump->press(true);
-    EXPECT_TRUE(pad->isButtonDown(Gamepad::BUTTON_MENU2));
-    EXPECT_FALSE(pad->isButtonDown(Gamepad::BUTTON_A)); // no control bound
-    EXPECT_EQ(0.0f, pad->getTriggerValue(0));
-}
-
 TEST_F(GamepadTest, VirtualPadWhoseFormDoesNotLoadIsNotRegistered)
 {
     LogCapture log;
     EXPECT_EQ(nullptr, Gamepad::add("res/missing.form"));
-    EXPECT_EQ(nullptr, Gamepad::add(static_cast<Form*>(nullptr)));
+    EXPECT_EQ(nullptr, Gamepad::add(static_cast<const char*>(nullptr)));
     EXPECT_EQ(0u, Gamepad::getGamepadCount());
     EXPECT_TRUE(game.events.empty());
     EXPECT_EQ((std::vector<std::string>{
                   "add -- Failed to load the form 'res/missing.form' of a virtual gamepad.",
-                  "add -- Attempting to create a virtual gamepad without a form.",
+                  "create -- Attempting to create a Properties object from an empty URL!",
+                  "add -- Failed to load the form '' of a virtual gamepad.",
               }),
               log.errors());
 }

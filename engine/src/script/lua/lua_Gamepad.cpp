@@ -124,8 +124,7 @@ static int lua_Gamepad_static_add(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Gamepad_static_add",
         [](unsigned int handle, unsigned int buttonCount, unsigned int joystickCount, unsigned int triggerCount, unsigned int vendorId, unsigned int productId, const char* vendorString, const char* productString) { return Gamepad::add(handle, buttonCount, joystickCount, triggerCount, vendorId, productId, vendorString, productString); },
-        [](const char* formPath) { return Gamepad::add(formPath); },
-        [](Form* form) { return Gamepad::add(form); });
+        [](const char* formPath) { return Gamepad::add(formPath); });
 }
 
 static int lua_Gamepad_static_clear(lua_State* state)

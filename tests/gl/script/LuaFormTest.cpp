@@ -1,0 +1,108 @@
+#include "app/Platform.h"
+#include "ui/Form.h"
+
+#include "BuildFiles.h"
+#include "GLContext.h"
+#include "ScriptFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace gameplay;
+
+namespace
+{
+
+// A menu whose "ok" button names a script function in the file; scripts add
+// their own listener to "cancel".
+const char* const MENU_FORM = R"(form menu
+{
+    theme = res/ui/default.theme
+    size = 200, 100
+    button ok
+    {
+        style = Button
+        position = 10, 10
+        size = 80, 30
+        text = OK
+        listener = onOk
+    }
+    button cancel
+    {
+        style = Button
+        position = 100, 10
+        size = 80, 30
+        text = Cancel
+    }
+}
+)";
+
+// Scripts making forms on the engine's theme, drawn on a GL context.
+class LuaFormTest : public test::ScriptFixture
+{
+protected:
+    LuaFormTest() : gl(64, 64) {}
+
+    void SetUp() override
+    {
+        GP_REQUIRE_GL(gl);
+        test::copyEngineTheme(files);
+        files.write("res/menu.form", MENU_FORM);
+        ScriptFixture::SetUp();
+    }
+
+    // A click at the centre of a control, as the window reports it.
+    static void click(Control* control)
+    {
+        ASSERT_NE(nullptr, control);
+        const Rectangle& bounds = control->getAbsoluteBounds();
+        const int x = static_cast<int>(bounds.x + bounds.width * 0.5f);
+        const int y = static_cast<int>(bounds.y + bounds.height * 0.5f);
+        EXPECT_TRUE(Platform::mouseEventInternal(Mouse::MOUSE_PRESS_LEFT_BUTTON, x, y, 0));
+        EXPECT_TRUE(Platform::mouseEventInternal(Mouse::MOUSE_RELEASE_LEFT_BUTTON, x, y, 0));
+    }
+
+    std::vector<std::string> mouseEvents()
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : game->take())
+        {
+            if (line.rfind("mouseEvent", 0) == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    test::GLContext gl;
+};
+
+TEST_F(LuaFormTest, AClickReachesTheScriptsListeners)
+{
+    lua("function onOk(control, evt) note(control:getId(), evt) end "
+        "function onCancel(control, evt) note('cancel', evt) end "
+        "form = Form.create('res/menu.form') "
+        "note(form:getId(), form:getControlCount(), form:getControl('ok'):getType()) "
+        "form:getControl('cancel'):addScriptCallback('controlEvent', 'onCancel')");
+    EXPECT_EQ("menu 2 button;", notes());
+    frame(16);
+    game->take();
+
+    Form* form = Form::getForm("menu");
+    ASSERT_NE(nullptr, form);
+    click(form->getControl("ok"));
+    EXPECT_EQ("ok PRESS;ok FOCUS_GAINED;ok RELEASE;ok CLICK;", notes());
+    click(form->getControl("cancel"));
+    EXPECT_EQ("cancel PRESS;ok FOCUS_LOST;cancel FOCUS_GAINED;cancel RELEASE;cancel CLICK;", notes());
+    EXPECT_EQ(std::vector<std::string>{}, mouseEvents()) << "the form consumed the clicks";
+
+    // The script's reference is the form's last: collected, it leaves the form list.
+    lua("form = nil collectgarbage()");
+    EXPECT_EQ(nullptr, Form::getForm("menu"));
+    Platform::mouseEventInternal(Mouse::MOUSE_PRESS_LEFT_BUTTON, 50, 25, 0);
+    EXPECT_EQ("", notes());
+    EXPECT_EQ(std::vector<std::string>{"mouseEvent 0 50 25 0"}, mouseEvents());
+}
+
+}
