@@ -1,6 +1,9 @@
 #ifndef GAMEPLAY_TEST_TESTCONTROLS_H_
 #define GAMEPLAY_TEST_TESTCONTROLS_H_
 
+#include "app/Game.h"
+#include "math/Matrix.h"
+#include "math/Rectangle.h"
 #include "ui/Container.h"
 #include "ui/Control.h"
 #include "ui/Form.h"
@@ -121,8 +124,24 @@ public:
     float totalHeight() const { return _totalHeight; }
 };
 
+/**
+ * A form whose controls tests draw through the container's draw: as draw
+ * would set up a form on the screen, batches get the projection of the
+ * game's viewport (pixels from the top left, as it is at construction), and
+ * each is drawn as soon as its control finishes it.
+ */
 class TestForm : public Probe<Form>
 {
+public:
+    TestForm()
+    {
+        _batched = false;
+        const Game* game = Game::getInstance();
+        const Rectangle viewport = game ? game->getViewport() : Rectangle();
+        Matrix::createOrthographicOffCenter(0.0f, viewport.width, viewport.height, 0.0f, 0.0f, 1.0f, &_projection);
+    }
+
+    const std::vector<SpriteBatch*>& pendingBatches() const { return _batches; }
 };
 
 /** Adds a new control to a container, which keeps the only reference. */

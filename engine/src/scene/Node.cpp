@@ -20,6 +20,7 @@
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 #include "scene/Terrain.h"
+#include "ui/Form.h"
 
 #include <cstring>
 #include <memory>
@@ -69,10 +70,10 @@ Node::~Node()
 {
     removeAllChildren();
 
-    // Forms are let go here too once they can be attached.
     detach(_model);
     detach(_audioSource);
     detach(_particleEmitter);
+    detach(_form);
     detach(_camera);
     detach(_light);
     detach(_terrain);
@@ -610,7 +611,16 @@ void Node::setTerrain(Terrain* terrain)
     markBoundsDirty();
 }
 
-Form* Node::getForm() const { return _form; }
+Form* Node::getForm() const
+{
+    return _form;
+}
+
+void Node::setForm(Form* form)
+{
+    attach(_form, form, &Node::setForm);
+}
+
 AudioSource* Node::getAudioSource() const
 {
     return _audioSource;
@@ -812,8 +822,6 @@ const BoundingSphere& Node::getBoundingSphere() const
     return _bounds;
 }
 
-// A form's controls join the search once forms on nodes exist, between the
-// material and the children.
 Animation* Node::getAnimation(const char* id) const
 {
     if (Animation* animation = AnimationTarget::getAnimation(id))
@@ -830,6 +838,11 @@ Animation* Node::getAnimation(const char* id) const
             if (Animation* animation = material->getParameterByIndex(i)->getAnimation(id))
                 return animation;
         }
+    }
+    if (_form)
+    {
+        if (Animation* animation = _form->getAnimation(id))
+            return animation;
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {

@@ -39,9 +39,8 @@ class Terrain;
  * takes it from the first. A node cannot become a child of itself or of one
  * of its descendants.
  *
- * Cameras, lights, models, terrain, audio sources, particle emitters,
- * collision objects and AI agents attach today. Forms come with their own
- * system: their getter exists and gives null until then.
+ * Cameras, lights, models, terrain, forms, audio sources, particle
+ * emitters, collision objects and AI agents attach to a node.
  *
  * The node owns its collision object outright: it makes it, deletes it when
  * it is replaced or the node goes, and enables it with the node's active flag.
@@ -203,8 +202,10 @@ public:
      */
     void setTerrain(Terrain* terrain);
 
-    // Forms come later; null until then.
     Form* getForm() const;
+
+    /** As setCamera: the form draws on this node's plane and takes pointers there. Clones get no form. */
+    void setForm(Form* form);
 
     AIAgent* getAgent() const;
 

@@ -1,114 +1,273 @@
 #include "ui/Form.h"
 #include "app/Game.h"
+#include "app/Platform.h"
+#include "core/Logger.h"
+#include "core/Properties.h"
 #include "graphics/SpriteBatch.h"
-#include "math/Matrix.h"
+#include "math/Plane.h"
+#include "math/Ray.h"
+#include "math/Vector3.h"
+#include "scene/Camera.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "ui/Theme.h"
+#include "ui/ThemeStyle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace gameplay
 {
 
-// Not retained: a control forgets itself here when it goes.
-static Control* _focusControl = nullptr;
+namespace
+{
+
+const unsigned int CONTACT_SLOTS = 10;
+
+// A held direction moves the focus again only after this long, in milliseconds.
+const double FOCUS_REPEAT_DELAY = 300.0;
+
+// A stick beyond this moves the focus or scrolls.
+const float STICK_THRESHOLD = 0.75f;
+
+// Scrolling speed of a stick pushed all the way, in pixels per second.
+const float STICK_SCROLL_SPEED = 500.0f;
+
+// The forms in registration order; a form is here from its initialisation to its destruction.
+std::vector<Form*> _forms;
+
+// The input state. None of these pointers holds a reference: a control forgets itself here when it goes.
+Control* _activeControls[CONTACT_SLOTS] = {};
+Control* _focusControl = nullptr;
+bool _shiftKeyDown = false;
+double _lastFocusMove = 0.0;
+bool _gamepadScrolling = false;
+
+}
+
+/**
+ * References on the controls one dispatch works on, released when it ends: a
+ * listener may remove and release the control being handled, and the
+ * dispatch still reads it and its ancestors afterwards.
+ */
+class Form::Held
+{
+public:
+    Held() = default;
+
+    ~Held()
+    {
+        for (Control* control : _controls)
+            control->release();
+    }
+
+    Control* hold(Control* control)
+    {
+        if (control)
+        {
+            control->addRef();
+            _controls.push_back(control);
+        }
+        return control;
+    }
+
+private:
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    std::vector<Control*> _controls;
+};
 
 Form::Form()
+    : _node(nullptr), _batched(true)
 {
 }
 
 Form::~Form()
 {
+    const auto found = std::find(_forms.begin(), _forms.end(), this);
+    if (found != _forms.end())
+        _forms.erase(found);
 }
 
-Form* Form::create(const char*)
+Form* Form::create(const char* url)
 {
-    // Form files need the control factory, which is not in yet.
+    std::unique_ptr<Properties> properties(Properties::create(url));
+    if (!properties)
+    {
+        GP_WARN_AS("create", "Failed to load properties file for Form.");
+        return nullptr;
+    }
+    Properties* space = properties.get();
+    if (std::strlen(space->getNamespace()) == 0)
+        space = space->getNextNamespace();
+    if (!space || std::strcmp(space->getNamespace(), "form") != 0)
+    {
+        GP_WARN_AS("create", "Invalid properties file for form: %s", url ? url : "");
+        return nullptr;
+    }
+
+    // Only a reference Theme::create gave is released below, even when it is the default theme's file.
+    Theme* created = nullptr;
+    std::string themePath;
+    if (space->exists("theme") && space->getPath("theme", &themePath))
+        created = Theme::create(themePath.c_str());
+    Theme* theme = created ? created : Theme::getDefault();
+
+    Theme::Style* style = nullptr;
+    if (theme)
+    {
+        style = theme->getStyle(space->getString("style", "Form"));
+        if (!style)
+            style = theme->getEmptyStyle();
+    }
+
+    Form* form = new Form();
+    form->_batched = space->getBool("batchingEnabled", true);
+    form->initialize("Form", style, space);
+
+    // The controls hold references of their own on their styles' theme.
+    if (created)
+        created->release();
+    return form;
+}
+
+Form* Form::create(const char* id, Theme::Style* style, Layout::Type layoutType)
+{
+    Form* form = new Form();
+    form->setId(id);
+    form->_layout = createLayout(layoutType);
+    form->initialize("Form", style, nullptr);
+    return form;
+}
+
+Form* Form::getForm(const char* id)
+{
+    if (!id)
+        return nullptr;
+    for (Form* form : _forms)
+    {
+        if (std::strcmp(form->getId(), id) == 0)
+            return form;
+    }
     return nullptr;
 }
 
-void Form::updateAll(float)
+void Form::initialize(const char* typeName, Theme::Style* style, Properties* properties)
 {
+    Container::initialize(typeName, style, properties);
+    _forms.push_back(this);
+    layOut();
 }
 
-bool Form::dispatchTouchEvent(Touch::TouchEvent, int, int, unsigned int)
+void Form::layOut()
 {
-    return false;
+    if (updateLayout(Vector2::zero()))
+        updateLayout(Vector2::zero());
 }
 
-bool Form::dispatchMouseEvent(Mouse::MouseEvent, int, int, int)
+void Form::update(float elapsedTime)
 {
-    return false;
+    Container::update(elapsedTime);
+    layOut();
 }
 
-bool Form::dispatchKeyEvent(Keyboard::KeyEvent, int)
+void Form::updateAll(float elapsedTime)
 {
-    return false;
-}
-
-bool Form::dispatchGamepadEvent(Gamepad::GamepadEvent, Gamepad*, unsigned int)
-{
-    return false;
+    pollGamepads();
+    // Updates raise events whose scripts may create or release forms: walk a held copy.
+    std::vector<Form*> forms(_forms);
+    for (Form* form : forms)
+        form->addRef();
+    for (Form* form : forms)
+    {
+        if (form->isEnabled() && form->isVisible())
+            form->update(elapsedTime);
+    }
+    for (Form* form : forms)
+        form->release();
 }
 
 void Form::dispatchResizeEvent(unsigned int, unsigned int)
 {
-}
-
-Control* Form::getFocusControl()
-{
-    return _focusControl;
-}
-
-void Form::setFocusControl(Control* control)
-{
-    if (Control* previous = _focusControl)
+    // Sizes and positions given as fractions of the window must be measured again, not only redrawn.
+    for (Form* form : _forms)
     {
-        previous->setDirty(DIRTY_STATE);
-        previous->notifyListeners(Control::Listener::FOCUS_LOST);
-    }
-    _focusControl = control;
-    if (control)
-    {
-        control->setDirty(DIRTY_STATE);
-        control->notifyListeners(Control::Listener::FOCUS_GAINED);
+        form->setDirty(DIRTY_BOUNDS | DIRTY_STATE);
+        form->setChildrenDirty(DIRTY_BOUNDS | DIRTY_STATE, true);
     }
 }
 
-void Form::controlHiddenOrDisabled(Control* control)
+void Form::setNode(Node* node)
 {
-    if (_focusControl && (_focusControl == control || _focusControl->isChild(control)))
-        setFocusControl(nullptr);
+    _node = node;
 }
 
-void Form::controlDisposed(Control* control)
+Node* Form::getNode() const
 {
-    if (_focusControl == control)
-        _focusControl = nullptr;
-    // A control that leaves while pressed or hovered would keep that look wherever it goes next.
-    if (control->_state == Control::ACTIVE || control->_state == Control::HOVER)
-    {
-        control->_state = Control::NORMAL;
-        control->setDirty(DIRTY_STATE);
-    }
+    return _node;
 }
 
 unsigned int Form::draw()
 {
-    return 0;
+    if (!_visible || _absoluteClipBounds.width == 0.0f || _absoluteClipBounds.height == 0.0f)
+        return 0;
+
+    if (_node)
+    {
+        // Form pixels are local units, y upwards from the bottom edge: (x, y) lands at (x, h - y, 0).
+        Matrix flip;
+        Matrix::createScale(1.0f, -1.0f, 1.0f, &flip);
+        Matrix down;
+        Matrix::createTranslation(0.0f, -_absoluteClipBounds.height, 0.0f, &down);
+        _projection = _node->getViewProjectionMatrix() * (_node->getWorldMatrix() * flip * down);
+    }
+    else
+    {
+        Game* game = Game::getInstance();
+        const Rectangle viewport = game ? game->getViewport() : Rectangle();
+        if (game)
+            game->clear(Game::CLEAR_DEPTH, Vector4::zero(), 1.0f, 0);
+        Matrix::createOrthographicOffCenter(0.0f, viewport.width, viewport.height, 0.0f, 0.0f, 1.0f, &_projection);
+    }
+
+    const unsigned int count = Container::draw(this, _absoluteClipBounds);
+    if (!_batched)
+        return count;
+    // Finished in the order started; a batch finished here cannot be restarted by a later control.
+    const std::vector<SpriteBatch*> batches = std::move(_batches);
+    _batches.clear();
+    for (SpriteBatch* batch : batches)
+        batch->finish();
+    return static_cast<unsigned int>(batches.size());
+}
+
+bool Form::isBatchingEnabled() const
+{
+    return _batched;
+}
+
+void Form::setBatchingEnabled(bool enabled)
+{
+    _batched = enabled;
 }
 
 void Form::startBatch(SpriteBatch* batch)
 {
-    if (batch->isStarted())
+    if (!batch || batch->isStarted())
         return;
-    const Game* game = Game::getInstance();
-    const Rectangle viewport = game ? game->getViewport() : Rectangle();
-    Matrix projection;
-    Matrix::createOrthographicOffCenter(0.0f, viewport.width, viewport.height, 0.0f, 0.0f, 1.0f, &projection);
-    batch->setProjectionMatrix(projection);
+    batch->setProjectionMatrix(_projection);
     batch->start();
+    if (_batched)
+        _batches.push_back(batch);
 }
 
 void Form::finishBatch(SpriteBatch* batch)
 {
-    batch->finish();
+    if (batch && !_batched)
+        batch->finish();
 }
 
 const char* Form::getType() const
@@ -119,6 +278,544 @@ const char* Form::getType() const
 bool Form::isForm() const
 {
     return true;
+}
+
+// --- Input state -------------------------------------------------------------
+
+Control* Form::getActiveControl(unsigned int contactIndex)
+{
+    return contactIndex < CONTACT_SLOTS ? _activeControls[contactIndex] : nullptr;
+}
+
+Control* Form::getFocusControl()
+{
+    return _focusControl;
+}
+
+void Form::clearFocus()
+{
+    setFocusControl(nullptr);
+}
+
+void Form::setFocusControl(Control* control)
+{
+    Held held;
+    if (Control* previous = held.hold(_focusControl))
+    {
+        previous->setDirty(DIRTY_STATE);
+        previous->notifyListeners(Control::Listener::FOCUS_LOST);
+    }
+    _focusControl = control;
+    if (!control)
+        return;
+    held.hold(control);
+    control->setDirty(DIRTY_STATE);
+    control->notifyListeners(Control::Listener::FOCUS_GAINED);
+    if (Container* parent = control->_parent)
+    {
+        parent->_activeControl = control;
+        scrollIntoView(control);
+    }
+}
+
+void Form::scrollIntoView(Control* control)
+{
+    Container* parent = control->_parent;
+    if (parent->_scroll == SCROLL_NONE || parent->_contentBounds.isEmpty())
+        return;
+    // The parent shows [-scroll, -scroll + content size] of its content, on each axis.
+    const Rectangle& bounds = control->_bounds;
+    const Rectangle& content = parent->_contentBounds;
+    Vector2 scroll = parent->_scrollPosition;
+    if (bounds.x < -scroll.x)
+        scroll.x = -bounds.x;
+    else if (bounds.x + bounds.width > -scroll.x + content.width)
+        scroll.x = -(bounds.x + bounds.width - content.width);
+    if (bounds.y < -scroll.y)
+        scroll.y = -bounds.y;
+    else if (bounds.y + bounds.height > -scroll.y + content.height)
+        scroll.y = -(bounds.y + bounds.height - content.height);
+    if (scroll.x == parent->_scrollPosition.x && scroll.y == parent->_scrollPosition.y)
+        return;
+    parent->_scrollPosition = scroll;
+    parent->setScrollDirty();
+}
+
+void Form::controlHiddenOrDisabled(Control* control)
+{
+    if (_focusControl && (_focusControl == control || _focusControl->isChild(control)))
+        setFocusControl(nullptr);
+    if (control->_state == ACTIVE || control->_state == HOVER)
+    {
+        for (Control*& slot : _activeControls)
+        {
+            if (slot == control)
+                slot = nullptr;
+        }
+    }
+}
+
+void Form::controlDisposed(Control* control)
+{
+    if (_focusControl == control)
+        _focusControl = nullptr;
+    // Whatever its state, a control that goes must not stay in a slot.
+    for (Control*& slot : _activeControls)
+    {
+        if (slot == control)
+            slot = nullptr;
+    }
+    // A control that leaves while pressed or hovered would keep that look wherever it goes next.
+    if (control->_state == ACTIVE || control->_state == HOVER)
+    {
+        control->_state = NORMAL;
+        control->setDirty(DIRTY_STATE);
+    }
+}
+
+// --- Pointers ----------------------------------------------------------------
+
+bool Form::screenToForm(Control* control, int* x, int* y)
+{
+    Form* form = control->getTopLevelForm();
+    if (!form)
+        return false;
+    if (!form->_node)
+        return true;
+    Vector3 point;
+    if (!form->projectPoint(*x, *y, &point))
+        return false;
+    *x = static_cast<int>(point.x);
+    *y = static_cast<int>(form->_absoluteBounds.height - static_cast<float>(static_cast<int>(point.y)));
+    return true;
+}
+
+bool Form::projectPoint(int x, int y, Vector3* point) const
+{
+    Scene* scene = _node->getScene();
+    Camera* camera = scene ? scene->getActiveCamera() : nullptr;
+    Game* game = Game::getInstance();
+    if (!camera || !game)
+        return false;
+
+    Vector3 normal = _node->getForwardVectorWorld();
+    normal.normalize();
+    const Plane plane(normal, -normal.dot(_node->getTranslationWorld()));
+    Ray ray;
+    camera->pickRay(game->getViewport(), static_cast<float>(x), static_cast<float>(y), &ray);
+    const float distance = ray.intersects(plane);
+    if (distance == static_cast<float>(Ray::INTERSECTS_NONE))
+        return false;
+
+    const Vector3 hit = ray.getOrigin() + ray.getDirection() * distance;
+    Matrix inverse;
+    if (!_node->getWorldMatrix().invert(&inverse))
+        return false;
+    inverse.transformPoint(hit, point);
+    return true;
+}
+
+Control* Form::findInputControl(int* x, int* y)
+{
+    // The form registered last is on top.
+    for (auto it = _forms.rbegin(); it != _forms.rend(); ++it)
+    {
+        Form* form = *it;
+        if (!form || !form->isEnabled() || !form->isVisible())
+            continue;
+        int formX = *x;
+        int formY = *y;
+        if (!screenToForm(form, &formX, &formY))
+            continue;
+        if (Control* control = findControl(form, formX, formY))
+        {
+            *x = formX;
+            *y = formY;
+            return control;
+        }
+        // A consuming form hides the forms below it, also where it has no control.
+        if (form->_consumeInputEvents &&
+            form->_absoluteClipBounds.contains(static_cast<float>(formX), static_cast<float>(formY)))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+Control* Form::findControl(Control* control, int x, int y)
+{
+    if (!control->isVisible() || !control->isEnabled())
+        return nullptr;
+    Control* found = nullptr;
+    if (control->_consumeInputEvents &&
+        control->_absoluteClipBounds.contains(static_cast<float>(x), static_cast<float>(y)))
+        found = control;
+    if (control->isContainer())
+    {
+        // Later children are drawn over earlier ones.
+        for (Control* child : static_cast<Container*>(control)->_controls)
+        {
+            if (Control* inside = findControl(child, x, y))
+                found = inside;
+        }
+    }
+    return found;
+}
+
+Control* Form::handlePointerPressRelease(int* x, int* y, bool pressed, unsigned int contactIndex, Held& held)
+{
+    if (contactIndex >= CONTACT_SLOTS)
+        return nullptr;
+    Control*& slot = _activeControls[contactIndex];
+    if (pressed)
+    {
+        Control* control = held.hold(findInputControl(x, y));
+        if (!control)
+            return nullptr;
+        if (slot != control || control->_state != ACTIVE)
+        {
+            if (slot)
+            {
+                slot->_state = NORMAL;
+                slot->setDirty(DIRTY_STATE);
+            }
+            slot = control;
+            control->_state = ACTIVE;
+            control->setDirty(DIRTY_STATE);
+        }
+        control->notifyListeners(Control::Listener::PRESS);
+        return control;
+    }
+
+    if (slot && slot->_state == ACTIVE)
+    {
+        Control* control = held.hold(slot);
+        screenToForm(control, x, y);
+        control->setDirty(DIRTY_STATE);
+        control->_state = NORMAL;
+        slot = nullptr;
+        control->notifyListeners(Control::Listener::RELEASE);
+        // A release that ends a drag of the content is no click.
+        const bool inside =
+            control->_absoluteClipBounds.contains(static_cast<float>(*x), static_cast<float>(*y));
+        if (inside && (!control->_parent || !control->_parent->isScrolling()))
+            control->notifyListeners(Control::Listener::CLICK);
+        return control;
+    }
+    return held.hold(handlePointerMove(x, y, contactIndex, false));
+}
+
+Control* Form::handlePointerMove(int* x, int* y, unsigned int contactIndex, bool pressedFirst)
+{
+    if (contactIndex >= CONTACT_SLOTS)
+        return nullptr;
+    Control*& slot = _activeControls[contactIndex];
+    // A pressed control follows the pointer wherever it goes.
+    if (pressedFirst && slot && slot->_state == ACTIVE)
+    {
+        screenToForm(slot, x, y);
+        return slot;
+    }
+
+    Control* control = findInputControl(x, y);
+    if (!control)
+    {
+        if (slot)
+        {
+            slot->setDirty(DIRTY_STATE);
+            slot->_state = NORMAL;
+            slot = nullptr;
+        }
+        return nullptr;
+    }
+    if (slot == control && control->_state == HOVER)
+        return control;
+    if (slot)
+    {
+        slot->_state = NORMAL;
+        slot->setDirty(DIRTY_STATE);
+    }
+    slot = control;
+    control->_state = HOVER;
+    control->setDirty(DIRTY_STATE);
+    return control;
+}
+
+bool Form::dispatchTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
+{
+    return dispatchPointerEvent(false, evt, x, y, static_cast<int>(contactIndex));
+}
+
+bool Form::dispatchMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
+{
+    return dispatchPointerEvent(true, evt, x, y, wheelDelta);
+}
+
+bool Form::dispatchPointerEvent(bool mouse, int evt, int x, int y, int param)
+{
+    if (mouse && Platform::isMouseCaptured())
+        return false;
+
+    const bool press = evt == Touch::TOUCH_PRESS ||
+                       (mouse && (evt == Mouse::MOUSE_PRESS_MIDDLE_BUTTON || evt == Mouse::MOUSE_PRESS_RIGHT_BUTTON));
+    // The mouse always uses slot 0.
+    const unsigned int contactIndex = mouse ? 0u : static_cast<unsigned int>(param);
+    const bool move = mouse ? evt == Mouse::MOUSE_MOVE : evt == Touch::TOUCH_MOVE;
+
+    Held held;
+    int formX = x;
+    int formY = y;
+    Control* target = nullptr;
+    if (evt == Touch::TOUCH_PRESS || evt == Touch::TOUCH_RELEASE)
+        target = handlePointerPressRelease(&formX, &formY, evt == Touch::TOUCH_PRESS, contactIndex, held);
+    else if (move)
+        target = held.hold(handlePointerMove(&formX, &formY, contactIndex, true));
+    if (!target)
+    {
+        formX = x;
+        formY = y;
+        target = held.hold(findInputControl(&formX, &formY));
+    }
+
+    if (!target)
+    {
+        if (press)
+            setFocusControl(nullptr);
+        return false;
+    }
+
+    if (press)
+    {
+        // The nearest control up the chain that takes the focus gets it; one already holding it declines.
+        bool focused = false;
+        for (Control* control = target; control && !focused; control = control->_parent)
+            focused = held.hold(control)->setFocus();
+        if (!focused)
+            setFocusControl(nullptr);
+    }
+
+    for (Control* control = target; control; control = control->_parent)
+    {
+        held.hold(control);
+        if (offerPointerEvent(control, mouse, evt, formX, formY, param))
+            return true;
+    }
+    return false;
+}
+
+bool Form::offerPointerEvent(Control* control, bool mouse, int evt, int x, int y, int param)
+{
+    const int localX = static_cast<int>(static_cast<float>(x) - control->_absoluteBounds.x);
+    const int localY = static_cast<int>(static_cast<float>(y) - control->_absoluteBounds.y);
+
+    bool consumed = false;
+    if (mouse)
+    {
+        consumed = control->mouseEvent(static_cast<Mouse::MouseEvent>(evt), localX, localY, param);
+        if (!consumed)
+        {
+            // The left button and moves reach touch handlers as contact 0.
+            if (evt == Mouse::MOUSE_PRESS_LEFT_BUTTON)
+                consumed = control->touchEvent(Touch::TOUCH_PRESS, localX, localY, 0);
+            else if (evt == Mouse::MOUSE_RELEASE_LEFT_BUTTON)
+                consumed = control->touchEvent(Touch::TOUCH_RELEASE, localX, localY, 0);
+            else if (evt == Mouse::MOUSE_MOVE)
+                consumed = control->touchEvent(Touch::TOUCH_MOVE, localX, localY, 0);
+        }
+    }
+    else
+    {
+        consumed = control->touchEvent(static_cast<Touch::TouchEvent>(evt), localX, localY,
+                                       static_cast<unsigned int>(param));
+    }
+
+    if (!consumed)
+    {
+        // Only the nearest scrollable container scrolls.
+        for (Control* scroller = control; scroller; scroller = scroller->_parent)
+        {
+            if (!scroller->isContainer() || static_cast<Container*>(scroller)->_scroll == SCROLL_NONE)
+                continue;
+            Container* container = static_cast<Container*>(scroller);
+            const int scrollX = static_cast<int>(static_cast<float>(x) - container->_absoluteBounds.x);
+            const int scrollY = static_cast<int>(static_cast<float>(y) - container->_absoluteBounds.y);
+            if (mouse)
+                consumed = container->scrollMouseEvent(static_cast<Mouse::MouseEvent>(evt), scrollX, scrollY, param);
+            else
+                consumed = container->scrollTouchEvent(static_cast<Touch::TouchEvent>(evt), scrollX, scrollY,
+                                                       static_cast<unsigned int>(param));
+            break;
+        }
+    }
+    return consumed || control->_consumeInputEvents;
+}
+
+// --- Keys and gamepads -------------------------------------------------------
+
+bool Form::dispatchKeyEvent(Keyboard::KeyEvent evt, int key)
+{
+    if (key == Keyboard::KEY_ESCAPE)
+        return false;
+    if (key == Keyboard::KEY_SHIFT)
+    {
+        if (evt == Keyboard::KEY_PRESS)
+            _shiftKeyDown = true;
+        else if (evt == Keyboard::KEY_RELEASE)
+            _shiftKeyDown = false;
+    }
+
+    Held held;
+    if (evt == Keyboard::KEY_CHAR && key == Keyboard::KEY_TAB && _focusControl && _focusControl->_parent)
+    {
+        Container* parent = static_cast<Container*>(held.hold(_focusControl->_parent));
+        if (parent->shiftFocus(_shiftKeyDown ? PREVIOUS : NEXT))
+            return true;
+    }
+
+    for (Control* control = _focusControl; control; control = control->_parent)
+    {
+        held.hold(control);
+        if (!control->isEnabled() || !control->isVisible())
+            continue;
+        if (control->keyEvent(evt, key))
+            return true;
+    }
+    return false;
+}
+
+bool Form::dispatchGamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, unsigned int analogIndex)
+{
+    if (!_focusControl || !gamepad)
+        return false;
+
+    Held held;
+    Control* focus = held.hold(_focusControl);
+    const bool select = gamepad->isButtonDown(Gamepad::BUTTON_A) || gamepad->isButtonDown(Gamepad::BUTTON_X);
+    if (evt == Gamepad::BUTTON_EVENT)
+    {
+        Control*& slot = _activeControls[0];
+        if (select && focus->_state != ACTIVE)
+        {
+            if (slot)
+                slot->setDirty(DIRTY_STATE);
+            slot = focus;
+            focus->_state = ACTIVE;
+            focus->setDirty(DIRTY_STATE);
+            focus->notifyListeners(Control::Listener::PRESS);
+            return true;
+        }
+        if (!select && focus->_state == ACTIVE)
+        {
+            if (slot)
+                slot->setDirty(DIRTY_STATE);
+            for (Control*& each : _activeControls)
+            {
+                if (each == focus)
+                    each = nullptr;
+            }
+            focus->_state = NORMAL;
+            focus->setDirty(DIRTY_STATE);
+            focus->notifyListeners(Control::Listener::RELEASE);
+            focus->notifyListeners(Control::Listener::CLICK);
+            return true;
+        }
+    }
+
+    for (Control* control = focus; control; control = control->_parent)
+    {
+        held.hold(control);
+        if (!control->isEnabled() || !control->isVisible())
+            continue;
+        if (control->gamepadEvent(evt, gamepad, analogIndex))
+            return true;
+    }
+    return false;
+}
+
+void Form::pollGamepads()
+{
+    if (Gamepad::getGamepadCount() == 0)
+        return;
+    if (Gamepad* gamepad = Gamepad::getGamepad(0, true))
+        pollGamepad(gamepad);
+}
+
+bool Form::pollGamepad(Gamepad* gamepad)
+{
+    if (!_focusControl)
+        return false;
+
+    Held held;
+    Control* focus = held.hold(_focusControl);
+    Container* parent = static_cast<Container*>(held.hold(focus->_parent));
+    Container* scroller = nullptr;
+    if (focus->isContainer() && static_cast<Container*>(focus)->_scroll != SCROLL_NONE)
+        scroller = static_cast<Container*>(focus);
+    else if (parent && parent->_scroll != SCROLL_NONE)
+        scroller = parent;
+
+    const double now = Game::getAbsoluteTime();
+    bool directionHeld = false;
+    bool scrolled = false;
+    if (gamepad->isButtonDown(Gamepad::BUTTON_A) || gamepad->isButtonDown(Gamepad::BUTTON_X))
+    {
+        _lastFocusMove = 0.0;
+    }
+    else
+    {
+        const unsigned int joysticks = gamepad->getJoystickCount();
+        Vector2 stick;
+        if (joysticks > 0)
+            gamepad->getJoystickValues(0, &stick);
+        if (parent)
+        {
+            const double sinceLastMove = now - _lastFocusMove;
+            const bool twoSticks = joysticks >= 2;
+            const struct
+            {
+                bool held;
+                FocusDirection direction;
+            } directions[] = {
+                {gamepad->isButtonDown(Gamepad::BUTTON_UP) || (twoSticks && stick.y > STICK_THRESHOLD), UP},
+                {gamepad->isButtonDown(Gamepad::BUTTON_DOWN) || (twoSticks && stick.y < -STICK_THRESHOLD), DOWN},
+                {gamepad->isButtonDown(Gamepad::BUTTON_LEFT) || (twoSticks && stick.x < -STICK_THRESHOLD), LEFT},
+                {gamepad->isButtonDown(Gamepad::BUTTON_RIGHT) || (twoSticks && stick.x > STICK_THRESHOLD), RIGHT},
+            };
+            for (const auto& entry : directions)
+            {
+                if (!entry.held)
+                    continue;
+                directionHeld = true;
+                if (sinceLastMove > FOCUS_REPEAT_DELAY && parent->shiftFocus(entry.direction))
+                    _lastFocusMove = now;
+            }
+        }
+
+        if (scroller && joysticks > 0)
+        {
+            Vector2 scroll = stick;
+            if (joysticks >= 2)
+                gamepad->getJoystickValues(1, &scroll);
+            if (std::fabs(scroll.x) > STICK_THRESHOLD || std::fabs(scroll.y) > STICK_THRESHOLD)
+            {
+                scroller->startScrolling(scroll.x * STICK_SCROLL_SPEED, scroll.y * STICK_SCROLL_SPEED,
+                                         !_gamepadScrolling);
+                _gamepadScrolling = true;
+                scrolled = true;
+            }
+        }
+
+        // The next press moves at once.
+        if (!directionHeld)
+            _lastFocusMove = 0.0;
+    }
+
+    if (_gamepadScrolling && !scrolled)
+    {
+        _gamepadScrolling = false;
+        if (scroller)
+            scroller->stopScrolling();
+    }
+    return directionHeld || _gamepadScrolling;
 }
 
 }

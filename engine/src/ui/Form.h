@@ -6,23 +6,46 @@
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Touch.h"
+#include "math/Matrix.h"
+
+#include <vector>
 
 namespace gameplay
 {
 
+class Node;
 class SpriteBatch;
 
 /**
- * The top-level container of the user interface, and the statics through
- * which the frame loop and the event dispatch reach every form.
+ * The top-level container of the user interface: drawn on the screen in
+ * window pixels, or on the local plane of the scene node it is attached to.
  *
- * This is the first form of the class, not a mock: it hands sprite batches
- * to its controls (each batch drawn as soon as the control finishes it) and
- * keeps the focus control. No form can be loaded yet, so no form exists to
- * consume input: the dispatchers report every event as not consumed and the
- * updates have nothing to do; the game, the platform and the gamepads
- * already call them where they will matter. Contact slots, form files, the
- * form list and batching come with the forms.
+ * Every initialised form is in a list in registration order. The platform
+ * offers each input event to the forms first (the statics below): a pointer
+ * event goes to the control under it in the form registered last, keys and
+ * gamepad buttons to the focus control and its ancestors; what a form
+ * consumes reaches neither the game nor scripts. Ten contact slots (the
+ * mouse uses slot 0) remember the control each pointer presses or hovers.
+ *
+ * Forms are read from ".form" files:
+ *
+ *     form hud
+ *     {
+ *         theme = res/ui/default.theme
+ *         style = Form
+ *         batchingEnabled = true
+ *         size = 100%, 50%
+ *         layout = LAYOUT_VERTICAL
+ *         button start
+ *         {
+ *             text = Start
+ *         }
+ *     }
+ *
+ * Without "theme" the default theme is used; a "style" the theme does not
+ * have gives its empty style. With batching on (anything but "true" turns
+ * it off), the sprite batches the controls start are drawn once each at the
+ * end of draw, so controls sharing a theme cost one draw call.
  */
 class Form : public Container
 {
@@ -30,41 +53,87 @@ class Form : public Container
     friend class Control;
 
 public:
-    /** Loads a form from a ".form" property file; one reference for the caller, or null. */
+    /**
+     * Loads a form from the "form" namespace of a ".form" file (url may
+     * select one with file#id). One reference for the caller, or null after
+     * a warning when the file does not load or its namespace is not "form".
+     */
     static Form* create(const char* url);
 
-    /** Updates every enabled and visible form; called once per frame, with 0 while paused. */
+    /** A new form with that id (null is ""), the layout of that type and style (the default theme's "Form" when null). */
+    static Form* create(const char* id, Theme::Style* style, Layout::Type layoutType = Layout::LAYOUT_ABSOLUTE);
+
+    /** The first registered form whose id equals id exactly; null when none. */
+    static Form* getForm(const char* id);
+
+    /**
+     * Polls the first physical gamepad for focus moves, then updates every
+     * enabled and visible form; called once per frame, with 0 while paused.
+     */
     static void updateAll(float elapsedTime);
 
     /** Offers a touch to the forms; true when one consumed it. */
     static bool dispatchTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex);
 
-    /** Offers a mouse event to the forms; true when one consumed it. */
+    /** Offers a mouse event to the forms (contact slot 0); true when one consumed it. */
     static bool dispatchMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta);
 
-    /** Offers a key to the focused control; KEY_ESCAPE is never consumed. True when consumed. */
+    /**
+     * Offers a key to the focus control and its ancestors; TAB moves the
+     * focus (back with shift). KEY_ESCAPE is never consumed. True when consumed.
+     */
     static bool dispatchKeyEvent(Keyboard::KeyEvent evt, int key);
 
-    /** Lets the focused control react to a gamepad; true when consumed. */
+    /** A or X presses the focus control; other events go to it and its ancestors. True when consumed. */
     static bool dispatchGamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, unsigned int analogIndex);
 
-    /** Marks the layout of every form dirty after the drawing surface changed size. */
+    /** Every form and everything in it measures and lays out again: sizes may follow the window. */
     static void dispatchResizeEvent(unsigned int width, unsigned int height);
+
+    /**
+     * The first physical gamepad moves the focus (d-pad, or the first stick
+     * of a pad with two; held, once every 300 ms) and its last stick scrolls
+     * the focus control's scrolling container.
+     */
+    static void pollGamepads();
+
+    /** The control the contact presses or hovers; null when none or the index is above 9. */
+    static Control* getActiveControl(unsigned int contactIndex);
+    using Container::getActiveControl;
 
     /** The control with the keyboard and gamepad focus; null when none has it. */
     static Control* getFocusControl();
 
-    /** Draws the form; returns the number of draw calls made. */
+    /** Takes the focus from whoever has it, with FOCUS_LOST. */
+    static void clearFocus();
+
+    /** The node the form is drawn on, not retained; the node's setForm calls it. */
+    void setNode(Node* node);
+    Node* getNode() const;
+
+    /**
+     * Draws the form on the screen (over a cleared depth buffer) or on its
+     * node's plane, one form pixel a local unit, the top edge at local y =
+     * height. Returns the batches drawn when batching, else what the
+     * container drew; 0 for a hidden or empty form.
+     */
     unsigned int draw();
     using Container::draw;
 
+    /** The container's update, then one layout pass, and a second when the first changed a rectangle. */
+    void update(float elapsedTime) override;
+
+    bool isBatchingEnabled() const;
+    void setBatchingEnabled(bool enabled);
+
     /**
-     * Starts batch with the viewport's projection (pixels from the top left)
-     * unless it is already started. Controls call it before their sprites.
+     * Starts batch with the form's projection unless it is already started;
+     * a batching form keeps it to draw at the end of draw. Controls call it
+     * before their sprites.
      */
     void startBatch(SpriteBatch* batch);
 
-    /** Draws what batch holds, at once. Controls call it after their sprites. */
+    /** Draws what batch holds at once, unless the form batches. Controls call it after their sprites. */
     void finishBatch(SpriteBatch* batch);
 
     const char* getType() const override;
@@ -73,25 +142,60 @@ public:
 
 protected:
     Form();
+
+    /** Leaves the form list and the input state. */
     ~Form() override;
 
+    /** The container's, then the form joins the list and is laid out. */
+    void initialize(const char* typeName, Theme::Style* style, Properties* properties) override;
+
+    Node* _node;
+    // The projection every batch the controls start gets; set by draw.
+    Matrix _projection;
+    // Batches started during the current draw, in order; not owned.
+    std::vector<SpriteBatch*> _batches;
+    bool _batched;
+
 private:
+    // One or two layout passes: the second when the first moved anything.
+    void layOut();
+
     /**
-     * Moves the focus: the old focus control is marked state-dirty and
-     * told FOCUS_LOST, then control (if any) is marked state-dirty and told
-     * FOCUS_GAINED.
+     * Moves the focus: the old focus control is marked state-dirty and told
+     * FOCUS_LOST, then control (if any) is marked state-dirty and told
+     * FOCUS_GAINED, becomes its parent's active control and is scrolled
+     * into the parent's view.
      */
     static void setFocusControl(Control* control);
 
-    /** Drops the focus, with FOCUS_LOST, when it is on control or inside it. */
+    /** Drops the focus, with FOCUS_LOST, when it is on control or inside it; frees the slots holding control. */
     static void controlHiddenOrDisabled(Control* control);
 
     /**
      * Forgets control as focus control, without an event, and puts a pressed
-     * or hovered control back to NORMAL; for controls that go away or leave
-     * their container.
+     * or hovered control back to NORMAL, out of the slots; for controls that
+     * go away or leave their container.
      */
     static void controlDisposed(Control* control);
+
+    // Maps a window point into the form of control (through the node's plane for a form on a node).
+    static bool screenToForm(Control* control, int* x, int* y);
+    bool projectPoint(int x, int y, Vector3* point) const;
+
+    // The control under a point in the topmost form taking it; x and y become that form's.
+    static Control* findInputControl(int* x, int* y);
+    static Control* findControl(Control* control, int x, int y);
+
+    class Held;
+    static Control* handlePointerPressRelease(int* x, int* y, bool pressed, unsigned int contactIndex, Held& held);
+    static Control* handlePointerMove(int* x, int* y, unsigned int contactIndex, bool pressedFirst);
+    static bool dispatchPointerEvent(bool mouse, int evt, int x, int y, int param);
+    static bool offerPointerEvent(Control* control, bool mouse, int evt, int x, int y, int param);
+
+    static bool pollGamepad(Gamepad* gamepad);
+
+    // Scrolls control's parent so that control is wholly inside its view.
+    static void scrollIntoView(Control* control);
 };
 
 }

@@ -576,11 +576,13 @@ TEST_F(ContainerTest, SetFocusTriesActiveControlThenChildrenThenItself)
     k->setActiveControl(form.get());
     EXPECT_EQ(k->getActiveControl(), second);
 
+    // A control taking the focus becomes its parent's active control, which gets the focus back.
     first->setFocus();
+    EXPECT_EQ(k->getActiveControl(), first);
     TestControl* outside = focusable(form.get(), "outside", 2);
     outside->setFocus();
     EXPECT_TRUE(k->setFocus());
-    EXPECT_EQ(focusId(), "second");
+    EXPECT_EQ(focusId(), "first");
 
     // Nothing inside can take it: the container itself, when it can.
     TestContainer* empty = box(form.get(), "empty", 3);

@@ -18,6 +18,7 @@
 #include "script/lua/lua_Layout.h"
 #include "script/lua/lua_LayoutType.h"
 #include "script/lua/lua_MouseMouseEvent.h"
+#include "script/lua/lua_Node.h"
 #include "script/lua/lua_Properties.h"
 #include "script/lua/lua_Rectangle.h"
 #include "script/lua/lua_Theme.h"
@@ -447,6 +448,12 @@ static int lua_Form_insertControl(lua_State* state)
         [](Form* self, Control* control, unsigned int index) { self->insertControl(control, index); });
 }
 
+static int lua_Form_isBatchingEnabled(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_isBatchingEnabled",
+        [](Form* self) { return self->isBatchingEnabled(); });
+}
+
 static int lua_Form_isChild(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_isChild",
@@ -606,6 +613,12 @@ static int lua_Form_setAutoSize(lua_State* state)
         [](Form* self, Control::AutoSize mode) { self->setAutoSize(mode); });
 }
 
+static int lua_Form_setBatchingEnabled(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_setBatchingEnabled",
+        [](Form* self, bool enabled) { self->setBatchingEnabled(enabled); });
+}
+
 static int lua_Form_setBorder(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_setBorder",
@@ -720,6 +733,12 @@ static int lua_Form_setMargin(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_setMargin",
         [](Form* self, float top, float bottom, float left, float right) { self->setMargin(top, bottom, left, right); });
+}
+
+static int lua_Form_setNode(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_setNode",
+        [](Form* self, Node* node) { self->setNode(node); });
 }
 
 static int lua_Form_setOpacity(lua_State* state)
@@ -918,10 +937,24 @@ static int lua_Form_static_STATE_ALL(lua_State* state)
         []() { return Control::STATE_ALL; });
 }
 
+static int lua_Form_static_clearFocus(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Form_static_clearFocus",
+        []() { Form::clearFocus(); });
+}
+
 static int lua_Form_static_create(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Form_static_create",
-        [](const char* url) { return ScriptWrapper::owned(Form::create(url)); });
+        [](const char* url) { return ScriptWrapper::owned(Form::create(url)); },
+        [](const char* id, Theme::Style* style) { return ScriptWrapper::owned(Form::create(id, style)); },
+        [](const char* id, Theme::Style* style, Layout::Type layoutType) { return ScriptWrapper::owned(Form::create(id, style, layoutType)); });
+}
+
+static int lua_Form_static_getActiveControl(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Form_static_getActiveControl",
+        []() { return Form::getActiveControl(0); });
 }
 
 static int lua_Form_static_getAlignment(lua_State* state)
@@ -934,6 +967,12 @@ static int lua_Form_static_getFocusControl(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Form_static_getFocusControl",
         []() { return Form::getFocusControl(); });
+}
+
+static int lua_Form_static_getForm(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Form_static_getForm",
+        [](const char* id) { return Form::getForm(id); });
 }
 
 static int lua_Form_static_getScroll(lua_State* state)
@@ -958,6 +997,12 @@ static int lua_Form_touchEvent(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_touchEvent",
         [](Form* self, Touch::TouchEvent evt, int x, int y, unsigned int contactIndex) { return self->touchEvent(evt, x, y, contactIndex); });
+}
+
+static int lua_Form_update(lua_State* state)
+{
+    return ScriptWrapper::method<Form>(state, "lua_Form_update",
+        [](Form* self, float elapsedTime) { self->update(elapsedTime); });
 }
 
 void luaRegister_Form()
@@ -1028,6 +1073,7 @@ void luaRegister_Form()
         {"getZIndex", lua_Form_getZIndex},
         {"hasFocus", lua_Form_hasFocus},
         {"insertControl", lua_Form_insertControl},
+        {"isBatchingEnabled", lua_Form_isBatchingEnabled},
         {"isChild", lua_Form_isChild},
         {"isContainer", lua_Form_isContainer},
         {"isEnabled", lua_Form_isEnabled},
@@ -1054,6 +1100,7 @@ void luaRegister_Form()
         {"setAlignment", lua_Form_setAlignment},
         {"setAnimationPropertyValue", lua_Form_setAnimationPropertyValue},
         {"setAutoSize", lua_Form_setAutoSize},
+        {"setBatchingEnabled", lua_Form_setBatchingEnabled},
         {"setBorder", lua_Form_setBorder},
         {"setBounds", lua_Form_setBounds},
         {"setCanFocus", lua_Form_setCanFocus},
@@ -1072,6 +1119,7 @@ void luaRegister_Form()
         {"setImageRegion", lua_Form_setImageRegion},
         {"setLayout", lua_Form_setLayout},
         {"setMargin", lua_Form_setMargin},
+        {"setNode", lua_Form_setNode},
         {"setOpacity", lua_Form_setOpacity},
         {"setPadding", lua_Form_setPadding},
         {"setPosition", lua_Form_setPosition},
@@ -1096,6 +1144,7 @@ void luaRegister_Form()
         {"startScrolling", lua_Form_startScrolling},
         {"stopScrolling", lua_Form_stopScrolling},
         {"touchEvent", lua_Form_touchEvent},
+        {"update", lua_Form_update},
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {"ANIMATE_OPACITY", lua_Form_static_ANIMATE_OPACITY},
@@ -1107,9 +1156,12 @@ void luaRegister_Form()
         {"ANIMATE_SIZE_HEIGHT", lua_Form_static_ANIMATE_SIZE_HEIGHT},
         {"ANIMATE_SIZE_WIDTH", lua_Form_static_ANIMATE_SIZE_WIDTH},
         {"STATE_ALL", lua_Form_static_STATE_ALL},
+        {"clearFocus", lua_Form_static_clearFocus},
         {"create", lua_Form_static_create},
+        {"getActiveControl", lua_Form_static_getActiveControl},
         {"getAlignment", lua_Form_static_getAlignment},
         {"getFocusControl", lua_Form_static_getFocusControl},
+        {"getForm", lua_Form_static_getForm},
         {"getScroll", lua_Form_static_getScroll},
         {"isAnimatable", lua_Form_static_isAnimatable},
         {nullptr, nullptr}};

@@ -657,6 +657,12 @@ static int lua_Joint_setCollisionObject(lua_State* state)
         [](Joint* self, Properties* properties) { return self->setCollisionObject(properties); });
 }
 
+static int lua_Joint_setForm(lua_State* state)
+{
+    return ScriptWrapper::method<Joint>(state, "lua_Joint_setForm",
+        [](Joint* self, Form* form) { self->setForm(form); });
+}
+
 static int lua_Joint_setId(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_setId",
@@ -1057,6 +1063,7 @@ void luaRegister_Joint()
         {"setAudioSource", lua_Joint_setAudioSource},
         {"setCamera", lua_Joint_setCamera},
         {"setCollisionObject", lua_Joint_setCollisionObject},
+        {"setForm", lua_Joint_setForm},
         {"setId", lua_Joint_setId},
         {"setIdentity", lua_Joint_setIdentity},
         {"setInverseBindPose", lua_Joint_setInverseBindPose},

@@ -636,6 +636,12 @@ static int lua_Node_setCollisionObject(lua_State* state)
         [](Node* self, Properties* properties) { return self->setCollisionObject(properties); });
 }
 
+static int lua_Node_setForm(lua_State* state)
+{
+    return ScriptWrapper::method<Node>(state, "lua_Node_setForm",
+        [](Node* self, Form* form) { self->setForm(form); });
+}
+
 static int lua_Node_setId(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_setId",
@@ -1022,6 +1028,7 @@ void luaRegister_Node()
         {"setAudioSource", lua_Node_setAudioSource},
         {"setCamera", lua_Node_setCamera},
         {"setCollisionObject", lua_Node_setCollisionObject},
+        {"setForm", lua_Node_setForm},
         {"setId", lua_Node_setId},
         {"setIdentity", lua_Node_setIdentity},
         {"setLight", lua_Node_setLight},

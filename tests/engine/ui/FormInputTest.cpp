@@ -1,0 +1,618 @@
+#include "ui/Form.h"
+#include "ui/ControlFactory.h"
+#include "ui/TextBox.h"
+#include "ui/Theme.h"
+#include "app/Platform.h"
+#include "input/Gamepad.h"
+#include "scene/Camera.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+#include "LogCapture.h"
+#include "MathPrint.h"
+#include "SceneEye.h"
+#include "TestControls.h"
+#include "TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Input through the platform's dispatch, which offers every event to the
+// forms before the game: pointer targets and contact slots, the focus,
+// keys, and gamepads (physical pads fed by hand, on the test clock).
+
+using gameplay::Camera;
+using gameplay::Container;
+using gameplay::Control;
+using gameplay::ControlFactory;
+using gameplay::Form;
+using gameplay::Gamepad;
+using gameplay::Keyboard;
+using gameplay::Layout;
+using gameplay::Mouse;
+using gameplay::Node;
+using gameplay::Platform;
+using gameplay::Rectangle;
+using gameplay::Scene;
+using gameplay::TextBox;
+using gameplay::Theme;
+using gameplay::Touch;
+using gameplay::Vector2;
+using gameplay::Vector3;
+using gameplay::test::adopt;
+using gameplay::test::LogCapture;
+using gameplay::test::Released;
+using gameplay::test::TestContainer;
+using gameplay::test::TestControl;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+const char* eventName(Control::Listener::EventType evt)
+{
+    switch (evt)
+    {
+    case Control::Listener::PRESS:
+        return "PRESS";
+    case Control::Listener::RELEASE:
+        return "RELEASE";
+    case Control::Listener::CLICK:
+        return "CLICK";
+    case Control::Listener::TEXT_CHANGED:
+        return "TEXT_CHANGED";
+    case Control::Listener::FOCUS_GAINED:
+        return "FOCUS_GAINED";
+    case Control::Listener::FOCUS_LOST:
+        return "FOCUS_LOST";
+    default:
+        return "OTHER";
+    }
+}
+
+/** Every event of the controls it watches, "<id> <EVENT>", in order. */
+class EventLog : public Control::Listener
+{
+public:
+    Strings lines;
+
+    void controlEvent(Control* control, EventType evt) override { record(control, evt); }
+
+    void record(const Control* control, EventType evt) { lines.push_back(std::string(control->getId()) + " " + eventName(evt)); }
+
+    Strings take()
+    {
+        Strings taken;
+        taken.swap(lines);
+        return taken;
+    }
+};
+
+/** A control that records the input its handlers get, "<id> touch|mouse|key <evt> <x> <y>|<key> [<contact>]". */
+class Target : public TestControl
+{
+public:
+    Strings* input = nullptr;
+    bool consumeKeys = false;
+
+    bool touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex) override
+    {
+        note("touch " + std::to_string(evt) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+             std::to_string(contactIndex));
+        return TestControl::touchEvent(evt, x, y, contactIndex);
+    }
+
+    bool keyEvent(Keyboard::KeyEvent evt, int key) override
+    {
+        note("key " + std::to_string(evt) + " " + std::to_string(key));
+        return consumeKeys;
+    }
+
+private:
+    void note(const std::string& line)
+    {
+        if (input)
+            input->push_back(std::string(getId()) + " " + line);
+    }
+};
+
+class FormInputTest : public gameplay::test::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(run(), 0);
+        frame();
+        // Without GL the built-in default theme complains once when it is first made.
+        LogCapture log;
+        Theme::getDefault();
+        game->take();
+    }
+
+    void TearDown() override
+    {
+        Form::clearFocus();
+        ControlFactory::finalize();
+    }
+
+    /** A registered form at bounds whose events and focus changes go to the log. */
+    Released<Form> form(const char* id, const Rectangle& bounds)
+    {
+        Released<Form> made(Form::create(id, nullptr, Layout::LAYOUT_ABSOLUTE));
+        made->setBounds(bounds);
+        made->addListener(&log, Control::Listener::PRESS | Control::Listener::RELEASE | Control::Listener::CLICK);
+        made->update(0.0f);
+        return made;
+    }
+
+    /** A child control at bounds whose events, focus changes and input are recorded. */
+    Target* target(Container* parent, const char* id, const Rectangle& bounds, bool canFocus = true)
+    {
+        Target* control = adopt(parent, new Target());
+        control->setId(id);
+        control->setBounds(bounds);
+        control->setCanFocus(canFocus);
+        control->input = &input;
+        watch(control);
+        return control;
+    }
+
+    TestContainer* box(Container* parent, const char* id, const Rectangle& bounds)
+    {
+        TestContainer* container = adopt(parent, new TestContainer());
+        container->setId(id);
+        container->setBounds(bounds);
+        container->onHook = [this, container](Control::Listener::EventType evt) {
+            if (evt == Control::Listener::FOCUS_GAINED || evt == Control::Listener::FOCUS_LOST)
+                log.record(container, evt);
+        };
+        return container;
+    }
+
+    void watch(TestControl* control)
+    {
+        control->addListener(&log, Control::Listener::PRESS | Control::Listener::RELEASE | Control::Listener::CLICK);
+        control->onHook = [this, control](Control::Listener::EventType evt) {
+            if (evt == Control::Listener::FOCUS_GAINED || evt == Control::Listener::FOCUS_LOST)
+                log.record(control, evt);
+        };
+    }
+
+    static void mouse(Mouse::MouseEvent evt, int x, int y) { Platform::mouseEventInternal(evt, x, y, 0); }
+    static void touch(Touch::TouchEvent evt, int x, int y, unsigned int contact)
+    {
+        Platform::touchEventInternal(evt, x, y, contact, false);
+    }
+    static void key(Keyboard::KeyEvent evt, int code) { Platform::keyEventInternal(evt, code); }
+
+    static std::string focusId()
+    {
+        const Control* focus = Form::getFocusControl();
+        return focus ? focus->getId() : "(none)";
+    }
+
+    Strings takeInput()
+    {
+        Strings taken;
+        taken.swap(input);
+        return taken;
+    }
+
+    EventLog log;
+    Strings input;
+};
+
+TEST_F(FormInputTest, TheFormRegisteredLastTakesThePointer)
+{
+    Released<Form> lower = form("lower", Rectangle(0, 0, 100, 100));
+    target(lower.get(), "a", Rectangle(10, 10, 30, 30), false);
+    target(lower.get(), "hidden", Rectangle(60, 60, 30, 30), false);
+    Released<Form> upper = form("upper", Rectangle(50, 50, 100, 100));
+    target(upper.get(), "b", Rectangle(0, 0, 20, 20), false);
+    lower->update(0.0f);
+    upper->update(0.0f);
+
+    const struct
+    {
+        int x, y;
+        Strings events;
+        Strings game;
+    } cases[] = {
+        {55, 55, {"b PRESS", "b RELEASE", "b CLICK"}, {}},
+        {20, 20, {"a PRESS", "a RELEASE", "a CLICK"}, {}},
+        // Where the upper form has no control it still covers the lower one.
+        {80, 80, {"upper PRESS", "upper RELEASE", "upper CLICK"}, {}},
+        {300, 300, {}, {"mouseEvent 0 300 300 0", "mouseEvent 1 300 300 0"}},
+    };
+    for (const auto& c : cases)
+    {
+        mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, c.x, c.y);
+        mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, c.x, c.y);
+        EXPECT_EQ(log.take(), c.events) << c.x << ", " << c.y;
+        EXPECT_EQ(game->take(), c.game) << c.x << ", " << c.y;
+    }
+
+    // A form that lets input through shows what lies below it.
+    upper->setConsumeInputEvents(false);
+    mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, 80, 80);
+    EXPECT_EQ(log.take(), Strings{"hidden PRESS"});
+    mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 80, 80);
+    EXPECT_EQ(game->take(), Strings{});
+}
+
+TEST_F(FormInputTest, AControlThatLetsInputThroughIsNoTargetButItsChildrenAre)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    TestContainer* panel = box(f.get(), "panel", Rectangle(10, 10, 100, 100));
+    panel->setConsumeInputEvents(false);
+    panel->addListener(&log, Control::Listener::PRESS);
+    target(panel, "child", Rectangle(10, 10, 20, 20), false);
+    f->update(0.0f);
+
+    mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, 80, 80);
+    EXPECT_EQ(log.take(), Strings{"f PRESS"});
+    mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 80, 80);
+    log.take();
+    mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, 25, 25);
+    EXPECT_EQ(log.take(), Strings{"child PRESS"});
+    EXPECT_EQ(takeInput(), Strings{"child touch 0 5 5 0"});
+    mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 25, 25);
+    EXPECT_EQ(game->take(), Strings{});
+}
+
+TEST_F(FormInputTest, APressMovesTheFocusUpToTheFirstControlTakingIt)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    TestContainer* panel = box(f.get(), "panel", Rectangle(0, 0, 100, 100));
+    target(panel, "plain", Rectangle(0, 0, 20, 20), false);
+    target(panel, "field", Rectangle(0, 30, 20, 20));
+    Released<Form> bare = form("bare", Rectangle(300, 0, 100, 100));
+    target(bare.get(), "label", Rectangle(0, 0, 20, 20), false);
+    f->update(0.0f);
+    bare->update(0.0f);
+
+    const struct
+    {
+        const char* what;
+        int x, y;
+        std::string focus;
+        Strings events;
+    } cases[] = {
+        {"on a focusable control", 5, 35, "field", {"field PRESS", "field FOCUS_GAINED", "field RELEASE", "field CLICK"}},
+        {"on the focused control", 5, 35, "field", {"field PRESS", "field RELEASE", "field CLICK"}},
+        {"outside every form", 500, 500, "(none)", {"field FOCUS_LOST"}},
+        // The container places the focus on its first child that takes it.
+        {"on a control that cannot take it", 5, 5, "field",
+         {"plain PRESS", "field FOCUS_GAINED", "plain RELEASE", "plain CLICK"}},
+        {"where no ancestor takes it", 305, 5, "(none)",
+         {"label PRESS", "field FOCUS_LOST", "label RELEASE", "label CLICK"}},
+    };
+    for (const auto& c : cases)
+    {
+        mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, c.x, c.y);
+        EXPECT_EQ(focusId(), c.focus) << c.what;
+        mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, c.x, c.y);
+        EXPECT_EQ(log.take(), c.events) << c.what;
+    }
+}
+
+TEST_F(FormInputTest, APressedControlFollowsThePointerAndClicksOnlyWhenReleasedOnIt)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    target(f.get(), "button", Rectangle(10, 10, 40, 20), false);
+    f->update(0.0f);
+
+    mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, 20, 20);
+    EXPECT_EQ(Form::getActiveControl(0), f->getControl("button"));
+    EXPECT_EQ(f->getControl("button")->getState(), Control::ACTIVE);
+    mouse(Mouse::MOUSE_MOVE, 150, 150);
+    mouse(Mouse::MOUSE_MOVE, 300, 300);
+    mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 300, 300);
+    EXPECT_EQ(log.take(), (Strings{"button PRESS", "button RELEASE"}));
+    EXPECT_EQ(takeInput(), (Strings{"button touch 0 10 10 0", "button touch 2 140 140 0", "button touch 2 290 290 0",
+                                    "button touch 1 290 290 0"}));
+    // The pressed control consumed even what happened outside the form.
+    EXPECT_EQ(game->take(), Strings{});
+    EXPECT_EQ(f->getControl("button")->getState(), Control::NORMAL);
+    EXPECT_EQ(Form::getActiveControl(0), nullptr);
+
+    // Hovering, then leaving.
+    mouse(Mouse::MOUSE_MOVE, 20, 20);
+    EXPECT_EQ(f->getControl("button")->getState(), Control::HOVER);
+    mouse(Mouse::MOUSE_MOVE, 300, 300);
+    EXPECT_EQ(f->getControl("button")->getState(), Control::NORMAL);
+    EXPECT_EQ(Form::getActiveControl(0), nullptr);
+    EXPECT_EQ(game->take(), Strings{"mouseEvent 7 300 300 0"});
+}
+
+TEST_F(FormInputTest, NoClickEndsADragOfAScrollingContainer)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    TestContainer* list = box(f.get(), "list", Rectangle(0, 0, 100, 100));
+    list->setScroll(Container::SCROLL_VERTICAL);
+    target(list, "row", Rectangle(0, 0, 100, 80), false);
+    target(list, "spacer", Rectangle(0, 80, 100, 300), false);
+    f->update(0.0f);
+
+    touch(Touch::TOUCH_PRESS, 50, 60, 1);
+    touch(Touch::TOUCH_MOVE, 50, 45, 1);
+    touch(Touch::TOUCH_MOVE, 50, 30, 1);
+    touch(Touch::TOUCH_RELEASE, 50, 30, 1);
+    // A scrolling container takes the focus; the drag does not click.
+    EXPECT_EQ(log.take(), (Strings{"row PRESS", "list FOCUS_GAINED", "row RELEASE"}));
+
+    // Without a drag the release clicks.
+    frame(500);
+    touch(Touch::TOUCH_PRESS, 50, 20, 1);
+    touch(Touch::TOUCH_RELEASE, 50, 20, 1);
+    const Strings events = log.take();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events.back(), events[0].substr(0, events[0].find(' ')) + " CLICK");
+}
+
+TEST_F(FormInputTest, ContactsBeyondTheTenSlotsStillReachTheirControl)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    target(f.get(), "pad", Rectangle(10, 10, 40, 40), false);
+    f->update(0.0f);
+
+    touch(Touch::TOUCH_PRESS, 20, 20, 10);
+    EXPECT_EQ(takeInput(), Strings{"pad touch 0 10 10 10"});
+    EXPECT_EQ(log.take(), Strings{});
+    EXPECT_EQ(Form::getActiveControl(10), nullptr);
+    for (unsigned int slot = 0; slot < 10; ++slot)
+        EXPECT_EQ(Form::getActiveControl(slot), nullptr) << slot;
+    EXPECT_EQ(f->getControl("pad")->getState(), Control::NORMAL);
+    EXPECT_EQ(game->take(), Strings{});
+
+    touch(Touch::TOUCH_PRESS, 20, 20, 9);
+    EXPECT_EQ(Form::getActiveControl(9), f->getControl("pad"));
+}
+
+TEST_F(FormInputTest, KeysGoToTheFocusAndTabMovesItOnlyOnItsCharacter)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    target(f.get(), "one", Rectangle(0, 0, 20, 20))->setFocusIndex(1);
+    Target* two = target(f.get(), "two", Rectangle(0, 30, 20, 20));
+    two->setFocusIndex(2);
+    target(f.get(), "three", Rectangle(0, 60, 20, 20))->setFocusIndex(3);
+    f->update(0.0f);
+    two->setFocus();
+    log.take();
+
+    // Escape reaches the game even past a control that takes every key.
+    two->consumeKeys = true;
+    key(Keyboard::KEY_PRESS, Keyboard::KEY_ESCAPE);
+    EXPECT_EQ(takeInput(), Strings{});
+    EXPECT_EQ(game->take(), Strings{"keyEvent 0 27"});
+    key(Keyboard::KEY_PRESS, Keyboard::KEY_A);
+    EXPECT_EQ(takeInput(), Strings{"two key 0 97"});
+    EXPECT_EQ(game->take(), Strings{});
+    two->consumeKeys = false;
+
+    key(Keyboard::KEY_PRESS, Keyboard::KEY_SHIFT);
+    key(Keyboard::KEY_PRESS, Keyboard::KEY_TAB);
+    EXPECT_EQ(focusId(), "two");
+    key(Keyboard::KEY_CHAR, Keyboard::KEY_TAB);
+    EXPECT_EQ(focusId(), "one");
+    key(Keyboard::KEY_RELEASE, Keyboard::KEY_SHIFT);
+    key(Keyboard::KEY_CHAR, Keyboard::KEY_TAB);
+    EXPECT_EQ(focusId(), "two");
+    EXPECT_EQ(log.take(), (Strings{"two FOCUS_LOST", "one FOCUS_GAINED", "one FOCUS_LOST", "two FOCUS_GAINED"}));
+    EXPECT_EQ(takeInput(), (Strings{"two key 0 225", "two key 0 9", "one key 1 225"}));
+    // The TAB characters that moved the focus were consumed; the rest was not.
+    EXPECT_EQ(game->take(), (Strings{"keyEvent 0 225", "keyEvent 0 9", "keyEvent 1 225"}));
+
+    // Without a focus nothing is consumed.
+    Form::clearFocus();
+    key(Keyboard::KEY_CHAR, Keyboard::KEY_TAB);
+    EXPECT_EQ(game->take(), Strings{"keyEvent 2 9"});
+}
+
+TEST_F(FormInputTest, FocusScrollsTheControlWhollyIntoItsContainersView)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 300, 300));
+    TestContainer* view = box(f.get(), "view", Rectangle(10, 10, 100, 100));
+    view->setScroll(Container::SCROLL_BOTH);
+    target(view, "content", Rectangle(0, 0, 400, 400), false);
+    const struct
+    {
+        const char* where;
+        Rectangle bounds;
+        Vector2 scroll;
+    } cases[] = {
+        {"left", Rectangle(50, 180, 20, 20), Vector2(-50, -150)},
+        {"right", Rectangle(300, 180, 20, 20), Vector2(-220, -150)},
+        {"above", Rectangle(180, 40, 20, 20), Vector2(-150, -40)},
+        {"below", Rectangle(180, 330, 20, 20), Vector2(-150, -250)},
+        {"inside", Rectangle(180, 180, 20, 20), Vector2(-150, -150)},
+    };
+    for (const auto& c : cases)
+    {
+        Target* item = target(view, c.where, c.bounds);
+        f->update(0.0f);
+        view->setScrollPosition(Vector2(-150, -150));
+        // Setting the position marks nothing for layout.
+        view->setChildrenDirty(1, true);
+        f->update(0.0f);
+        Form::clearFocus();
+        item->setFocus();
+        EXPECT_EQ(view->getScrollPosition(), c.scroll) << c.where;
+        EXPECT_EQ(view->getActiveControl(), item) << c.where;
+        f->update(0.0f);
+        const Rectangle& shown = item->getAbsoluteBounds();
+        const Rectangle& area = view->getAbsoluteBounds();
+        EXPECT_TRUE(area.contains(shown)) << c.where << ": " << shown.x << ", " << shown.y;
+        view->removeControl(item);
+    }
+}
+
+TEST_F(FormInputTest, ListenersMayReleaseTheControlTheyAreToldAbout)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    Container* panel = box(f.get(), "panel", Rectangle(0, 0, 100, 100));
+    Target* doomed = target(panel, "doomed", Rectangle(10, 10, 20, 20));
+    bool destroyed = false;
+    doomed->destroyed = &destroyed;
+    doomed->onHook = [panel, doomed](Control::Listener::EventType evt) {
+        if (evt == Control::Listener::PRESS)
+            panel->removeControl(doomed);
+    };
+    f->update(0.0f);
+    mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, 15, 15);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(Form::getActiveControl(0), nullptr);
+    EXPECT_NE(focusId(), "doomed");
+    mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 15, 15);
+
+    TextBox* field = adopt(panel, TextBox::create("box", nullptr));
+    field->setText("ab");
+    struct Remover : Control::Listener
+    {
+        Container* parent;
+        void controlEvent(Control* control, EventType) override { parent->removeControl(control); }
+    } remover;
+    remover.parent = panel;
+    field->addListener(&remover, Control::Listener::TEXT_CHANGED);
+    ASSERT_TRUE(field->setFocus());
+    key(Keyboard::KEY_PRESS, Keyboard::KEY_HOME);
+    key(Keyboard::KEY_PRESS, Keyboard::KEY_DELETE);
+    EXPECT_EQ(panel->getControl("box"), nullptr);
+    EXPECT_EQ(Form::getFocusControl(), nullptr);
+}
+
+TEST_F(FormInputTest, APointerOverAFormOnANodePicksItsControls)
+{
+    Released<Scene> scene(Scene::create());
+    Camera* camera = gameplay::test::addEye(scene.get(), 45.0f, 1.0f, 100.0f, Vector3(20, 10, 60), 0.0f);
+    Node* board = scene->addNode("board");
+    Released<Form> f = form("board", Rectangle(0, 0, 40, 20));
+    target(f.get(), "knob", Rectangle(5, 5, 10, 10), false);
+    f->update(0.0f);
+    board->setForm(f.get());
+
+    auto press = [&](const Vector3& local) {
+        Vector2 screen;
+        camera->project(game->getViewport(), local, &screen);
+        const int x = static_cast<int>(screen.x);
+        const int y = static_cast<int>(screen.y);
+        mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, x, y);
+        mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, x, y);
+        return log.take();
+    };
+    // Form (10, 10) is local (10, 20 - 10).
+    EXPECT_EQ(press(Vector3(10, 10, 0)), (Strings{"knob PRESS", "knob RELEASE", "knob CLICK"}));
+    EXPECT_EQ(takeInput().front().substr(0, 12), "knob touch 0");
+    // Form (10, 2) is above the knob: local y 18.
+    EXPECT_EQ(press(Vector3(10, 18, 0)), (Strings{"board PRESS", "board RELEASE", "board CLICK"}));
+    EXPECT_EQ(press(Vector3(10, 25, 0)), Strings{});
+    EXPECT_EQ(game->take().size(), 2u);
+    board->setForm(nullptr);
+}
+
+// Physical pads fed by hand: their changes reach the forms through the platform.
+class FormGamepadTest : public FormInputTest
+{
+protected:
+    void TearDown() override
+    {
+        Gamepad::clear();
+        FormInputTest::TearDown();
+    }
+
+    static Gamepad* pad(unsigned int joysticks)
+    {
+        return Gamepad::add(1, 20, joysticks, 0, 0, 0, "Test", "Pad");
+    }
+
+    static unsigned int bit(Gamepad::ButtonMapping button) { return 1u << button; }
+};
+
+TEST_F(FormGamepadTest, ButtonXPressesAndClicksTheFocusControl)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    Target* button = target(f.get(), "button", Rectangle(10, 10, 40, 20));
+    f->update(0.0f);
+    Gamepad* gamepad = pad(0);
+    // Without a focus the pad's events go to the game.
+    gamepad->setButtons(bit(Gamepad::BUTTON_X));
+    gamepad->setButtons(0);
+    EXPECT_EQ(log.take(), Strings{});
+    button->setFocus();
+    log.take();
+    game->take();
+
+    gamepad->setButtons(bit(Gamepad::BUTTON_X));
+    EXPECT_EQ(log.take(), Strings{"button PRESS"});
+    EXPECT_EQ(button->getState(), Control::ACTIVE);
+    EXPECT_EQ(Form::getActiveControl(0), button);
+    gamepad->setButtons(0);
+    EXPECT_EQ(log.take(), (Strings{"button RELEASE", "button CLICK"}));
+    EXPECT_EQ(button->getState(), Control::NORMAL);
+    EXPECT_EQ(Form::getActiveControl(0), nullptr);
+    EXPECT_EQ(game->take(), Strings{});
+
+    // A dispatch without a pad reads no buttons.
+    EXPECT_FALSE(Form::dispatchGamepadEvent(Gamepad::BUTTON_EVENT, nullptr, 0));
+}
+
+TEST_F(FormGamepadTest, AHeldDirectionRepeatsAfterMoreThan300Milliseconds)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 300));
+    const char* ids[] = {"r0", "r1", "r2", "r3"};
+    for (int i = 0; i < 4; ++i)
+        target(f.get(), ids[i], Rectangle(0, 10 + 50.0f * i, 50, 20))->setFocusIndex(i);
+    f->update(0.0f);
+    f->getControl("r0")->setFocus();
+    Gamepad* gamepad = pad(0);
+
+    gamepad->setButtons(bit(Gamepad::BUTTON_DOWN));
+    frame(16);
+    EXPECT_EQ(focusId(), "r1");
+    frame(300);
+    EXPECT_EQ(focusId(), "r1");
+    frame(1);
+    EXPECT_EQ(focusId(), "r2");
+    gamepad->setButtons(0);
+    frame(16);
+    gamepad->setButtons(bit(Gamepad::BUTTON_DOWN));
+    frame(16);
+    EXPECT_EQ(focusId(), "r3");
+    // Select held: no moves.
+    gamepad->setButtons(bit(Gamepad::BUTTON_UP) | bit(Gamepad::BUTTON_A));
+    frame(400);
+    EXPECT_EQ(focusId(), "r3");
+}
+
+TEST_F(FormGamepadTest, TheSecondStickScrollsTheFocusControlsContainer)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 300, 300));
+    TestContainer* list = box(f.get(), "list", Rectangle(0, 0, 100, 100));
+    list->setScroll(Container::SCROLL_VERTICAL);
+    Target* item = target(list, "item", Rectangle(0, 0, 50, 20));
+    target(list, "spacer", Rectangle(0, 20, 50, 1000), false);
+    f->update(0.0f);
+    item->setFocus();
+    Gamepad* gamepad = pad(2);
+
+    gamepad->setJoystickValue(1, 0.0f, -0.8f);
+    frame(100);
+    frame(100);
+    const float scrolled = list->getScrollPosition().y;
+    EXPECT_LT(scrolled, -30.0f);
+    frame(100);
+    EXPECT_LT(list->getScrollPosition().y, scrolled - 30.0f);
+
+    gamepad->setJoystickValue(1, 0.0f, 0.0f);
+    frame(100);
+    const float stopped = list->getScrollPosition().y;
+    frame(100);
+    frame(100);
+    EXPECT_EQ(list->getScrollPosition().y, stopped);
+    // The first stick alone did not move the focus.
+    EXPECT_EQ(focusId(), "item");
+}
+
+}

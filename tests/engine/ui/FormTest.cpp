@@ -1,0 +1,238 @@
+#include "ui/Form.h"
+#include "ui/ControlFactory.h"
+#include "ui/Theme.h"
+#include "animation/Animation.h"
+#include "app/Platform.h"
+#include "scene/Node.h"
+
+#include "LogCapture.h"
+#include "MathPrint.h"
+#include "TestControls.h"
+#include "TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Forms without a theme: reading ".form" files, the form list, the frame's
+// update of every form, resizes, and forms attached to scene nodes.
+
+using gameplay::Animation;
+using gameplay::Control;
+using gameplay::ControlFactory;
+using gameplay::Curve;
+using gameplay::Form;
+using gameplay::Layout;
+using gameplay::Node;
+using gameplay::Platform;
+using gameplay::Rectangle;
+using gameplay::Theme;
+using gameplay::test::adopt;
+using gameplay::test::LogCapture;
+using gameplay::test::Released;
+using gameplay::test::TestControl;
+
+namespace
+{
+
+/** A control that counts its updates and can act inside one. */
+class Updating : public TestControl
+{
+public:
+    int updates = 0;
+    std::function<void()> onUpdate;
+
+    void update(float elapsedTime) override
+    {
+        TestControl::update(elapsedTime);
+        ++updates;
+        if (onUpdate)
+            onUpdate();
+    }
+};
+
+class FormTest : public gameplay::test::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(run(), 0);
+        // Without GL the built-in default theme complains once when it is first made.
+        LogCapture log;
+        Theme::getDefault();
+    }
+
+    void TearDown() override { ControlFactory::finalize(); }
+
+    static Released<Form> make(const char* id)
+    {
+        return Released<Form>(Form::create(id, nullptr, Layout::LAYOUT_ABSOLUTE));
+    }
+};
+
+TEST_F(FormTest, FilesThatAreNoFormsAreRefusedWithAWarning)
+{
+    files.write("box.form", "container box\n{\n    size = 10, 10\n}\n");
+    const struct
+    {
+        const char* url;
+        std::string warning;
+    } cases[] = {
+        {"box.form", "create -- Invalid properties file for form: box.form"},
+        {"missing.form", "create -- Failed to load properties file for Form."},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(Form::create(c.url), nullptr) << c.url;
+        const std::vector<std::string> warnings = log.warnings();
+        EXPECT_NE(std::find(warnings.begin(), warnings.end(), c.warning), warnings.end()) << log.text();
+        EXPECT_EQ(Form::getForm("box"), nullptr);
+    }
+}
+
+TEST_F(FormTest, AFileBuildsTheFormAndItsChildren)
+{
+    files.write("menu.form", "form menu\n{\n    position = 5, 6\n    size = 100, 80\n"
+                             "    batchingEnabled = yes\n    container panel\n    {\n        size = 20, 30\n    }\n}\n");
+    Released<Form> form(Form::create("menu.form"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_STREQ(form->getId(), "menu");
+    EXPECT_STREQ(form->getType(), "form");
+    EXPECT_FALSE(form->isBatchingEnabled());
+    ASSERT_NE(form->getControl("panel"), nullptr);
+    // Laid out as soon as it is made.
+    EXPECT_EQ(form->getAbsoluteBounds(), Rectangle(5, 6, 100, 80));
+    EXPECT_EQ(form->getControl("panel")->getAbsoluteBounds().width, 20.0f);
+    EXPECT_EQ(Form::getForm("menu"), form.get());
+}
+
+TEST_F(FormTest, GetFormMatchesTheWholeIdOfTheFirstRegistered)
+{
+    Released<Form> first = make("hud");
+    Released<Form> second = make("hud");
+    Released<Form> longer = make("hud2");
+    EXPECT_EQ(Form::getForm("hud"), first.get());
+    EXPECT_EQ(Form::getForm("hud2"), longer.get());
+    EXPECT_EQ(Form::getForm("hu"), nullptr);
+    EXPECT_EQ(Form::getForm(nullptr), nullptr);
+    first.reset();
+    EXPECT_EQ(Form::getForm("hud"), second.get());
+}
+
+TEST_F(FormTest, UpdateAllSkipsDisabledAndHiddenForms)
+{
+    Released<Form> shown = make("shown");
+    Released<Form> disabled = make("disabled");
+    Released<Form> hidden = make("hidden");
+    Updating* a = adopt(shown.get(), new Updating());
+    Updating* b = adopt(disabled.get(), new Updating());
+    Updating* c = adopt(hidden.get(), new Updating());
+    disabled->setEnabled(false);
+    hidden->setVisible(false);
+    Form::updateAll(16.0f);
+    EXPECT_EQ(a->updates, 1);
+    EXPECT_EQ(b->updates, 0);
+    EXPECT_EQ(c->updates, 0);
+}
+
+TEST_F(FormTest, UpdateAllSurvivesFormsReleasedAndMadeDuringIt)
+{
+    Released<Form> first = make("first");
+    Form* second = Form::create("second", nullptr, Layout::LAYOUT_ABSOLUTE);
+    Updating* killer = adopt(first.get(), new Updating());
+    Form* made = nullptr;
+    killer->onUpdate = [&] {
+        if (second)
+        {
+            second->release();
+            second = nullptr;
+            made = Form::create("made", nullptr, Layout::LAYOUT_ABSOLUTE);
+        }
+    };
+    Updating* inMade = nullptr;
+    Form::updateAll(16.0f);
+    EXPECT_EQ(Form::getForm("second"), nullptr);
+    ASSERT_NE(made, nullptr);
+    inMade = adopt(made, new Updating());
+    Form::updateAll(16.0f);
+    EXPECT_EQ(inMade->updates, 1);
+    EXPECT_EQ(killer->updates, 2);
+    made->release();
+}
+
+TEST_F(FormTest, AResizeLaysFractionalFormsOutAgain)
+{
+    files.write("half.form", "form half\n{\n    size = 50%, 50%\n    container inner\n    {\n"
+                             "        size = 50%, 10\n    }\n}\n");
+    Released<Form> form(Form::create("half.form"));
+    ASSERT_NE(form, nullptr);
+    frame(16);
+    EXPECT_EQ(form->getWidth(), 400.0f);
+    EXPECT_EQ(form->getControl("inner")->getWidth(), 200.0f);
+
+    game->setViewport(Rectangle(0, 0, 1000, 600));
+    Platform::resizeEventInternal(1000, 600);
+    frame(16);
+    EXPECT_EQ(form->getWidth(), 500.0f);
+    EXPECT_EQ(form->getHeight(), 300.0f);
+    EXPECT_EQ(form->getControl("inner")->getWidth(), 250.0f);
+}
+
+TEST_F(FormTest, NodesHoldTheirFormAndTellItTheirNode)
+{
+    Released<Node> node(Node::create("board"));
+    Released<Node> other(Node::create("other"));
+    Released<Form> a = make("a");
+    Released<Form> b = make("b");
+    const struct
+    {
+        const char* step;
+        std::function<void()> act;
+        Form* attached;
+        Node* nodeOfA;
+        Node* nodeOfB;
+        unsigned int refsOfA;
+        unsigned int refsOfB;
+    } steps[] = {
+        {"attach", [&] { node->setForm(a.get()); }, a.get(), node.get(), nullptr, 2, 1},
+        {"again", [&] { node->setForm(a.get()); }, a.get(), node.get(), nullptr, 2, 1},
+        {"replace", [&] { node->setForm(b.get()); }, b.get(), nullptr, node.get(), 1, 2},
+        {"move to another node", [&] { other->setForm(b.get()); }, nullptr, nullptr, other.get(), 1, 2},
+        {"attach again", [&] { node->setForm(a.get()); }, a.get(), node.get(), other.get(), 2, 2},
+        {"release", [&] { node->setForm(nullptr); }, nullptr, nullptr, other.get(), 1, 2},
+        {"node goes", [&] { other.reset(); }, nullptr, nullptr, nullptr, 1, 1},
+    };
+    for (const auto& s : steps)
+    {
+        s.act();
+        EXPECT_EQ(node->getForm(), s.attached) << s.step;
+        EXPECT_EQ(a->getNode(), s.nodeOfA) << s.step;
+        EXPECT_EQ(b->getNode(), s.nodeOfB) << s.step;
+        EXPECT_EQ(a->getRefCount(), s.refsOfA) << s.step;
+        EXPECT_EQ(b->getRefCount(), s.refsOfB) << s.step;
+    }
+}
+
+TEST_F(FormTest, NodeAnimationsIncludeTheFormsControlsButClonesGetNoForm)
+{
+    Released<Node> node(Node::create("board"));
+    Released<Form> form = make("board");
+    TestControl* control = adopt(form.get(), new TestControl());
+    float from = 0.0f;
+    float to = 1.0f;
+    Animation* fade = control->createAnimationFromTo("fade", Control::ANIMATE_OPACITY, &from, &to, Curve::LINEAR, 10);
+    node->setForm(form.get());
+    EXPECT_EQ(node->getAnimation("fade"), fade);
+    EXPECT_EQ(node->getAnimation("none"), nullptr);
+
+    Released<Node> copy(node->clone());
+    EXPECT_EQ(copy->getForm(), nullptr);
+    EXPECT_EQ(copy->getAnimation("fade"), nullptr);
+    EXPECT_EQ(form->getRefCount(), 2u);
+}
+
+}
