@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,18 +28,19 @@ const Rgb INK{0x1f, 0x29, 0x33};
 const Box BUTTON{14, 46, 134, 82};
 const Box CHECK_MARK{150, 50, 180, 78};
 const Box SLIDER_START{16, 154, 40, 178};
-const Box TEXT{18, 192, 190, 220};
-const Box OK{202, 190, 274, 222};
-const Box LIST{14, 230, 274, 380};
+// Inside the text box's frame.
+const Box TEXT{20, 194, 188, 222};
+const Box OK{202, 190, 274, 226};
+const Box LIST{14, 234, 274, 384};
 const Box PICTURE{294, 14, 374, 94};
-const Box STICK_CENTRE{314, 178, 362, 226};
+const Box STICK{290, 154, 386, 250};
 // The free right part of the window.
 const Box BESIDE{400, 0, 640, 480};
 
 // The marker's box for the slider's value after the drag: 186 of 232 usable pixels.
 const Box SLIDER_END{200, 154, 228, 178};
 // The list's last row, a checked box, once the list is scrolled to its end.
-const Box LAST_ROW_MARK{24, 330, 60, 370};
+const Box LAST_ROW_MARK{24, 334, 60, 374};
 
 // Frames of the script and of the screenshots (20 ms each).
 const char* const SCRIPT =
@@ -50,11 +52,12 @@ const char* const SCRIPT =
     "19 drag 120 166\n"
     "20 drag 200 166\n"
     "21 mouseup 200 166\n"
-    "24 mousedown 100 206\n"  // into the text box, then "hi"
-    "25 mouseup 100 206\n"
+    "24 mousedown 100 208\n"  // into the text box, then "hi"
+    "25 mouseup 100 208\n"
     "27 keydown 4\n"
     "28 keydown 34\n"
     "30 keydown 48\n"         // TAB
+    "31 mousemove 238 208\n"  // onto the focused button: a hovered focus control shows its focus look
     "35 wheel 140 300 -1\n"   // towards the user over the list: down to its end
     "52 mousedown 520 300\n"  // beside the form
     "53 mouseup 520 300\n";
@@ -82,6 +85,29 @@ protected:
 
     gameplay::test::TempDir files;
 };
+
+// Pixels darker than mid-grey in every channel: the theme's text, antialiased, on a light ground.
+int countDark(const gameplay::Image& image, const Box& box)
+{
+    // Images keep the bottom row first.
+    const unsigned int bpp = image.getFormat() == gameplay::Image::RGBA ? 4 : 3;
+    int count = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+        {
+            const unsigned int row = image.getHeight() - 1 - static_cast<unsigned int>(y);
+            const unsigned char* p = image.getPixels() + (row * image.getWidth() + static_cast<unsigned int>(x)) * bpp;
+            count += p[0] < 128 && p[1] < 128 && p[2] < 128 ? 1 : 0;
+        }
+    return count;
+}
+
+// The lines after the one that says the form is loaded: before it, the game has all the input.
+std::vector<std::string> afterTheForm(const std::vector<std::string>& lines)
+{
+    const auto form = std::find(lines.begin(), lines.end(), "form demo");
+    return form == lines.end() ? std::vector<std::string>() : std::vector<std::string>(form + 1, lines.end());
+}
 
 std::string joined(const std::vector<std::string>& lines)
 {
@@ -152,14 +178,16 @@ TEST_F(UiWindow, ScriptedInputReachesTheControlsAndOnlyWhatTheyLeaveReachesTheGa
                                                           "control ok FOCUS_LOST",
                                                       }));
 
-    // Pointer input over the form never reaches the game, the press and release beside it do (the
+    // Pointer input over the form never reaches the game (the real pointer may move before the form is
+    // there), the press and release beside it do (the
     // game leaves the mouse events, so they come again as touches). The text box consumes no keys,
     // so the game sees them; the TAB character that moved the focus it does not.
-    EXPECT_EQ(startingWith(game.lines(), "game mouse "),
+    const std::vector<std::string> withForm = afterTheForm(game.lines());
+    EXPECT_EQ(startingWith(withForm, "game mouse "),
               (std::vector<std::string>{"game mouse 0 520 300 0", "game mouse 1 520 300 0"}));
-    EXPECT_EQ(startingWith(game.lines(), "game touch "),
+    EXPECT_EQ(startingWith(withForm, "game touch "),
               (std::vector<std::string>{"game touch 0 520 300 0", "game touch 1 520 300 0"}));
-    EXPECT_EQ(startingWith(game.lines(), "game key "),
+    EXPECT_EQ(startingWith(withForm, "game key "),
               (std::vector<std::string>{"game key 0 104", "game key 2 104", "game key 0 105", "game key 2 105",
                                         "game key 0 9"}));
 
@@ -173,7 +201,7 @@ TEST_F(UiWindow, ScriptedInputReachesTheControlsAndOnlyWhatTheyLeaveReachesTheGa
 
     // The picture and the joystick show from the start; nothing of the theme beside the form.
     EXPECT_GT(countNear(*before, PICTURE, ACCENT), 1000);
-    EXPECT_GT(countNear(*before, STICK_CENTRE, ACCENT), 300);
+    EXPECT_GT(countNear(*before, STICK, ACCENT), 300);
     EXPECT_EQ(countNear(*before, BESIDE, ACCENT) + countNear(*before, BESIDE, INK), 0);
     EXPECT_EQ(countNear(*after, BESIDE, ACCENT) + countNear(*after, BESIDE, INK), 0);
 
@@ -188,11 +216,11 @@ TEST_F(UiWindow, ScriptedInputReachesTheControlsAndOnlyWhatTheyLeaveReachesTheGa
     EXPECT_GT(countNear(*tabbed, SLIDER_END, ACCENT), 150);
 
     // The typed text, without the caret once the focus left.
-    EXPECT_EQ(countNear(*before, TEXT, INK), 0);
-    EXPECT_GT(countNear(*tabbed, TEXT, INK), 15);
+    EXPECT_EQ(countDark(*before, TEXT), 0);
+    EXPECT_GT(countDark(*tabbed, TEXT), 15);
 
-    // The focused button's border, gone once the press beside the form cleared the focus; the button
-    // pressed first keeps no focus look.
+    // The focused button's border under the pointer, gone once the press beside the form cleared the
+    // focus; the button pressed first keeps no focus look.
     EXPECT_EQ(countNear(*before, OK, ACCENT), 0);
     EXPECT_GT(countNear(*tabbed, OK, ACCENT), 150);
     EXPECT_EQ(countNear(*after, OK, ACCENT), 0);
