@@ -327,6 +327,38 @@ TEST_F(FormInputTest, APressedControlFollowsThePointerAndClicksOnlyWhenReleasedO
     EXPECT_EQ(game->take(), Strings{"mouseEvent 7 300 300 0"});
 }
 
+TEST_F(FormInputTest, HiddenDisabledAndRemovedControlsLeaveTheSlots)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    Target* pressed = target(f.get(), "pressed", Rectangle(0, 0, 20, 20));
+    Target* hovered = target(f.get(), "hovered", Rectangle(0, 30, 20, 20), false);
+    Target* removed = target(f.get(), "removed", Rectangle(0, 60, 20, 20), false);
+    f->update(0.0f);
+
+    touch(Touch::TOUCH_PRESS, 5, 5, 1);
+    mouse(Mouse::MOUSE_MOVE, 5, 35);
+    touch(Touch::TOUCH_PRESS, 5, 65, 2);
+    ASSERT_EQ(Form::getActiveControl(1), pressed);
+    ASSERT_EQ(Form::getActiveControl(0), hovered);
+    ASSERT_EQ(Form::getFocusControl(), pressed);
+
+    // Hidden or disabled: out of the slots and the focus, the state kept.
+    pressed->setVisible(false);
+    hovered->setEnabled(false);
+    EXPECT_EQ(Form::getActiveControl(1), nullptr);
+    EXPECT_EQ(Form::getActiveControl(0), nullptr);
+    EXPECT_EQ(Form::getFocusControl(), nullptr);
+    EXPECT_EQ(pressed->getState(), Control::ACTIVE);
+    EXPECT_EQ(hovered->getState(), Control::DISABLED);
+
+    // Removed: out of the slot and back to NORMAL.
+    removed->addRef();
+    f->removeControl(removed);
+    EXPECT_EQ(Form::getActiveControl(2), nullptr);
+    EXPECT_EQ(removed->getState(), Control::NORMAL);
+    removed->release();
+}
+
 TEST_F(FormInputTest, NoClickEndsADragOfAScrollingContainer)
 {
     Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
