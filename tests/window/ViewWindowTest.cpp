@@ -1,175 +1,28 @@
 // The engine's window on a virtual display: runs the window test game as a
 // child process and drives it with xdotool and X client messages, as a user
 // and the window manager would.
+#include "GameProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <png.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-Clock::time_point after(double seconds)
-{
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
-
-// The window test game, with its standard output read line by line and its
-// standard error (the engine's log) written to errorPath when one is given.
-class GameProcess
-{
-public:
-    explicit GameProcess(const std::vector<std::string>& environment, const std::string& errorPath = "")
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        _pid = fork();
-        if (_pid == 0)
-        {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            if (!errorPath.empty())
-            {
-                const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                if (err >= 0)
-                    dup2(err, STDERR_FILENO);
-            }
-            for (const std::string& setting : environment)
-                putenv(const_cast<char*>(setting.c_str()));
-            execl(WINDOW_TEST_GAME, WINDOW_TEST_GAME, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        _out = fds[0];
-    }
-
-    ~GameProcess()
-    {
-        if (_pid > 0 && !_exited)
-        {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
-        if (_out >= 0)
-            close(_out);
-    }
-
-    /** Waits up to seconds for a line starting with prefix; every line read is kept. Returns "" on timeout or end. */
-    std::string waitFor(const std::string& prefix, double seconds)
-    {
-        for (size_t i = _seen; i < _lines.size(); ++i)
-        {
-            if (_lines[i].compare(0, prefix.size(), prefix) == 0)
-            {
-                _seen = i + 1;
-                return _lines[i];
-            }
-        }
-        _seen = _lines.size();
-        const auto deadline = after(seconds);
-        while (Clock::now() < deadline)
-        {
-            if (!readSome(deadline))
-                return "";
-            for (; _seen < _lines.size(); ++_seen)
-            {
-                if (_lines[_seen].compare(0, prefix.size(), prefix) == 0)
-                    return _lines[_seen++];
-            }
-        }
-        return "";
-    }
-
-    /** Reads whatever arrives within seconds. */
-    void drain(double seconds)
-    {
-        const auto deadline = after(seconds);
-        while (Clock::now() < deadline && readSome(deadline))
-        {
-        }
-    }
-
-    /** Waits up to seconds for the process to end; its exit status, or -1 (killed, signalled or still running). */
-    int waitExit(double seconds)
-    {
-        const auto deadline = after(seconds);
-        while (Clock::now() < deadline)
-        {
-            readSome(Clock::now() + std::chrono::milliseconds(50));
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid)
-            {
-                _exited = true;
-                drain(0.2);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return -1;
-    }
-
-    /** Lines read so far that start with prefix. */
-    std::vector<std::string> linesStartingWith(const std::string& prefix) const
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : _lines)
-        {
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                found.push_back(line);
-        }
-        return found;
-    }
-
-    bool started() const { return _pid > 0 && _out >= 0; }
-
-private:
-    // False at the end of the output.
-    bool readSome(Clock::time_point deadline)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd pfd{_out, POLLIN, 0};
-        if (poll(&pfd, 1, left > 0 ? static_cast<int>(left) : 0) <= 0)
-            return true;
-        char buffer[4096];
-        const ssize_t count = read(_out, buffer, sizeof(buffer));
-        if (count <= 0)
-            return false;
-        _partial.append(buffer, static_cast<size_t>(count));
-        for (size_t end; (end = _partial.find('\n')) != std::string::npos;)
-        {
-            _lines.push_back(_partial.substr(0, end));
-            _partial.erase(0, end + 1);
-        }
-        return true;
-    }
-
-    pid_t _pid = -1;
-    int _out = -1;
-    bool _exited = false;
-    std::string _partial;
-    std::vector<std::string> _lines;
-    size_t _seen = 0;
-};
+using window::Clock;
+using window::GameProcess;
 
 // Puts a command inside single quotes for sh -c.
 std::string escapeQuotes(const std::string& command)
@@ -237,7 +90,7 @@ const std::string RESOURCES = std::string("GAMEPLAY_RESOURCE_PATH=") + WINDOW_TE
 
 TEST(ViewWindowTest, WindowFramesInputAndClose)
 {
-    GameProcess game({RESOURCES});
+    GameProcess game(WINDOW_TEST_GAME, {RESOURCES});
     ASSERT_TRUE(game.started());
 
     const std::string first = game.waitFor("first-frame", 30);
@@ -294,7 +147,7 @@ TEST(ViewWindowTest, HooksMakeARunDeterministicAndObservable)
         std::ofstream script(dir + "/input.txt");
         script << "5 keydown 126\n6 keyup 126\n7 mousedown 10 20\n8 mouseup 10 20\n";
     }
-    GameProcess game({RESOURCES, "GAMEPLAY_FIXED_FRAME_MS=20", "GAMEPLAY_SCREENSHOT_FRAMES=10",
+    GameProcess game(WINDOW_TEST_GAME, {RESOURCES, "GAMEPLAY_FIXED_FRAME_MS=20", "GAMEPLAY_SCREENSHOT_FRAMES=10",
                       "GAMEPLAY_SCREENSHOT_DIR=" + dir, "GAMEPLAY_EXIT_AFTER_FRAMES=15",
                       "GAMEPLAY_INPUT_SCRIPT=" + dir + "/input.txt"},
                      dir + "/log.txt");
