@@ -82,7 +82,7 @@ struct ThemedWorld
 {
     ThemedWorld()
     {
-        if (!startGL(gl, 64, 64))
+        if (!startGL())
             return;
         headlessGame()->setViewport(Rectangle(0, 0, 64, 64));
         theme = Theme::create("res/ui/default.theme");
@@ -94,7 +94,6 @@ struct ThemedWorld
             theme->release();
     }
 
-    std::unique_ptr<test::GLContext> gl;
     Theme* theme = nullptr;
 };
 

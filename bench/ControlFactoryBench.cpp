@@ -69,7 +69,7 @@ struct FactoryWorld
 {
     FactoryWorld()
     {
-        if (!bench::startGL(gl, 64, 64))
+        if (!bench::startGL())
             return;
         bench::headlessGame();
         theme = Theme::create("res/ui/default.theme");
@@ -112,7 +112,6 @@ struct FactoryWorld
         made.clear();
     }
 
-    std::unique_ptr<test::GLContext> gl;
     Theme* theme = nullptr;
     Theme::Style* style = nullptr;
     std::unique_ptr<Properties> root;

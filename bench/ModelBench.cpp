@@ -39,7 +39,7 @@ struct ModelWorld
 {
     ModelWorld()
     {
-        if (!bench::startGL(gl, 64, 64))
+        if (!bench::startGL())
             return;
 
         scene = Scene::create("bench");
@@ -89,7 +89,6 @@ struct ModelWorld
 
     bool ready() const { return material != nullptr; }
 
-    std::unique_ptr<test::GLContext> gl;
     Scene* scene = nullptr;
     Mesh* mesh = nullptr;
     Material* material = nullptr;

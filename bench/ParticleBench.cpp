@@ -17,7 +17,7 @@
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 
-#include "GLContext.h"
+#include "GLBenchWorld.h"
 #include "SceneEye.h"
 
 #include <benchmark/benchmark.h>
@@ -41,12 +41,8 @@ struct ParticleWorld
 {
     ParticleWorld()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        gl.reset(new test::GLContext(64, 64));
-        if (!gl->isValid())
+        if (!bench::startGL())
             return;
-        FileSystem::setResourcePath(GAMEPLAY_BENCH_RESOURCE_DIR);
-        RenderState::createDefaultStateBlock();
 
         std::string folder = (std::filesystem::temp_directory_path() / "gameplay-bench-XXXXXX").string();
         if (!mkdtemp(folder.data()))
@@ -108,7 +104,6 @@ struct ParticleWorld
 
     bool ready() const { return emitter && batch && emitter->getParticlesCount() == PARTICLE_COUNT; }
 
-    std::unique_ptr<test::GLContext> gl;
     std::string directory;
     Scene* scene = nullptr;
     ParticleEmitter* emitter = nullptr;
@@ -118,6 +113,7 @@ struct ParticleWorld
 ParticleWorld& world()
 {
     static ParticleWorld instance;
+    bench::sharedGL();
     return instance;
 }
 

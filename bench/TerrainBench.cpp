@@ -40,7 +40,7 @@ struct TerrainWorld
 {
     TerrainWorld()
     {
-        if (!bench::startGL(gl, 64, 64))
+        if (!bench::startGL())
             return;
 
         HeightField* field = HeightField::create(SIDE, SIDE);
@@ -80,7 +80,6 @@ struct TerrainWorld
 
     bool ready() const { return terrain && terrain->getPatchCount() == 1024; }
 
-    std::unique_ptr<test::GLContext> gl;
     Terrain* terrain = nullptr;
     Scene* scene = nullptr;
     Frustum frustum;

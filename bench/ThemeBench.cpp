@@ -15,7 +15,7 @@
 #include "graphics/Texture.h"
 #include "ui/Theme.h"
 
-#include "GLContext.h"
+#include "GLBenchWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,19 +27,18 @@ using namespace gameplay;
 namespace
 {
 
-const char* const THEME = "res/ui/default.theme";
-const char* const ATLAS = "res/ui/default.png";
+// Spelled apart from the paths the UI worlds load: the theme and texture caches are keyed by
+// the exact path, and those worlds hold their theme and atlas for the whole run, so a create
+// would only find them there.
+const char* const THEME = "res/ui/./default.theme";
+const char* const ATLAS = "res/ui/./default.png";
 
 struct ThemeWorld
 {
     ThemeWorld()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        gl.reset(new test::GLContext(64, 64));
-        if (!gl->isValid())
+        if (!bench::startGL())
             return;
-        FileSystem::setResourcePath(GAMEPLAY_BENCH_RESOURCE_DIR);
-        RenderState::createDefaultStateBlock();
         Texture* texture = Texture::create(Texture::RGBA, 1, 1, nullptr);
         keeper.reset(SpriteBatch::create(texture));
         if (texture)
@@ -55,7 +54,6 @@ struct ThemeWorld
 
     bool ready() const { return keeper && font; }
 
-    std::unique_ptr<test::GLContext> gl;
     std::unique_ptr<SpriteBatch> keeper;
     Font* font = nullptr;
 };
@@ -63,6 +61,7 @@ struct ThemeWorld
 ThemeWorld& world()
 {
     static ThemeWorld instance;
+    bench::sharedGL();
     return instance;
 }
 

@@ -154,6 +154,15 @@ bool GLContext::create()
     return true;
 }
 
+void GLContext::makeCurrent() const
+{
+    if (!_context)
+        return;
+    std::string ignored;
+    eglMakeCurrent(surfacelessDisplay(ignored), EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(_context));
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+}
+
 GLContext::~GLContext()
 {
     if (!_context)

@@ -65,6 +65,9 @@ public:
     /** The off-screen framebuffer object bound at construction. */
     GLuint framebuffer() const { return _framebuffer; }
 
+    /** Makes this context current on the calling thread again, with its framebuffer object bound. */
+    void makeCurrent() const;
+
     /** Every pixel of the framebuffer object, RGBA, bottom row first. */
     std::vector<unsigned char> readPixels() const;
 
