@@ -164,8 +164,11 @@ void Form::initialize(const char* typeName, Theme::Style* style, Properties* pro
 
 void Form::layOut()
 {
-    if (updateLayout(Vector2::zero()))
-        updateLayout(Vector2::zero());
+    // Bounded, so a layout whose sizes feed back on each other cannot hold the frame.
+    const int MAX_PASSES = 16;
+    for (int pass = 0; pass < MAX_PASSES && updateLayout(Vector2::zero()); ++pass)
+    {
+    }
 }
 
 void Form::update(float elapsedTime)

@@ -120,7 +120,7 @@ public:
     unsigned int draw();
     using Container::draw;
 
-    /** The container's update, then one layout pass, and a second when the first changed a rectangle. */
+    /** The container's update, then layout passes until one changes no rectangle. */
     void update(float elapsedTime) override;
 
     bool isBatchingEnabled() const;
@@ -157,7 +157,8 @@ protected:
     bool _batched;
 
 private:
-    // One or two layout passes: the second when the first moved anything.
+    // Layout passes until nothing moves: a pass places each control against its parent's
+    // rectangle from before the pass, so every level of nesting can take one more.
     void layOut();
 
     /**

@@ -100,6 +100,36 @@ TEST_F(FormTest, AFileBuildsTheFormAndItsChildren)
     EXPECT_EQ(Form::getForm("menu"), form.get());
 }
 
+TEST_F(FormTest, NestedControlsAreInPlaceAsSoonAsTheFormIsMadeAndAfterAResize)
+{
+    // Each level of nesting is laid out against its parent's rectangle of the pass before.
+    files.write("deep.form", "form deep\n{\n    position = 5, 6\n    size = 50%, 300\n"
+                             "    container outer\n    {\n        position = 10, 20\n        size = 50%, 200\n"
+                             "        container middle\n        {\n            position = 7, 9\n"
+                             "            size = 50%, 100\n            container inner\n            {\n"
+                             "                position = 3, 4\n                size = 50%, 50\n"
+                             "                button fire\n                {\n                    position = 2, 1\n"
+                             "                    size = 50%, 20\n                }\n            }\n        }\n    }\n}\n");
+    Released<Form> form(Form::create("deep.form"));
+    ASSERT_NE(form, nullptr);
+    Control* fire = form->getControl("fire");
+    ASSERT_NE(fire, nullptr);
+    const Rectangle made = fire->getAbsoluteBounds();
+    for (int i = 0; i < 6; ++i)
+        frame(16);
+    EXPECT_EQ(made, fire->getAbsoluteBounds());
+    EXPECT_EQ(fire->getWidth(), 25.0f);
+
+    game->setViewport(Rectangle(0, 0, 1600, 600));
+    Platform::resizeEventInternal(1600, 600);
+    frame(16);
+    const Rectangle resized = fire->getAbsoluteBounds();
+    EXPECT_EQ(fire->getWidth(), 50.0f);
+    for (int i = 0; i < 6; ++i)
+        frame(16);
+    EXPECT_EQ(resized, fire->getAbsoluteBounds());
+}
+
 TEST_F(FormTest, GetFormMatchesTheWholeIdOfTheFirstRegistered)
 {
     Released<Form> first = make("hud");
