@@ -1,5 +1,6 @@
 // The cars' kinematics, the player's controls and the opponents' steering law.
 #include "CarMotion.h"
+#include "MathExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using gameplay::Vector3;
 namespace
 {
 
-const float PI = 3.14159265f;
+using gameplay::test::PI;
 
 // The right vector of a car that faces its direction with Z up.
 Vector3 rightOf(const Vector2& direction)

@@ -1,6 +1,8 @@
 // The ground-plane geometry behind track distances and the opponents' steering.
 #include "Geometry.h"
 
+#include "MathExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,7 @@ using gameplay::Vector2;
 
 namespace
 {
-const float PI = 3.14159265f;
+using gameplay::test::PI;
 }
 
 TEST(Geometry, DistanceToSegment)

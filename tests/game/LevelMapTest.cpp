@@ -16,7 +16,7 @@ std::string mapText(const std::string& objects, const std::string& tiles = "tile
            tiles + ">" + objects + "</map>";
 }
 
-const std::string TRACK = "<object x=\"32\" y=\"48\"><polyline points=\"0,0 32,-16 40,8\"/></object>";
+const std::string MAP_TRACK = "<object x=\"32\" y=\"48\"><polyline points=\"0,0 32,-16 40,8\"/></object>";
 const std::string START = "<object name=\"START\" type=\"R=180\" x=\"70\" y=\"40\"/>";
 
 bool readText(LevelMap& level, const std::string& text)
@@ -113,12 +113,12 @@ TEST(LevelMap, StartingGrid)
 TEST(LevelMap, ReadsTracksStartAndObjectsInWorldUnits)
 {
     LevelMap level;
-    ASSERT_TRUE(readText(level, mapText("<objectgroup name=\"o\">" + TRACK + START +
+    ASSERT_TRUE(readText(level, mapText("<objectgroup name=\"o\">" + MAP_TRACK + START +
                                         "<object name=\"Tree\" type=\"R=90;color=red\" x=\"160\" y=\"80\"/>"
                                         "<object name=\"WIND\" x=\"16\" y=\"150\"/>"
                                         "<object x=\"1\" y=\"1\"><polyline points=\"5,5\"/></object>"
                                         "</objectgroup><objectgroup name=\"later\">" +
-                                        TRACK + "</objectgroup>")))
+                                        MAP_TRACK + "</objectgroup>")))
         << level.getError();
     EXPECT_EQ(level.getLeft(), -10.0f);
     EXPECT_EQ(level.getTop(), -5.0f);
@@ -166,9 +166,9 @@ TEST(LevelMap, MapsThatCannotMakeARaceNameTheFileAndWhatIsMissing)
         {"a line of one point", mapText("<objectgroup>" + START +
                                         "<object x=\"1\" y=\"1\"><polyline points=\"5,5\"/></object></objectgroup>"),
          "Map 'L9Map.tmx' has no track line of two points or more in its first object group."},
-        {"no start", mapText("<objectgroup>" + TRACK + "</objectgroup>"),
+        {"no start", mapText("<objectgroup>" + MAP_TRACK + "</objectgroup>"),
          "Map 'L9Map.tmx' has no \"START\" object in its first object group."},
-        {"tiles of no width", mapText("<objectgroup>" + TRACK + START + "</objectgroup>", "tileheight=\"16\""),
+        {"tiles of no width", mapText("<objectgroup>" + MAP_TRACK + START + "</objectgroup>", "tileheight=\"16\""),
          "Map 'L9Map.tmx' has no tile size."},
     };
     for (const Case& c : cases)

@@ -56,7 +56,10 @@ protected:
     /** The pixel at (x, y) counted from the top left, as sprites are placed. */
     GLContext::Pixel at(unsigned int x, unsigned int y) const { return gl.pixel(x, gl.height() - 1 - y); }
 
-    /** Clears to dark blue (0, 0, 51) and draws every visible model of the scene, as a game's render would. */
+    /** The dark blue drawModels clears to, as read back. */
+    static constexpr GLContext::Pixel BACKGROUND{0, 0, 51, 255};
+
+    /** Clears to BACKGROUND and draws every visible model of the scene, as a game's render would. */
     void drawModels(Scene* scene)
     {
         game->clear(Game::CLEAR_COLOR_DEPTH, 0.0f, 0.0f, 0.2f, 1.0f, 1.0f, 0);

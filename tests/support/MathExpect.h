@@ -10,6 +10,9 @@ namespace gameplay
 namespace test
 {
 
+/** Pi as a float, for angles the tests expect. */
+constexpr float PI = 3.14159265358979f;
+
 /** Expects each component of actual within tolerance of expected. */
 inline void expectVector(const Vector3& expected, const Vector3& actual, float tolerance = 1e-5f)
 {

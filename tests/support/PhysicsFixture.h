@@ -75,6 +75,12 @@ struct PhysicsControllerAccess
 namespace test
 {
 
+/** The Bullet rigid body behind a collision object; null when it is not one. */
+inline btRigidBody* bulletBody(PhysicsCollisionObject* object)
+{
+    return btRigidBody::upcast(object->getBulletObject());
+}
+
 /**
  * A running headless game, so collision objects find the physics
  * controller, and nodes that are released before the game shuts down.

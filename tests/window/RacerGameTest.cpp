@@ -399,6 +399,14 @@ protected:
     }
 };
 
+// At 20 frames a second alone: the sanitizer pass plays this one, since the race runs the same
+// code at either clock.
+TEST_P(RacerGameOpponents, BothReachTheFinishAtTwentyFramesASecond)
+{
+    GP_REQUIRE_GL(gl);
+    race(SLOW);
+}
+
 // At 20 and at 60 frames a second, with the same bounds; the same race at both, within a few
 // percent of each car's race time.
 TEST_P(RacerGameOpponents, BothReachTheFinishInTheSameTimeAtEitherClock)

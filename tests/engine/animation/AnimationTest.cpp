@@ -32,10 +32,10 @@ using Strings = std::vector<std::string>;
 namespace
 {
 
-struct NodeRef
+struct AnimatedNode
 {
-    explicit NodeRef(const char* id = "node") : n(Node::create(id)) {}
-    ~NodeRef() { n->release(); }
+    explicit AnimatedNode(const char* id = "node") : n(Node::create(id)) {}
+    ~AnimatedNode() { n->release(); }
     Node* operator->() const { return n; }
     Node* n;
 };
@@ -68,8 +68,8 @@ TEST(AnimationTest, KeyTimesAreScaledFromTheFirstKeyToTheLast)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.times.size());
-        NodeRef first;
-        NodeRef node;
+        AnimatedNode first;
+        AnimatedNode node;
         Animation* animation = ramp(first.n, 0);
         std::vector<unsigned long> times = row.times;
         std::vector<float> values;
@@ -119,8 +119,8 @@ TEST(AnimationTest, ChannelsThatCannotMakeACurveAreRefused)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
-        NodeRef first;
-        NodeRef node;
+        AnimatedNode first;
+        AnimatedNode node;
         MaterialParameter* matrix = MaterialParameter::create("u_matrix");
         matrix->setValue(Matrix::identity());
         Animation* animation = ramp(first.n, 1000);
@@ -150,8 +150,8 @@ TEST(AnimationTest, ChannelsThatCannotMakeACurveAreRefused)
 
 TEST(AnimationTest, DurationIsTheLongestChannelsAndNeverShrinks)
 {
-    NodeRef a;
-    NodeRef b;
+    AnimatedNode a;
+    AnimatedNode b;
     Animation* animation = ramp(a.n, 1000);
     unsigned long times[2] = {500, 3000};
     float values[2] = {0.0f, 1.0f};
@@ -183,7 +183,7 @@ TEST(AnimationTest, RotationsSlerpAtTheirOffset)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.propertyId);
-        NodeRef node;
+        AnimatedNode node;
         const unsigned int n = node->getAnimationPropertyComponentCount(row.propertyId);
         std::vector<float> values(2 * n, 1.0f);
         const float from[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -194,7 +194,7 @@ TEST(AnimationTest, RotationsSlerpAtTheirOffset)
         Animation* animation =
             node->createAnimation("turn", row.propertyId, 2, times, values.data(), Curve::LINEAR);
         ASSERT_NE(animation, nullptr);
-        NodeRef other;
+        AnimatedNode other;
         Animation::Channel* channel =
             animation->buildChannel(other.n, row.propertyId, 2, times, values.data(), Curve::LINEAR);
         std::vector<float> half(n);
@@ -206,7 +206,7 @@ TEST(AnimationTest, RotationsSlerpAtTheirOffset)
 
 TEST(AnimationTest, DefaultClipIsMadeOnceAndNotCounted)
 {
-    NodeRef node;
+    AnimatedNode node;
     Animation* animation = ramp(node.n, 1500);
     // Stopping or pausing before the default clip exists makes none.
     animation->stop();
@@ -226,7 +226,7 @@ TEST(AnimationTest, DefaultClipIsMadeOnceAndNotCounted)
 
 TEST(AnimationTest, ClipsAreFoundByIdAndIndex)
 {
-    NodeRef node;
+    AnimatedNode node;
     Animation* animation = ramp(node.n, 1000);
     AnimationClip* walk = animation->createClip("walk", 0, 400);
     AnimationClip* run = animation->createClip("run", 400, 1000);
@@ -248,7 +248,7 @@ TEST(AnimationTest, ClipsAreFoundByIdAndIndex)
 
 TEST(AnimationTest, ClipNamespacesMapFramesToTime)
 {
-    NodeRef node;
+    AnimatedNode node;
     Animation* animation = ramp(node.n, 2000);
     auto properties = parseProperties("animation\n{\n"
                                       "    clip walk\n    {\n        begin = 10\n        end = 20\n"
@@ -291,7 +291,7 @@ TEST(AnimationTest, ClipFilesNeedAFrameCount)
     const std::string clips = files.write("clips.animation", "animation\n{\n    frameCount = 10\n"
                                    "    clip a\n    {\n        begin = 5\n        end = 10\n    }\n}\n");
     const std::string none = files.write("none.animation", "animation\n{\n    clip a\n    {\n        begin = 5\n        end = 10\n    }\n}\n");
-    NodeRef node;
+    AnimatedNode node;
     Animation* animation = ramp(node.n, 1000);
 
     LogCapture log;

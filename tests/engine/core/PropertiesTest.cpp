@@ -22,10 +22,7 @@ using Strings = std::vector<std::string>;
 namespace
 {
 
-std::unique_ptr<Properties> parse(const std::string& text)
-{
-    return gameplay::test::parseProperties(text);
-}
+using gameplay::test::parseProperties;
 
 // The tree as one line through the public API: "name=value;..." then
 // "kind id{...}" per child; a value that reads as missing shows as <null>.
@@ -140,7 +137,7 @@ TEST(PropertiesTest, ParsesTheFormat)
     {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        std::unique_ptr<Properties> properties = parse(c.text);
+        std::unique_ptr<Properties> properties = parseProperties(c.text);
         ASSERT_NE(nullptr, properties);
         if (c.tree != UNCHECKED)
         {
@@ -154,13 +151,13 @@ TEST(PropertiesTest, ParsesTheFormat)
 TEST(PropertiesTest, NestingIsCappedAt256Levels)
 {
     LogCapture log;
-    EXPECT_EQ(256, depthOf(parse(nested(256, "x = 1")).get()));
-    EXPECT_EQ(256, depthOf(parse(nested(300, "x = 1")).get()));
+    EXPECT_EQ(256, depthOf(parseProperties(nested(256, "x = 1")).get()));
+    EXPECT_EQ(256, depthOf(parseProperties(nested(300, "x = 1")).get()));
 }
 
 TEST(PropertiesTest, DuplicateNamesAreKeptAndLookupsFindTheFirst)
 {
-    std::unique_ptr<Properties> properties = parse("a = 1\na = 2\nn x {\n}\nn x {\n}");
+    std::unique_ptr<Properties> properties = parseProperties("a = 1\na = 2\nn x {\n}\nn x {\n}");
     EXPECT_EQ("a=1;a=2;n x{};n x{}", dump(properties.get()));
     EXPECT_STREQ("1", properties->getString("a"));
     EXPECT_EQ(properties->getNextNamespace(), properties->getNamespace("x"));
@@ -238,11 +235,11 @@ TEST(PropertiesTest, CreateFromNullStreamFails)
 
 TEST(PropertiesTest, VariableDefinitionChangesTheOutermostAndLookupTakesTheNearest)
 {
-    std::unique_ptr<Properties> separate = parse("n a\n{\n${v} = inner\n}\n${v} = outer");
+    std::unique_ptr<Properties> separate = parseProperties("n a\n{\n${v} = inner\n}\n${v} = outer");
     EXPECT_STREQ("outer", separate->getVariable("v"));
     EXPECT_STREQ("inner", separate->getNamespace("a")->getVariable("v"));
 
-    std::unique_ptr<Properties> shared = parse("${v} = outer\nn a\n{\n${v} = changed\nx = ${v}\n}");
+    std::unique_ptr<Properties> shared = parseProperties("${v} = outer\nn a\n{\n${v} = changed\nx = ${v}\n}");
     EXPECT_STREQ("changed", shared->getVariable("v"));
     EXPECT_STREQ("changed", shared->getNamespace("a")->getString("x"));
     EXPECT_STREQ("changed", shared->getNamespace("a")->getString("${v}"));
@@ -259,7 +256,7 @@ TEST(PropertiesTest, VariableNamesLongerThan255AreIgnored)
     {
         LogCapture log;
         const std::string name(length, 'v');
-        std::unique_ptr<Properties> properties = parse("${" + name + "} = 1\nx = ${" + name + "}");
+        std::unique_ptr<Properties> properties = parseProperties("${" + name + "} = 1\nx = ${" + name + "}");
         const bool accepted = length <= 255;
         EXPECT_EQ(accepted, properties->getVariable(name.c_str()) != nullptr) << length;
         EXPECT_EQ(accepted, properties->getString("x") != nullptr) << length;
@@ -331,7 +328,7 @@ TEST(PropertiesTest, AppliesInheritance)
     {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        std::unique_ptr<Properties> properties = parse(c.text);
+        std::unique_ptr<Properties> properties = parseProperties(c.text);
         if (c.tree != UNCHECKED)
         {
             EXPECT_EQ(c.tree, dump(properties.get()));
@@ -368,7 +365,7 @@ TEST(PropertiesTest, InheritanceCannotMultiplyTheFileWithoutBound)
 {
     {
         LogCapture log;
-        std::unique_ptr<Properties> properties = parse(doublingLevels(24));
+        std::unique_ptr<Properties> properties = parseProperties(doublingLevels(24));
         // Unbounded, level 24 alone would hold 2^23 namespaces.
         EXPECT_LT(countNamespaces(properties.get()), size_t(1) << 20);
         const Strings errors = log.errors();
@@ -378,7 +375,7 @@ TEST(PropertiesTest, InheritanceCannotMultiplyTheFileWithoutBound)
     }
     // A few levels stay well inside the budget.
     LogCapture log;
-    parse(doublingLevels(8));
+    parseProperties(doublingLevels(8));
     EXPECT_EQ(Strings{}, log.errors());
 }
 
@@ -402,7 +399,7 @@ TEST(PropertiesTest, InheritanceCopiesAtMostAMultipleOfTheFilesBytes)
     for (int i = 0; i < 10000; ++i)
         text += "n d" + std::to_string(i) + " : base\n{\n}\n";
     LogCapture log;
-    std::unique_ptr<Properties> properties = parse(text);
+    std::unique_ptr<Properties> properties = parseProperties(text);
     EXPECT_LT(textBytes(properties.get()), 10 * text.size());
     const Strings errors = log.errors();
     ASSERT_FALSE(errors.empty());
@@ -415,7 +412,7 @@ TEST(PropertiesTest, CopiedChildrenLinkToTheirNewParent)
 {
     // A variable of derived must reach the children derived got from base.
     std::unique_ptr<Properties> properties =
-        parse("n base\n{\npass p\n{\nx = ${v}\n}\n}\nn derived : base\n{\n${v} = 7\n}");
+        parseProperties("n base\n{\npass p\n{\nx = ${v}\n}\n}\nn derived : base\n{\n${v} = 7\n}");
     Properties* pass = properties->getNamespace("derived")->getNamespace("p");
     ASSERT_NE(nullptr, pass);
     EXPECT_STREQ("7", pass->getString("x"));
@@ -547,7 +544,7 @@ TEST_F(PropertiesFileTest, CreateReportsFailures)
 
 TEST(PropertiesTest, CursorsWrapAround)
 {
-    std::unique_ptr<Properties> properties = parse("p = 1\nq = 2\nn a { }\nn b { }");
+    std::unique_ptr<Properties> properties = parseProperties("p = 1\nq = 2\nn a { }\nn b { }");
     EXPECT_EQ(nullptr, properties->getString(nullptr));
     EXPECT_STREQ("none", properties->getString(nullptr, "none"));
     EXPECT_FALSE(properties->setString(nullptr, "x"));
@@ -572,7 +569,7 @@ TEST(PropertiesTest, CursorsWrapAround)
 
 TEST(PropertiesTest, GetNamespaceSearchesDepthFirst)
 {
-    std::unique_ptr<Properties> properties = parse("k x\n{\nm t\n{\n}\n}\nm t\n{\nhere = 1\n}\nm u { }");
+    std::unique_ptr<Properties> properties = parseProperties("k x\n{\nm t\n{\n}\n}\nm t\n{\nhere = 1\n}\nm u { }");
     EXPECT_STREQ("", properties->getNamespace("t")->getString("here", ""));
     EXPECT_STREQ("1", properties->getNamespace("t", false, false)->getString("here"));
     EXPECT_STREQ("t", properties->getNamespace("m", true)->getId());
@@ -583,7 +580,7 @@ TEST(PropertiesTest, GetNamespaceSearchesDepthFirst)
 
 TEST(PropertiesTest, StringsSetExistAndStayValid)
 {
-    std::unique_ptr<Properties> properties = parse("a = 1");
+    std::unique_ptr<Properties> properties = parseProperties("a = 1");
     const char* a = properties->getString("a");
     // Appending many properties must not move the text already handed out.
     for (int i = 0; i < 100; ++i)
@@ -604,7 +601,7 @@ TEST(PropertiesTest, StringsSetExistAndStayValid)
 
 TEST(PropertiesTest, CopyIsDeepWithoutVariables)
 {
-    std::unique_ptr<Properties> source = parse("${v} = 1\nn a\n{\nx = 2\nm b\n{\ny = ${v}\n}\n}");
+    std::unique_ptr<Properties> source = parseProperties("${v} = 1\nn a\n{\nx = 2\nm b\n{\ny = ${v}\n}\n}");
     Properties* a = source->getNamespace("a");
     a->getNextProperty();
     Properties copy(*a);

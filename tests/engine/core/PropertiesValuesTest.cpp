@@ -27,15 +27,12 @@ using Strings = std::vector<std::string>;
 namespace
 {
 
-std::unique_ptr<Properties> parse(const std::string& text)
-{
-    return gameplay::test::parseProperties(text);
-}
+using gameplay::test::parseProperties;
 
 // One property "v = <value>" in a fresh namespace.
 std::unique_ptr<Properties> single(const std::string& value)
 {
-    return parse("v = " + value + "\n");
+    return parseProperties("v = " + value + "\n");
 }
 
 TEST(PropertiesValuesTest, TypeByShape)
@@ -110,7 +107,7 @@ TEST(PropertiesValuesTest, Numbers)
 TEST(PropertiesValuesTest, UnreadableNumbersLogUnderTheGetterName)
 {
     LogCapture log;
-    auto p = parse("count = abc\n");
+    auto p = parseProperties("count = abc\n");
     EXPECT_EQ(0, p->getInt("count"));
     EXPECT_EQ(0, p->getLong("count"));
     EXPECT_EQ(0.0f, p->getFloat("count"));
@@ -123,7 +120,7 @@ TEST(PropertiesValuesTest, UnreadableNumbersLogUnderTheGetterName)
 TEST(PropertiesValuesTest, CursorPropertyNamesTheError)
 {
     LogCapture log;
-    auto p = parse("first = 1\nsecond = x\n");
+    auto p = parseProperties("first = 1\nsecond = x\n");
     p->getNextProperty();
     EXPECT_EQ(1, p->getInt());
     p->getNextProperty();
@@ -134,7 +131,7 @@ TEST(PropertiesValuesTest, CursorPropertyNamesTheError)
 TEST(PropertiesValuesTest, Matrix)
 {
     LogCapture log;
-    auto p = parse("m = 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\n"
+    auto p = parseProperties("m = 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\n"
                    "bad = 1,2,3\n");
     Matrix m;
     ASSERT_TRUE(p->getMatrix("m", &m));
@@ -155,7 +152,7 @@ TEST(PropertiesValuesTest, Matrix)
 TEST(PropertiesValuesTest, Vectors)
 {
     LogCapture log;
-    auto p = parse("scale = 1,2,3\nspaced = 1 , 2 , 3\nleading = 1, 2, 3\n");
+    auto p = parseProperties("scale = 1,2,3\nspaced = 1 , 2 , 3\nleading = 1, 2, 3\n");
     Vector3 v3;
     EXPECT_TRUE(p->getVector3("scale", &v3));
     EXPECT_EQ(Vector3(1, 2, 3), v3);
@@ -189,7 +186,7 @@ TEST(PropertiesValuesTest, Vectors)
 TEST(PropertiesValuesTest, AxisAngle)
 {
     LogCapture log;
-    auto p = parse("r = 0,0,2,90\nbad = 0,0,1\n");
+    auto p = parseProperties("r = 0,0,2,90\nbad = 0,0,1\n");
     Quaternion q;
     ASSERT_TRUE(p->getQuaternionFromAxisAngle("r", &q));
     const float half = std::sqrt(0.5f);
@@ -267,7 +264,7 @@ TEST(PropertiesValuesTest, Colors)
 
 TEST(PropertiesValuesTest, VariableValuesReadThroughTypedGetters)
 {
-    auto p = parse("${size} = 4,5\n${n} = 42\nscale = ${size}\ncount = ${n}\nmissing = ${none}\n");
+    auto p = parseProperties("${size} = 4,5\n${n} = 42\nscale = ${size}\ncount = ${n}\nmissing = ${none}\n");
     Vector2 v;
     EXPECT_TRUE(p->getVector2("scale", &v));
     EXPECT_EQ(Vector2(4, 5), v);

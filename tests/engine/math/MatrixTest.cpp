@@ -3,6 +3,8 @@
 #include "math/Plane.h"
 #include "math/Quaternion.h"
 
+#include "MathExpect.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -23,7 +25,7 @@ using gameplay::Vector4;
 namespace
 {
 
-const float PI = 3.14159265358979f;
+using gameplay::test::PI;
 
 std::string capturedLog;
 

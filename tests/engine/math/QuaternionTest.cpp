@@ -1,6 +1,8 @@
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 
+#include "MathExpect.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
@@ -16,7 +18,7 @@ using gameplay::Vector3;
 namespace
 {
 
-const float PI = 3.14159265358979f;
+using gameplay::test::PI;
 
 class QuaternionTest : public ::testing::Test
 {

@@ -1,5 +1,7 @@
 #include "math/Vector2.h"
 
+#include "MathExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,7 @@ using gameplay::Vector2;
 namespace
 {
 
-const float PI = 3.14159265358979f;
+using gameplay::test::PI;
 
 TEST(Vector2Test, ConstructionAndConstants)
 {
@@ -48,7 +50,7 @@ TEST(Vector2Test, NormalizeGuardsZeroAndKeepsUnit)
     EXPECT_EQ(Vector2(0, -1), dst);
 }
 
-struct AngleCase
+struct Vector2AngleCase
 {
     const char* name;
     Vector2 a, b;
@@ -57,14 +59,14 @@ struct AngleCase
 
 TEST(Vector2Test, AngleEdgeCases)
 {
-    const AngleCase cases[] = {
+    const Vector2AngleCase cases[] = {
         { "equal", Vector2(2, 1), Vector2(2, 1), 0 },
         { "opposite", Vector2(2, 1), Vector2(-2, -1), PI },
         { "perpendicular", Vector2(1, 0), Vector2(0, 1), PI / 2 },
         { "order does not matter", Vector2(0, 1), Vector2(1, 0), PI / 2 },
         { "two zero vectors", Vector2(), Vector2(), PI / 2 },
     };
-    for (const AngleCase& c : cases)
+    for (const Vector2AngleCase& c : cases)
         EXPECT_NEAR(c.expected, Vector2::angle(c.a, c.b), 1e-6f) << c.name;
 }
 

@@ -1,5 +1,7 @@
 #include "math/Vector3.h"
 
+#include "MathExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +12,9 @@ using gameplay::Vector3;
 namespace
 {
 
-const float PI = 3.14159265358979f;
+using gameplay::test::PI;
 
-struct ColorCase
+struct Vector3ColorCase
 {
     unsigned int color;
     Vector3 expected;
@@ -20,13 +22,13 @@ struct ColorCase
 
 TEST(Vector3Test, FromColorReadsRgbAndIgnoresTopByte)
 {
-    const ColorCase cases[] = {
+    const Vector3ColorCase cases[] = {
         { 0xFF8000, Vector3(1, 128 / 255.0f, 0) },
         { 0x12345678, Vector3(0x34 / 255.0f, 0x56 / 255.0f, 0x78 / 255.0f) },
         { 0xFFFFFFFF, Vector3(1, 1, 1) },
         { 0, Vector3(0, 0, 0) },
     };
-    for (const ColorCase& c : cases)
+    for (const Vector3ColorCase& c : cases)
         EXPECT_EQ(c.expected, Vector3::fromColor(c.color)) << std::hex << c.color;
 }
 
@@ -82,7 +84,7 @@ TEST(Vector3Test, NormalizeIsUnitOverRandomVectors)
     }
 }
 
-struct AngleCase
+struct Vector3AngleCase
 {
     const char* name;
     Vector3 a, b;
@@ -91,13 +93,13 @@ struct AngleCase
 
 TEST(Vector3Test, AngleEdgeCases)
 {
-    const AngleCase cases[] = {
+    const Vector3AngleCase cases[] = {
         { "equal", Vector3(1, 2, 3), Vector3(1, 2, 3), 0 },
         { "opposite", Vector3(1, 2, 3), Vector3(-1, -2, -3), PI },
         { "perpendicular", Vector3(0, 0, 5), Vector3(2, 0, 0), PI / 2 },
         { "two zero vectors", Vector3(), Vector3(), PI / 2 },
     };
-    for (const AngleCase& c : cases)
+    for (const Vector3AngleCase& c : cases)
         EXPECT_NEAR(c.expected, Vector3::angle(c.a, c.b), 1e-6f) << c.name;
 }
 

@@ -1,5 +1,7 @@
 #include "math/Vector4.h"
 
+#include "MathExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +12,9 @@ using gameplay::Vector4;
 namespace
 {
 
-const float PI = 3.14159265358979f;
+using gameplay::test::PI;
 
-struct ColorCase
+struct Vector4ColorCase
 {
     unsigned int color;
     Vector4 expected;
@@ -20,12 +22,12 @@ struct ColorCase
 
 TEST(Vector4Test, FromColorReadsRgba)
 {
-    const ColorCase cases[] = {
+    const Vector4ColorCase cases[] = {
         { 0xFF000080, Vector4(1, 0, 0, 128 / 255.0f) },
         { 0x12345678, Vector4(0x12 / 255.0f, 0x34 / 255.0f, 0x56 / 255.0f, 0x78 / 255.0f) },
         { 0x000000FF, Vector4(0, 0, 0, 1) },
     };
-    for (const ColorCase& c : cases)
+    for (const Vector4ColorCase& c : cases)
         EXPECT_EQ(c.expected, Vector4::fromColor(c.color)) << std::hex << c.color;
 }
 
@@ -50,7 +52,7 @@ TEST(Vector4Test, NormalizeGuardsZero)
     EXPECT_EQ(Vector4(0, 0, 3, 4), v);
 }
 
-struct AngleCase
+struct Vector4AngleCase
 {
     const char* name;
     Vector4 a, b;
@@ -59,13 +61,13 @@ struct AngleCase
 
 TEST(Vector4Test, AngleEdgeCases)
 {
-    const AngleCase cases[] = {
+    const Vector4AngleCase cases[] = {
         { "equal", Vector4(1, 2, 3, 4), Vector4(1, 2, 3, 4), 0 },
         { "opposite", Vector4(1, 2, 3, 4), Vector4(-1, -2, -3, -4), PI },
         { "w against x", Vector4(0, 0, 0, 1), Vector4(1, 0, 0, 0), PI / 2 },
         { "two zero vectors", Vector4(), Vector4(), PI / 2 },
     };
-    for (const AngleCase& c : cases)
+    for (const Vector4AngleCase& c : cases)
         EXPECT_NEAR(c.expected, Vector4::angle(c.a, c.b), 1e-6f) << c.name;
 }
 

@@ -26,10 +26,7 @@ using gameplay::test::LogCapture;
 namespace
 {
 
-btRigidBody* bulletBody(PhysicsRigidBody* body)
-{
-    return btRigidBody::upcast(body->getBulletObject());
-}
+using gameplay::test::bulletBody;
 
 btGeneric6DofConstraint* bullet(PhysicsGenericConstraint* constraint)
 {

@@ -20,10 +20,7 @@ using gameplay::test::parseProperties;
 namespace
 {
 
-btRigidBody* bulletBody(PhysicsCollisionObject* object)
-{
-    return static_cast<btRigidBody*>(object->getBulletObject());
-}
+using gameplay::test::bulletBody;
 
 class PhysicsRigidBodyTest : public gameplay::test::PhysicsFixture
 {

@@ -1,6 +1,7 @@
 #include "scene/Bundle.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "BundleBytes.h"
 #include "BundleWriter.h"
 #include "Props.h"
 #include "graphics/Font.h"
@@ -44,10 +45,7 @@ using gameplay::BundleAccess;
 namespace
 {
 
-Bundle* fromBytes(const std::string& bytes, const char* name = "b.gpb")
-{
-    return Bundle::create(MemoryStream::create(bytes.data(), bytes.size()), name);
-}
+using gameplay::test::fromBytes;
 
 std::string header(unsigned char major, unsigned char minor)
 {

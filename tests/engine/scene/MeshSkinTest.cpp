@@ -32,15 +32,15 @@ namespace
 {
 
 // A node whose bounds-dirty bit can be read and cleared.
-class ProbeNode : public Node
+class BoundsProbeNode : public Node
 {
 public:
-    static ProbeNode* make(const char* id) { return new ProbeNode(id); }
+    static BoundsProbeNode* make(const char* id) { return new BoundsProbeNode(id); }
     bool boundsDirty() const { return _dirtyBits & NODE_DIRTY_BOUNDS; }
     void clean() { getBoundingSphere(); }
 
 private:
-    explicit ProbeNode(const char* id) : Node(id) {}
+    explicit BoundsProbeNode(const char* id) : Node(id) {}
 };
 
 const float SHIFT_123[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
@@ -125,8 +125,8 @@ TEST(MeshSkinTest, TheRootJointsParentMovingMakesTheModelsBoundsStale)
     hips->addChild(spine);
     spine->addChild(joint);
 
-    ProbeNode* holder = held(ProbeNode::make("holder"));
-    ProbeNode* skinned = held(ProbeNode::make("skinned"));
+    BoundsProbeNode* holder = held(BoundsProbeNode::make("holder"));
+    BoundsProbeNode* skinned = held(BoundsProbeNode::make("skinned"));
     holder->addChild(skinned);
     MeshSkin* skin = attachSkinnedModel(skinned, skinOf({joint}))->getSkin();
 
@@ -162,7 +162,7 @@ TEST(MeshSkinTest, ReplacingTheRootJointMovesTheListener)
     Joint* second = held(Joint::create("second"));
     oldParent->addChild(first);
     newParent->addChild(second);
-    ProbeNode* skinned = held(ProbeNode::make("skinned"));
+    BoundsProbeNode* skinned = held(BoundsProbeNode::make("skinned"));
     MeshSkin* skin = attachSkinnedModel(skinned, skinOf({first, second}))->getSkin();
 
     skin->setRootJoint(first);
@@ -205,7 +205,7 @@ TEST(MeshSkinTest, ACloneReusesTheRootNodeClonedInTheSameContext)
     EXPECT_EQ(copy->getBindShape().m[13], 2.0f);
     EXPECT_EQ(copy->getModel(), nullptr);
     // The copy does not listen to the copied root joint's parent.
-    ProbeNode* copyHolder = held(ProbeNode::make("copyHolder"));
+    BoundsProbeNode* copyHolder = held(BoundsProbeNode::make("copyHolder"));
     attachSkinnedModel(copyHolder, copy);
     copyHolder->clean();
     skeletonCopy->translateX(1.0f);

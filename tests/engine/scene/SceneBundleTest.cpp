@@ -17,6 +17,7 @@
 #include "MathExpect.h"
 #include "PhysicsFixture.h"
 #include "Props.h"
+#include "SceneIds.h"
 #include "Shapes.h"
 #include "TempDir.h"
 #include "core/MemoryStream.h"
@@ -59,6 +60,7 @@ const float AMBIENT[3] = {0.1f, 0.2f, 0.3f};
 
 using gameplay::test::fromBytes;
 using gameplay::test::node;
+using gameplay::test::topLevelIds;
 
 BundleWriter::Node withModel(BundleWriter::Node n, const std::string& mesh)
 {
@@ -96,14 +98,6 @@ std::vector<std::string> childIds(Node* parent)
 {
     std::vector<std::string> ids;
     for (Node* n = parent->getFirstChild(); n; n = n->getNextSibling())
-        ids.push_back(n->getId());
-    return ids;
-}
-
-std::vector<std::string> topLevelIds(Scene* scene)
-{
-    std::vector<std::string> ids;
-    for (Node* n = scene->getFirstNode(); n; n = n->getNextSibling())
         ids.push_back(n->getId());
     return ids;
 }

@@ -6,6 +6,7 @@
 #include "app/Platform.h"
 
 #include "LogCapture.h"
+#include "SceneIds.h"
 #include "TestGame.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,7 @@ using gameplay::test::LogCapture;
 namespace
 {
 
-std::vector<std::string> topLevelIds(const Scene* scene)
-{
-    std::vector<std::string> ids;
-    for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
-        ids.push_back(node->getId());
-    return ids;
-}
+using gameplay::test::topLevelIds;
 
 // Collects the ids of the nodes getNext gives, from the start.
 std::vector<std::string> visibleIds(Scene* scene)

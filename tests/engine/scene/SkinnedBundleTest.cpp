@@ -7,11 +7,12 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
+#include "BundleBytes.h"
 #include "BundleWriter.h"
 #include "LogCapture.h"
+#include "SceneIds.h"
 #include "SkinFixture.h"
 #include "SkinnedTube.h"
-#include "core/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@
 using gameplay::Bundle;
 using gameplay::BundleWriter;
 using gameplay::Joint;
-using gameplay::MemoryStream;
 using gameplay::MeshSkin;
 using gameplay::Node;
 using gameplay::Scene;
@@ -37,13 +37,11 @@ using Strings = std::vector<std::string>;
 namespace
 {
 
-const float AMBIENT[3] = {0, 0, 0};
+const float NO_AMBIENT[3] = {0, 0, 0};
 const char* const* const JOINTS = SkinnedTube::JOINTS;
 
-Bundle* fromBytes(const std::string& bytes)
-{
-    return Bundle::create(MemoryStream::create(bytes.data(), bytes.size()), "b.gpb");
-}
+using gameplay::test::fromBytes;
+using gameplay::test::topLevelIds;
 
 SkinnedTube tube()
 {
@@ -57,7 +55,7 @@ std::string tubeBundle(const SkinnedTube& t, const std::vector<BundleWriter::Nod
     w.addMesh("tubeMesh", t.mesh);
     std::vector<BundleWriter::Node> nodes = {t.node};
     nodes.insert(nodes.end(), others.begin(), others.end());
-    w.addScene("s", nodes, "", AMBIENT);
+    w.addScene("s", nodes, "", NO_AMBIENT);
     return w.bytes();
 }
 
@@ -80,20 +78,12 @@ Scene* loadTubeScene(const SkinnedTube& t, const std::vector<BundleWriter::Node>
     return scene;
 }
 
-MeshSkin* skinOf(Node* node)
+MeshSkin* skinOnNode(Node* node)
 {
     return node && node->getModel() ? node->getModel()->getSkin() : nullptr;
 }
 
-std::vector<std::string> topLevelIds(Scene* scene)
-{
-    std::vector<std::string> ids;
-    for (Node* n = scene->getFirstNode(); n; n = n->getNextSibling())
-        ids.push_back(n->getId());
-    return ids;
-}
-
-struct Counter
+struct VisitCounter
 {
     unsigned int visits = 0;
     bool visit(Node*)
@@ -120,7 +110,7 @@ TEST_F(SkinnedBundleTest, JointRecordsGiveJoints)
     top.id = "top";
     top.children = {joint};
     BundleWriter w;
-    w.addScene("s", {top}, "", AMBIENT);
+    w.addScene("s", {top}, "", NO_AMBIENT);
     Bundle* bundle = fromBytes(w.bytes());
     ASSERT_NE(bundle, nullptr);
     Scene* scene = bundle->loadScene();
@@ -145,7 +135,7 @@ TEST_F(SkinnedBundleTest, LoadingTheTubeNodeBindsTheSkeletonBesideIt)
     Node* node = loadTubeNode(t, {t.skeleton});
     ASSERT_NE(node, nullptr) << log.text();
     EXPECT_EQ(log.text(), "");
-    MeshSkin* skin = skinOf(node);
+    MeshSkin* skin = skinOnNode(node);
     ASSERT_NE(skin, nullptr);
     ASSERT_EQ(skin->getJointCount(), 3u);
     const float heights[3] = {0, 1, 2};
@@ -178,7 +168,7 @@ TEST_F(SkinnedBundleTest, ASceneMovesTheSkeletonUnderTheSkin)
     ASSERT_NE(scene, nullptr) << log.text();
     EXPECT_EQ(log.text(), "");
     EXPECT_EQ(topLevelIds(scene), Strings{"tube"});
-    MeshSkin* skin = skinOf(scene->findNode("tube"));
+    MeshSkin* skin = skinOnNode(scene->findNode("tube"));
     ASSERT_NE(skin, nullptr);
     EXPECT_STREQ(skin->getRootNode()->getId(), SkinnedTube::SKELETON);
     EXPECT_EQ(scene->findNode(JOINTS[2]), skin->getJoint(2u)) << "the scene still reaches the joints";
@@ -196,7 +186,7 @@ TEST_F(SkinnedBundleTest, ABindPoseCountOfZeroLeavesThePosesAndTheMaterialCountC
     ASSERT_NE(scene, nullptr) << log.text();
     EXPECT_EQ(log.text(), "");
     EXPECT_EQ(topLevelIds(scene), (Strings{"tube", "after"}));
-    MeshSkin* skin = skinOf(scene->findNode("tube"));
+    MeshSkin* skin = skinOnNode(scene->findNode("tube"));
     ASSERT_NE(skin, nullptr);
     for (unsigned int i = 0; i < 3; ++i)
     {
@@ -232,7 +222,7 @@ TEST_F(SkinnedBundleTest, BadJointStringsLeaveTheirSlotsUnbound)
         Node* node = loadTubeNode(t, {t.skeleton});
         ASSERT_NE(node, nullptr) << log.text();
         EXPECT_EQ(log.text(), "");
-        MeshSkin* skin = skinOf(node);
+        MeshSkin* skin = skinOnNode(node);
         ASSERT_NE(skin, nullptr);
         for (unsigned int i = 0; i < 3; ++i)
         {
@@ -386,20 +376,20 @@ TEST_F(SkinnedBundleTest, JointsNestedUnderTheSkinnedNodeKeepItInTheScene)
     ASSERT_NE(scene, nullptr) << log.text();
     EXPECT_EQ(topLevelIds(scene), Strings{"tube"});
     Node* node = scene->findNode("tube");
-    MeshSkin* skin = skinOf(node);
+    MeshSkin* skin = skinOnNode(node);
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->getRootNode(), node);
     EXPECT_EQ(scene->findNode(JOINTS[2]), skin->getJoint(2u));
     EXPECT_EQ(node->findNode(JOINTS[1]), skin->getJoint(1u));
-    Counter counter;
-    scene->visit(&counter, &Counter::visit);
+    VisitCounter counter;
+    scene->visit(&counter, &VisitCounter::visit);
     EXPECT_EQ(counter.visits, 5u) << "the tube, the skeleton node and three joints, once each";
     scene->release();
 
     Node* alone = bundle->loadNode("tube");
     ASSERT_NE(alone, nullptr) << log.text();
-    EXPECT_EQ(skinOf(alone)->getRootNode(), alone);
-    EXPECT_EQ(skinOf(alone)->getJoint(0u)->getParent()->getParent(), alone);
+    EXPECT_EQ(skinOnNode(alone)->getRootNode(), alone);
+    EXPECT_EQ(skinOnNode(alone)->getJoint(0u)->getParent()->getParent(), alone);
     alone->release();
     bundle->release();
     EXPECT_EQ(log.text(), "");
@@ -433,7 +423,7 @@ TEST_F(SkinnedBundleTest, JointsAboveTheSkinnedNodeGoWithTheScene)
         ASSERT_NE(scene, nullptr) << log.text();
         EXPECT_EQ(log.text(), "");
         Node* tubeNode = scene->findNode("tube");
-        MeshSkin* skin = skinOf(tubeNode);
+        MeshSkin* skin = skinOnNode(tubeNode);
         ASSERT_NE(skin, nullptr);
         gameplay::test::Destructions destroyed;
         std::vector<Node*> watched = {tubeNode};

@@ -41,7 +41,7 @@ namespace
 {
 
 // Records the ids it visits; stops below the node named stop.
-struct Visitor
+struct StopVisitor
 {
     bool visit(Node* node)
     {
@@ -54,9 +54,9 @@ struct Visitor
 
 Strings visitIds(Scene* scene, const char* stop = "")
 {
-    Visitor visitor;
+    StopVisitor visitor;
     visitor.stop = stop;
-    scene->visit(&visitor, &Visitor::visit);
+    scene->visit(&visitor, &StopVisitor::visit);
     return visitor.ids;
 }
 

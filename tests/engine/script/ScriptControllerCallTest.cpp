@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 #include "ScriptFixture.h"
+#include "TestControls.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,7 @@ namespace
 
 using Strings = std::vector<std::string>;
 
-class TestControl : public Control
-{
-};
+using gameplay::test::TestControl;
 
 // "capture" keeps each argument as "type value" (a userdata as "userdata") in the global "captured".
 class ScriptCallTest : public ScriptFixture

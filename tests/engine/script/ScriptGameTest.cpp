@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 #include "ScriptFixture.h"
+#include "TestControls.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +65,7 @@ public:
     }
 };
 
-class TestControl : public Control
-{
-};
+using gameplay::test::TestControl;
 
 TEST_F(ScriptGameTest, TheConfiguredScriptHearsTheGame)
 {

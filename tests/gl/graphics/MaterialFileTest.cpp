@@ -45,11 +45,11 @@ namespace
 {
 
 // Every uniform the tests set is live, so a bind reaches each.
-const char* const VERTEX = "attribute vec3 a_position;\n"
+const char* const TEXTURED_VERTEX = "attribute vec3 a_position;\n"
                            "uniform mat4 u_matrix;\n"
                            "uniform vec4 u_vector4;\n"
                            "void main() { gl_Position = u_matrix * vec4(a_position, 1.0) + u_vector4; }\n";
-const char* const FRAGMENT = "uniform sampler2D u_texture;\n"
+const char* const TEXTURED_FRAGMENT = "uniform sampler2D u_texture;\n"
                              "void main() { gl_FragColor = texture2D(u_texture, vec2(0.5)); }\n";
 
 const char* const PASS = "pass\n{\nvertexShader = fx.vert\nfragmentShader = fx.frag\n}\n";
@@ -61,8 +61,8 @@ protected:
     {
         GP_REQUIRE_GL(gl);
         RenderState::createDefaultStateBlock();
-        dir.write("fx.vert", VERTEX);
-        dir.write("fx.frag", FRAGMENT);
+        dir.write("fx.vert", TEXTURED_VERTEX);
+        dir.write("fx.frag", TEXTURED_FRAGMENT);
         PngWriter png(2, 2, PNG_COLOR_TYPE_RGB_ALPHA);
         png.pixels.assign(16, 255);
         dir.write("textures/white.png", png.encode());

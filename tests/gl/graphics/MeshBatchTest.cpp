@@ -28,9 +28,9 @@ namespace
 {
 
 // Positions in clip space, so a batch draws without a projection.
-const char* const VERTEX = "attribute vec3 a_position;\nattribute vec4 a_color;\nvarying vec4 v_color;\n"
+const char* const COLOR_VERTEX = "attribute vec3 a_position;\nattribute vec4 a_color;\nvarying vec4 v_color;\n"
                            "void main() { gl_Position = vec4(a_position, 1.0); v_color = a_color; }\n";
-const char* const FRAGMENT = "varying vec4 v_color;\nvoid main() { gl_FragColor = v_color; }\n";
+const char* const COLOR_FRAGMENT = "varying vec4 v_color;\nvoid main() { gl_FragColor = v_color; }\n";
 
 struct Vertex
 {
@@ -58,7 +58,7 @@ protected:
         DrawingFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Effect* effect = Effect::createFromSource(VERTEX, FRAGMENT);
+        Effect* effect = Effect::createFromSource(COLOR_VERTEX, COLOR_FRAGMENT);
         ASSERT_NE(effect, nullptr);
         material = Material::create(effect);
         effect->release();

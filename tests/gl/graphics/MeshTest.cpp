@@ -3,6 +3,7 @@
 
 #include "GLContext.h"
 #include "LogCapture.h"
+#include "MeshData.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,13 +31,7 @@ protected:
     GLContext gl;
 };
 
-std::vector<float> vertexData(Mesh* mesh)
-{
-    std::vector<float> data(static_cast<size_t>(mesh->getVertexCount()) * mesh->getVertexSize() / sizeof(float));
-    glBindBuffer(GL_ARRAY_BUFFER, mesh->getVertexBuffer());
-    glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data());
-    return data;
-}
+using gameplay::test::vertexData;
 
 std::vector<uint16_t> indexData(MeshPart* part)
 {

@@ -5,6 +5,7 @@
 
 #include "GLContext.h"
 #include "LogCapture.h"
+#include "MeshData.h"
 
 #include <string>
 #include <vector>
@@ -42,14 +43,7 @@ Effect* quarterEffect(const std::string& texCoordName)
     return Effect::createFromSource(vertex.c_str(), fragment);
 }
 
-std::vector<float> vertexData(Mesh* mesh)
-{
-    std::vector<float> data(mesh->getVertexCount() * mesh->getVertexSize() / sizeof(float));
-    glBindBuffer(GL_ARRAY_BUFFER, mesh->getVertexBuffer());
-    glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return data;
-}
+using gameplay::test::vertexData;
 
 TEST_F(VertexAttributeBindingTest, QuadDrawsThroughEachKindOfBinding)
 {

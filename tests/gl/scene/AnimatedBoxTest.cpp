@@ -41,8 +41,7 @@ using gameplay::test::GLContext;
 namespace
 {
 
-const unsigned int SIZE = 64;
-const GLContext::Pixel BACKGROUND{0, 0, 51, 255};
+const unsigned int BOX_VIEW = 64;
 
 const char* const VS = "attribute vec3 a_position;\n"
                        "uniform mat4 u_worldViewProjectionMatrix;\n"
@@ -53,7 +52,7 @@ const char* const FS = "uniform vec4 u_color;\nvoid main() { gl_FragColor = u_co
 class AnimatedBoxTest : public gameplay::test::DrawingFixture
 {
 protected:
-    AnimatedBoxTest() : DrawingFixture(SIZE, SIZE) {}
+    AnimatedBoxTest() : DrawingFixture(BOX_VIEW, BOX_VIEW) {}
 
     void SetUp() override
     {
@@ -94,7 +93,7 @@ protected:
     GLContext::Pixel pixelAt(const Vector3& world) const
     {
         Vector2 screen;
-        scene->getActiveCamera()->project(Rectangle(0, 0, SIZE, SIZE), world, &screen);
+        scene->getActiveCamera()->project(Rectangle(0, 0, BOX_VIEW, BOX_VIEW), world, &screen);
         return at(static_cast<unsigned int>(std::lround(screen.x)), static_cast<unsigned int>(std::lround(screen.y)));
     }
 

@@ -62,7 +62,6 @@ material box
 }
 )";
 
-const GLContext::Pixel BACKGROUND{0, 0, 51, 255};
 
 class ModelSceneTest : public gameplay::test::DrawingFixture
 {

@@ -45,10 +45,10 @@ using Strings = std::vector<std::string>;
 namespace
 {
 
-const char* const VS = "attribute vec3 a_position;\n"
+const char* const MODEL_VS = "attribute vec3 a_position;\n"
                        "uniform mat4 u_world;\n"
                        "void main() { gl_Position = u_world * vec4(a_position, 1.0); }\n";
-const char* const FS = "void main() { gl_FragColor = vec4(1.0); }\n";
+const char* const MODEL_FS = "void main() { gl_FragColor = vec4(1.0); }\n";
 
 class ModelTest : public ::testing::Test
 {
@@ -64,7 +64,7 @@ protected:
     // A material of one pass whose u_world is the bound node's world matrix.
     static Material* material()
     {
-        Effect* effect = Effect::createFromSource(VS, FS);
+        Effect* effect = Effect::createFromSource(MODEL_VS, MODEL_FS);
         if (!effect)
             return nullptr;
         Material* m = Material::create(effect);
@@ -187,7 +187,7 @@ TEST_F(ModelTest, AMaterialReplacedInOneSlotStillDrawsInTheOther)
     const unsigned short right[] = {4, 5, 6, 4, 6, 7};
     const char* const colorFs = "uniform vec4 u_color;\nvoid main() { gl_FragColor = u_color; }\n";
     auto colored = [&](float r, float g, float b) {
-        Effect* effect = Effect::createFromSource(VS, colorFs);
+        Effect* effect = Effect::createFromSource(MODEL_VS, colorFs);
         Material* m = Material::create(effect);
         effect->release();
         m->setParameterAutoBinding("u_world", RenderState::WORLD_MATRIX);

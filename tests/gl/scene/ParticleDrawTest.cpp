@@ -38,14 +38,14 @@ using gameplay::test::GLContext;
 namespace
 {
 
-const unsigned int SIZE = 96;
+const unsigned int PARTICLE_VIEW = 96;
 
 // A perspective camera at (0, 0, 5) looking down -z, and a node "fire" at
 // (1, 0.5, 0) for the particles.
 class ParticleDrawTest : public gameplay::test::DrawingFixture
 {
 protected:
-    ParticleDrawTest() : DrawingFixture(SIZE, SIZE) {}
+    ParticleDrawTest() : DrawingFixture(PARTICLE_VIEW, PARTICLE_VIEW) {}
 
     void SetUp() override
     {
@@ -112,7 +112,7 @@ protected:
     GLContext::Pixel pixelOf(const Vector3& world) const
     {
         Vector2 screen;
-        scene->getActiveCamera()->project(Rectangle(0, 0, SIZE, SIZE), world, &screen);
+        scene->getActiveCamera()->project(Rectangle(0, 0, PARTICLE_VIEW, PARTICLE_VIEW), world, &screen);
         return at(static_cast<unsigned int>(std::lround(screen.x)), static_cast<unsigned int>(std::lround(screen.y)));
     }
 

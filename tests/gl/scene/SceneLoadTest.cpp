@@ -42,7 +42,6 @@ namespace
 
 const unsigned int WIDTH = 160;
 const unsigned int HEIGHT = 90;
-const GLContext::Pixel BACKGROUND{0, 0, 51, 255};
 
 class SceneLoadTest : public gameplay::test::DrawingFixture
 {

@@ -41,7 +41,6 @@ using gameplay::test::LogCapture;
 namespace
 {
 
-const GLContext::Pixel BACKGROUND{0, 0, 51, 255};
 
 // The bending tube of res/Skinned.gpb (two units along +z, its skeleton
 // beside it: joints at 0, 1 and 2), seen from -y (x to the right, z up).

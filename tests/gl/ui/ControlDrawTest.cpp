@@ -27,7 +27,7 @@ using gameplay::test::TestForm;
 namespace
 {
 
-struct Probe
+struct PixelProbe
 {
     int x, y;
     char colour; // 'r' border, 'g' inside, 'b' nothing drawn
@@ -65,10 +65,10 @@ protected:
     }
 
     // Checks each probe; on a miss the picture is saved as "ControlDraw_<what>.png" in the build folder.
-    void expectProbes(const std::vector<Probe>& probes, const std::string& what)
+    void expectProbes(const std::vector<PixelProbe>& probes, const std::string& what)
     {
         std::string missed;
-        for (const Probe& probe : probes)
+        for (const PixelProbe& probe : probes)
         {
             const char found = colourAt(probe.x, probe.y);
             if (found != probe.colour)
@@ -88,7 +88,7 @@ TEST_F(ControlDrawTest, SkinIsDrawnInThePartsItsBorderHas)
     {
         const char* skin;
         unsigned int sprites;
-        std::vector<Probe> probes;
+        std::vector<PixelProbe> probes;
     } rows[] = {
         {"plain", 1, {{11, 11, 'g'}, {30, 25, 'g'}, {48, 38, 'g'}, {9, 9, 'b'}, {50, 40, 'b'}}},
         // Top-left, top, left and centre: the centre runs to the right and bottom edges.
