@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -132,6 +133,9 @@ std::vector<std::string> startingWith(const std::vector<std::string>& lines, con
 
 TEST_F(UiWindow, ScriptedInputReachesTheControlsAndOnlyWhatTheyLeaveReachesTheGame)
 {
+    // The window opens centred on the screen, under the X server's pointer: a motion event of the
+    // real pointer arriving during the scripted drag would move the slider too. Into a corner with it.
+    ASSERT_EQ(std::system("xdotool mousemove 0 0"), 0);
     const std::string script = files.write("input.txt", SCRIPT);
     window::GameProcess game(UI_DEMO,
                              {"GAMEPLAY_RESOURCE_PATH=" UI_DEMO_RESOURCES, "GAMEPLAY_FIXED_FRAME_MS=20",
