@@ -36,6 +36,11 @@ const int LEVELS = MainGame::LEVEL_COUNT;
 const long OPPONENT_LIMIT_MS = 100000;
 // How far apart the race times of one car may be at the two clocks.
 const double SAME_RACE = 0.05;
+// The window of the run whose pictures are checked: half the game's own 1280 x 720 in each
+// direction, since Mesa's software renderer spends most of a run on pixels (racer_window checks
+// the game's own window).
+const int PICTURE_WIDTH = 640;
+const int PICTURE_HEIGHT = 360;
 
 // A fixed clock the game is played on, and the whole game's driving recorded on it.
 struct Clock
@@ -212,8 +217,8 @@ protected:
                                             << "\n}\n";
     }
 
-    // The game's resources in a window of the given size (the game's own 1280 x 720 by default).
-    std::string gameFolder(int width = 1280, int height = 720)
+    // The game's resources in a window of the given size.
+    std::string gameFolder(int width, int height)
     {
         namespace fs = std::filesystem;
         const fs::path root = fs::path(files.path()) / "game";
@@ -251,9 +256,10 @@ protected:
         ImagePtr image = loadImage(path);
         ASSERT_NE(image, nullptr);
         std::string missing;
-        const std::vector<ScreenText> lines = LevelBase::layout(0, 0.0, 1280, 720);
+        const std::vector<ScreenText> lines = LevelBase::layout(0, 0.0, PICTURE_WIDTH, PICTURE_HEIGHT);
         EXPECT_TRUE(showsLines(*image, *font, lines, &missing)) << missing;
-        EXPECT_GT(countNear(*image, Box{0, 0, 1280, 720}, Rgb{128, 255, 0}), 50) << "the track line";
+        EXPECT_GT(countNear(*image, Box{0, 0, PICTURE_WIDTH, PICTURE_HEIGHT}, Rgb{128, 255, 0}), 50)
+            << "the track line";
     }
 
     gameplay::test::TempDir files;
@@ -319,7 +325,7 @@ GameRun RacerGame::playWholeGame(const Clock& clock, const std::string& settings
     return run;
 }
 
-// At 20 frames a second in the game's own window, with pictures of each level's first racing
+// At 20 frames a second in a 640 x 360 window, with pictures of each level's first racing
 // frame and of the won-game screen.
 TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
 {
@@ -333,11 +339,13 @@ TEST_F(RacerGame, TheWholeGameIsWonWithTheRecordedDriving)
     const std::string wonGame = shots + "screen-" + std::to_string(MainGame::SCREEN_WON_GAME) + ".png";
     fs::remove(wonGame);
 
-    playWholeGame(SLOW, "RACER_OBSERVED_SHOTS='" + shots + "' GAMEPLAY_RESOURCE_PATH='" + gameFolder() + "'");
+    playWholeGame(SLOW, "RACER_OBSERVED_SHOTS='" + shots + "' GAMEPLAY_RESOURCE_PATH='" +
+                                 gameFolder(PICTURE_WIDTH, PICTURE_HEIGHT) + "'");
     ImagePtr image = loadImage(wonGame);
     ASSERT_NE(image, nullptr);
     std::string missing;
-    EXPECT_TRUE(showsLines(*image, *font, WinScreen::layout(true, 1280, 720), &missing)) << missing;
+    EXPECT_TRUE(showsLines(*image, *font, WinScreen::layout(true, PICTURE_WIDTH, PICTURE_HEIGHT), &missing))
+        << missing;
     for (int level = 1; level <= LEVELS; ++level)
         expectFirstRacingFrame(shots + "level-" + std::to_string(level) + ".png");
 }
