@@ -199,7 +199,10 @@ bool Game::startup()
                 SceneLoader::splitUrl(url, &file, &function);
                 if (file.empty() || function.empty())
                 {
-                    GP_ERROR("Invalid %s script callback function '%s'.", name, url.c_str());
+                    // A bare function name is the usual slip: show the form that works.
+                    GP_ERROR("Invalid %s script callback function '%s'. Expected 'file#function', such as "
+                             "'game.lua#%s'.",
+                             name, url.c_str(), name);
                     continue;
                 }
                 _scriptController->loadScript(file.c_str(), false);

@@ -20,6 +20,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace gameplay
 {
@@ -76,17 +77,16 @@ Platform::~Platform()
     __platform = nullptr;
 }
 
-std::string Platform::findResourceRoot(const std::string& start)
+// The folders a resource root is looked for in, nearest first: start and every folder above it.
+static std::vector<std::string> resourceRootCandidates(const std::string& start)
 {
     std::string dir = start;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
+    std::vector<std::string> candidates;
     for (std::string candidate = dir;;)
     {
-        struct stat info;
-        const std::string res = candidate + "res";
-        if (stat(res.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            return candidate;
+        candidates.push_back(candidate);
         if (candidate.size() <= 1)
             break;
         // Up one folder: drop the trailing '/' and the last name.
@@ -95,7 +95,62 @@ std::string Platform::findResourceRoot(const std::string& start)
             break;
         candidate.erase(slash + 1);
     }
-    return dir;
+    return candidates;
+}
+
+// The nearest of the candidates that holds a "res" folder; null when none does.
+static const std::string* nearestHoldingRes(const std::vector<std::string>& candidates)
+{
+    for (const std::string& candidate : candidates)
+    {
+        struct stat info;
+        const std::string res = candidate + "res";
+        if (stat(res.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return &candidate;
+    }
+    return nullptr;
+}
+
+std::string Platform::findResourceRoot(const std::string& start)
+{
+    const std::vector<std::string> candidates = resourceRootCandidates(start);
+    const std::string* found = nearestHoldingRes(candidates);
+    return found ? *found : candidates.front();
+}
+
+// The resource folder of a run: the configured one (GAMEPLAY_RESOURCE_PATH) when
+// given, else the nearest folder at or above start that holds "res". Without
+// either, a game would start on a blank window with no word why, so the
+// folders searched are named; a folder without "game.config" is named too.
+static std::string locateResources(const std::string& configured, const std::string& start)
+{
+    std::string folder = configured;
+    if (folder.empty())
+    {
+        const std::vector<std::string> candidates = resourceRootCandidates(start);
+        if (const std::string* found = nearestHoldingRes(candidates))
+        {
+            folder = *found;
+        }
+        else
+        {
+            folder = candidates.front();
+            std::string searched;
+            for (const std::string& candidate : candidates)
+                searched += (searched.empty() ? "'" : ", '") + candidate + "'";
+            GP_WARN("No resource folder: none of %s holds a 'res' folder and GAMEPLAY_RESOURCE_PATH is not set, "
+                    "so resources and 'game.config' are looked for in '%s'.",
+                    searched.c_str(), folder.c_str());
+        }
+    }
+    struct stat info;
+    if (stat((folder + "game.config").c_str(), &info) != 0)
+    {
+        GP_REPORT_AS(Logger::LEVEL_INFO, __func__,
+                     "No 'game.config' in the resource folder '%s': the game starts with an empty configuration.",
+                     folder.c_str());
+    }
+    return folder;
 }
 
 // "%20" and the like back to the bytes they stand for.
@@ -123,8 +178,7 @@ int Platform::enterMessagePump()
     platform::Application& application = _application;
     const TestHooks hooks = TestHooks::fromEnvironment();
 
-    const std::string resources =
-        hooks.resourcePath.empty() ? findResourceRoot(application.getResourceDirectory()) : hooks.resourcePath;
+    const std::string resources = locateResources(hooks.resourcePath, application.getResourceDirectory());
     FileSystem::setResourcePath(resources.c_str());
     hooks.installClock();
 

@@ -58,8 +58,11 @@ public:
     ~Platform();
 
     /**
-     * Finds the resources, opens the window the game's "window" settings ask
-     * for, starts the game and runs the event loop. Returns 0 when the loop
+     * Finds the resources (GAMEPLAY_RESOURCE_PATH, else findResourceRoot from
+     * the executable's folder: a warning names the folders searched when none
+     * holds "res", and an info line says when the folder has no "game.config"),
+     * opens the window the game's "window" settings ask for, starts the game
+     * and runs the event loop. Returns 0 when the loop
      * ends (after signalShutdown), or 1 after logging when no window can be
      * made. Closing the window or Game::exit end the process from inside.
      */

@@ -84,12 +84,22 @@ TEST_F(GameConfigTest, ScriptCallbacksAreRegisteredAndBadEntriesSkipped)
                                "    initialize = game.lua#onInitialize\n"
                                "    update = noFunction.lua\n"
                                "    render = noFile\n"
+                               "    finalize = game.lua#\n"
+                               "    resizeEvent = #onResize\n"
                                "    keyEvent = input.lua#onKey\n"
                                "}\n");
     LogCapture log;
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(log.errors(), (Strings{"startup -- Invalid update script callback function 'noFunction.lua'.",
-                                     "startup -- Invalid render script callback function 'noFile'."}));
+    // Each refusal shows the form that works, with the entry's own callback name.
+    EXPECT_EQ(log.errors(),
+              (Strings{"startup -- Invalid update script callback function 'noFunction.lua'. Expected "
+                       "'file#function', such as 'game.lua#update'.",
+                       "startup -- Invalid render script callback function 'noFile'. Expected 'file#function', "
+                       "such as 'game.lua#render'.",
+                       "startup -- Invalid finalize script callback function 'game.lua#'. Expected 'file#function', "
+                       "such as 'game.lua#finalize'.",
+                       "startup -- Invalid resizeEvent script callback function '#onResize'. Expected "
+                       "'file#function', such as 'game.lua#resizeEvent'."}));
 
     // The entries after a bad one still count; the bad ones register nothing.
     frame();

@@ -5,12 +5,16 @@
 
 #include "FakeApplication.h"
 #include "FakeWindow.h"
+#include "LogCapture.h"
 #include "TempDir.h"
 #include "TestGame.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,9 @@ using gameplay::platform::Event;
 using gameplay::platform::FakeApplication;
 using gameplay::platform::FilePanelRequest;
 using gameplay::platform::Frame;
+using gameplay::test::LogCapture;
 using Call = gameplay::platform::FakeApplication::CursorCall;
+using Strings = std::vector<std::string>;
 
 namespace
 {
@@ -184,6 +190,125 @@ TEST_F(PlatformServicesTest, FileDialogStartsWhereAskedAndAnswersAPath)
         EXPECT_EQ(Platform::showFileDialog(0, "Open", "", "png", "textures"), answer.result);
     }
 }
+
+// Sets an environment variable (null unsets it) for the life of the object.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value) : _name(name)
+    {
+        const char* old = std::getenv(name);
+        _hadValue = old != nullptr;
+        if (old)
+            _old = old;
+        set(value);
+    }
+
+    ~ScopedEnvironment() { set(_hadValue ? _old.c_str() : nullptr); }
+
+private:
+    void set(const char* value)
+    {
+        if (value)
+            setenv(_name.c_str(), value, 1);
+        else
+            unsetenv(_name.c_str());
+    }
+
+    std::string _name;
+    std::string _old;
+    bool _hadValue = false;
+};
+
+// Every folder from folder up to the root, nearest first, each ending with '/'.
+std::vector<std::string> foldersUpFrom(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::filesystem::path path(folder);
+    std::vector<std::string> folders;
+    for (;;)
+    {
+        std::string text = path.string();
+        if (text.back() != '/')
+            text += '/';
+        folders.push_back(text);
+        if (path == path.root_path())
+            return folders;
+        path = path.parent_path();
+    }
+}
+
+// One run's resource folder: where the executable is (start), what
+// GAMEPLAY_RESOURCE_PATH says (null when unset), the folder taken, and what
+// the run says about it. Paths are relative to the test's folder, where
+// game/ holds res/ and game.config, bare/ holds res/ only and lost/ neither.
+struct ResourceRun
+{
+    const char* start;
+    const char* configured;
+    const char* folder;
+    bool searchReported;
+    bool noConfigReported;
+};
+
+std::ostream& operator<<(std::ostream& out, const ResourceRun& run)
+{
+    return out << run.start << " with GAMEPLAY_RESOURCE_PATH " << (run.configured ? run.configured : "unset");
+}
+
+class ResourceFolderTest : public PlatformServicesTest, public ::testing::WithParamInterface<ResourceRun>
+{
+};
+
+TEST_P(ResourceFolderTest, IsFoundOrTheSearchIsReported)
+{
+    const ResourceRun& run = GetParam();
+    const std::string root = files.path();
+    files.mkdir("game/res");
+    files.mkdir("game/build/bin");
+    files.write("game/game.config", "window\n{\n    title = Mine\n}\n");
+    files.mkdir("bare/res");
+    files.mkdir("bare/bin");
+    files.mkdir("lost/bin");
+    for (const std::string& folder : foldersUpFrom(root + "lost/bin"))
+        ASSERT_FALSE(std::filesystem::exists(folder + "res")) << "a 'res' folder above the test's own: " << folder;
+
+    const std::string configured = run.configured ? root + run.configured : "";
+    ScopedEnvironment environment("GAMEPLAY_RESOURCE_PATH", run.configured ? configured.c_str() : nullptr);
+    app.setResourceDirectory(root + run.start);
+    std::string folder;
+    LogCapture log;
+    insidePump([&]() { folder = FileSystem::getResourcePath(); });
+    EXPECT_EQ(folder, root + run.folder);
+
+    Strings warnings;
+    if (run.searchReported)
+    {
+        std::string searched;
+        for (const std::string& candidate : foldersUpFrom(root + run.start))
+            searched += (searched.empty() ? "'" : ", '") + candidate + "'";
+        warnings.push_back("locateResources -- No resource folder: none of " + searched +
+                           " holds a 'res' folder and GAMEPLAY_RESOURCE_PATH is not set, so resources and "
+                           "'game.config' are looked for in '" +
+                           root + run.folder + "'.");
+    }
+    EXPECT_EQ(log.warnings(), warnings);
+    Strings infos;
+    if (run.noConfigReported)
+        infos.push_back("locateResources -- No 'game.config' in the resource folder '" + root + run.folder +
+                        "': the game starts with an empty configuration.");
+    EXPECT_EQ(log.infos(), infos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ResourceFolderTest,
+                         ::testing::Values(ResourceRun{"game/build/bin/", nullptr, "game/", false, false},
+                                           ResourceRun{"game/", nullptr, "game/", false, false},
+                                           ResourceRun{"bare/bin/", nullptr, "bare/", false, true},
+                                           ResourceRun{"lost/bin/", nullptr, "lost/bin/", true, true},
+                                           // A configured folder is taken as it is.
+                                           ResourceRun{"bare/bin/", "game", "game/", false, false},
+                                           ResourceRun{"game/", "lost", "lost/", false, true}));
 
 TEST(PlatformResourceRootTest, IsTheNearestFolderHoldingRes)
 {

@@ -69,7 +69,9 @@ using gameplay::test::TestControl;
 
 TEST_F(ScriptGameTest, TheConfiguredScriptHearsTheGame)
 {
-    EXPECT_EQ(Strings{"startup -- Invalid mouseEvent script callback function 'onMouse'."}, log.errors());
+    EXPECT_EQ(Strings{"startup -- Invalid mouseEvent script callback function 'onMouse'. Expected 'file#function', "
+                      "such as 'game.lua#mouseEvent'."},
+              log.errors());
 
     frame();
     frame(16);

@@ -1,0 +1,185 @@
+// The engine as a new user meets it: this build installed into a temporary
+// prefix, the game template (templates/game) configured with nothing but that
+// prefix, built, and played for a few frames on a fixed clock. So the install
+// rules, the package file and the template cannot drift apart unnoticed.
+#include "GameProcess.h"
+#include "ScreenPicture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace picture;
+
+namespace
+{
+
+// game.lua's clear colour and its square's colour.
+const Rgb BACKGROUND{26, 31, 51};
+const Rgb SQUARE{230, 128, 26};
+// The form's ground on the engine's theme, near white.
+const Rgb FORM{243, 245, 250};
+
+// Window pixels (640 by 480, an orthographic view 8 units wide, so 80 pixels a
+// unit): the square covers 240..400 across at first and moves 80 to the right
+// per click of the button, which sits at 14..114, 44..80 in the form.
+const int MIDDLE_ROW = 240;
+const int LEFT_OF_MIDDLE = 280;
+const int RIGHT_OF_MIDDLE = 440;
+
+const char* const SCRIPT =
+    "4 mousedown 60 62\n"  // the button
+    "5 mouseup 60 62\n"
+    "8 keydown 53\n";      // Escape
+const unsigned int BEFORE = 3;
+const unsigned int AFTER = 7;
+// Past Escape: never drawn when Escape ends the game.
+const unsigned int PAST_ESCAPE = 12;
+const unsigned int LAST_FRAME = 30;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+// One installed engine and one template game built on it for the whole suite.
+class Package : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        files = new gameplay::test::TempDir();
+        const std::string root = files->path();
+        const std::string log = root + "build.log";
+        const std::string cmake = quoted(CMAKE_COMMAND_PATH);
+        // What a user types: the install, then the template with only the prefix.
+        const std::string steps[] = {
+            cmake + " --install " + quoted(PACKAGE_BUILD_DIR) + " --prefix " + quoted(root + "prefix"),
+            cmake + " -S " + quoted(GAME_TEMPLATE_DIR) + " -B " + quoted(root + "game") +
+                " -DCMAKE_PREFIX_PATH=" + quoted(root + "prefix"),
+            cmake + " --build " + quoted(root + "game") + " --parallel 2",
+        };
+        built = true;
+        for (const std::string& step : steps)
+        {
+            buildLog += "$ " + step + "\n";
+            const int status = std::system((step + " >" + quoted(log) + " 2>&1").c_str());
+            buildLog += readFile(log);
+            if (status != 0)
+            {
+                built = false;
+                return;
+            }
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete files;
+        files = nullptr;
+    }
+
+    static std::string game() { return files->path() + "game/mygame"; }
+
+    static gameplay::test::TempDir* files;
+    static bool built;
+    static std::string buildLog;
+};
+
+gameplay::test::TempDir* Package::files = nullptr;
+bool Package::built = false;
+std::string Package::buildLog;
+
+// The engine's reports in a run's log other than those of the machine (no
+// game pads to watch, a swap interval the virtual display refuses).
+std::vector<std::string> gameReports(const std::string& log)
+{
+    std::vector<std::string> reports;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find(" -- ") == std::string::npos || line.find("Gamepad detection is unavailable") != std::string::npos ||
+            line.find("Swap interval") != std::string::npos)
+            continue;
+        reports.push_back(line);
+    }
+    return reports;
+}
+
+}
+
+TEST_F(Package, TheTemplateGameDrawsItsSquareAndFormMovesItOnAClickAndQuitsOnEscape)
+{
+    ASSERT_TRUE(built) << buildLog;
+#ifdef PACKAGE_SANITIZED
+    GTEST_SKIP() << "Played in the optimised build only until scripts are finalized before static destruction: at "
+                    "exit, closing the script state releases the form game.lua holds after the engine's form list "
+                    "is gone, a heap-use-after-free the sanitizers stop on.";
+#endif
+    // Found from the executable's folder, like a user's run.
+    unsetenv("GAMEPLAY_RESOURCE_PATH");
+    const std::string shots = files->path() + "shots/";
+    std::filesystem::create_directories(shots);
+    const std::string script = files->write("input.txt", SCRIPT);
+    const std::string log = files->path() + "game.log";
+    window::GameProcess run(game(),
+                            {"GAMEPLAY_FIXED_FRAME_MS=16", "GAMEPLAY_INPUT_SCRIPT=" + script,
+                             "GAMEPLAY_SCREENSHOT_DIR=" + shots,
+                             "GAMEPLAY_SCREENSHOT_FRAMES=" + std::to_string(BEFORE) + "," + std::to_string(AFTER) +
+                                 "," + std::to_string(PAST_ESCAPE),
+                             "GAMEPLAY_EXIT_AFTER_FRAMES=" + std::to_string(LAST_FRAME)},
+                            log);
+    ASSERT_TRUE(run.started());
+    ASSERT_EQ(run.waitExit(120), 0) << readFile(log);
+    EXPECT_EQ(gameReports(readFile(log)), std::vector<std::string>());
+
+    ImagePtr before = loadImage(shots + "screenshot-" + std::to_string(BEFORE) + ".png");
+    ImagePtr after = loadImage(shots + "screenshot-" + std::to_string(AFTER) + ".png");
+    ASSERT_TRUE(before && after) << readFile(log);
+    ASSERT_EQ(before->getWidth(), 640u);
+    ASSERT_EQ(before->getHeight(), 480u);
+    EXPECT_TRUE(isNear(*before, LEFT_OF_MIDDLE, MIDDLE_ROW, SQUARE));
+    EXPECT_TRUE(isNear(*before, RIGHT_OF_MIDDLE, MIDDLE_ROW, BACKGROUND));
+    EXPECT_TRUE(isNear(*before, 200, 10, FORM));
+    EXPECT_TRUE(isNear(*before, 320, 10, BACKGROUND));
+    // One click: a unit to the right.
+    EXPECT_TRUE(isNear(*after, LEFT_OF_MIDDLE, MIDDLE_ROW, BACKGROUND));
+    EXPECT_TRUE(isNear(*after, RIGHT_OF_MIDDLE, MIDDLE_ROW, SQUARE));
+    EXPECT_FALSE(std::filesystem::exists(shots + "screenshot-" + std::to_string(PAST_ESCAPE) + ".png"));
+}
+
+TEST_F(Package, TheTemplateGameAwayFromItsResourcesSaysWhereItLooked)
+{
+    ASSERT_TRUE(built) << buildLog;
+    unsetenv("GAMEPLAY_RESOURCE_PATH");
+    const std::string lost = files->path() + "lost/bin/";
+    std::filesystem::create_directories(lost);
+    std::filesystem::copy_file(game(), lost + "mygame");
+    const std::string log = files->path() + "lost.log";
+    window::GameProcess run(lost + "mygame", {"GAMEPLAY_FIXED_FRAME_MS=16", "GAMEPLAY_EXIT_AFTER_FRAMES=2"}, log);
+    ASSERT_TRUE(run.started());
+    ASSERT_EQ(run.waitExit(60), 0) << readFile(log);
+    const std::string text = readFile(log);
+    EXPECT_NE(text.find("locateResources -- No resource folder: none of '" + lost + "', '" + files->path() +
+                        "lost/', "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("locateResources -- No 'game.config' in the resource folder '" + lost +
+                        "': the game starts with an empty configuration.\n"),
+              std::string::npos)
+        << text;
+}
