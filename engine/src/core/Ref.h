@@ -40,6 +40,33 @@ private:
     unsigned int _refCount;
 };
 
+/**
+ * One reference on an object (none on null) for as long as the hold lives:
+ * code that keeps using an object across a call that may release it (a
+ * listener may release whatever notified it) holds it for that call.
+ */
+class RefHold
+{
+public:
+    explicit RefHold(Ref* object) : _object(object)
+    {
+        if (_object)
+            _object->addRef();
+    }
+
+    ~RefHold()
+    {
+        if (_object)
+            _object->release();
+    }
+
+private:
+    RefHold(const RefHold&) = delete;
+    RefHold& operator=(const RefHold&) = delete;
+
+    Ref* _object;
+};
+
 }
 
 #endif

@@ -569,8 +569,8 @@ void Font::setCharacterSpacing(float spacing)
 
 bool Font::isCharacterSupported(int character) const
 {
-    const int index = character - 32;
-    return index >= 0 && index < _glyphCount;
+    // Compared before subtracting: a character near INT_MIN would overflow.
+    return character >= 32 && character - 32 < _glyphCount;
 }
 
 SpriteBatch* Font::getSpriteBatch(unsigned int size) const

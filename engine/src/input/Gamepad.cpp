@@ -53,8 +53,34 @@ Gamepad::Gamepad(Form* form)
 
 Gamepad::~Gamepad()
 {
+    for (JoystickControl* joystick : _uiJoysticks)
+    {
+        if (joystick)
+            joystick->release();
+    }
+    for (Button* button : _uiButtons)
+    {
+        if (button)
+            button->release();
+    }
     if (_form)
         _form->release();
+}
+
+// A bound control stays alive with the pad, but once it has left the pad's form it stands for nothing.
+template <class T>
+static T* stillBound(T* control, const Form* form)
+{
+    return control && control->getTopLevelForm() == form ? control : nullptr;
+}
+
+template <class T>
+static void bind(T** slot, T* control)
+{
+    control->addRef();
+    if (*slot)
+        (*slot)->release();
+    *slot = control;
 }
 
 void Gamepad::bindControls(Container* container)
@@ -74,7 +100,7 @@ void Gamepad::bindControls(Container* container)
             const int index = joystick->getIndex();
             if (index >= 0 && static_cast<unsigned int>(index) < MAX_STICKS)
             {
-                _uiJoysticks[index] = joystick;
+                bind(&_uiJoysticks[index], joystick);
                 ++_joystickCount;
             }
         }
@@ -86,7 +112,7 @@ void Gamepad::bindControls(Container* container)
             const unsigned int mapping = button->getMapping();
             if (mapping < BUTTON_SLOTS)
             {
-                _uiButtons[mapping] = button;
+                bind(&_uiButtons[mapping], button);
                 ++_buttonCount;
             }
         }
@@ -281,7 +307,10 @@ bool Gamepad::isButtonDown(ButtonMapping mapping) const
 {
     const unsigned int bit = static_cast<unsigned int>(mapping);
     if (_form)
-        return bit < BUTTON_SLOTS && _uiButtons[bit] && _uiButtons[bit]->getState() == Control::ACTIVE;
+    {
+        const Button* button = bit < BUTTON_SLOTS ? stillBound(_uiButtons[bit], _form) : nullptr;
+        return button && button->getState() == Control::ACTIVE;
+    }
     return bit < 32 && (_buttons & (1u << bit)) != 0;
 }
 
@@ -291,7 +320,7 @@ void Gamepad::getJoystickValues(unsigned int index, Vector2* outValues) const
         return;
     if (_form)
     {
-        JoystickControl* joystick = _uiJoysticks[index];
+        const JoystickControl* joystick = stillBound(_uiJoysticks[index], _form);
         outValues->set(joystick ? joystick->getValue() : Vector2::zero());
     }
     else

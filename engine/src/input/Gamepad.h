@@ -134,11 +134,13 @@ public:
     /** Draws the form of a virtual pad when it is enabled. */
     void draw();
 
+    /** For a virtual pad: the button's control is pressed and still in the pad's form. */
     bool isButtonDown(ButtonMapping mapping) const;
 
     /**
      * Writes the stick's values; writes nothing when index is not below the
-     * joystick count. An unbound stick of a virtual pad reads (0, 0).
+     * joystick count. An unbound stick of a virtual pad reads (0, 0), and so
+     * does one whose control has been removed from the pad's form.
      */
     void getJoystickValues(unsigned int index, Vector2* outValues) const;
 
@@ -177,6 +179,7 @@ private:
     std::string _vendorString;
     std::string _productString;
     Form* _form;
+    // The bound controls, one reference each: a script may remove them from the form.
     JoystickControl* _uiJoysticks[MAX_STICKS];
     Button* _uiButtons[BUTTON_SLOTS];
     unsigned int _buttons;

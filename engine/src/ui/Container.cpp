@@ -1011,12 +1011,14 @@ void Container::updateScroll()
         _scrollingVelocity.y = 0.0f;
     }
 
-    // Without content there is nothing to divide by: no bar.
-    const float barX = _totalWidth > 0.0f ? visibleWidth * (-_scrollPosition.x / _totalWidth) : 0.0f;
-    const float barY = _totalHeight > 0.0f ? visibleHeight * (-_scrollPosition.y / _totalHeight) : 0.0f;
-    const float barWidth = _totalWidth > visibleWidth ? visibleWidth / _totalWidth * visibleWidth : 0.0f;
-    const float barHeight = _totalHeight > visibleHeight ? visibleHeight / _totalHeight * visibleHeight : 0.0f;
-    _scrollBarBounds.set(barX, barY, barWidth, barHeight);
+    // A bar needs content larger than a visible area that has room at all (a container smaller than its border
+    // and padding has none); without content there is nothing to divide by.
+    const bool horizontalBar = visibleWidth > 0.0f && _totalWidth > visibleWidth;
+    const bool verticalBar = visibleHeight > 0.0f && _totalHeight > visibleHeight;
+    _scrollBarBounds.set(horizontalBar ? visibleWidth * (-_scrollPosition.x / _totalWidth) : 0.0f,
+                         verticalBar ? visibleHeight * (-_scrollPosition.y / _totalHeight) : 0.0f,
+                         horizontalBar ? visibleWidth / _totalWidth * visibleWidth : 0.0f,
+                         verticalBar ? visibleHeight / _totalHeight * visibleHeight : 0.0f);
 
     if (!_scrolling && _scrollingVelocity.x == 0.0f && _scrollingVelocity.y == 0.0f && _scrollBarsAutoHide &&
         _scrollBarOpacity == 1.0f)
@@ -1046,6 +1048,9 @@ void Container::updateScroll()
 
 bool Container::scrollTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
 {
+    // Scripts call this too: any int may come, and the drag takes differences of them.
+    x = toCoordinate(static_cast<float>(x));
+    y = toCoordinate(static_cast<float>(y));
     switch (evt)
     {
     case Touch::TOUCH_PRESS:
@@ -1076,14 +1081,14 @@ bool Container::scrollTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned i
         {
             // The thumb moves over the container's height while the content moves over its own.
             const float height = _absoluteBounds.height;
-            dy = height != 0.0f ? static_cast<int>(static_cast<float>(dy) * _totalHeight / height) : 0;
+            dy = height != 0.0f ? toCoordinate(static_cast<float>(dy) * _totalHeight / height) : 0;
             _scrollingVelocity.set(0.0f, static_cast<float>(-dy));
             _scrollPosition.y -= static_cast<float>(dy);
         }
         else if (_draggingHorizontalBar)
         {
             const float width = _absoluteBounds.width;
-            dx = width != 0.0f ? static_cast<int>(static_cast<float>(dx) * _totalWidth / width) : 0;
+            dx = width != 0.0f ? toCoordinate(static_cast<float>(dx) * _totalWidth / width) : 0;
             _scrollingVelocity.set(static_cast<float>(-dx), 0.0f);
             _scrollPosition.x -= static_cast<float>(dx);
         }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -334,6 +335,8 @@ void Control::setVisible(bool visible)
 {
     if (_visible == visible)
         return;
+    // The focus this drops is told FOCUS_LOST, whose reaction may remove this control.
+    const RefHold hold(this);
     _visible = visible;
     if (!visible)
         Form::controlHiddenOrDisabled(this);
@@ -435,6 +438,8 @@ void Control::setStyle(Theme::Style* style)
         return;
     takeStyle(style);
     setDirty(DIRTY_BOUNDS);
+    // What the control took from its old style (skin, images, font) may have gone with it.
+    updateState(getState());
 }
 
 void Control::takeStyle(Theme::Style* style)
@@ -442,11 +447,15 @@ void Control::takeStyle(Theme::Style* style)
     if (style == _style)
         return;
     // The new theme first: releasing the old one may destroy a theme both styles belong to.
-    if (style && style->getTheme())
-        style->getTheme()->addRef();
+    Theme* theme = style ? style->getTheme() : nullptr;
+    if (theme)
+        theme->addRef();
+    // Another control's own copy lives only as long as that control: take a copy of it, as a first look change would.
+    const bool copy = theme && !theme->ownsStyle(style);
+    Theme::Style* taken = copy ? new Theme::Style(*style) : style;
     releaseStyle();
-    _style = style;
-    _styleOwned = false;
+    _style = taken;
+    _styleOwned = copy;
     // The skin came from the old style; the next update takes the new one.
     _skin = nullptr;
     setDirty(DIRTY_STATE);
@@ -851,6 +860,8 @@ void Control::setEnabled(bool enabled)
 {
     if (enabled == isEnabled())
         return;
+    // As in setVisible: a FOCUS_LOST reaction may remove this control.
+    const RefHold hold(this);
     if (!enabled)
         Form::controlHiddenOrDisabled(this);
     _state = enabled ? NORMAL : DISABLED;
@@ -1149,6 +1160,14 @@ unsigned int Control::drawText(Form*, const Rectangle&)
     return 0;
 }
 
+int Control::toCoordinate(float value)
+{
+    const float limit = static_cast<float>(1 << 29);
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::max(-limit, std::min(limit, value)));
+}
+
 void Control::startBatch(Form* form, SpriteBatch* batch)
 {
     form->startBatch(batch);
@@ -1310,8 +1329,9 @@ void Control::initializeStyleProperties(Properties* properties, unsigned char st
         if (font)
             font->release();
     }
-    if (properties->exists("fontSize"))
-        setFontSize(static_cast<unsigned int>(properties->getInt("fontSize")), states);
+    unsigned int fontSize = getFontSize(NORMAL);
+    if (Overlay::readFontSize(properties, &fontSize))
+        setFontSize(fontSize, states);
     if (properties->exists("textColor"))
     {
         Vector4 color;

@@ -247,7 +247,9 @@ public:
     /**
      * Uses style, shared with the theme, from now on, holding a reference on
      * its theme instead of the old style's; a style the control owned is
-     * deleted. Refuses null with an error and keeps the current style.
+     * deleted. A style its theme does not hold (another control's own copy)
+     * is copied for this control. The state's look is taken from the new
+     * style at once. Refuses null with an error and keeps the current style.
      */
     void setStyle(Theme::Style* style);
 
@@ -477,6 +479,13 @@ protected:
     void setWidthInternal(float width);
     void setHeightInternal(float height);
 
+    /**
+     * The integer part of a pointer coordinate in pixels, kept within 2^29
+     * either way so that the difference of two (a drag) is an int too; 0 for
+     * NaN. Coordinates computed from bounds and projections pass through it.
+     */
+    static int toCoordinate(float value);
+
     /** Hand a sprite batch to the form around the control's own drawing. */
     static void startBatch(Form* form, SpriteBatch* batch);
     static void finishBatch(Form* form, SpriteBatch* batch);
@@ -522,7 +531,8 @@ private:
     // Applies the look keys of a description namespace to the overlays of states.
     void initializeStyleProperties(Properties* properties, unsigned char states);
 
-    // Takes style (not owned) and a reference on its theme, then lets the old style go as the destructor would.
+    // Takes style (a copy of it when its theme does not hold it) and a reference on its theme, then lets the
+    // old style go as the destructor would.
     void takeStyle(Theme::Style* style);
 
     // Releases the style's theme and deletes the style when owned.

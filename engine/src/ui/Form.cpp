@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace gameplay
@@ -44,6 +45,32 @@ Control* _focusControl = nullptr;
 bool _shiftKeyDown = false;
 double _lastFocusMove = 0.0;
 bool _gamepadScrolling = false;
+
+// A clip without area (a control wholly outside its parent's view, a form off the screen) is hit nowhere.
+bool hits(const Rectangle& clip, int x, int y)
+{
+    return clip.width > 0.0f && clip.height > 0.0f && clip.contains(static_cast<float>(x), static_cast<float>(y));
+}
+
+// The levels of controls below control: 0 for one without children.
+int depth(const Control* control)
+{
+    int deepest = 0;
+    if (control->isContainer())
+    {
+        for (const Control* child : static_cast<const Container*>(control)->getControls())
+            deepest = std::max(deepest, depth(child) + 1);
+    }
+    return deepest;
+}
+
+// The top of the tree holding control: its form, or the topmost container.
+Control* rootOf(Control* control)
+{
+    while (Container* parent = control->getParent())
+        control = parent;
+    return control;
+}
 
 }
 
@@ -164,10 +191,15 @@ void Form::initialize(const char* typeName, Theme::Style* style, Properties* pro
 
 void Form::layOut()
 {
-    // Bounded, so a layout whose sizes feed back on each other cannot hold the frame.
-    const int MAX_PASSES = 16;
-    for (int pass = 0; pass < MAX_PASSES && updateLayout(Vector2::zero()); ++pass)
+    // Each level of nesting can take one more pass; the passes beyond that let sizes that follow the content
+    // settle. Bounded, so a layout whose sizes feed back on each other cannot hold the frame.
+    const int SETTLING_PASSES = 16;
+    int passes = SETTLING_PASSES;
+    for (int pass = 0; pass < passes && updateLayout(Vector2::zero()); ++pass)
     {
+        // Only a deep form needs more than a shallow one's passes: its depth is counted then.
+        if (pass + 1 == SETTLING_PASSES)
+            passes = depth(this) + SETTLING_PASSES;
     }
 }
 
@@ -303,11 +335,19 @@ void Form::clearFocus()
 void Form::setFocusControl(Control* control)
 {
     Held held;
+    // The new focus and its tree are held before anyone hears of the move: a FOCUS_LOST
+    // reaction may remove it, its container or the old focus.
+    Control* root = control ? rootOf(control) : nullptr;
+    held.hold(control);
+    held.hold(root);
     if (Control* previous = held.hold(_focusControl))
     {
         previous->setDirty(DIRTY_STATE);
         previous->notifyListeners(Control::Listener::FOCUS_LOST);
     }
+    // A control that left its tree meanwhile does not take the focus.
+    if (control && rootOf(control) != root)
+        control = nullptr;
     _focusControl = control;
     if (!control)
         return;
@@ -388,8 +428,8 @@ bool Form::screenToForm(Control* control, int* x, int* y)
     Vector3 point;
     if (!form->projectPoint(*x, *y, &point))
         return false;
-    *x = static_cast<int>(point.x);
-    *y = static_cast<int>(form->_absoluteBounds.height - static_cast<float>(static_cast<int>(point.y)));
+    *x = toCoordinate(point.x);
+    *y = toCoordinate(form->_absoluteBounds.height - static_cast<float>(toCoordinate(point.y)));
     return true;
 }
 
@@ -437,8 +477,7 @@ Control* Form::findInputControl(int* x, int* y)
             return control;
         }
         // A consuming form hides the forms below it, also where it has no control.
-        if (form->_consumeInputEvents &&
-            form->_absoluteClipBounds.contains(static_cast<float>(formX), static_cast<float>(formY)))
+        if (form->_consumeInputEvents && hits(form->_absoluteClipBounds, formX, formY))
             return nullptr;
     }
     return nullptr;
@@ -449,8 +488,7 @@ Control* Form::findControl(Control* control, int x, int y)
     if (!control->isVisible() || !control->isEnabled())
         return nullptr;
     Control* found = nullptr;
-    if (control->_consumeInputEvents &&
-        control->_absoluteClipBounds.contains(static_cast<float>(x), static_cast<float>(y)))
+    if (control->_consumeInputEvents && hits(control->_absoluteClipBounds, x, y))
         found = control;
     if (control->isContainer())
     {
@@ -476,11 +514,12 @@ Control* Form::handlePointerPressRelease(int* x, int* y, bool pressed, unsigned 
             return nullptr;
         if (slot != control || control->_state != ACTIVE)
         {
-            if (slot)
-            {
-                slot->_state = NORMAL;
-                slot->setDirty(DIRTY_STATE);
-            }
+            if (slot != control)
+                leaveSlot(contactIndex);
+            // Contacts that hovered it leave it: a pressed control is held by the contacts pressing it.
+            if (!pressedElsewhere(control, contactIndex))
+                std::replace(std::begin(_activeControls), std::end(_activeControls), control,
+                             static_cast<Control*>(nullptr));
             slot = control;
             control->_state = ACTIVE;
             control->setDirty(DIRTY_STATE);
@@ -498,13 +537,33 @@ Control* Form::handlePointerPressRelease(int* x, int* y, bool pressed, unsigned 
         slot = nullptr;
         control->notifyListeners(Control::Listener::RELEASE);
         // A release that ends a drag of the content is no click.
-        const bool inside =
-            control->_absoluteClipBounds.contains(static_cast<float>(*x), static_cast<float>(*y));
-        if (inside && (!control->_parent || !control->_parent->isScrolling()))
+        if (hits(control->_absoluteClipBounds, *x, *y) && (!control->_parent || !control->_parent->isScrolling()))
             control->notifyListeners(Control::Listener::CLICK);
         return control;
     }
     return held.hold(handlePointerMove(x, y, contactIndex, false));
+}
+
+bool Form::pressedElsewhere(const Control* control, unsigned int contactIndex)
+{
+    if (control->_state != ACTIVE)
+        return false;
+    for (unsigned int index = 0; index < CONTACT_SLOTS; ++index)
+    {
+        if (index != contactIndex && _activeControls[index] == control)
+            return true;
+    }
+    return false;
+}
+
+void Form::leaveSlot(unsigned int contactIndex)
+{
+    Control* control = _activeControls[contactIndex];
+    _activeControls[contactIndex] = nullptr;
+    if (!control || pressedElsewhere(control, contactIndex))
+        return;
+    control->_state = NORMAL;
+    control->setDirty(DIRTY_STATE);
 }
 
 Control* Form::handlePointerMove(int* x, int* y, unsigned int contactIndex, bool pressedFirst)
@@ -520,23 +579,12 @@ Control* Form::handlePointerMove(int* x, int* y, unsigned int contactIndex, bool
     }
 
     Control* control = findInputControl(x, y);
-    if (!control)
-    {
-        if (slot)
-        {
-            slot->setDirty(DIRTY_STATE);
-            slot->_state = NORMAL;
-            slot = nullptr;
-        }
-        return nullptr;
-    }
-    if (slot == control && control->_state == HOVER)
+    if (control && slot == control && control->_state == HOVER)
         return control;
-    if (slot)
-    {
-        slot->_state = NORMAL;
-        slot->setDirty(DIRTY_STATE);
-    }
+    leaveSlot(contactIndex);
+    // Passing over a control another contact presses leaves it pressed.
+    if (!control || pressedElsewhere(control, contactIndex))
+        return control;
     slot = control;
     control->_state = HOVER;
     control->setDirty(DIRTY_STATE);
@@ -607,8 +655,8 @@ bool Form::dispatchPointerEvent(bool mouse, int evt, int x, int y, int param)
 
 bool Form::offerPointerEvent(Control* control, bool mouse, int evt, int x, int y, int param)
 {
-    const int localX = static_cast<int>(static_cast<float>(x) - control->_absoluteBounds.x);
-    const int localY = static_cast<int>(static_cast<float>(y) - control->_absoluteBounds.y);
+    const int localX = toCoordinate(static_cast<float>(x) - control->_absoluteBounds.x);
+    const int localY = toCoordinate(static_cast<float>(y) - control->_absoluteBounds.y);
 
     bool consumed = false;
     if (mouse)
@@ -639,8 +687,8 @@ bool Form::offerPointerEvent(Control* control, bool mouse, int evt, int x, int y
             if (!scroller->isContainer() || static_cast<Container*>(scroller)->_scroll == SCROLL_NONE)
                 continue;
             Container* container = static_cast<Container*>(scroller);
-            const int scrollX = static_cast<int>(static_cast<float>(x) - container->_absoluteBounds.x);
-            const int scrollY = static_cast<int>(static_cast<float>(y) - container->_absoluteBounds.y);
+            const int scrollX = toCoordinate(static_cast<float>(x) - container->_absoluteBounds.x);
+            const int scrollY = toCoordinate(static_cast<float>(y) - container->_absoluteBounds.y);
             if (mouse)
                 consumed = container->scrollMouseEvent(static_cast<Mouse::MouseEvent>(evt), scrollX, scrollY, param);
             else

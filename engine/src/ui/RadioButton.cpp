@@ -56,22 +56,31 @@ void RadioButton::setSelected(bool selected)
 
 void RadioButton::deselectGroup(const char* groupId)
 {
-    // Listeners and scripts may destroy members, which leave the list: walk a held copy.
     const std::string group = groupId ? groupId : "";
-    std::vector<RadioButton*> members;
-    for (RadioButton* button : _radioButtons)
+    // A listener told of a member going off may make a new selected member, or select one not turned off yet:
+    // walk again while such a member is on. Each member is turned off once; one that a listener selects again
+    // after that keeps the listener's choice. Listeners and scripts may destroy members, which leave the list:
+    // the walk holds every member it takes.
+    std::vector<RadioButton*> walked;
+    for (;;)
     {
-        if (button->_groupId == group)
+        const size_t start = walked.size();
+        for (RadioButton* button : _radioButtons)
         {
-            button->addRef();
-            members.push_back(button);
+            if (button->_groupId == group && button->_selected &&
+                std::find(walked.begin(), walked.end(), button) == walked.end())
+            {
+                button->addRef();
+                walked.push_back(button);
+            }
         }
+        if (walked.size() == start)
+            break;
+        for (size_t i = start; i < walked.size(); ++i)
+            walked[i]->setSelected(false);
     }
-    for (RadioButton* button : members)
-    {
-        button->setSelected(false);
+    for (RadioButton* button : walked)
         button->release();
-    }
 }
 
 const char* RadioButton::getGroupId() const

@@ -47,9 +47,10 @@ public:
     void setSelected(bool selected);
 
     /**
-     * Deselects every radio button of that group, in creation order. Each
-     * member is held while the walk lasts, so a listener may release any of
-     * them. Null is the empty group.
+     * Deselects every radio button of that group, in creation order, then
+     * those its listeners selected or made meanwhile, so that none is left
+     * on. Each member is held while the walk lasts, so a listener may release
+     * any of them. Null is the empty group.
      */
     static void deselectGroup(const char* groupId);
 

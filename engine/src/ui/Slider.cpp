@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace gameplay
 {
@@ -29,6 +30,20 @@ float regionHeight(const Theme::ThemeImage* image)
 float regionWidth(const Theme::ThemeImage* image)
 {
     return image ? image->getRegion().width : 0.0f;
+}
+
+// The width of [min, max] in double: two floats far apart are further apart than any float.
+double span(float min, float max)
+{
+    return static_cast<double>(max) - static_cast<double>(min);
+}
+
+// A value worked out in double, back in the float range (beyond it a float conversion is undefined).
+float toFloat(double value)
+{
+    const double limit = std::numeric_limits<float>::max();
+    return std::isnan(value) ? std::numeric_limits<float>::quiet_NaN()
+                             : static_cast<float>(std::max(-limit, std::min(limit, value)));
 }
 
 }
@@ -165,11 +180,15 @@ float Slider::snap(float v) const
 {
     if (!(_step > 0.0f))
         return v;
-    // The quotient can be far beyond an int (a tiny step) or not a number at all; such a value stays as it is.
+    // The quotient can be far beyond an int (a tiny step) or not a number at all, and the multiple beyond the
+    // float range or not a number (an infinite step); such a value stays as it is.
     const double quotient = std::round(static_cast<double>(v) / static_cast<double>(_step));
     if (!std::isfinite(quotient) || quotient < static_cast<double>(INT_MIN) || quotient > static_cast<double>(INT_MAX))
         return v;
-    return static_cast<float>(static_cast<int>(quotient)) * _step;
+    const double multiple = quotient * static_cast<double>(_step);
+    if (!(std::fabs(multiple) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return v;
+    return static_cast<float>(multiple);
 }
 
 float Slider::pointerRatio(int x) const
@@ -184,7 +203,7 @@ bool Slider::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contac
 {
     if (evt == Touch::TOUCH_PRESS || (evt == Touch::TOUCH_MOVE && _state == ACTIVE))
     {
-        setValue(snap(_min + pointerRatio(x) * (_max - _min)));
+        setValue(snap(toFloat(_min + pointerRatio(x) * span(_min, _max))));
         return true;
     }
     return Control::touchEvent(evt, x, y, contactIndex);
@@ -208,11 +227,11 @@ bool Slider::keyEvent(Keyboard::KeyEvent evt, int key)
 {
     if (evt == Keyboard::KEY_PRESS && (key == Keyboard::KEY_RIGHT_ARROW || key == Keyboard::KEY_LEFT_ARROW))
     {
-        const float delta = _step > 0.0f ? _step : (_max - _min) * FINE_STEP;
+        const double delta = _step > 0.0f ? _step : span(_min, _max) * FINE_STEP;
         if (key == Keyboard::KEY_RIGHT_ARROW)
-            setValue(std::min(_max, _value + delta));
+            setValue(toFloat(std::min<double>(_max, _value + delta)));
         else
-            setValue(std::max(_min, _value - delta));
+            setValue(toFloat(std::max<double>(_min, _value - delta)));
         return true;
     }
     return Control::keyEvent(evt, key);
@@ -236,7 +255,7 @@ void Slider::update(float elapsedTime)
     Label::update(elapsedTime);
     if (_gamepadDelta == 0.0f)
         return;
-    const float delta = _gamepadDelta * (_max - _min) * FINE_STEP;
+    const float delta = toFloat(_gamepadDelta * span(_min, _max) * FINE_STEP);
     if (_step > 0.0f)
     {
         // The unsnapped sum keeps growing, so a slow stick still reaches the next step.
@@ -320,8 +339,8 @@ unsigned int Slider::drawImages(Form* form, const Rectangle&)
     const float x0 = _contentBounds.x;
     const float w = _contentBounds.width;
     // With an empty range the marker stays at the start of the track.
-    const float range = _max - _min;
-    const float ratio = range > 0.0f ? (_value - _min) / range : 0.0f;
+    const double range = span(_min, _max);
+    const float ratio = range > 0.0 ? static_cast<float>((_value - static_cast<double>(_min)) / range) : 0.0f;
 
     auto drawPiece = [&](const Theme::ThemeImage* image, float x, float y, float width, float height) {
         const Theme::UVs& uvs = image->getUVs();

@@ -283,6 +283,11 @@ Theme::Style* Theme::getStyle(const char* id) const
     return style;
 }
 
+bool Theme::ownsStyle(const Style* style) const
+{
+    return std::find(_styles.begin(), _styles.end(), style) != _styles.end();
+}
+
 Theme::Style* Theme::getEmptyStyle()
 {
     if (Style* style = getStyle("EMPTY_STYLE"))

@@ -135,6 +135,9 @@ public:
     /** The first style with that id; null when there is none. */
     Style* getStyle(const char* id) const;
 
+    /** Whether style is one of the theme's own styles, not a control's copy of one. */
+    bool ownsStyle(const Style* style) const;
+
     /**
      * The style "EMPTY_STYLE": the file's own when it has one, else made on
      * first use with one default overlay in its normal, focus and disabled

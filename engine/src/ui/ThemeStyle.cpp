@@ -134,8 +134,9 @@ Theme::Style::Overlay* readOverlay(const Theme* theme, const Properties* state, 
     // The overlay holds the font now.
     if (font)
         font->release();
-    made->setFontSize(state->exists("fontSize") ? static_cast<unsigned int>(state->getInt("fontSize"))
-                                                : base.getFontSize());
+    unsigned int fontSize = base.getFontSize();
+    Theme::Style::Overlay::readFontSize(state, &fontSize);
+    made->setFontSize(fontSize);
     made->setTextAlignment(state->exists("textAlignment") ? Font::getJustify(state->getString("textAlignment"))
                                                           : base.getTextAlignment());
     made->setTextRightToLeft(state->exists("rightToLeft") ? state->getBool("rightToLeft")

@@ -1,5 +1,7 @@
 #include "ui/ThemeStyleOverlay.h"
 #include "animation/AnimationValue.h"
+#include "core/Logger.h"
+#include "core/Properties.h"
 #include "math/Curve.h"
 #include "ui/ThemeImage.h"
 #include "ui/ThemeImageList.h"
@@ -107,6 +109,20 @@ unsigned int Theme::Style::Overlay::getFontSize() const
 void Theme::Style::Overlay::setFontSize(unsigned int fontSize)
 {
     _fontSize = fontSize;
+}
+
+bool Theme::Style::Overlay::readFontSize(const Properties* properties, unsigned int* fontSize)
+{
+    if (!properties->exists("fontSize"))
+        return false;
+    const int size = properties->getInt("fontSize");
+    if (size < 0)
+    {
+        GP_WARN("Property 'fontSize' is negative (%d); the font size stays %u.", size, *fontSize);
+        return false;
+    }
+    *fontSize = static_cast<unsigned int>(size);
+    return true;
 }
 
 Font::Justify Theme::Style::Overlay::getTextAlignment() const

@@ -42,6 +42,13 @@ public:
     unsigned int getFontSize() const;
     void setFontSize(unsigned int fontSize);
 
+    /**
+     * Reads "fontSize" of a theme's state namespace or a control's description
+     * into fontSize: false when the key is absent, and false after a warning
+     * naming the key when the size is negative (fontSize is left alone then).
+     */
+    static bool readFontSize(const Properties* properties, unsigned int* fontSize);
+
     Font::Justify getTextAlignment() const;
     void setTextAlignment(Font::Justify alignment);
 

@@ -94,6 +94,26 @@ TEST_F(ContainerScrollTest, ContentThatFitsRestsAtTheOriginWithoutBars)
     EXPECT_EQ(box->scrollBarBounds(), Rectangle());
 }
 
+TEST_F(ContainerScrollTest, AContainerSmallerThanItsPaddingShowsNoBar)
+{
+    // 10 x 10 inside 20 pixels of padding on every side: the visible area is negative.
+    Released<TestContainer> box(new TestContainer());
+    box->initialize("Container", nullptr, nullptr);
+    box->setPadding(20, 20, 20, 20);
+    box->setBounds(Rectangle(0, 0, 10, 10));
+    box->setScroll(Container::SCROLL_BOTH);
+    pass(box.get());
+    EXPECT_EQ(box->scrollBarBounds(), Rectangle());
+
+    // Content does not give it room either.
+    TestControl* content = adopt(box.get(), new TestControl());
+    content->setSize(50, 50);
+    box->setDirty(1);
+    pass(box.get());
+    EXPECT_EQ(box->totalHeight(), 50.0f);
+    EXPECT_EQ(box->scrollBarBounds(), Rectangle());
+}
+
 TEST_F(ContainerScrollTest, DragMovesTheContentAndTheClampBringsItBack)
 {
     Released<TestContainer> box = scroller(100, 400);

@@ -7,6 +7,7 @@
 #include "scene/Camera.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "script/ScriptController.h"
 
 #include "LogCapture.h"
 #include "MathPrint.h"
@@ -15,7 +16,9 @@
 #include "UiGameFixture.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,26 +205,46 @@ TEST_F(FormInputTest, TheFormRegisteredLastTakesThePointer)
     Released<Form> lower = form("lower", Rectangle(0, 0, 100, 100));
     target(lower.get(), "a", Rectangle(10, 10, 30, 30), false);
     target(lower.get(), "hidden", Rectangle(60, 60, 30, 30), false);
+    // A row scrolled out of its list's view: its clip has no area.
+    TestContainer* list = box(lower.get(), "list", Rectangle(5, 45, 30, 10));
+    target(list, "row", Rectangle(0, 100, 30, 10), false);
     Released<Form> upper = form("upper", Rectangle(50, 50, 100, 100));
     target(upper.get(), "b", Rectangle(0, 0, 20, 20), false);
+    // A form slid off the screen, registered last.
+    Released<Form> gone = form("gone", Rectangle(-500, -500, 100, 100));
     lower->update(0.0f);
     upper->update(0.0f);
+    ASSERT_EQ(list->getControl("row")->getClipBounds(), Rectangle());
+    ASSERT_EQ(gone->getClipBounds().width, 0.0f);
 
     const struct
     {
         int x, y;
         Strings events;
         Strings game;
+        // A second contact slides over the point between the press and the release.
+        bool slide = false;
     } cases[] = {
         {55, 55, {"b PRESS", "b RELEASE", "b CLICK"}, {}},
         {20, 20, {"a PRESS", "a RELEASE", "a CLICK"}, {}},
         // Where the upper form has no control it still covers the lower one.
         {80, 80, {"upper PRESS", "upper RELEASE", "upper CLICK"}, {}},
         {300, 300, {}, {"mouseEvent 0 300 300 0", "mouseEvent 1 300 300 0"}},
+        // Neither the row out of view nor the form off the screen is hit at their clips' corner.
+        {0, 0, {"lower PRESS", "lower RELEASE", "lower CLICK"}, {}},
+        // The other contact passing leaves the control pressed: the release still clicks.
+        {20, 20, {"a PRESS", "a RELEASE", "a CLICK"}, {"touchEvent 2 300 300 1"}, true},
     };
     for (const auto& c : cases)
     {
         mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, c.x, c.y);
+        if (c.slide)
+        {
+            touch(Touch::TOUCH_MOVE, c.x - 5, c.y, 1);
+            touch(Touch::TOUCH_MOVE, c.x, c.y, 1);
+            touch(Touch::TOUCH_MOVE, 300, 300, 1);
+            EXPECT_EQ(lower->getControl("a")->getState(), Control::ACTIVE);
+        }
         mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, c.x, c.y);
         EXPECT_EQ(log.take(), c.events) << c.x << ", " << c.y;
         EXPECT_EQ(game->take(), c.game) << c.x << ", " << c.y;
@@ -508,6 +531,60 @@ TEST_F(FormInputTest, ListenersMayReleaseTheControlTheyAreToldAbout)
     EXPECT_EQ(Form::getFocusControl(), nullptr);
 }
 
+// Hiding or disabling the focus control tells it FOCUS_LOST, whose reaction may remove it or its container:
+// the call finishes on the control it holds, and the focus is nowhere. Run under the sanitizers.
+TEST_F(FormInputTest, HidingOrDisablingTheFocusSurvivesAReactionThatRemovesIt)
+{
+    const struct
+    {
+        const char* how;
+        std::function<void(Control*)> act;
+    } actions[] = {
+        {"hidden", [](Control* control) { control->setVisible(false); }},
+        {"disabled", [](Control* control) { control->setEnabled(false); }},
+    };
+    for (const auto& action : actions)
+    {
+        for (const bool container : {false, true})
+        {
+            SCOPED_TRACE(std::string(action.how) + (container ? ", its container removed" : ", itself removed"));
+            Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+            TestContainer* panel = box(f.get(), "panel", Rectangle(0, 0, 100, 100));
+            Target* field = target(panel, "field", Rectangle(10, 10, 50, 20));
+            bool destroyed = false;
+            field->destroyed = &destroyed;
+            f->update(0.0f);
+            ASSERT_TRUE(field->setFocus());
+            Form* owner = f.get();
+            field->onHook = [owner, panel, field, container](Control::Listener::EventType evt) {
+                if (evt != Control::Listener::FOCUS_LOST)
+                    return;
+                if (container)
+                    owner->removeControl(panel);
+                else
+                    panel->removeControl(field);
+            };
+            action.act(field);
+            EXPECT_TRUE(destroyed);
+            EXPECT_EQ(Form::getFocusControl(), nullptr);
+            EXPECT_EQ(f->getControl("field"), nullptr);
+        }
+    }
+}
+
+// A control stretched far across its form (bounds from a file) gets a point in it relative to its own corner,
+// held within 2^29 pixels rather than wrapped by a conversion out of the int range.
+TEST_F(FormInputTest, LocalCoordinatesOfAFarReachingControlStayWithinTheIntRange)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    const float far = 4294967296.0f;
+    target(f.get(), "wide", Rectangle(-far, -far, 2 * far, 2 * far), false);
+    f->update(0.0f);
+    touch(Touch::TOUCH_PRESS, 20, 30, 1);
+    EXPECT_EQ(takeInput(), Strings{"wide touch 0 536870912 536870912 1"});
+    touch(Touch::TOUCH_RELEASE, 20, 30, 1);
+}
+
 TEST_F(FormInputTest, APointerOverAFormOnANodePicksItsControls)
 {
     Released<Scene> scene(Scene::create());
@@ -638,6 +715,103 @@ TEST_F(FormGamepadTest, TheSecondStickScrollsTheFocusControlsContainer)
     EXPECT_EQ(list->getScrollPosition().y, stopped);
     // The first stick alone did not move the focus.
     EXPECT_EQ(focusId(), "item");
+}
+
+// A FOCUS_LOST reaction (a control's hook, or a script's callback) may remove the control the focus moves to,
+// the old focus or the container of both: however the focus moves, it ends on a live control of the form or
+// nowhere. Run under the sanitizers.
+TEST_F(FormGamepadTest, AFocusMoveSurvivesAFocusLostReactionRemovingWhatItWorksOn)
+{
+    Gamepad* gamepad = pad(0);
+    lua_State* state = game->getScriptController()->getLuaState();
+    ASSERT_EQ(luaL_dostring(state, "function leaving(control, evt)\n"
+                                   "    if evt == 'FOCUS_LOST' then Form.getForm('f'):removeControl('box') end\n"
+                                   "end\n"),
+              LUA_OK)
+        << lua_tostring(state, -1);
+
+    // f holds box, which holds a (the focus) and, below a and after it in focus order, inner holding b.
+    struct Tree
+    {
+        Form* f;
+        Container* box;
+        Container* inner;
+        Control* b;
+    };
+    const struct
+    {
+        const char* how;
+        std::function<void(const Tree&)> move;
+    } moves[] = {
+        {"TAB", [](const Tree&) { key(Keyboard::KEY_CHAR, Keyboard::KEY_TAB); }},
+        {"gamepad DOWN",
+         [this, gamepad](const Tree&) {
+             // Long after the previous row's move, which a pad without a focus does not forget.
+             frame(400);
+             gamepad->setButtons(bit(Gamepad::BUTTON_DOWN));
+             frame(16);
+             gamepad->setButtons(0);
+             frame(16);
+         }},
+        {"setFocus", [](const Tree& tree) { tree.b->setFocus(); }},
+        {"setActiveControl", [](const Tree& tree) { tree.box->setActiveControl(tree.inner); }},
+        {"a press on a container",
+         [](const Tree&) {
+             mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, 150, 120);
+             mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 150, 120);
+         }},
+    };
+    const struct
+    {
+        const char* what;
+        // Null: the script's callback above.
+        std::function<void(const Tree&)> react;
+        std::string focus;
+    } reactions[] = {
+        {"removes the target", [](const Tree& tree) { tree.inner->removeControl("b"); }, "(none)"},
+        {"removes the old focus", [](const Tree& tree) { tree.box->removeControl("a"); }, "b"},
+        {"removes their container", [](const Tree& tree) { tree.f->removeControl("box"); }, "(none)"},
+        {"removes their container from a script", nullptr, "(none)"},
+    };
+    for (const auto& move : moves)
+    {
+        for (const auto& reaction : reactions)
+        {
+            SCOPED_TRACE(std::string(move.how) + ", the reaction " + reaction.what);
+            Released<Form> f = form("f", Rectangle(0, 0, 300, 300));
+            TestContainer* outer = box(f.get(), "box", Rectangle(0, 0, 250, 250));
+            Target* a = target(outer, "a", Rectangle(10, 10, 50, 20));
+            TestContainer* inner = box(outer, "inner", Rectangle(10, 50, 200, 150));
+            Target* b = target(inner, "b", Rectangle(10, 10, 50, 20));
+            f->update(0.0f);
+            ASSERT_TRUE(a->setFocus());
+            const Tree tree{f.get(), outer, inner, b};
+            if (reaction.react)
+            {
+                const std::function<void(const Tree&)>& react = reaction.react;
+                a->onHook = [&tree, &react](Control::Listener::EventType evt) {
+                    if (evt == Control::Listener::FOCUS_LOST)
+                        react(tree);
+                };
+            }
+            else
+            {
+                a->onHook = nullptr;
+                a->addScriptCallback("controlEvent", "leaving");
+            }
+
+            move.move(tree);
+            EXPECT_EQ(focusId(), reaction.focus);
+            if (Control* focus = Form::getFocusControl())
+            {
+                EXPECT_EQ(f->getControl(focus->getId()), focus);
+            }
+            Form::clearFocus();
+            log.take();
+            takeInput();
+            game->take();
+        }
+    }
 }
 
 }

@@ -130,6 +130,28 @@ TEST_F(FormTest, NestedControlsAreInPlaceAsSoonAsTheFormIsMadeAndAfterAResize)
     EXPECT_EQ(resized, fire->getAbsoluteBounds());
 }
 
+TEST_F(FormTest, FortyLevelsOfNestingAreInPlaceAsSoonAsTheFormIsMade)
+{
+    // Every level is as wide as its parent and 1, 2 further in: the button's place and size need them all.
+    std::string text = "form deep\n{\n    position = 5, 6\n    size = 400, 300\n";
+    const int LEVELS = 40;
+    for (int level = 0; level < LEVELS; ++level)
+        text += "container c" + std::to_string(level) + "\n{\n    position = 1, 2\n    size = 100%, 100%\n";
+    text += "button fire\n{\n    position = 3, 4\n    size = 50%, 10\n}\n";
+    for (int level = 0; level <= LEVELS; ++level)
+        text += "}\n";
+    files.write("deeper.form", text);
+
+    Released<Form> form(Form::create("deeper.form"));
+    ASSERT_NE(form, nullptr);
+    Control* fire = form->getControl("fire");
+    ASSERT_NE(fire, nullptr);
+    const Rectangle placed(5 + LEVELS * 1 + 3, 6 + LEVELS * 2 + 4, 200, 10);
+    EXPECT_EQ(fire->getAbsoluteBounds(), placed);
+    frame(16);
+    EXPECT_EQ(fire->getAbsoluteBounds(), placed);
+}
+
 TEST_F(FormTest, GetFormMatchesTheWholeIdOfTheFirstRegistered)
 {
     Released<Form> first = make("hud");

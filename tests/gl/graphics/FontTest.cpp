@@ -14,6 +14,7 @@
 #include "LogCapture.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +240,10 @@ TEST_F(FontTest, SupportsCharactersOfItsGlyphTableOnly)
     EXPECT_TRUE(font->isCharacterSupported(126));
     EXPECT_FALSE(font->isCharacterSupported(127));
     EXPECT_FALSE(font->isCharacterSupported(-96));
+    // Far below the table, where subtracting its first character would overflow.
+    EXPECT_FALSE(font->isCharacterSupported(INT_MIN));
+    EXPECT_FALSE(font->isCharacterSupported(INT_MIN + 31));
+    EXPECT_FALSE(font->isCharacterSupported(INT_MAX));
 }
 
 TEST_F(FontTest, JustifyNames)

@@ -1,12 +1,15 @@
 #include "input/Gamepad.h"
 
 #include "app/Platform.h"
+#include "script/ScriptController.h"
+#include "ui/Button.h"
 #include "ui/Form.h"
 
 #include "DrawingFixture.h"
 #include "MathPrint.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <string>
 #include <vector>
@@ -293,6 +296,70 @@ TEST_F(VirtualGamepadTest, VirtualPadBindsTheFormsJoysticksAndButtons)
     Platform::mouseEventInternal(Mouse::MOUSE_RELEASE_LEFT_BUTTON, x, y, 0);
     EXPECT_FALSE(pad->isButtonDown(Gamepad::BUTTON_X));
     EXPECT_EQ(0.0f, pad->getTriggerValue(0));
+}
+
+// The pad's controls may leave its form (the game's code or a script removes them): the pad still reads them
+// every frame, through the forms' gamepad poll while a control has the focus, and counts each removed one as
+// unbound. Run under the sanitizers.
+TEST_F(VirtualGamepadTest, ControlsRemovedFromThePadsFormReadAsUnbound)
+{
+    lua_State* state = game->getScriptController()->getLuaState();
+    for (const bool script : {false, true})
+    {
+        SCOPED_TRACE(script ? "removed by a script" : "removed by the game");
+        Gamepad* pad = Gamepad::add("res/pad.form");
+        ASSERT_NE(nullptr, pad);
+        frame(16);
+        // The focus in a form of the game's, so each frame polls the pad (the first pad, as no physical one is there).
+        Form* menu = Form::create("menu", nullptr, Layout::LAYOUT_ABSOLUTE);
+        Button* ok = Button::create("ok", nullptr);
+        menu->addControl(ok);
+        ok->release();
+
+        // The first stick held off centre and both buttons pressed when they go.
+        int x = 0;
+        int y = 0;
+        centreOf(pad, "move", &x, &y);
+        Platform::touchEventInternal(Touch::TOUCH_PRESS, x, y, 1, false);
+        Platform::touchEventInternal(Touch::TOUCH_MOVE, x + 10, y, 1, false);
+        ASSERT_EQ(Vector2(0.5f, 0.0f), stick(pad, 0));
+        centreOf(pad, "fire", &x, &y);
+        Platform::touchEventInternal(Touch::TOUCH_PRESS, x, y, 2, false);
+        centreOf(pad, "jump", &x, &y);
+        Platform::touchEventInternal(Touch::TOUCH_PRESS, x, y, 3, false);
+        ASSERT_TRUE(pad->isButtonDown(Gamepad::BUTTON_A));
+        ASSERT_TRUE(pad->isButtonDown(Gamepad::BUTTON_B));
+        // After the presses: a press where no control takes the focus clears it.
+        ASSERT_TRUE(ok->setFocus());
+
+        for (const char* id : {"move", "fire", "look", "jump"})
+        {
+            if (script)
+            {
+                const std::string chunk = std::string("Gamepad.getGamepad(0):getForm():removeControl('") + id + "')";
+                ASSERT_EQ(LUA_OK, luaL_dostring(state, chunk.c_str())) << lua_tostring(state, -1);
+            }
+            else
+            {
+                pad->getForm()->removeControl(id);
+            }
+            ASSERT_EQ(nullptr, pad->getForm()->getControl(id));
+            frame(16);
+            frame(16);
+            EXPECT_EQ(Vector2::zero(), stick(pad, 0)) << id;
+            EXPECT_EQ(Vector2::zero(), stick(pad, 1)) << id;
+        }
+        EXPECT_FALSE(pad->isButtonDown(Gamepad::BUTTON_A));
+        EXPECT_FALSE(pad->isButtonDown(Gamepad::BUTTON_B));
+        EXPECT_EQ(ok, Form::getFocusControl());
+        for (unsigned int contact = 1; contact <= 3; ++contact)
+            Platform::touchEventInternal(Touch::TOUCH_RELEASE, x, y, contact, false);
+
+        Form::clearFocus();
+        menu->release();
+        Gamepad::remove(pad);
+        game->take();
+    }
 }
 
 TEST_F(VirtualGamepadTest, GetGamepadFindsPhysicalPadsBehindVirtualOnes)

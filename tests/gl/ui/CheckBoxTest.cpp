@@ -316,6 +316,31 @@ TEST_F(CheckBoxTest, MembersReleasedByListenersDuringTheGroupsWalk)
     }
 }
 
+TEST_F(CheckBoxTest, AMemberMadeSelectedByAListenerDuringTheWalkIsTurnedOffToo)
+{
+    // When the old member goes off, its listener makes a new member of the group from a description that
+    // selects it; the walk takes that one too, so the member being selected is the only one on.
+    Released<RadioProbe> old(radio("old", "g"));
+    Released<RadioProbe> chosen(radio("chosen", "g"));
+    old->setSelected(true);
+    take();
+    Released<RadioButton> made;
+    values.action = [this, &made](Control* control) {
+        if (std::string(control->getId()) != "old" || made)
+            return;
+        made.reset(RadioButton::create(engine->getStyle("RadioButton"),
+                                       description("radioButton made\n{\n    group = g\n    selected = true\n}\n")));
+        made->addListener(&values, EventType::VALUE_CHANGED);
+    };
+    chosen->setSelected(true);
+    values.action = nullptr;
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(old->isSelected());
+    EXPECT_FALSE(made->isSelected());
+    EXPECT_TRUE(chosen->isSelected());
+    EXPECT_EQ(take(), (Strings{"old off", "made off", "chosen on"}));
+}
+
 TEST_F(CheckBoxTest, AutoSizeMakesRoomForTheImageAndMovesTheTextPastIt)
 {
     Theme* theme = marksTheme();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,56 @@ TEST_F(SliderTest, DegenerateRangesStepsAndPrecisionsStayFinite)
     s->setValueTextVisible(true);
     s->setValue(-1e38f);
     EXPECT_EQ(s->valueText(), "-99999996802856924650656260769173209088." + std::string(32, '0'));
+}
+
+TEST_F(SliderTest, RangesWiderThanTheFloatsAndInfiniteStepsKeepPressesArrowsAndTheMarker)
+{
+    const float huge = 3e38f;
+    const float infinite = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        float min, max, step;
+        int x;
+        float pressed;
+        float right;
+    };
+    const Row rows[] = {
+        // Half way along [-3e38, 3e38] is 0; an arrow moves a two-hundredth of the range.
+        {-huge, huge, 0, 50, 0, 3e36f},
+        {-huge, huge, 0, 75, 1.5e38f, 1.53e38f},
+        // 1.5 steps of 1e38 snap to 2.
+        {-huge, huge, 1e38f, 75, 2e38f, huge},
+        // 1.5 steps of 2e38 would snap to 4e38, beyond the floats: unsnapped.
+        {-huge, huge, 2e38f, 100, huge, huge},
+        // No multiple of an infinite step but 0: unsnapped. An arrow's infinite step goes to the end.
+        {0, 10, infinite, 40, 4, 10},
+    };
+    for (const Row& row : rows)
+    {
+        const std::string name = std::to_string(row.min) + ".." + std::to_string(row.max) + " step " +
+                                 std::to_string(row.step) + " at " + std::to_string(row.x);
+        Released<SliderProbe> s(slider(0, 10, 0));
+        s->setMin(row.min);
+        s->setMax(row.max);
+        s->setStep(row.step);
+        EXPECT_TRUE(s->touchEvent(Touch::TOUCH_PRESS, row.x, 5, 0)) << name;
+        EXPECT_FLOAT_EQ(s->getValue(), row.pressed) << name;
+        EXPECT_TRUE(s->keyEvent(Keyboard::KEY_PRESS, Keyboard::KEY_RIGHT_ARROW)) << name;
+        EXPECT_FLOAT_EQ(s->getValue(), row.right) << name;
+    }
+
+    // The marker alone (the track and caps made clear) half way along the 100 usable pixels: at 50 to 60.
+    Released<SliderProbe> s(slider(0, 10, 0));
+    s->setMin(-huge);
+    s->setMax(huge);
+    s->setValue(0);
+    for (const char* piece : {"track", "minCap", "maxCap"})
+        s->setImageColor(piece, gameplay::Vector4::zero());
+    s->layout();
+    game->clear(gameplay::Game::CLEAR_COLOR, 0, 0, 0, 1, 1, 0);
+    EXPECT_EQ(s->drawImages(form.get(), screen()), 4u);
+    EXPECT_GT(at(55, 20).r, 100);
+    EXPECT_LT(at(5, 20).r, 100);
 }
 
 TEST_F(SliderTest, AutoSizedHeightHoldsTextTrackAndValueText)

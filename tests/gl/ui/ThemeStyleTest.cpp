@@ -8,8 +8,11 @@
 #include "graphics/Font.h"
 
 #include "LogCapture.h"
+#include "PropertiesText.h"
+#include "TestControls.h"
 #include "ThemeFixture.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -229,6 +232,62 @@ TEST_F(ThemeStyleTest, AStateNormalReadsItsOwnDefaults)
     EXPECT_EQ(normal->getFontSize(), 0u);
     EXPECT_FALSE(normal->getTextRightToLeft());
     EXPECT_EQ(normal->getOpacity(), 1.0f);
+}
+
+// A negative "fontSize" would become a size of about four billion: the theme and a control's description
+// refuse it with a warning and keep the size they had.
+TEST_F(ThemeStyleTest, NegativeFontSizesAreRefusedWhereverTheyAreRead)
+{
+    LogCapture log;
+    Style* s = style(R"(
+    style s
+    {
+        stateNormal
+        {
+            fontSize = -3
+        }
+        stateHover
+        {
+            fontSize = -5
+        }
+        stateActive
+        {
+            fontSize = 14
+        }
+    }
+    style sized
+    {
+        stateNormal
+        {
+            fontSize = 20
+        }
+        stateHover
+        {
+            fontSize = -5
+        }
+    }
+)");
+    ASSERT_NE(s, nullptr);
+    const Style* sized = s->getTheme()->getStyle("sized");
+    EXPECT_EQ(s->getOverlay(Style::OVERLAY_NORMAL)->getFontSize(), 0u);
+    EXPECT_EQ(s->getOverlay(Style::OVERLAY_HOVER)->getFontSize(), 0u);
+    EXPECT_EQ(s->getOverlay(Style::OVERLAY_ACTIVE)->getFontSize(), 14u);
+    EXPECT_EQ(sized->getOverlay(Style::OVERLAY_HOVER)->getFontSize(), 20u);
+
+    std::unique_ptr<gameplay::Properties> description(gameplay::test::parseProperties(
+        "control\n{\n    fontSize = -7\n    stateFocus\n    {\n        fontSize = -9\n    }\n}\n"));
+    gameplay::test::Released<gameplay::test::TestControl> control(new gameplay::test::TestControl());
+    control->initialize("sized", s->getTheme()->getStyle("sized"), description->getNextNamespace());
+    EXPECT_EQ(control->getFontSize(gameplay::Control::NORMAL), 20u);
+    EXPECT_EQ(control->getFontSize(gameplay::Control::FOCUS), 20u);
+    EXPECT_FALSE(control->ownsStyle());
+
+    const std::string refused = "readFontSize -- Property 'fontSize' is negative ";
+    EXPECT_EQ(log.warnings(), (Strings{refused + "(-3); the font size stays 0.",
+                                       refused + "(-5); the font size stays 0.",
+                                       refused + "(-5); the font size stays 20.",
+                                       refused + "(-7); the font size stays 20.",
+                                       refused + "(-9); the font size stays 20."}));
 }
 
 TEST_F(ThemeStyleTest, MarginsPaddingsAndLaterStatesWinUnknownNamespacesAreIgnored)
