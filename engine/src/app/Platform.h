@@ -60,8 +60,9 @@ public:
     /**
      * Finds the resources, opens the window the game's "window" settings ask
      * for, starts the game and runs the event loop. Returns 0 when the loop
-     * ends (after signalShutdown), or 1 after logging when no window can be
-     * made. Closing the window or Game::exit end the process from inside.
+     * ends (after signalShutdown; the game's script state is closed by then),
+     * or 1 after logging when no window can be made. Closing the window or
+     * Game::exit end the process from inside.
      */
     int enterMessagePump();
 
@@ -190,7 +191,11 @@ public:
     /** Runs the game's orderly shutdown. */
     static void shutdownInternal();
 
-    /** Ends the process at once with status; no shutdown runs. */
+    /**
+     * Ends the process at once with status; no shutdown runs. The game's
+     * script state is closed first (unless a script is running), so what
+     * scripts hold is released while the engine can still take it back.
+     */
     static void exitProcess(int status);
 
     /**
