@@ -54,6 +54,24 @@ int collide(lua_State* state)
     return 0;
 }
 
+// A bundle of a scene with one node and a mesh. (Fonts need GL for their effect.)
+bool writeWorld(const std::string& path)
+{
+    BundleWriter bundle;
+    BundleWriter::Mesh mesh;
+    mesh.elements = {{VertexFormat::POSITION, 3}};
+    mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    BundleWriter::MeshPart part;
+    part.indices = {0, 1, 2};
+    mesh.parts.push_back(part);
+    bundle.addMesh("triangle", mesh);
+    BundleWriter::Node node;
+    node.id = "crate";
+    const float ambient[3] = {0.0f, 0.0f, 0.0f};
+    bundle.addScene("world", {node}, "", ambient);
+    return bundle.save(path);
+}
+
 class LuaOwnershipTest : public ScriptFixture
 {
 protected:
@@ -214,19 +232,7 @@ TEST_F(LuaOwnershipTest, ReleaseGivesBackOnlyTheScriptsOwnReferences)
 
 TEST_F(LuaOwnershipTest, WhatALoadGivesIsTheScriptsOwn)
 {
-    BundleWriter bundle;
-    BundleWriter::Mesh mesh;
-    mesh.elements = {{VertexFormat::POSITION, 3}};
-    mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    BundleWriter::MeshPart part;
-    part.indices = {0, 1, 2};
-    mesh.parts.push_back(part);
-    bundle.addMesh("triangle", mesh);
-    BundleWriter::Node node;
-    node.id = "crate";
-    const float ambient[3] = {0.0f, 0.0f, 0.0f};
-    bundle.addScene("world", {node}, "", ambient);
-    ASSERT_TRUE(bundle.save(files.path() + "world.gpb"));
+    ASSERT_TRUE(writeWorld(files.path() + "world.gpb"));
 
     const char* const loads[] = {
         "held = Scene.load('world.gpb')",
