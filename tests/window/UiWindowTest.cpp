@@ -235,3 +235,19 @@ TEST_F(UiWindow, ScriptedInputReachesTheControlsAndOnlyWhatTheyLeaveReachesTheGa
     EXPECT_GT(countNear(*scrolled, LAST_ROW_MARK, ACCENT), 150);
     EXPECT_EQ(countNear(*scrolled, Box{LIST.left, LIST.bottom, LIST.right, LIST.bottom + 12}, ACCENT), 0);
 }
+
+// Closing the window ends the process at once, without the orderly shutdown,
+// while the demo's script holds a form and a scene: under the sanitizers the
+// process still ends cleanly, releasing nothing into engine lists already gone.
+TEST_F(UiWindow, ClosingTheWindowEndsTheGameCleanlyWhileAScriptHoldsObjects)
+{
+    const std::string script = files.write("input.txt", "10 close\n");
+    window::GameProcess game(UI_DEMO,
+                             {"GAMEPLAY_RESOURCE_PATH=" UI_DEMO_RESOURCES, "GAMEPLAY_FIXED_FRAME_MS=20",
+                              "GAMEPLAY_INPUT_SCRIPT=" + script},
+                             files.path() + "log.txt");
+    ASSERT_TRUE(game.started());
+    ASSERT_EQ(game.waitExit(120), 0) << log();
+    EXPECT_EQ(startingWith(game.lines(), "form "), std::vector<std::string>{"form demo"}) << log();
+    EXPECT_EQ(log().find("ERROR: AddressSanitizer"), std::string::npos) << log();
+}

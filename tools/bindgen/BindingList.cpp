@@ -117,10 +117,16 @@ bool readBindingList(const std::string& listText, const std::string& annotationT
         {
             list.fixed[words[1]] = rest(2);
         }
-        else if (verb == "keeps" && words.size() >= 2)
+        else if ((verb == "keeps" || verb == "gives" || verb == "lent") && words.size() >= 2)
         {
+            auto& names = verb == "keeps" ? list.keeps : verb == "gives" ? list.gives : list.lent;
             for (const std::string& name : rest(1))
-                list.keeps.insert(name);
+                names.insert(name);
+        }
+        else if (verb == "takes" && words.size() >= 3 && words[1].find("::") != std::string::npos)
+        {
+            for (const std::string& name : rest(2))
+                list.takes[words[1]].insert(name);
         }
         else
         {

@@ -33,6 +33,17 @@ namespace bindgen
  *                               its overloads that take an array or a pointer
  *                               to a value object are not bound (what a script
  *                               passes lives only for the call)
+ *     takes CLASS::METHOD NAME...  the call takes over the objects passed as
+ *                               these parameters ("this": the object itself):
+ *                               one of the references a script object holds,
+ *                               or an object the script owns; the script
+ *                               object is emptied once it holds nothing, and
+ *                               a borrowed object cannot be passed
+ *     gives CLASS::METHOD...    the member gives the object's script object
+ *                               one more reference to hold (addRef)
+ *     lent CLASS...             objects of the class handed to script
+ *                               functions live for the call only: their
+ *                               script objects are emptied when it returns
  *
  * '#' starts a comment. CLASS is the qualified native name ("Theme::Style").
  */
@@ -50,6 +61,10 @@ struct BindingList
     std::map<std::string, std::set<std::string>> hide;
     std::map<std::string, std::vector<std::string>> fixed;
     std::set<std::string> keeps;
+    // Function to the parameters it takes over ("this" for the object itself).
+    std::map<std::string, std::set<std::string>> takes;
+    std::set<std::string> gives;
+    std::set<std::string> lent;
 
     /** Whether the result of function (qualified, "Node::create") passes its reference to the script. */
     bool isOwned(const std::string& function, bool isStatic) const;

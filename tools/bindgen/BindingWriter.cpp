@@ -156,6 +156,9 @@ private:
     std::set<std::string> _boundClasses; // qualified
     std::set<std::string> _boundEnums;   // qualified
     std::set<std::string> _fixedUsed;
+    // Annotations that matched what is bound: "Class::method name" for takes.
+    std::set<std::string> _takesUsed;
+    std::set<std::string> _givesUsed;
 };
 
 bool Writer::isValueClass(const std::string& qualified) const
@@ -381,7 +384,22 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         }
         wrapper.entries.push_back({lambda, signature});
     };
-    const std::string self = wrapper.isMember ? qualified + "* self" : "";
+    // The object itself: a member that takes or gives one of its script object's references says so.
+    const auto takes = _list.takes.find(full);
+    const auto taken = [&](const std::string& name) { return takes != _list.takes.end() && takes->second.count(name); };
+    std::string self;
+    if (wrapper.isMember && taken("this"))
+    {
+        self = "ScriptWrapper::Taken<" + qualified + "> self";
+        _takesUsed.insert(full + " this");
+    }
+    else if (wrapper.isMember && _list.gives.count(full))
+    {
+        self = "ScriptWrapper::Given<" + qualified + "> self";
+        _givesUsed.insert(full);
+    }
+    else if (wrapper.isMember)
+        self = qualified + "* self";
     const std::string object = candidate.castToOwner ? "static_cast<" + member.owner + "*>(self)" : "self";
 
     if (member.kind == Member::FIELD || member.kind == Member::STATIC_FIELD)
@@ -432,6 +450,11 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         {
             skipped.push_back(full + ": " + why);
             return;
+        }
+        if (taken(parameter.name) && type.pointers == 1 && type.base == TypeRef::RECORD)
+        {
+            spelling = "ScriptWrapper::Taken<" + type.name + ">";
+            _takesUsed.insert(full + " " + parameter.name);
         }
         spellings.push_back(spelling);
         names.push_back(parameter.name == "self" || parameter.name == "value" ? parameter.name + "_" : parameter.name);
@@ -561,9 +584,18 @@ void Writer::writeClass(const std::string& qualified)
         if (!wrapper.entries.empty())
             wrappers.push_back(wrapper);
     }
-    // The collector goes only when hidden: owned objects must still be released.
-    const bool collects = (derivesFromRef(qualified) || !model.destructorBlocked) &&
+    // The collector goes only when hidden: owned objects must still be released, and an object of a
+    // polymorphic class may be reference-counted through a derived class, whose references it holds.
+    const bool collects = (derivesFromRef(qualified) || model.hasVirtuals || !model.destructorBlocked) &&
                           (hide == _list.hide.end() || !hide->second.count("__gc"));
+    // How its objects are handed to script functions as arguments.
+    std::string passing;
+    if (_list.lent.count(qualified))
+        passing = "LENT";
+    else if (derivesFromRef(qualified) || model.hasVirtuals)
+        passing = "HELD";
+    else if (isValueClass(qualified))
+        passing = "COPIED";
 
     for (const std::string& line : skipped)
         report(name + ": not bound: " + line);
@@ -638,7 +670,13 @@ void Writer::writeClass(const std::string& qualified)
     std::swap(wrappers, byScriptName);
     source << "    ScriptUtil::registerClass(\"" << name << "\", lua_members, "
            << (constructs ? "lua_" + name + "__init" : "nullptr") << ", "
-           << (collects ? "lua_" + name + "__gc" : "nullptr") << ", lua_statics, " << scopeLiteral(scope) << ");\n}\n";
+           << (collects ? "lua_" + name + "__gc" : "nullptr") << ", lua_statics, " << scopeLiteral(scope) << ");\n";
+    if (!passing.empty())
+    {
+        source << "    ScriptUtil::setObjectHandling(\"" << name << "\", ScriptWrapper::handling<" << qualified
+               << ">(ScriptWrapper::" << passing << "));\n";
+    }
+    source << "}\n";
 
     if (!skipped.empty())
     {
@@ -958,6 +996,24 @@ bool Writer::write(std::string& error)
     {
         if (!_fixedUsed.count(fixed.first))
             report("annotation fixes " + fixed.first + ", which is not bound");
+    }
+    for (const auto& takes : _list.takes)
+    {
+        for (const std::string& name : takes.second)
+        {
+            if (!_takesUsed.count(takes.first + " " + name))
+                report("annotation says " + takes.first + " takes " + name + ", which is not bound");
+        }
+    }
+    for (const std::string& gives : _list.gives)
+    {
+        if (!_givesUsed.count(gives))
+            report("annotation says " + gives + " gives a reference, which is not bound");
+    }
+    for (const std::string& lent : _list.lent)
+    {
+        if (!isBoundClass(lent))
+            report("annotation lends class " + lent + ", which is not bound");
     }
     return true;
 }

@@ -14,7 +14,7 @@ namespace gameplay
 static AIState* __defaultState = nullptr;
 static unsigned int __machineCount = 0;
 
-AIStateMachine::AIStateMachine(AIAgent* agent) : _agent(agent), _activeState(nullptr)
+AIStateMachine::AIStateMachine(AIAgent* agent) : _agent(agent), _activeState(nullptr), _changing(false)
 {
     if (__machineCount++ == 0)
         __defaultState = AIState::create("");
@@ -27,6 +27,8 @@ AIStateMachine::~AIStateMachine()
 {
     for (AIState* state : _states)
         state->release();
+    for (const Request& request : _requests)
+        request.state->release();
 
     AIState* defaultState = __defaultState;
     if (--__machineCount == 0)
@@ -65,7 +67,7 @@ void AIStateMachine::removeState(AIState* state)
 
     // The list's reference may be the last one: the machine must not keep it active.
     if (state == _activeState && state != __defaultState && !hasState(state))
-        changeState(__defaultState);
+        schedule(state, true);
     state->release();
 }
 
@@ -109,14 +111,44 @@ bool AIStateMachine::setState(AIState* state)
 
 void AIStateMachine::requestChange(AIState* state)
 {
-    // Handed to this machine's own agent rather than sent by id: a nodeless
-    // agent's empty id would reach every agent, a shared node id the first
-    // agent that has it, and neither needs the game's controller.
-    AIMessage* message = AIMessage::create(0, _agent->getId(), _agent->getId(), 1);
-    message->_kind = AIMessage::STATE_CHANGE_MESSAGE;
-    message->setString(0, state->getId());
-    _agent->processMessage(message);
-    AIMessage::destroy(message);
+    schedule(state, false);
+}
+
+void AIStateMachine::schedule(AIState* state, bool leave)
+{
+    state->addRef();
+    _requests.push_back({state, leave});
+    if (_changing)
+        return;
+
+    // Held until the last change is made: a listener or script may take the agent off its node.
+    _changing = true;
+    AIAgent* agent = _agent;
+    agent->addRef();
+    while (!_requests.empty())
+    {
+        const Request request = _requests.front();
+        _requests.erase(_requests.begin());
+        if (!request.leave)
+        {
+            // Handed to this machine's own agent rather than sent by id: a nodeless
+            // agent's empty id would reach every agent, a shared node id the first
+            // agent that has it, and neither needs the game's controller.
+            AIMessage* message = AIMessage::create(0, agent->getId(), agent->getId(), 1);
+            message->_kind = AIMessage::STATE_CHANGE_MESSAGE;
+            message->setString(0, request.state->getId());
+            agent->processMessage(message);
+            AIMessage::destroy(message);
+        }
+        else if (request.state == _activeState && !hasState(request.state))
+        {
+            changeState(__defaultState);
+        }
+        request.state->release();
+    }
+    _changing = false;
+    // The last reference may go here, and this machine with the agent.
+    agent->release();
 }
 
 void AIStateMachine::changeState(AIState* state)

@@ -20,7 +20,10 @@ class AIState;
  * A change of state is requested by name or by state and reaches the agent
  * as a state-change message (AIAgent::processMessage): the old state exits,
  * the new one enters, and then the agent's listener and "message" scripts
- * see the message, all before setState returns.
+ * see the message, all before setState returns. A change requested while
+ * one is being made (by a listener or script it calls) is made after it,
+ * so every state that enters also exits; the agent is held meanwhile, so
+ * it may leave its node in the middle.
  */
 class AIStateMachine
 {
@@ -38,7 +41,8 @@ public:
     /**
      * Removes the state's first entry and releases its reference. When that
      * was the active state and no entry holds it any more, it exits and the
-     * default state enters first. A state not listed is ignored.
+     * default state enters (after the change being made, if any). A state
+     * not listed is ignored.
      */
     void removeState(AIState* state);
 
@@ -69,13 +73,27 @@ private:
     /** Hands a state-change message for state to this machine's own agent. */
     void requestChange(AIState* state);
 
+    /**
+     * Makes a change now, or after the one being made. leave: state, taken
+     * out of the list, gives way to the default state if it is still active.
+     */
+    void schedule(AIState* state, bool leave);
+
     /** Exits the active state and enters state (the default one when state was taken out meanwhile). */
     void changeState(AIState* state);
+
+    struct Request
+    {
+        AIState* state; // holds a reference
+        bool leave;
+    };
 
     AIAgent* _agent;
     AIState* _activeState;
     // Each entry holds one reference.
     std::vector<AIState*> _states;
+    std::vector<Request> _requests;
+    bool _changing;
 };
 
 }

@@ -43,6 +43,19 @@ static Platform* __platform = nullptr;
 static View* __view = nullptr;
 static GamepadDevices* __gamepadDevices = nullptr;
 
+// A process that ends without the orderly shutdown still closes the game's
+// script state before its static objects go: closed by the game's
+// destructor, during static destruction, the state would release what its
+// scripts hold (forms, scenes) into engine lists that are already gone.
+// From inside a running script it stays open: the script's own state cannot
+// go from under it.
+static void closeScripts()
+{
+    Game* game = Game::getInstance();
+    if (ScriptController* scripts = game ? game->getScriptController() : nullptr)
+        scripts->finalize();
+}
+
 // Input state (capture, gestures, held keys) lives as long as the process,
 // so the flags work before the view exists and in headless runs.
 static ViewInput& viewInput()
@@ -207,6 +220,7 @@ int Platform::enterMessagePump()
 
     // An orderly end (signalShutdown): the frame thread is joined before the window goes.
     view->stopFrameThread();
+    closeScripts();
     __view = nullptr;
     delete view;
     return 0;
@@ -443,9 +457,12 @@ void Platform::shutdownInternal()
 void Platform::exitProcess(int status)
 {
     if (__exitFunction)
+    {
         __exitFunction(status);
-    else
-        std::exit(status);
+        return;
+    }
+    closeScripts();
+    std::exit(status);
 }
 
 void Platform::setExitFunctionForTesting(ExitFunction function)

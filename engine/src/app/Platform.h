@@ -62,9 +62,10 @@ public:
      * the executable's folder: a warning names the folders searched when none
      * holds "res", and an info line says when the folder has no "game.config"),
      * opens the window the game's "window" settings ask for, starts the game
-     * and runs the event loop. Returns 0 when the loop
-     * ends (after signalShutdown), or 1 after logging when no window can be
-     * made. Closing the window or Game::exit end the process from inside.
+     * and runs the event loop. Returns 0 when the loop ends (after
+     * signalShutdown; the game's script state is closed by then), or 1 after
+     * logging when no window can be made. Closing the window or Game::exit end
+     * the process from inside.
      */
     int enterMessagePump();
 
@@ -193,7 +194,11 @@ public:
     /** Runs the game's orderly shutdown. */
     static void shutdownInternal();
 
-    /** Ends the process at once with status; no shutdown runs. */
+    /**
+     * Ends the process at once with status; no shutdown runs. The game's
+     * script state is closed first (unless a script is running), so what
+     * scripts hold is released while the engine can still take it back.
+     */
     static void exitProcess(int status);
 
     /**

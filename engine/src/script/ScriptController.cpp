@@ -133,7 +133,7 @@ static int lua_convert(lua_State* state)
     return 0;
 }
 
-ScriptController::ScriptController() : _lua(nullptr)
+ScriptController::ScriptController() : _lua(nullptr), _running(0), _closePending(false)
 {
 }
 
@@ -212,11 +212,35 @@ void ScriptController::initialize()
 
 void ScriptController::finalize()
 {
-    if (_lua)
+    if (!_lua)
+        return;
+    // Closing under a running script would pull its state from under it.
+    if (_running > 0)
     {
-        lua_close(_lua);
-        _lua = nullptr;
+        _closePending = true;
+        return;
     }
+    close();
+}
+
+void ScriptController::close()
+{
+    // Cleared first: what the collectors release may call scripts, which then find no state.
+    lua_State* state = _lua;
+    _lua = nullptr;
+    _closePending = false;
+    lua_close(state);
+}
+
+ScriptController::Running::Running(ScriptController* controller) : _controller(controller)
+{
+    ++_controller->_running;
+}
+
+ScriptController::Running::~Running()
+{
+    if (--_controller->_running == 0 && _controller->_closePending && _controller->_lua)
+        _controller->close();
 }
 
 void ScriptController::loadScript(const char* path, bool forceReload)
@@ -229,6 +253,7 @@ void ScriptController::loadScript(const char* path, bool forceReload)
     // Recorded before it runs, so a script that loads itself does not loop.
     if (!loaded)
         _loadedScripts.insert(path);
+    Running running(this);
 
     // The script library opens the file itself: resource aliases do not apply.
     const std::string file = FileSystem::isAbsolutePath(path) ? path : FileSystem::getResourcePath() + std::string(path);
@@ -340,6 +365,7 @@ void ScriptController::runFinalizeCallbacks()
     // A __gc metamethod can raise.
     if (_lua)
     {
+        Running running(this);
         lua_pushcfunction(_lua, collectGarbageProtected);
         if (lua_pcall(_lua, 0, 0, 0) != LUA_OK)
         {
@@ -529,6 +555,7 @@ private:
 template <typename T>
 T ScriptController::getValue(const char* name, T defaultValue)
 {
+    Running running(this);
     StackRestore restore(_lua);
     T value;
     const char* expected = nullptr;
@@ -594,6 +621,7 @@ double ScriptController::getDouble(const char* name, double defaultValue)
 
 const char* ScriptController::getString(const char* name)
 {
+    Running running(this);
     StackRestore restore(_lua);
     if (!pushGlobalForGetter(name))
         return nullptr;
@@ -636,6 +664,7 @@ void ScriptController::setValue(const char* name, Push push)
 {
     if (!_lua || !name || !lua_checkstack(_lua, 4))
         return;
+    Running running(this);
     push(_lua);
     setGlobal(name);
 }
@@ -717,10 +746,11 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
         return false;
     }
     // Pushing never raises: the stack is asked for room first (the lookup, the
-    // function and the first arguments at once, an object taking two slots
-    // while it is made; each further argument on its own), and a stack that
-    // cannot grow abandons the call.
-    if (!lua_checkstack(_lua, 4 + 2 * ARGUMENTS_IN_FIRST_ROOM))
+    // function and the first arguments at once, an object taking up to three
+    // slots: itself, its metatable while it is made and a copy kept below the
+    // function; each further argument on its own), and a stack that cannot
+    // grow abandons the call.
+    if (!lua_checkstack(_lua, 4 + 3 * ARGUMENTS_IN_FIRST_ROOM))
     {
         GP_ERROR("Too many arguments.");
         return false;
@@ -737,10 +767,14 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
         break;
     }
 
+    // Objects lent for the call are kept below the function (found when the first is pushed), to be emptied
+    // once it returns.
+    int function = 0;
+    int lent = 0;
     int argumentCount = 0;
     for (const char* s = args; s && *s; ++s)
     {
-        if (argumentCount >= ARGUMENTS_IN_FIRST_ROOM && !lua_checkstack(_lua, 2))
+        if (argumentCount >= ARGUMENTS_IN_FIRST_ROOM && !lua_checkstack(_lua, 3))
         {
             GP_ERROR("Too many arguments.");
             return false;
@@ -824,13 +858,14 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
             void* object = va_arg(*list, void*);
             if (object)
             {
-                // Borrowed: the object's owner keeps it alive, collecting the userdata frees nothing.
-                ScriptUtil::LuaObject* userdata =
-                    static_cast<ScriptUtil::LuaObject*>(lua_newuserdata(_lua, sizeof(ScriptUtil::LuaObject)));
-                userdata->instance = object;
-                userdata->owned = false;
-                luaL_getmetatable(_lua, type.c_str());
-                lua_setmetatable(_lua, -2);
+                if (pushArgument(object, type.c_str()))
+                {
+                    if (lent == 0)
+                        function = lua_gettop(_lua) - argumentCount - 1;
+                    lua_pushvalue(_lua, -1);
+                    lua_insert(_lua, function++);
+                    ++lent;
+                }
             }
             else
                 lua_pushnil(_lua);
@@ -844,12 +879,33 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
         ++argumentCount;
     }
 
-    if (lua_pcall(_lua, argumentCount, resultCount, 0) != LUA_OK)
+    const bool called = lua_pcall(_lua, argumentCount, resultCount, 0) == LUA_OK;
+    for (int i = function - lent; i < function; ++i)
+        ScriptUtil::empty(static_cast<ScriptUtil::LuaObject*>(lua_touserdata(_lua, i)));
+    if (!called)
     {
         GP_WARN("Failed to call function '%s' with error '%s'.", func, errorText(_lua));
         return false;
     }
     return true;
+}
+
+bool ScriptController::pushArgument(void* object, const char* type)
+{
+    const auto found = _objectHandling.find(type);
+    const ScriptObjectHandling* handling = found == _objectHandling.end() ? nullptr : &found->second;
+    // A value may live only for the call (a contact point on the caller's stack): the script keeps a copy.
+    if (handling && handling->copy)
+    {
+        ScriptUtil::newObject(_lua, handling->copy(object), type)->owned = true;
+        return false;
+    }
+    ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(_lua, object, type);
+    Ref* reference = handling && handling->reference ? handling->reference(object) : nullptr;
+    if (reference)
+        ScriptUtil::holdReference(userdata, reference, false);
+    // What holds nothing is borrowed: the object's owner keeps it alive, at least for the call.
+    return handling && handling->lent && !userdata->owned;
 }
 
 template <typename T>
@@ -871,6 +927,7 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
     {
         if (!_lua)
             return;
+        Running running(this);
         const int top = lua_gettop(_lua);
         executeFunctionHelper(0, func, args, list);
         lua_settop(_lua, top);
@@ -879,6 +936,7 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
     {
         if (!_lua)
             return T();
+        Running running(this);
         const int top = lua_gettop(_lua);
         const T result = executeFunctionHelper(1, func, args, list) ? readResult<T>(func) : T();
         lua_settop(_lua, top);

@@ -19,6 +19,23 @@ struct lua_State;
 namespace gameplay
 {
 
+class Ref;
+
+/**
+ * How objects of a registered class handed to a script function as plain
+ * pointers (the "<Class>" arguments of a signature) become script objects.
+ * Each function is null where it does not apply.
+ */
+struct ScriptObjectHandling
+{
+    /** The object's Ref, or null: the script object then holds a reference on it. */
+    Ref* (*reference)(void* instance);
+    /** A copy for the script to own: value classes, whose argument may live only for the call. */
+    void* (*copy)(const void* instance);
+    /** The object lives only for the call: its script object is emptied when the function returns. */
+    bool lent;
+};
+
 /**
  * Gives the name of an enumeration value of the named enumeration type
  * ("Keyboard::Key"), or an empty text when it knows neither.
@@ -45,8 +62,12 @@ typedef const char* (*luaStringEnumConversionFunction)(const std::string& enumNa
  *     "s"        const char*: a string; null gives nil
  *     "u?"       unsigned int: an unsigned integer; the character after "u" is skipped
  *     "[Enum]"   int: the enumerator's name ("Keyboard::Key" gives "KEY_ESCAPE"), or ""
- *     "<Class>"  pointer to an engine object: a borrowed object of that class
- *                (the metatable of the name without "::"); null gives nil
+ *     "<Class>"  pointer to an engine object: an object of that class (the
+ *                metatable of the name without "::"); null gives nil. The
+ *                script object holds a reference on a reference-counted
+ *                object and owns a copy of a value (a vector, a collision
+ *                pair); other objects are borrowed, and those lent for the
+ *                call (an AI message) are emptied when the function returns
  *
  * A function name may be a path of table fields ("ui.onClick").
  */
@@ -68,7 +89,11 @@ public:
      */
     void initialize();
 
-    /** Closes the script state; later calls of script functions do nothing. */
+    /**
+     * Closes the script state; later calls of script functions do nothing.
+     * Called while a script runs (from an engine function it called), it
+     * closes the state once the outermost script call has returned.
+     */
     void finalize();
 
     /**
@@ -258,6 +283,29 @@ private:
     /** Pops the value on top into the global name. */
     void setGlobal(const char* name);
 
+    /**
+     * Pushes an engine object handed to a script function as an argument of
+     * class type (ScriptObjectHandling); true when it is lent for the call.
+     */
+    bool pushArgument(void* object, const char* type);
+
+    // Script runs nest (a script calls the engine, which calls a script):
+    // the state is closed only when the outermost one has returned.
+    class Running
+    {
+    public:
+        explicit Running(ScriptController* controller);
+        ~Running();
+
+    private:
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+        ScriptController* _controller;
+    };
+
+    void close();
+
     void runCallbacks(ScriptCallback callback, const char* signature, ...);
 
     // A registered class derived from another, with the casts between their instances.
@@ -273,7 +321,10 @@ private:
     std::vector<std::string> _callbacks[CALLBACK_COUNT];
     std::set<std::string> _loadedScripts;
     std::vector<luaStringEnumConversionFunction> _stringFromEnum;
+    std::map<std::string, ScriptObjectHandling, std::less<>> _objectHandling;
     std::string _numberText;
+    unsigned int _running;
+    bool _closePending;
 };
 
 template <typename T>

@@ -157,6 +157,65 @@ void ScriptUtil::addStringFromEnumConversionFunction(luaStringEnumConversionFunc
         controller->_stringFromEnum.push_back(stringFromEnum);
 }
 
+void ScriptUtil::setObjectHandling(const char* name, const ObjectHandling& handling)
+{
+    ScriptController* controller = gameScriptController();
+    if (controller && name)
+        controller->_objectHandling[name] = handling;
+}
+
+ScriptUtil::LuaObject* ScriptUtil::newObject(lua_State* state, void* instance, const char* className)
+{
+    LuaObject* object = static_cast<LuaObject*>(lua_newuserdata(state, sizeof(LuaObject)));
+    object->instance = instance;
+    object->owned = false;
+    object->reference = nullptr;
+    object->references = 0;
+    luaL_getmetatable(state, className);
+    lua_setmetatable(state, -2);
+    return object;
+}
+
+void ScriptUtil::holdReference(LuaObject* object, Ref* reference, bool adopt)
+{
+    if (!adopt)
+    {
+        // Its destructor is running (a notification on the way out): a reference now would outlive it.
+        if (reference->getRefCount() == 0)
+            return;
+        reference->addRef();
+    }
+    object->owned = true;
+    object->reference = reference;
+    object->references = 1;
+}
+
+void ScriptUtil::empty(LuaObject* object)
+{
+    object->instance = nullptr;
+    object->owned = false;
+    object->reference = nullptr;
+    object->references = 0;
+}
+
+void ScriptUtil::handOver(LuaObject* object)
+{
+    if (object->reference && --object->references > 0)
+        return;
+    empty(object);
+}
+
+void ScriptUtil::keepAlive(lua_State* state, int index, int owner)
+{
+    index = lua_absindex(state, index);
+    owner = lua_absindex(state, owner);
+    // A user value must be a table.
+    lua_createtable(state, 1, 0);
+    lua_pushvalue(state, owner);
+    lua_rawseti(state, -2, 1);
+    lua_setuservalue(state, index);
+}
+
 // Whether the value on top is the metatable registered as name; leaves the stack as it was.
 static bool isRegisteredMetatable(lua_State* state, const char* name)
 {
@@ -166,20 +225,20 @@ static bool isRegisteredMetatable(lua_State* state, const char* name)
     return same;
 }
 
-void* ScriptUtil::getInstance(lua_State* state, int index, const char* type, bool* matched)
+ScriptUtil::LuaObject* ScriptUtil::match(lua_State* state, int index, const char* type, void** instance)
 {
-    *matched = false;
+    *instance = nullptr;
     if (lua_type(state, index) != LUA_TUSERDATA)
         return nullptr;
     LuaObject* object = static_cast<LuaObject*>(lua_touserdata(state, index));
     if (!lua_getmetatable(state, index))
         return nullptr;
 
-    void* instance = nullptr;
+    LuaObject* matched = nullptr;
     if (isRegisteredMetatable(state, type))
     {
-        *matched = true;
-        instance = object->instance;
+        matched = object;
+        *instance = object->instance;
     }
     else if (ScriptController* controller = gameScriptController())
     {
@@ -191,15 +250,28 @@ void* ScriptUtil::getInstance(lua_State* state, int index, const char* type, boo
             {
                 if (isRegisteredMetatable(state, derived.name.c_str()))
                 {
-                    *matched = true;
-                    instance = object->instance ? derived.upcast(object->instance) : nullptr;
+                    matched = object;
+                    *instance = object->instance ? derived.upcast(object->instance) : nullptr;
                     break;
                 }
             }
         }
     }
     lua_pop(state, 1);
+    return matched;
+}
+
+void* ScriptUtil::getInstance(lua_State* state, int index, const char* type, bool* matched)
+{
+    void* instance = nullptr;
+    *matched = match(state, index, type, &instance) != nullptr;
     return instance;
+}
+
+ScriptUtil::LuaObject* ScriptUtil::getObject(lua_State* state, int index, const char* type)
+{
+    void* instance = nullptr;
+    return match(state, index, type, &instance);
 }
 
 bool ScriptUtil::convertObject(lua_State* state, int index, const char* className)
@@ -260,9 +332,9 @@ bool ScriptUtil::convertObject(lua_State* state, int index, const char* classNam
     if (!related)
         return false;
 
-    // An owned object is disposed of by its class's collector: released for
-    // reference-counted classes, deleted for the others. It may only move
-    // between classes that dispose of it the same way.
+    // A script object that holds references gives them back whatever its
+    // class. Any other owned object is deleted by its class's collector: it
+    // may only move between classes that are not reference-counted.
     const auto counted = [controller](const std::string& name) {
         const auto refs = controller->_hierarchy.find("Ref");
         if (name == "Ref")
@@ -276,7 +348,7 @@ bool ScriptUtil::convertObject(lua_State* state, int index, const char* classNam
         }
         return false;
     };
-    if (object->owned && counted(current) != counted(className))
+    if (object->owned && !object->reference && counted(current) != counted(className))
         return false;
 
     object->instance = converted;

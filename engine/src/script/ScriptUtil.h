@@ -31,14 +31,27 @@ public:
      * An engine object as a script holds it (a full userdata whose metatable
      * is the one registered for the object's class). instance points at the
      * object as that class, so a class with several bases is reached at the
-     * right address. owned is true when the script holds the object's own
-     * reference: collecting the userdata then releases or deletes it.
+     * right address. owned is true when collecting the userdata disposes of
+     * the object: it gives back the references the script object holds, or,
+     * for an object that is not reference-counted, deletes it.
+     *
+     * A script object of a reference-counted object (a Ref, whatever class
+     * the script sees it as) holds references of its own: reference is the
+     * object's Ref and references how many it holds, one from the start.
+     * Borrowed objects of other classes hold nothing (owned false). An empty
+     * script object (instance null) was collected, released or handed over;
+     * using it is a script error.
      */
     struct LuaObject
     {
         void* instance;
         bool owned;
+        Ref* reference;
+        unsigned int references;
     };
+
+    /** How objects of a registered class are handed to script functions. */
+    typedef ScriptObjectHandling ObjectHandling;
 
     /** Converts an object pointer of one registered class to another (up with static_cast, down with dynamic_cast). */
     typedef void* (*ClassCast)(void* instance);
@@ -183,13 +196,51 @@ public:
     /** Appends a function that names enumeration values; the controller asks them in order. */
     static void addStringFromEnumConversionFunction(luaStringEnumConversionFunction stringFromEnum);
 
+    /** Says how objects of the registered class name are handed to script functions (ObjectHandling). */
+    static void setObjectHandling(const char* name, const ObjectHandling& handling);
+
+    /**
+     * Pushes a new script object of the registered class className for
+     * instance, holding nothing (borrowed), and returns it for the caller to
+     * fill in.
+     */
+    static LuaObject* newObject(lua_State* state, void* instance, const char* className);
+
+    /**
+     * Makes the script object hold a reference on reference: the caller's
+     * own, handed over, when adopt is set; else a new one. An object already
+     * being destroyed (no references left) is left borrowed.
+     */
+    static void holdReference(LuaObject* object, Ref* reference, bool adopt);
+
+    /** Empties the script object without releasing or deleting anything. */
+    static void empty(LuaObject* object);
+
+    /**
+     * After a call that took one of the references the script object holds
+     * (or the object itself): empties the script object once it holds none.
+     */
+    static void handOver(LuaObject* object);
+
+    /**
+     * Keeps the script value at owner alive while the script object at index
+     * lives: an object that lives inside another needs its owner.
+     */
+    static void keepAlive(lua_State* state, int index, int owner);
+
+    /**
+     * The script object at index when it is an object of the registered
+     * class type (or of a class derived from it); null otherwise.
+     */
+    static LuaObject* getObject(lua_State* state, int index, const char* type);
+
     /**
      * Reads the object, or the array of objects, at index as type, the
      * class's registered name:
      * - nil gives null; with nonNull it logs a warning and fails;
      * - a userdata of type or of a class derived from it gives the object
-     *   (borrowed), reached as type; a null instance fails with nonNull;
-     *   any other userdata fails without a message;
+     *   (borrowed), reached as type; an empty one fails (logged with
+     *   nonNull); any other userdata fails without a message;
      * - a table gives an owned array of copies of its elements 1 to #t, for
      *   classes copied by value only (vectors, rectangles, ...): a table of
      *   reference-counted or other objects fails. An element of another
@@ -265,6 +316,9 @@ private:
 
     static lua_State* gameState();
 
+    /** The script object at index and its instance as type, when its class is type or one derived from it. */
+    static LuaObject* match(lua_State* state, int index, const char* type, void** instance);
+
     static void warnNullParameter(int index);
     static void warnArrayElement(int index);
 };
@@ -322,9 +376,11 @@ ScriptUtil::LuaArray<T> ScriptUtil::getObjectPointer(lua_State* state, int index
         void* instance = getInstance(state, index, type, &matched);
         if (!matched)
             return LuaArray<T>();
-        if (!instance && nonNull)
+        // An empty object (collected, released or handed over) stands for nothing, not for null.
+        if (!instance)
         {
-            warnNullParameter(index);
+            if (nonNull)
+                warnNullParameter(index);
             return LuaArray<T>();
         }
         *success = true;

@@ -10,10 +10,15 @@ namespace gameplay
 void ScriptWrapper::fail(lua_State* state, const char* name, const Attempt& attempt, std::initializer_list<int> counts)
 {
     std::string message;
-    if (attempt.failedType)
+    if (attempt.emptySelf && !attempt.failedType)
+    {
+        message = std::string("The '") + attempt.emptySelf + "' object is empty: it was released or handed over.";
+    }
+    else if (attempt.failedType)
     {
         message = "Failed to convert parameter " + std::to_string(attempt.failedParameter) + " to type '" +
-                  attempt.failedType + "'.";
+                  attempt.failedType + "'" + (attempt.failedReason ? std::string(": ") + attempt.failedReason : "") +
+                  ".";
     }
     else if (attempt.countMatched)
     {

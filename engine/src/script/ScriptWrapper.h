@@ -57,9 +57,17 @@ struct ScriptEnum;
  * string; nil fails) and NullableText (a string or nil); std::string (a
  * string); pointers to numbers (a table of numbers or a light userdata);
  * bound classes by pointer (an object, a table of objects or nil) and by
- * reference or value (an object). Results: the same, with objects returned
- * by pointer borrowed, by value copied and owned, and Owned<T> (a new
- * reference the script takes over) owned.
+ * reference or value (an object); Taken<T> (an object the call takes over:
+ * the script's own, which is emptied after the call, or nil). Results: the
+ * same, with objects returned by pointer borrowed, by value copied and owned,
+ * and Owned<T> (a new reference the script takes over) owned. A script
+ * object of a reference-counted object holds a reference of its own, borrowed
+ * or not; a borrowed object of another class that a member returns keeps the
+ * object it was asked of alive (it may live inside it).
+ *
+ * The object itself is Class* for members; Taken<Class> for a member that
+ * gives back one of the script object's references (release) and
+ * Given<Class> for one that gives it one more (addRef).
  */
 class ScriptWrapper
 {
@@ -75,6 +83,77 @@ public:
     static Owned<T> owned(T* object)
     {
         return Owned<T>{object};
+    }
+
+    /** An object and the script object it came from. */
+    template <typename T>
+    struct Passed
+    {
+        T* object;
+        ScriptUtil::LuaObject* script;
+
+        operator T*() const
+        {
+            return object;
+        }
+
+        T* operator->() const
+        {
+            return object;
+        }
+    };
+
+    /**
+     * An object the call takes over: a reference-counted object takes one of
+     * the references its script object holds, any other object the script's
+     * ownership. Only the script's own objects can be handed over; the
+     * script object is emptied once it holds nothing.
+     */
+    template <typename T>
+    struct Taken : Passed<T>
+    {
+        using Type = T;
+    };
+
+    /** The object of a member that gives its script object one more reference to hold. */
+    template <typename T>
+    struct Given : Passed<T>
+    {
+    };
+
+    /** How a class's objects handed to script functions as arguments become script objects. */
+    enum Passing
+    {
+        HELD,   // reference-counted (or may be): the script object holds a reference
+        COPIED, // a value: the script object owns a copy
+        LENT    // valid for the call only: the script object is emptied when the function returns
+    };
+
+    template <typename T>
+    static ScriptUtil::ObjectHandling handling(Passing passing)
+    {
+        ScriptUtil::ObjectHandling result{nullptr, nullptr, passing == LENT};
+        if (passing == HELD)
+            result.reference = [](void* instance) { return referenceOf(static_cast<T*>(instance)); };
+        if constexpr (std::is_copy_constructible_v<T> && std::is_destructible_v<T>)
+        {
+            if (passing == COPIED)
+                result.copy = [](const void* instance) -> void* { return new T(*static_cast<const T*>(instance)); };
+        }
+        return result;
+    }
+
+    /** The object's Ref: its own base, or for another polymorphic class the Ref it really is; else null. */
+    template <typename T>
+    static Ref* referenceOf(T* object)
+    {
+        using Class = std::remove_const_t<T>;
+        if constexpr (std::is_base_of_v<Ref, Class>)
+            return static_cast<Ref*>(const_cast<Class*>(object));
+        else if constexpr (std::is_polymorphic_v<Class>)
+            return dynamic_cast<Ref*>(const_cast<Class*>(object));
+        else
+            return nullptr;
     }
 
     /** A text parameter for which nil passes a null text. */
@@ -94,11 +173,19 @@ public:
     template <typename... Entries>
     static int function(lua_State* state, const char* name, const Entries&... entries);
 
-    /** The collector: releases (Ref classes) or deletes an owned object; a borrowed one is left alone. */
+    /**
+     * The collector: gives back the references the script object holds, or
+     * deletes an object it owns; a borrowed one is left alone.
+     */
     template <typename Class>
     static int collect(lua_State* state, const char* name);
 
-    /** Pushes object as a script object of its class (nil for null); owned objects are released when collected. */
+    /**
+     * Pushes object as a script object of its class (nil for null). A
+     * reference-counted object is held: owned hands over the caller's
+     * reference, else the script object takes one. Any other object is owned
+     * (deleted when collected) or borrowed.
+     */
     template <typename T>
     static void pushObject(lua_State* state, T* object, bool owned);
 
@@ -127,6 +214,10 @@ private:
         bool countMatched;
         int failedParameter;
         const char* failedType;
+        // Why the failed parameter did not convert, when it says more than its type.
+        const char* failedReason;
+        // The class of an empty object itself, when a member was called on one.
+        const char* emptySelf;
     };
 
     // An overload that was not called.
@@ -145,7 +236,8 @@ private:
         NUMBER_ARRAY,
         OBJECT_POINTER,
         OBJECT,
-        OWNED
+        OWNED,
+        TAKEN
     };
 
     template <typename T>
@@ -155,6 +247,16 @@ private:
 
     template <typename T>
     struct IsOwned<Owned<T>> : std::true_type
+    {
+    };
+
+    template <typename T>
+    struct IsTaken : std::false_type
+    {
+    };
+
+    template <typename T>
+    struct IsTaken<Taken<T>> : std::true_type
     {
     };
 
@@ -176,6 +278,8 @@ private:
             return STD_STRING;
         else if constexpr (IsOwned<D>::value)
             return OWNED;
+        else if constexpr (IsTaken<D>::value)
+            return TAKEN;
         else if constexpr (std::is_pointer_v<D>)
         {
             using E = std::remove_cv_t<std::remove_pointer_t<D>>;
@@ -455,6 +559,118 @@ private:
         }
     };
 
+    template <typename P>
+    struct Arg<P, TAKEN>
+    {
+        using T = typename std::remove_cv_t<std::remove_reference_t<P>>::Type;
+        using Holder = Taken<T>;
+        static bool fits(lua_State* state, int index)
+        {
+            const int type = lua_type(state, index);
+            return type == LUA_TUSERDATA || type == LUA_TNIL;
+        }
+        static bool convert(lua_State* state, int index, Holder& holder)
+        {
+            holder = Holder{{nullptr, nullptr}};
+            if (lua_isnil(state, index))
+                return true;
+            bool success = false;
+            holder.object = ScriptUtil::getObjectPointer<T>(state, index, ScriptClass<T>::NAME, false, &success);
+            holder.script = ScriptUtil::getObject(state, index, ScriptClass<T>::NAME);
+            return success && holder.object && holder.script->owned;
+        }
+        static Holder get(const Holder& holder)
+        {
+            return holder;
+        }
+        static const char* type()
+        {
+            return ScriptClass<T>::TYPE;
+        }
+    };
+
+    // After the call: what a parameter handed over leaves its script object.
+    template <typename P, typename Holder>
+    static void finish([[maybe_unused]] const Holder& holder)
+    {
+        if constexpr (kindOf<P>() == TAKEN)
+        {
+            if (holder.script)
+                ScriptUtil::handOver(holder.script);
+        }
+    }
+
+    // Why an object parameter did not convert, when its script object says more than its type.
+    template <typename P>
+    static const char* failureReason([[maybe_unused]] lua_State* state, [[maybe_unused]] int index)
+    {
+        constexpr Kind kind = kindOf<P>();
+        if constexpr (kind == OBJECT_POINTER || kind == OBJECT || kind == TAKEN)
+        {
+            using T = typename Arg<P>::T;
+            const ScriptUtil::LuaObject* object = ScriptUtil::getObject(state, index, ScriptClass<T>::NAME);
+            if (object && !object->instance)
+                return "the object was released or handed over";
+            if (kind == TAKEN && object && !object->owned)
+                return "it is borrowed, and only the script's own objects can be handed over";
+        }
+        return nullptr;
+    }
+
+    // How the object itself is handed to a member: Class*, Taken<Class> or Given<Class>.
+    template <typename Class, typename S>
+    struct SelfArg;
+
+    template <typename Class>
+    struct SelfArg<Class, Class*>
+    {
+        static bool accepts(const ScriptUtil::LuaObject*)
+        {
+            return true;
+        }
+        static Class* make(Class* self, ScriptUtil::LuaObject*)
+        {
+            return self;
+        }
+        static void finish(Class*)
+        {
+        }
+    };
+
+    template <typename Class>
+    struct SelfArg<Class, Taken<Class>>
+    {
+        static bool accepts(const ScriptUtil::LuaObject* object)
+        {
+            return object->owned;
+        }
+        static Taken<Class> make(Class* self, ScriptUtil::LuaObject* object)
+        {
+            return Taken<Class>{{self, object}};
+        }
+        static void finish(const Taken<Class>& self)
+        {
+            ScriptUtil::handOver(self.script);
+        }
+    };
+
+    template <typename Class>
+    struct SelfArg<Class, Given<Class>>
+    {
+        static bool accepts(const ScriptUtil::LuaObject* object)
+        {
+            return object->reference != nullptr;
+        }
+        static Given<Class> make(Class* self, ScriptUtil::LuaObject* object)
+        {
+            return Given<Class>{{self, object}};
+        }
+        static void finish(const Given<Class>& self)
+        {
+            ++self.script->references;
+        }
+    };
+
     // Pushes a result; gives the number of values pushed.
     template <typename R, Kind K = kindOf<R>()>
     struct Result;
@@ -579,10 +795,13 @@ private:
     {
         if (Arg<P>::convert(state, index, holder))
             return true;
-        if (!attempt.failedType)
+        // The first failure tells, unless a later one says why an object of its very class was refused.
+        const char* reason = failureReason<P>(state, index);
+        if (!attempt.failedType || (reason && !attempt.failedReason))
         {
             attempt.failedParameter = position;
             attempt.failedType = Arg<P>::type();
+            attempt.failedReason = reason;
         }
         return false;
     }
@@ -597,7 +816,7 @@ private:
     // Converts the arguments from index first on and calls f with self... and them.
     template <typename F, typename... P, size_t... I, typename... Self>
     static int invoke([[maybe_unused]] lua_State* state, [[maybe_unused]] Attempt& attempt,
-                      [[maybe_unused]] int first, Types<P...>, std::index_sequence<I...>, const F& f, Self*... self)
+                      [[maybe_unused]] int first, Types<P...>, std::index_sequence<I...>, const F& f, Self... self)
     {
         std::tuple<typename Arg<P>::Holder...> holders;
         if (!(convertArgument<P>(state, first + static_cast<int>(I), static_cast<int>(I) + 1, std::get<I>(holders),
@@ -605,20 +824,30 @@ private:
               ...))
             return NOT_TAKEN;
         using R = decltype(f(self..., Arg<P>::get(std::get<I>(holders))...));
+        int results = 0;
         if constexpr (std::is_void_v<R>)
-        {
             f(self..., Arg<P>::get(std::get<I>(holders))...);
-            return 0;
-        }
         else
-            return Result<R>::push(state, f(self..., Arg<P>::get(std::get<I>(holders))...));
+            results = Result<R>::push(state, f(self..., Arg<P>::get(std::get<I>(holders))...));
+        (finish<P>(std::get<I>(holders)), ...);
+        // A borrowed object a member gives may live inside the object asked (argument 1): it keeps that alive.
+        if constexpr (!std::is_void_v<R> && sizeof...(Self) > 0)
+        {
+            if constexpr (kindOf<R>() == OBJECT_POINTER)
+            {
+                if (lua_type(state, -1) == LUA_TUSERDATA &&
+                    !static_cast<ScriptUtil::LuaObject*>(lua_touserdata(state, -1))->owned)
+                    ScriptUtil::keepAlive(state, -1, 1);
+            }
+        }
+        return results;
     }
 
     template <typename Class, typename M>
     struct MethodEntry;
 
-    template <typename Class, typename C, typename R, typename... P>
-    struct MethodEntry<Class, R (C::*)(Class*, P...) const>
+    template <typename Class, typename C, typename R, typename S, typename... P>
+    struct MethodEntry<Class, R (C::*)(S, P...) const>
     {
         template <typename F>
         static int call(lua_State* state, Attempt& attempt, const F& f)
@@ -630,11 +859,23 @@ private:
                 !fitAll(state, 2, Types<P...>(), std::index_sequence_for<P...>()))
                 return NOT_TAKEN;
             // Only objects of the class itself: a derived class has its own members.
-            Class* self = static_cast<Class*>(
-                static_cast<ScriptUtil::LuaObject*>(luaL_checkudata(state, 1, ScriptClass<Class>::NAME))->instance);
+            ScriptUtil::LuaObject* object =
+                static_cast<ScriptUtil::LuaObject*>(luaL_checkudata(state, 1, ScriptClass<Class>::NAME));
+            Class* self = static_cast<Class*>(object->instance);
             if (!self)
+            {
+                attempt.emptySelf = ScriptClass<Class>::TYPE;
                 return NOT_TAKEN;
-            return invoke(state, attempt, 2, Types<P...>(), std::index_sequence_for<P...>(), f, self);
+            }
+            if (!SelfArg<Class, S>::accepts(object))
+                return NOT_TAKEN;
+            const S selfArg = SelfArg<Class, S>::make(self, object);
+            const int results =
+                invoke(state, attempt, 2, Types<P...>(), std::index_sequence_for<P...>(), f, selfArg);
+            if (results < 0)
+                return results;
+            SelfArg<Class, S>::finish(selfArg);
+            return results;
         }
         static constexpr int COUNT = static_cast<int>(sizeof...(P)) + 1;
     };
@@ -666,7 +907,7 @@ private:
 template <typename Class, typename... Entries>
 int ScriptWrapper::method(lua_State* state, const char* name, const Entries&... entries)
 {
-    Attempt attempt{lua_gettop(state), false, 0, nullptr};
+    Attempt attempt{lua_gettop(state), false, 0, nullptr, nullptr, nullptr};
     int results = NOT_TAKEN;
     if ((((results = MethodEntry<Class, decltype(&Entries::operator())>::call(state, attempt, entries)) >= 0) || ...))
         return results;
@@ -676,7 +917,7 @@ int ScriptWrapper::method(lua_State* state, const char* name, const Entries&... 
 template <typename... Entries>
 int ScriptWrapper::function(lua_State* state, const char* name, const Entries&... entries)
 {
-    Attempt attempt{lua_gettop(state), false, 0, nullptr};
+    Attempt attempt{lua_gettop(state), false, 0, nullptr, nullptr, nullptr};
     int results = NOT_TAKEN;
     if ((((results = FunctionEntry<decltype(&Entries::operator())>::call(state, attempt, entries)) >= 0) || ...))
         return results;
@@ -686,7 +927,7 @@ int ScriptWrapper::function(lua_State* state, const char* name, const Entries&..
 template <typename Class>
 int ScriptWrapper::collect(lua_State* state, const char* name)
 {
-    Attempt attempt{lua_gettop(state), lua_gettop(state) == 1, 0, nullptr};
+    Attempt attempt{lua_gettop(state), lua_gettop(state) == 1, 0, nullptr, nullptr, nullptr};
     if (attempt.count != 1 || lua_type(state, 1) != LUA_TUSERDATA)
         fail(state, name, attempt, {1});
     ScriptUtil::LuaObject* object =
@@ -695,11 +936,15 @@ int ScriptWrapper::collect(lua_State* state, const char* name)
         return 0;
     // Once only, even when a script calls the collector itself.
     Class* instance = static_cast<Class*>(object->instance);
-    object->instance = nullptr;
-    object->owned = false;
-    if constexpr (std::is_base_of_v<Ref, Class>)
-        instance->release();
-    else
+    Ref* reference = object->reference;
+    unsigned int references = object->references;
+    ScriptUtil::empty(object);
+    if (reference)
+    {
+        for (; references > 0; --references)
+            reference->release();
+    }
+    else if constexpr (!std::is_base_of_v<Ref, Class> && std::is_destructible_v<Class>)
         delete instance;
     return 0;
 }
@@ -714,11 +959,11 @@ void ScriptWrapper::pushObject(lua_State* state, T* object, bool owned)
     }
     using Class = std::remove_const_t<T>;
     ScriptUtil::LuaObject* userdata =
-        static_cast<ScriptUtil::LuaObject*>(lua_newuserdata(state, sizeof(ScriptUtil::LuaObject)));
-    userdata->instance = const_cast<Class*>(object);
-    userdata->owned = owned;
-    luaL_getmetatable(state, ScriptClass<Class>::NAME);
-    lua_setmetatable(state, -2);
+        ScriptUtil::newObject(state, const_cast<Class*>(object), ScriptClass<Class>::NAME);
+    if (Ref* reference = referenceOf(object))
+        ScriptUtil::holdReference(userdata, reference, owned);
+    else
+        userdata->owned = owned;
 }
 
 }

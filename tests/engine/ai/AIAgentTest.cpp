@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <string>
 #include <vector>
@@ -231,6 +232,119 @@ TEST_F(AIAgentTest, AStateTakenOutDuringTheOldStatesExitIsNotEntered)
     walk->setListener(&removeOnExit);
     EXPECT_EQ(machine->setState("run"), run);
     EXPECT_STREQ(machine->getActiveState()->getId(), "");
+}
+
+// The node's and the controller's references are an agent's only ones: a
+// listener or script that takes it off its node lets it go, in the middle of
+// a change of state. The change is made to its end, and then the agent goes.
+TEST_F(AIAgentTest, AChangeThatLetsTheAgentGoIsMadeToItsEnd)
+{
+    lua_State* lua = game->getScriptController()->getLuaState();
+    ASSERT_EQ(luaL_dostring(lua, "function leaveNode(agent, state) agent:getNode():setAgent(nil) end"), LUA_OK);
+    const struct
+    {
+        const char* what;
+        const char* leaveOn; // "exit walk" or "enter run": the listener takes the agent off its node then
+        const char* script;  // the "exit" script of walk, or null
+        bool removeWalk;     // removeState(walk), else setState(run)
+        Strings events;
+    } rows[] = {
+        {"removeState, the exit listener leaving", "exit walk", nullptr, true, {"a exit walk", " enter ''"}},
+        {"removeState, the exit script leaving", nullptr, "leaveNode", true, {"a exit walk", " enter ''"}},
+        {"setState, the enter listener leaving", "enter run", nullptr, false,
+         {"a exit walk", "a enter run", "a got 0 run"}},
+    };
+    for (const auto& row : rows)
+    {
+        AIAgent* agent = agentOn("a");
+        Node* node = agent->getNode();
+        AIStateMachine* machine = agent->getStateMachine();
+        AIState* walk = state(agent, "walk");
+        AIState* run = state(agent, "run");
+        // Held: the default state goes with the last machine.
+        AIState* idle = machine->getActiveState();
+        idle->addRef();
+        idle->setListener(&events);
+        machine->setState(walk);
+        walk->addRef();
+        if (row.script)
+            walk->addScriptCallback("exit", row.script);
+        const std::string leaveOn = row.leaveOn ? row.leaveOn : "";
+        const auto leave = [&](const char* what, AIState* s) {
+            if (leaveOn == std::string(what) + " " + s->getId())
+                node->setAgent(nullptr);
+        };
+        events.onEnter = [&](AIAgent*, AIState* s) { leave("enter", s); };
+        events.onExit = [&](AIAgent*, AIState* s) { leave("exit", s); };
+        game->take();
+
+        if (row.removeWalk)
+            machine->removeState(walk);
+        else
+            machine->setState(run);
+        lua_gc(lua, LUA_GCCOLLECT, 0);
+        EXPECT_EQ(game->take(), row.events) << row.what;
+        EXPECT_EQ(node->getAgent(), nullptr) << row.what;
+        EXPECT_EQ(ai->findAgent("a"), nullptr) << row.what;
+        EXPECT_EQ(walk->getRefCount(), 1u) << row.what << ": the agent and its machine are gone";
+        events.onEnter = nullptr;
+        events.onExit = nullptr;
+        idle->setListener(nullptr);
+        idle->release();
+        walk->release();
+    }
+}
+
+// A change requested while one is made waits for it: every state that
+// enters exits, once, and each change's message follows that change.
+TEST_F(AIAgentTest, AChangeRequestedDuringAChangeIsMadeAfterIt)
+{
+    const struct
+    {
+        const char* what;
+        const char* actOn; // the operation and state that ask for the next change
+        bool remove;       // removeState(run) instead of setState(rest)
+        Strings events;
+    } rows[] = {
+        {"setState from the old state's exit", "exit walk", false,
+         {"a exit walk", "a enter run", "a got 0 run", "a exit run", "a enter rest", "a got 0 rest"}},
+        {"setState from the new state's enter", "enter run", false,
+         {"a exit walk", "a enter run", "a got 0 run", "a exit run", "a enter rest", "a got 0 rest"}},
+        {"removeState of the state that enters", "enter run", true,
+         {"a exit walk", "a enter run", "a got 0 run", "a exit run", "a enter ''"}},
+    };
+    for (const auto& row : rows)
+    {
+        AIAgent* agent = agentOn("a");
+        AIStateMachine* machine = agent->getStateMachine();
+        AIState* walk = state(agent, "walk");
+        AIState* run = state(agent, "run");
+        state(agent, "rest");
+        AIState* idle = machine->getActiveState();
+        idle->setListener(&events);
+        machine->setState(walk);
+        const std::string actOn = row.actOn;
+        bool acted = false;
+        const auto act = [&](const char* what, AIState* s) {
+            if (acted || actOn != std::string(what) + " " + s->getId())
+                return;
+            acted = true;
+            if (row.remove)
+                machine->removeState(run);
+            else
+                machine->setState("rest");
+        };
+        events.onEnter = [&](AIAgent*, AIState* s) { act("enter", s); };
+        events.onExit = [&](AIAgent*, AIState* s) { act("exit", s); };
+        game->take();
+
+        EXPECT_TRUE(machine->setState(run)) << row.what;
+        EXPECT_EQ(game->take(), row.events) << row.what;
+        EXPECT_STREQ(machine->getActiveState()->getId(), row.remove ? "" : "rest") << row.what;
+        events.onEnter = nullptr;
+        events.onExit = nullptr;
+        idle->setListener(nullptr);
+    }
 }
 
 TEST_F(AIAgentTest, AnAgentListenerThatHandlesAMessageKeepsItFromTheScripts)

@@ -47,15 +47,26 @@ private:
 /**
  * Records what a state reports into a game's calls: "<agent> enter <state>",
  * "<agent> exit <state>", "<agent> update <state> <ms>", the agent named by
- * its id ("" without a node) and the default state as "''".
+ * its id ("" without a node) and the default state as "''"; then calls the
+ * hook of that operation, if any.
  */
 class StateEvents : public AIState::Listener
 {
 public:
     explicit StateEvents(TestGame* game) : _game(game) {}
 
-    void stateEnter(AIAgent* agent, AIState* state) override { record(agent, "enter", state, ""); }
-    void stateExit(AIAgent* agent, AIState* state) override { record(agent, "exit", state, ""); }
+    void stateEnter(AIAgent* agent, AIState* state) override
+    {
+        record(agent, "enter", state, "");
+        if (onEnter)
+            onEnter(agent, state);
+    }
+    void stateExit(AIAgent* agent, AIState* state) override
+    {
+        record(agent, "exit", state, "");
+        if (onExit)
+            onExit(agent, state);
+    }
     void stateUpdate(AIAgent* agent, AIState* state, float elapsedTime) override
     {
         char ms[32];
@@ -65,6 +76,8 @@ public:
             onUpdate(agent, state);
     }
 
+    std::function<void(AIAgent*, AIState*)> onEnter;
+    std::function<void(AIAgent*, AIState*)> onExit;
     std::function<void(AIAgent*, AIState*)> onUpdate;
 
 private:

@@ -156,9 +156,11 @@ TEST_F(AIScriptTest, AScriptedAgentMeetsTheSameEventsInTheSameOrderAsANativeOne)
     EXPECT_TRUE(log.warnings().empty()) << log.text();
     EXPECT_TRUE(log.errors().empty()) << log.text();
 
-    // The script's agent, held by the script, the node and the controller.
+    // The script's agent, held by the script, the node and the controller once the
+    // objects the events handed to the script are collected.
     AIAgent* agent = node->getAgent();
     ASSERT_NE(agent, nullptr);
+    lua("collectgarbage()");
     EXPECT_EQ(agent->getRefCount(), 3u);
     lua("agent = nil machine = nil collectgarbage()");
     EXPECT_EQ(agent->getRefCount(), 2u);

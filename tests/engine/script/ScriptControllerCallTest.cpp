@@ -1,5 +1,6 @@
 #include "script/ScriptController.h"
 #include "script/ScriptUtil.h"
+#include "physics/PhysicsCollisionObject.h"
 #include "ui/Control.h"
 
 #include "LogCapture.h"
@@ -16,6 +17,7 @@
 using gameplay::Control;
 using gameplay::Game;
 using gameplay::Keyboard;
+using gameplay::PhysicsCollisionObject;
 using gameplay::ScriptController;
 using gameplay::ScriptUtil;
 using gameplay::test::LogCapture;
@@ -119,15 +121,19 @@ TEST_F(ScriptCallTest, AnUnknownEnumTypeIsReportedAndPassesAnEmptyString)
     EXPECT_EQ(Strings{"lua_stringFromEnumGlobal -- Unrecognized enumeration type 'Nothing::Here'."}, log.errors());
 }
 
-TEST_F(ScriptCallTest, ObjectsArriveBorrowedWithTheirClassesMetatable)
+TEST_F(ScriptCallTest, ObjectsArriveWithTheirClassesMetatable)
 {
-    // A nested class's metatable is registered under the names joined.
-    lua("function pairClass(p) note(getmetatable(p) == debug.getregistry().PhysicsCollisionObjectCollisionPair) end");
-    luaL_newmetatable(state, "PhysicsCollisionObjectCollisionPair");
-    lua_pop(state, 1);
-    int pair = 0;
+    // A nested class's metatable is registered under the names joined; a value arrives as the script's own copy.
+    lua("function pairClass(p) note(getmetatable(p) == debug.getregistry().PhysicsCollisionObjectCollisionPair) "
+        "kept = p end");
+    PhysicsCollisionObject::CollisionPair pair(nullptr, nullptr);
     scripts->executeFunction<void>("pairClass", "<PhysicsCollisionObject::CollisionPair>", &pair);
     EXPECT_EQ("true;", notes());
+    lua_getglobal(state, "kept");
+    const auto* copy = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(state, -1));
+    lua_pop(state, 1);
+    EXPECT_NE(static_cast<void*>(&pair), copy->instance);
+    EXPECT_TRUE(copy->owned);
 
     TestControl* control = new TestControl();
     scripts->executeFunction<void>("capture", "<Control>", static_cast<Control*>(nullptr));
@@ -135,9 +141,10 @@ TEST_F(ScriptCallTest, ObjectsArriveBorrowedWithTheirClassesMetatable)
     scripts->executeFunction<void>("capture", "<Control>[Control::Listener::EventType]", control, Control::Listener::CLICK);
     EXPECT_EQ("userdata, string CLICK", captured());
 
-    // Collecting the script's object leaves the control to its owner.
-    lua("function keep(c) kept = c end");
+    // The script's object holds a reference while it lives; collecting it gives the reference back.
+    lua("function keep(c) kept = c end collectgarbage()");
     scripts->executeFunction<void>("keep", "<Control>", control);
+    EXPECT_EQ(2u, control->getRefCount());
     lua("kept = nil collectgarbage() collectgarbage()");
     EXPECT_EQ(1u, control->getRefCount());
     EXPECT_TRUE(control->isEnabled());

@@ -6,6 +6,7 @@
 #include "TestGame.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <functional>
 #include <memory>
@@ -228,6 +229,8 @@ TEST_F(ControlEventsTest, ListenerMayReleaseTheLastReferenceDuringANotification)
     control->notifyListeners(Control::Listener::RELEASE);
     EXPECT_EQ(log, (Strings{"l 2", "alive"}));
     EXPECT_EQ(scriptFunctions(), Strings{"onControl"});
+    // The script's object of the control held the last reference until it was collected.
+    lua_gc(game->getScriptController()->getLuaState(), LUA_GCCOLLECT, 0);
     EXPECT_TRUE(destroyed);
 }
 

@@ -39,7 +39,7 @@ const char* const MENU_FORM = R"(form menu
 }
 )";
 
-// Scripts making forms on the engine's theme, drawn on a GL context.
+// Scripts making forms on the engine's theme, drawn on a GL context, and using its font.
 class LuaFormTest : public test::ScriptFixture
 {
 protected:
@@ -103,6 +103,18 @@ TEST_F(LuaFormTest, AClickReachesTheScriptsListeners)
     Platform::mouseEventInternal(Mouse::MOUSE_PRESS_LEFT_BUTTON, 50, 25, 0);
     EXPECT_EQ("", notes());
     EXPECT_EQ(std::vector<std::string>{"mouseEvent 0 50 25 0"}, mouseEvents());
+}
+
+// A size variant of the theme's font (a font needs GL for its effect) is handed over: the font takes
+// the script's reference, the script's object of it is emptied, and collecting releases nothing twice.
+TEST_F(LuaFormTest, ASizeVariantIsHandedToTheFont)
+{
+    lua("font = Font.create('res/Font.gpb') local sizes = font:getSizeCount() "
+        "local variant = Bundle.create('res/Font.gpb'):loadFont(font:getId()) "
+        "font:addSizeVariant(variant) note(pcall(variant.getSize, variant)) "
+        "variant = nil collectgarbage() note(font:getSizeCount() - sizes, font:getSize(sizes) == font:getSize(0))");
+    EXPECT_EQ("false The 'Font' object is empty: it was released or handed over.;1 true;", notes());
+    lua("font = nil collectgarbage()");
 }
 
 }

@@ -23,6 +23,7 @@ class Ref
 {
 public:
     void addRef();
+    void release();
     unsigned int getRefCount() const;
     const char* describe() const;
 protected:
@@ -72,6 +73,7 @@ public:
     void each(void (*visit)(Shape*));
     void addListener(Listener* listener);
     void setPoints(const float* points, unsigned int count);
+    void adopt(Shape* child);
     Shape(const Shape&) = delete;
 
 private:
@@ -239,6 +241,49 @@ TEST_F(BindingWriterTest, AnnotationsChooseWhatScriptsSee)
     EXPECT_NE(std::string::npos, file("lua_Target.cpp").find("lua_Target_fire"));
     EXPECT_EQ(std::string::npos, file("lua_Target.cpp").find("lua_Target_describe"));
     EXPECT_TRUE(reported("annotation names class Square, which is not bound"));
+}
+
+TEST_F(BindingWriterTest, OwnershipAnnotationsSayWhatCallsTakeGiveAndLend)
+{
+    ASSERT_TRUE(generate("pending Circle\n"
+                         "gives Ref::addRef Shape::grow\n"
+                         "takes Ref::release this\n"
+                         "takes Shape::adopt child nothing\n"
+                         "lent Shape::Size Square\n"))
+        << error;
+    const std::string& shape = file("lua_Shape.cpp");
+    const char* const entries[] = {
+        // The script object's own references: one more, and one given back.
+        "[](ScriptWrapper::Given<Shape> self) { self->addRef(); }",
+        "[](ScriptWrapper::Taken<Shape> self) { self->release(); }",
+        // A parameter the call takes over.
+        "[](Shape* self, ScriptWrapper::Taken<Shape> child) { self->adopt(child); }",
+        // Objects handed to script functions: a reference-counted class is held.
+        "ScriptUtil::setObjectHandling(\"Shape\", ScriptWrapper::handling<Shape>(ScriptWrapper::HELD));",
+    };
+    for (const char* entry : entries)
+        EXPECT_NE(std::string::npos, shape.find(entry)) << entry;
+    EXPECT_NE(std::string::npos, file("lua_Ball.cpp").find("[](ScriptWrapper::Taken<Ball> self) { self->release(); }"));
+    EXPECT_NE(std::string::npos, file("lua_ShapeSize.cpp")
+                                     .find("ScriptUtil::setObjectHandling(\"ShapeSize\", "
+                                           "ScriptWrapper::handling<Shape::Size>(ScriptWrapper::LENT));"));
+    // A polymorphic class may be reference-counted through a derived one.
+    EXPECT_NE(std::string::npos, file("lua_ShapeListener.cpp")
+                                     .find("ScriptWrapper::handling<Shape::Listener>(ScriptWrapper::HELD)"));
+
+    // What names nothing that is bound is reported.
+    EXPECT_TRUE(reported("annotation says Shape::adopt takes nothing, which is not bound"));
+    EXPECT_TRUE(reported("annotation says Shape::grow gives a reference, which is not bound"));
+    EXPECT_TRUE(reported("annotation lends class Square, which is not bound"));
+    EXPECT_FALSE(reported("Ref::release takes this"));
+
+    // Without the annotations: plain members, and values copied for script functions.
+    ASSERT_TRUE(generate("pending Circle\n")) << error;
+    EXPECT_NE(std::string::npos, file("lua_Shape.cpp").find("[](Shape* self) { self->release(); }"));
+    EXPECT_NE(std::string::npos, file("lua_ShapeSize.cpp")
+                                     .find("ScriptWrapper::handling<Shape::Size>(ScriptWrapper::COPIED)"));
+    EXPECT_FALSE(generate("takes Shape::adopt\n"));
+    EXPECT_EQ("annotation line 1: cannot read 'takes' with 1 words", error);
 }
 
 TEST_F(BindingWriterTest, ListedNamesMustExistUnlessPending)

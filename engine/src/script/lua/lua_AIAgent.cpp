@@ -15,7 +15,7 @@ static int lua_AIAgent__gc(lua_State* state)
 static int lua_AIAgent_addRef(lua_State* state)
 {
     return ScriptWrapper::method<AIAgent>(state, "lua_AIAgent_addRef",
-        [](AIAgent* self) { self->addRef(); });
+        [](ScriptWrapper::Given<AIAgent> self) { self->addRef(); });
 }
 
 static int lua_AIAgent_addScriptCallback(lua_State* state)
@@ -57,7 +57,7 @@ static int lua_AIAgent_isEnabled(lua_State* state)
 static int lua_AIAgent_release(lua_State* state)
 {
     return ScriptWrapper::method<AIAgent>(state, "lua_AIAgent_release",
-        [](AIAgent* self) { self->release(); });
+        [](ScriptWrapper::Taken<AIAgent> self) { self->release(); });
 }
 
 static int lua_AIAgent_removeScriptCallback(lua_State* state)
@@ -103,6 +103,7 @@ void luaRegister_AIAgent()
         {"create", lua_AIAgent_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AIAgent", lua_members, nullptr, lua_AIAgent__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("AIAgent", ScriptWrapper::handling<AIAgent>(ScriptWrapper::HELD));
 }
 
 }

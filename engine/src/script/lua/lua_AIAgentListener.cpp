@@ -24,6 +24,7 @@ void luaRegister_AIAgentListener()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AIAgentListener", lua_members, nullptr, lua_AIAgentListener__gc, lua_statics, {"AIAgent"});
+    ScriptUtil::setObjectHandling("AIAgentListener", ScriptWrapper::handling<AIAgent::Listener>(ScriptWrapper::HELD));
 }
 
 }

@@ -15,8 +15,8 @@ static int lua_AIController_findAgent(lua_State* state)
 static int lua_AIController_sendMessage(lua_State* state)
 {
     return ScriptWrapper::method<AIController>(state, "lua_AIController_sendMessage",
-        [](AIController* self, AIMessage* message) { self->sendMessage(message); },
-        [](AIController* self, AIMessage* message, float delay) { self->sendMessage(message, delay); });
+        [](AIController* self, ScriptWrapper::Taken<AIMessage> message) { self->sendMessage(message); },
+        [](AIController* self, ScriptWrapper::Taken<AIMessage> message, float delay) { self->sendMessage(message, delay); });
 }
 
 void luaRegister_AIController()
@@ -28,6 +28,7 @@ void luaRegister_AIController()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AIController", lua_members, nullptr, nullptr, lua_statics, {});
+    ScriptUtil::setObjectHandling("AIController", ScriptWrapper::handling<AIController>(ScriptWrapper::HELD));
 }
 
 }

@@ -116,7 +116,7 @@ static int lua_AIMessage_static_create(lua_State* state)
 static int lua_AIMessage_static_destroy(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_AIMessage_static_destroy",
-        [](AIMessage* message) { AIMessage::destroy(message); });
+        [](ScriptWrapper::Taken<AIMessage> message) { AIMessage::destroy(message); });
 }
 
 void luaRegister_AIMessage()
@@ -145,6 +145,7 @@ void luaRegister_AIMessage()
         {"destroy", lua_AIMessage_static_destroy},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AIMessage", lua_members, nullptr, nullptr, lua_statics, {});
+    ScriptUtil::setObjectHandling("AIMessage", ScriptWrapper::handling<AIMessage>(ScriptWrapper::LENT));
 }
 
 }

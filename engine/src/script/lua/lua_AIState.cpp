@@ -13,7 +13,7 @@ static int lua_AIState__gc(lua_State* state)
 static int lua_AIState_addRef(lua_State* state)
 {
     return ScriptWrapper::method<AIState>(state, "lua_AIState_addRef",
-        [](AIState* self) { self->addRef(); });
+        [](ScriptWrapper::Given<AIState> self) { self->addRef(); });
 }
 
 static int lua_AIState_addScriptCallback(lua_State* state)
@@ -37,7 +37,7 @@ static int lua_AIState_getRefCount(lua_State* state)
 static int lua_AIState_release(lua_State* state)
 {
     return ScriptWrapper::method<AIState>(state, "lua_AIState_release",
-        [](AIState* self) { self->release(); });
+        [](ScriptWrapper::Taken<AIState> self) { self->release(); });
 }
 
 static int lua_AIState_removeScriptCallback(lua_State* state)
@@ -73,6 +73,7 @@ void luaRegister_AIState()
         {"create", lua_AIState_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AIState", lua_members, nullptr, lua_AIState__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("AIState", ScriptWrapper::handling<AIState>(ScriptWrapper::HELD));
 }
 
 }

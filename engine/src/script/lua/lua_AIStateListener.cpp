@@ -11,12 +11,6 @@ static int lua_AIStateListener__gc(lua_State* state)
     return ScriptWrapper::collect<AIState::Listener>(state, "lua_AIStateListener__gc");
 }
 
-static int lua_AIStateListener__init(lua_State* state)
-{
-    return ScriptWrapper::function(state, "lua_AIStateListener__init",
-        []() { return ScriptWrapper::owned(new AIState::Listener()); });
-}
-
 static int lua_AIStateListener_stateEnter(lua_State* state)
 {
     return ScriptWrapper::method<AIState::Listener>(state, "lua_AIStateListener_stateEnter",
@@ -44,7 +38,8 @@ void luaRegister_AIStateListener()
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
-    ScriptUtil::registerClass("AIStateListener", lua_members, lua_AIStateListener__init, lua_AIStateListener__gc, lua_statics, {"AIState"});
+    ScriptUtil::registerClass("AIStateListener", lua_members, nullptr, lua_AIStateListener__gc, lua_statics, {"AIState"});
+    ScriptUtil::setObjectHandling("AIStateListener", ScriptWrapper::handling<AIState::Listener>(ScriptWrapper::HELD));
 }
 
 }

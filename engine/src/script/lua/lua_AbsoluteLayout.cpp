@@ -13,7 +13,7 @@ static int lua_AbsoluteLayout__gc(lua_State* state)
 static int lua_AbsoluteLayout_addRef(lua_State* state)
 {
     return ScriptWrapper::method<AbsoluteLayout>(state, "lua_AbsoluteLayout_addRef",
-        [](AbsoluteLayout* self) { self->addRef(); });
+        [](ScriptWrapper::Given<AbsoluteLayout> self) { self->addRef(); });
 }
 
 static int lua_AbsoluteLayout_getRefCount(lua_State* state)
@@ -31,7 +31,7 @@ static int lua_AbsoluteLayout_getType(lua_State* state)
 static int lua_AbsoluteLayout_release(lua_State* state)
 {
     return ScriptWrapper::method<AbsoluteLayout>(state, "lua_AbsoluteLayout_release",
-        [](AbsoluteLayout* self) { self->release(); });
+        [](ScriptWrapper::Taken<AbsoluteLayout> self) { self->release(); });
 }
 
 static int lua_AbsoluteLayout_static_create(lua_State* state)
@@ -52,6 +52,7 @@ void luaRegister_AbsoluteLayout()
         {"create", lua_AbsoluteLayout_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AbsoluteLayout", lua_members, nullptr, lua_AbsoluteLayout__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("AbsoluteLayout", ScriptWrapper::handling<AbsoluteLayout>(ScriptWrapper::HELD));
 }
 
 }

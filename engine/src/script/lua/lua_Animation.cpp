@@ -15,7 +15,7 @@ static int lua_Animation__gc(lua_State* state)
 static int lua_Animation_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Animation>(state, "lua_Animation_addRef",
-        [](Animation* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Animation> self) { self->addRef(); });
 }
 
 static int lua_Animation_createClip(lua_State* state)
@@ -80,7 +80,7 @@ static int lua_Animation_play(lua_State* state)
 static int lua_Animation_release(lua_State* state)
 {
     return ScriptWrapper::method<Animation>(state, "lua_Animation_release",
-        [](Animation* self) { self->release(); });
+        [](ScriptWrapper::Taken<Animation> self) { self->release(); });
 }
 
 static int lua_Animation_stop(lua_State* state)
@@ -116,6 +116,7 @@ void luaRegister_Animation()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Animation", lua_members, nullptr, lua_Animation__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Animation", ScriptWrapper::handling<Animation>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -35,7 +35,7 @@ static int lua_AnimationClip_addListener(lua_State* state)
 static int lua_AnimationClip_addRef(lua_State* state)
 {
     return ScriptWrapper::method<AnimationClip>(state, "lua_AnimationClip_addRef",
-        [](AnimationClip* self) { self->addRef(); });
+        [](ScriptWrapper::Given<AnimationClip> self) { self->addRef(); });
 }
 
 static int lua_AnimationClip_crossFade(lua_State* state)
@@ -137,7 +137,7 @@ static int lua_AnimationClip_play(lua_State* state)
 static int lua_AnimationClip_release(lua_State* state)
 {
     return ScriptWrapper::method<AnimationClip>(state, "lua_AnimationClip_release",
-        [](AnimationClip* self) { self->release(); });
+        [](ScriptWrapper::Taken<AnimationClip> self) { self->release(); });
 }
 
 static int lua_AnimationClip_setActiveDuration(lua_State* state)
@@ -217,6 +217,7 @@ void luaRegister_AnimationClip()
         {"REPEAT_INDEFINITE", lua_AnimationClip_static_REPEAT_INDEFINITE},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AnimationClip", lua_members, nullptr, lua_AnimationClip__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("AnimationClip", ScriptWrapper::handling<AnimationClip>(ScriptWrapper::HELD));
 }
 
 }

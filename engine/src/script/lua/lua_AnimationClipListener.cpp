@@ -25,6 +25,7 @@ void luaRegister_AnimationClipListener()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AnimationClipListener", lua_members, nullptr, lua_AnimationClipListener__gc, lua_statics, {"AnimationClip"});
+    ScriptUtil::setObjectHandling("AnimationClipListener", ScriptWrapper::handling<AnimationClip::Listener>(ScriptWrapper::HELD));
 }
 
 }

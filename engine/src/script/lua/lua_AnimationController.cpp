@@ -79,6 +79,7 @@ void luaRegister_AnimationController()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AnimationController", lua_members, lua_AnimationController__init, lua_AnimationController__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("AnimationController", ScriptWrapper::handling<AnimationController>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -103,6 +103,7 @@ void luaRegister_AnimationTarget()
         {"isAnimatable", lua_AnimationTarget_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AnimationTarget", lua_members, nullptr, lua_AnimationTarget__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("AnimationTarget", ScriptWrapper::handling<AnimationTarget>(ScriptWrapper::HELD));
 }
 
 }

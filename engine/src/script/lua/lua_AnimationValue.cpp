@@ -58,6 +58,7 @@ void luaRegister_AnimationValue()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AnimationValue", lua_members, lua_AnimationValue__init, lua_AnimationValue__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("AnimationValue", ScriptWrapper::handling<AnimationValue>(ScriptWrapper::COPIED));
 }
 
 }

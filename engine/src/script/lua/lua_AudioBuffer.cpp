@@ -12,7 +12,7 @@ static int lua_AudioBuffer__gc(lua_State* state)
 static int lua_AudioBuffer_addRef(lua_State* state)
 {
     return ScriptWrapper::method<AudioBuffer>(state, "lua_AudioBuffer_addRef",
-        [](AudioBuffer* self) { self->addRef(); });
+        [](ScriptWrapper::Given<AudioBuffer> self) { self->addRef(); });
 }
 
 static int lua_AudioBuffer_getRefCount(lua_State* state)
@@ -24,7 +24,7 @@ static int lua_AudioBuffer_getRefCount(lua_State* state)
 static int lua_AudioBuffer_release(lua_State* state)
 {
     return ScriptWrapper::method<AudioBuffer>(state, "lua_AudioBuffer_release",
-        [](AudioBuffer* self) { self->release(); });
+        [](ScriptWrapper::Taken<AudioBuffer> self) { self->release(); });
 }
 
 static int lua_AudioBuffer_static_create(lua_State* state)
@@ -44,6 +44,7 @@ void luaRegister_AudioBuffer()
         {"create", lua_AudioBuffer_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AudioBuffer", lua_members, nullptr, lua_AudioBuffer__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("AudioBuffer", ScriptWrapper::handling<AudioBuffer>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -78,6 +78,7 @@ void luaRegister_AudioController()
         {"LOOPBACK_FREQUENCY", lua_AudioController_static_LOOPBACK_FREQUENCY},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AudioController", lua_members, lua_AudioController__init, lua_AudioController__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("AudioController", ScriptWrapper::handling<AudioController>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -125,6 +125,7 @@ void luaRegister_AudioListener()
         {"getInstance", lua_AudioListener_static_getInstance},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AudioListener", lua_members, lua_AudioListener__init, lua_AudioListener__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("AudioListener", ScriptWrapper::handling<AudioListener>(ScriptWrapper::HELD));
 }
 
 }

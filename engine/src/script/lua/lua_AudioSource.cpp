@@ -18,7 +18,7 @@ static int lua_AudioSource__gc(lua_State* state)
 static int lua_AudioSource_addRef(lua_State* state)
 {
     return ScriptWrapper::method<AudioSource>(state, "lua_AudioSource_addRef",
-        [](AudioSource* self) { self->addRef(); });
+        [](ScriptWrapper::Given<AudioSource> self) { self->addRef(); });
 }
 
 static int lua_AudioSource_clone(lua_State* state)
@@ -84,7 +84,7 @@ static int lua_AudioSource_play(lua_State* state)
 static int lua_AudioSource_release(lua_State* state)
 {
     return ScriptWrapper::method<AudioSource>(state, "lua_AudioSource_release",
-        [](AudioSource* self) { self->release(); });
+        [](ScriptWrapper::Taken<AudioSource> self) { self->release(); });
 }
 
 static int lua_AudioSource_resume(lua_State* state)
@@ -178,6 +178,7 @@ void luaRegister_AudioSource()
         {"create", lua_AudioSource_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AudioSource", lua_members, nullptr, lua_AudioSource__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("AudioSource", ScriptWrapper::handling<AudioSource>(ScriptWrapper::HELD));
 }
 
 }

@@ -112,6 +112,7 @@ void luaRegister_BoundingBox()
         {"empty", lua_BoundingBox_static_empty},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("BoundingBox", lua_members, lua_BoundingBox__init, lua_BoundingBox__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("BoundingBox", ScriptWrapper::handling<BoundingBox>(ScriptWrapper::COPIED));
 }
 
 }

@@ -95,6 +95,7 @@ void luaRegister_BoundingSphere()
         {"empty", lua_BoundingSphere_static_empty},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("BoundingSphere", lua_members, lua_BoundingSphere__init, lua_BoundingSphere__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("BoundingSphere", ScriptWrapper::handling<BoundingSphere>(ScriptWrapper::COPIED));
 }
 
 }

@@ -16,7 +16,7 @@ static int lua_Bundle__gc(lua_State* state)
 static int lua_Bundle_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Bundle>(state, "lua_Bundle_addRef",
-        [](Bundle* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Bundle> self) { self->addRef(); });
 }
 
 static int lua_Bundle_contains(lua_State* state)
@@ -70,33 +70,33 @@ static int lua_Bundle_getVersionMinor(lua_State* state)
 static int lua_Bundle_loadFont(lua_State* state)
 {
     return ScriptWrapper::method<Bundle>(state, "lua_Bundle_loadFont",
-        [](Bundle* self, const char* id) { return self->loadFont(id); });
+        [](Bundle* self, const char* id) { return ScriptWrapper::owned(self->loadFont(id)); });
 }
 
 static int lua_Bundle_loadMesh(lua_State* state)
 {
     return ScriptWrapper::method<Bundle>(state, "lua_Bundle_loadMesh",
-        [](Bundle* self, const char* id) { return self->loadMesh(id); });
+        [](Bundle* self, const char* id) { return ScriptWrapper::owned(self->loadMesh(id)); });
 }
 
 static int lua_Bundle_loadNode(lua_State* state)
 {
     return ScriptWrapper::method<Bundle>(state, "lua_Bundle_loadNode",
-        [](Bundle* self, const char* id) { return self->loadNode(id); },
-        [](Bundle* self, const char* id, Scene* scene) { return self->loadNode(id, scene); });
+        [](Bundle* self, const char* id) { return ScriptWrapper::owned(self->loadNode(id)); },
+        [](Bundle* self, const char* id, Scene* scene) { return ScriptWrapper::owned(self->loadNode(id, scene)); });
 }
 
 static int lua_Bundle_loadScene(lua_State* state)
 {
     return ScriptWrapper::method<Bundle>(state, "lua_Bundle_loadScene",
-        [](Bundle* self) { return self->loadScene(); },
-        [](Bundle* self, ScriptWrapper::NullableText id) { return self->loadScene(id); });
+        [](Bundle* self) { return ScriptWrapper::owned(self->loadScene()); },
+        [](Bundle* self, ScriptWrapper::NullableText id) { return ScriptWrapper::owned(self->loadScene(id)); });
 }
 
 static int lua_Bundle_release(lua_State* state)
 {
     return ScriptWrapper::method<Bundle>(state, "lua_Bundle_release",
-        [](Bundle* self) { self->release(); });
+        [](ScriptWrapper::Taken<Bundle> self) { self->release(); });
 }
 
 static int lua_Bundle_static_MAX_NODE_DEPTH(lua_State* state)
@@ -134,6 +134,7 @@ void luaRegister_Bundle()
         {"create", lua_Bundle_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Bundle", lua_members, nullptr, lua_Bundle__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Bundle", ScriptWrapper::handling<Bundle>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

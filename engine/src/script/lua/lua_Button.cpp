@@ -43,7 +43,7 @@ static int lua_Button_addListener(lua_State* state)
 static int lua_Button_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Button>(state, "lua_Button_addRef",
-        [](Button* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Button> self) { self->addRef(); });
 }
 
 static int lua_Button_addScriptCallback(lua_State* state)
@@ -459,7 +459,7 @@ static int lua_Button_mouseEvent(lua_State* state)
 static int lua_Button_release(lua_State* state)
 {
     return ScriptWrapper::method<Button>(state, "lua_Button_release",
-        [](Button* self) { self->release(); });
+        [](ScriptWrapper::Taken<Button> self) { self->release(); });
 }
 
 static int lua_Button_removeListener(lua_State* state)
@@ -906,6 +906,7 @@ void luaRegister_Button()
         {"isAnimatable", lua_Button_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Button", lua_members, nullptr, lua_Button__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Button", ScriptWrapper::handling<Button>(ScriptWrapper::HELD));
 }
 
 }

@@ -30,7 +30,7 @@ static int lua_Camera_addListener(lua_State* state)
 static int lua_Camera_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Camera>(state, "lua_Camera_addRef",
-        [](Camera* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Camera> self) { self->addRef(); });
 }
 
 static int lua_Camera_clone(lua_State* state)
@@ -147,7 +147,7 @@ static int lua_Camera_project(lua_State* state)
 static int lua_Camera_release(lua_State* state)
 {
     return ScriptWrapper::method<Camera>(state, "lua_Camera_release",
-        [](Camera* self) { self->release(); });
+        [](ScriptWrapper::Taken<Camera> self) { self->release(); });
 }
 
 static int lua_Camera_removeListener(lua_State* state)
@@ -276,6 +276,7 @@ void luaRegister_Camera()
         {"createPerspective", lua_Camera_static_createPerspective},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Camera", lua_members, nullptr, lua_Camera__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Camera", ScriptWrapper::handling<Camera>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

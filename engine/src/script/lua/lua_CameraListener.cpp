@@ -24,6 +24,7 @@ void luaRegister_CameraListener()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("CameraListener", lua_members, nullptr, lua_CameraListener__gc, lua_statics, {"Camera"});
+    ScriptUtil::setObjectHandling("CameraListener", ScriptWrapper::handling<Camera::Listener>(ScriptWrapper::HELD));
 }
 
 }

@@ -43,7 +43,7 @@ static int lua_CheckBox_addListener(lua_State* state)
 static int lua_CheckBox_addRef(lua_State* state)
 {
     return ScriptWrapper::method<CheckBox>(state, "lua_CheckBox_addRef",
-        [](CheckBox* self) { self->addRef(); });
+        [](ScriptWrapper::Given<CheckBox> self) { self->addRef(); });
 }
 
 static int lua_CheckBox_addScriptCallback(lua_State* state)
@@ -465,7 +465,7 @@ static int lua_CheckBox_mouseEvent(lua_State* state)
 static int lua_CheckBox_release(lua_State* state)
 {
     return ScriptWrapper::method<CheckBox>(state, "lua_CheckBox_release",
-        [](CheckBox* self) { self->release(); });
+        [](ScriptWrapper::Taken<CheckBox> self) { self->release(); });
 }
 
 static int lua_CheckBox_removeListener(lua_State* state)
@@ -920,6 +920,7 @@ void luaRegister_CheckBox()
         {"isAnimatable", lua_CheckBox_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("CheckBox", lua_members, nullptr, lua_CheckBox__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("CheckBox", ScriptWrapper::handling<CheckBox>(ScriptWrapper::HELD));
 }
 
 }

@@ -51,7 +51,7 @@ static int lua_Container_addListener(lua_State* state)
 static int lua_Container_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_addRef",
-        [](Container* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Container> self) { self->addRef(); });
 }
 
 static int lua_Container_addScriptCallback(lua_State* state)
@@ -540,7 +540,7 @@ static int lua_Container_mouseEvent(lua_State* state)
 static int lua_Container_release(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_release",
-        [](Container* self) { self->release(); });
+        [](ScriptWrapper::Taken<Container> self) { self->release(); });
 }
 
 static int lua_Container_removeControl(lua_State* state)
@@ -1102,6 +1102,7 @@ void luaRegister_Container()
         {"isAnimatable", lua_Container_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Container", lua_members, nullptr, lua_Container__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Container", ScriptWrapper::handling<Container>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

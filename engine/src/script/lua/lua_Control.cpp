@@ -41,7 +41,7 @@ static int lua_Control_addListener(lua_State* state)
 static int lua_Control_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Control>(state, "lua_Control_addRef",
-        [](Control* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Control> self) { self->addRef(); });
 }
 
 static int lua_Control_addScriptCallback(lua_State* state)
@@ -445,7 +445,7 @@ static int lua_Control_mouseEvent(lua_State* state)
 static int lua_Control_release(lua_State* state)
 {
     return ScriptWrapper::method<Control>(state, "lua_Control_release",
-        [](Control* self) { self->release(); });
+        [](ScriptWrapper::Taken<Control> self) { self->release(); });
 }
 
 static int lua_Control_removeListener(lua_State* state)
@@ -868,6 +868,7 @@ void luaRegister_Control()
         {"isAnimatable", lua_Control_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Control", lua_members, nullptr, lua_Control__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Control", ScriptWrapper::handling<Control>(ScriptWrapper::HELD));
 }
 
 }

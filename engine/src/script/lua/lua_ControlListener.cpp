@@ -25,6 +25,7 @@ void luaRegister_ControlListener()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("ControlListener", lua_members, nullptr, lua_ControlListener__gc, lua_statics, {"Control"});
+    ScriptUtil::setObjectHandling("ControlListener", ScriptWrapper::handling<Control::Listener>(ScriptWrapper::HELD));
 }
 
 }

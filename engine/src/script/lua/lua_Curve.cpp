@@ -13,7 +13,7 @@ static int lua_Curve__gc(lua_State* state)
 static int lua_Curve_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Curve>(state, "lua_Curve_addRef",
-        [](Curve* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Curve> self) { self->addRef(); });
 }
 
 static int lua_Curve_evaluate(lua_State* state)
@@ -56,7 +56,7 @@ static int lua_Curve_getStartTime(lua_State* state)
 static int lua_Curve_release(lua_State* state)
 {
     return ScriptWrapper::method<Curve>(state, "lua_Curve_release",
-        [](Curve* self) { self->release(); });
+        [](ScriptWrapper::Taken<Curve> self) { self->release(); });
 }
 
 static int lua_Curve_setPoint(lua_State* state)
@@ -117,6 +117,7 @@ void luaRegister_Curve()
         {"lerp", lua_Curve_static_lerp},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Curve", lua_members, nullptr, lua_Curve__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Curve", ScriptWrapper::handling<Curve>(ScriptWrapper::HELD));
 }
 
 }

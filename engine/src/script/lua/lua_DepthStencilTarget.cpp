@@ -13,7 +13,7 @@ static int lua_DepthStencilTarget__gc(lua_State* state)
 static int lua_DepthStencilTarget_addRef(lua_State* state)
 {
     return ScriptWrapper::method<DepthStencilTarget>(state, "lua_DepthStencilTarget_addRef",
-        [](DepthStencilTarget* self) { self->addRef(); });
+        [](ScriptWrapper::Given<DepthStencilTarget> self) { self->addRef(); });
 }
 
 static int lua_DepthStencilTarget_getDepthBuffer(lua_State* state)
@@ -67,7 +67,7 @@ static int lua_DepthStencilTarget_isPacked(lua_State* state)
 static int lua_DepthStencilTarget_release(lua_State* state)
 {
     return ScriptWrapper::method<DepthStencilTarget>(state, "lua_DepthStencilTarget_release",
-        [](DepthStencilTarget* self) { self->release(); });
+        [](ScriptWrapper::Taken<DepthStencilTarget> self) { self->release(); });
 }
 
 static int lua_DepthStencilTarget_static_create(lua_State* state)
@@ -101,6 +101,7 @@ void luaRegister_DepthStencilTarget()
         {"getDepthStencilTarget", lua_DepthStencilTarget_static_getDepthStencilTarget},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("DepthStencilTarget", lua_members, nullptr, lua_DepthStencilTarget__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("DepthStencilTarget", ScriptWrapper::handling<DepthStencilTarget>(ScriptWrapper::HELD));
 }
 
 }

@@ -18,7 +18,7 @@ static int lua_Effect__gc(lua_State* state)
 static int lua_Effect_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Effect>(state, "lua_Effect_addRef",
-        [](Effect* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Effect> self) { self->addRef(); });
 }
 
 static int lua_Effect_bind(lua_State* state)
@@ -67,7 +67,7 @@ static int lua_Effect_getVertexAttribute(lua_State* state)
 static int lua_Effect_release(lua_State* state)
 {
     return ScriptWrapper::method<Effect>(state, "lua_Effect_release",
-        [](Effect* self) { self->release(); });
+        [](ScriptWrapper::Taken<Effect> self) { self->release(); });
 }
 
 static int lua_Effect_setValue(lua_State* state)
@@ -148,6 +148,7 @@ void luaRegister_Effect()
         {"getCurrentEffect", lua_Effect_static_getCurrentEffect},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Effect", lua_members, nullptr, lua_Effect__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Effect", ScriptWrapper::handling<Effect>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

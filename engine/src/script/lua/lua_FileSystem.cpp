@@ -96,6 +96,7 @@ void luaRegister_FileSystem()
         {"showFileDialog", lua_FileSystem_static_showFileDialog},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("FileSystem", lua_members, nullptr, lua_FileSystem__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("FileSystem", ScriptWrapper::handling<FileSystem>(ScriptWrapper::COPIED));
 }
 
 // Not bound (no script form for these types):

@@ -13,7 +13,7 @@ static int lua_FlowLayout__gc(lua_State* state)
 static int lua_FlowLayout_addRef(lua_State* state)
 {
     return ScriptWrapper::method<FlowLayout>(state, "lua_FlowLayout_addRef",
-        [](FlowLayout* self) { self->addRef(); });
+        [](ScriptWrapper::Given<FlowLayout> self) { self->addRef(); });
 }
 
 static int lua_FlowLayout_getHorizontalSpacing(lua_State* state)
@@ -43,7 +43,7 @@ static int lua_FlowLayout_getVerticalSpacing(lua_State* state)
 static int lua_FlowLayout_release(lua_State* state)
 {
     return ScriptWrapper::method<FlowLayout>(state, "lua_FlowLayout_release",
-        [](FlowLayout* self) { self->release(); });
+        [](ScriptWrapper::Taken<FlowLayout> self) { self->release(); });
 }
 
 static int lua_FlowLayout_setSpacing(lua_State* state)
@@ -73,6 +73,7 @@ void luaRegister_FlowLayout()
         {"create", lua_FlowLayout_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("FlowLayout", lua_members, nullptr, lua_FlowLayout__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("FlowLayout", ScriptWrapper::handling<FlowLayout>(ScriptWrapper::HELD));
 }
 
 }

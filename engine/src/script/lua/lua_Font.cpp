@@ -20,13 +20,13 @@ static int lua_Font__gc(lua_State* state)
 static int lua_Font_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Font>(state, "lua_Font_addRef",
-        [](Font* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Font> self) { self->addRef(); });
 }
 
 static int lua_Font_addSizeVariant(lua_State* state)
 {
     return ScriptWrapper::method<Font>(state, "lua_Font_addSizeVariant",
-        [](Font* self, Font* variant) { self->addSizeVariant(variant); });
+        [](Font* self, ScriptWrapper::Taken<Font> variant) { self->addSizeVariant(variant); });
 }
 
 static int lua_Font_createText(lua_State* state)
@@ -169,7 +169,7 @@ static int lua_Font_measureText(lua_State* state)
 static int lua_Font_release(lua_State* state)
 {
     return ScriptWrapper::method<Font>(state, "lua_Font_release",
-        [](Font* self) { self->release(); });
+        [](ScriptWrapper::Taken<Font> self) { self->release(); });
 }
 
 static int lua_Font_setCharacterSpacing(lua_State* state)
@@ -229,6 +229,7 @@ void luaRegister_Font()
         {"getJustify", lua_Font_static_getJustify},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Font", lua_members, nullptr, lua_Font__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Font", ScriptWrapper::handling<Font>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -52,7 +52,7 @@ static int lua_Form_addListener(lua_State* state)
 static int lua_Form_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_addRef",
-        [](Form* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Form> self) { self->addRef(); });
 }
 
 static int lua_Form_addScriptCallback(lua_State* state)
@@ -553,7 +553,7 @@ static int lua_Form_mouseEvent(lua_State* state)
 static int lua_Form_release(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_release",
-        [](Form* self) { self->release(); });
+        [](ScriptWrapper::Taken<Form> self) { self->release(); });
 }
 
 static int lua_Form_removeControl(lua_State* state)
@@ -1166,6 +1166,7 @@ void luaRegister_Form()
         {"isAnimatable", lua_Form_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Form", lua_members, nullptr, lua_Form__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Form", ScriptWrapper::handling<Form>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -15,7 +15,7 @@ static int lua_FrameBuffer__gc(lua_State* state)
 static int lua_FrameBuffer_addRef(lua_State* state)
 {
     return ScriptWrapper::method<FrameBuffer>(state, "lua_FrameBuffer_addRef",
-        [](FrameBuffer* self) { self->addRef(); });
+        [](ScriptWrapper::Given<FrameBuffer> self) { self->addRef(); });
 }
 
 static int lua_FrameBuffer_bind(lua_State* state)
@@ -82,7 +82,7 @@ static int lua_FrameBuffer_isDefault(lua_State* state)
 static int lua_FrameBuffer_release(lua_State* state)
 {
     return ScriptWrapper::method<FrameBuffer>(state, "lua_FrameBuffer_release",
-        [](FrameBuffer* self) { self->release(); });
+        [](ScriptWrapper::Taken<FrameBuffer> self) { self->release(); });
 }
 
 static int lua_FrameBuffer_setDepthStencilTarget(lua_State* state)
@@ -183,6 +183,7 @@ void luaRegister_FrameBuffer()
         {"releaseDefaultFrameBuffer", lua_FrameBuffer_static_releaseDefaultFrameBuffer},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("FrameBuffer", lua_members, nullptr, lua_FrameBuffer__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("FrameBuffer", ScriptWrapper::handling<FrameBuffer>(ScriptWrapper::HELD));
 }
 
 }

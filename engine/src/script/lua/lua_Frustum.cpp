@@ -120,6 +120,7 @@ void luaRegister_Frustum()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Frustum", lua_members, lua_Frustum__init, lua_Frustum__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Frustum", ScriptWrapper::handling<Frustum>(ScriptWrapper::COPIED));
 }
 
 }

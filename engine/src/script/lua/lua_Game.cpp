@@ -462,6 +462,7 @@ void luaRegister_Game()
         {"setVsync", lua_Game_static_setVsync},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Game", lua_members, nullptr, lua_Game__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Game", ScriptWrapper::handling<Game>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

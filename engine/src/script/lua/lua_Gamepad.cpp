@@ -204,6 +204,7 @@ void luaRegister_Gamepad()
         {"updateInternal", lua_Gamepad_static_updateInternal},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Gamepad", lua_members, nullptr, lua_Gamepad__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Gamepad", ScriptWrapper::handling<Gamepad>(ScriptWrapper::HELD));
 }
 
 }

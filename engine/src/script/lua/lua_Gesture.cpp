@@ -44,6 +44,7 @@ void luaRegister_Gesture()
         {"SWIPE_DIRECTION_UP", lua_Gesture_static_SWIPE_DIRECTION_UP},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Gesture", lua_members, nullptr, lua_Gesture__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Gesture", ScriptWrapper::handling<Gesture>(ScriptWrapper::COPIED));
 }
 
 }

@@ -12,7 +12,7 @@ static int lua_HeightField__gc(lua_State* state)
 static int lua_HeightField_addRef(lua_State* state)
 {
     return ScriptWrapper::method<HeightField>(state, "lua_HeightField_addRef",
-        [](HeightField* self) { self->addRef(); });
+        [](ScriptWrapper::Given<HeightField> self) { self->addRef(); });
 }
 
 static int lua_HeightField_getArray(lua_State* state)
@@ -48,7 +48,7 @@ static int lua_HeightField_getRowCount(lua_State* state)
 static int lua_HeightField_release(lua_State* state)
 {
     return ScriptWrapper::method<HeightField>(state, "lua_HeightField_release",
-        [](HeightField* self) { self->release(); });
+        [](ScriptWrapper::Taken<HeightField> self) { self->release(); });
 }
 
 static int lua_HeightField_static_MAX_SIDE(lua_State* state)
@@ -100,6 +100,7 @@ void luaRegister_HeightField()
         {"packedHeightFraction", lua_HeightField_static_packedHeightFraction},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("HeightField", lua_members, nullptr, lua_HeightField__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("HeightField", ScriptWrapper::handling<HeightField>(ScriptWrapper::HELD));
 }
 
 }

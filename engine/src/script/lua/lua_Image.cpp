@@ -13,7 +13,7 @@ static int lua_Image__gc(lua_State* state)
 static int lua_Image_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Image>(state, "lua_Image_addRef",
-        [](Image* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Image> self) { self->addRef(); });
 }
 
 static int lua_Image_getFormat(lua_State* state)
@@ -49,7 +49,7 @@ static int lua_Image_getWidth(lua_State* state)
 static int lua_Image_release(lua_State* state)
 {
     return ScriptWrapper::method<Image>(state, "lua_Image_release",
-        [](Image* self) { self->release(); });
+        [](ScriptWrapper::Taken<Image> self) { self->release(); });
 }
 
 static int lua_Image_static_MAX_SIZE(lua_State* state)
@@ -82,6 +82,7 @@ void luaRegister_Image()
         {"create", lua_Image_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Image", lua_members, nullptr, lua_Image__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Image", ScriptWrapper::handling<Image>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -42,7 +42,7 @@ static int lua_ImageControl_addListener(lua_State* state)
 static int lua_ImageControl_addRef(lua_State* state)
 {
     return ScriptWrapper::method<ImageControl>(state, "lua_ImageControl_addRef",
-        [](ImageControl* self) { self->addRef(); });
+        [](ScriptWrapper::Given<ImageControl> self) { self->addRef(); });
 }
 
 static int lua_ImageControl_addScriptCallback(lua_State* state)
@@ -458,7 +458,7 @@ static int lua_ImageControl_mouseEvent(lua_State* state)
 static int lua_ImageControl_release(lua_State* state)
 {
     return ScriptWrapper::method<ImageControl>(state, "lua_ImageControl_release",
-        [](ImageControl* self) { self->release(); });
+        [](ScriptWrapper::Taken<ImageControl> self) { self->release(); });
 }
 
 static int lua_ImageControl_removeListener(lua_State* state)
@@ -914,6 +914,7 @@ void luaRegister_ImageControl()
         {"isAnimatable", lua_ImageControl_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("ImageControl", lua_members, nullptr, lua_ImageControl__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("ImageControl", ScriptWrapper::handling<ImageControl>(ScriptWrapper::HELD));
 }
 
 }

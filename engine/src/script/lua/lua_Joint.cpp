@@ -52,7 +52,7 @@ static int lua_Joint_addListener(lua_State* state)
 static int lua_Joint_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_addRef",
-        [](Joint* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Joint> self) { self->addRef(); });
 }
 
 static int lua_Joint_addScriptCallback(lua_State* state)
@@ -526,7 +526,7 @@ static int lua_Joint_markBoundsDirty(lua_State* state)
 static int lua_Joint_release(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_release",
-        [](Joint* self) { self->release(); });
+        [](ScriptWrapper::Taken<Joint> self) { self->release(); });
 }
 
 static int lua_Joint_removeAllChildren(lua_State* state)
@@ -1116,6 +1116,7 @@ void luaRegister_Joint()
         {"suspendTransformChanged", lua_Joint_static_suspendTransformChanged},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Joint", lua_members, nullptr, lua_Joint__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Joint", ScriptWrapper::handling<Joint>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -43,7 +43,7 @@ static int lua_JoystickControl_addListener(lua_State* state)
 static int lua_JoystickControl_addRef(lua_State* state)
 {
     return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_addRef",
-        [](JoystickControl* self) { self->addRef(); });
+        [](ScriptWrapper::Given<JoystickControl> self) { self->addRef(); });
 }
 
 static int lua_JoystickControl_addScriptCallback(lua_State* state)
@@ -477,7 +477,7 @@ static int lua_JoystickControl_mouseEvent(lua_State* state)
 static int lua_JoystickControl_release(lua_State* state)
 {
     return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_release",
-        [](JoystickControl* self) { self->release(); });
+        [](ScriptWrapper::Taken<JoystickControl> self) { self->release(); });
 }
 
 static int lua_JoystickControl_removeListener(lua_State* state)
@@ -934,6 +934,7 @@ void luaRegister_JoystickControl()
         {"isAnimatable", lua_JoystickControl_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("JoystickControl", lua_members, nullptr, lua_JoystickControl__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("JoystickControl", ScriptWrapper::handling<JoystickControl>(ScriptWrapper::HELD));
 }
 
 }

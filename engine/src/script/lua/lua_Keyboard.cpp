@@ -16,6 +16,7 @@ void luaRegister_Keyboard()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Keyboard", lua_members, nullptr, lua_Keyboard__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Keyboard", ScriptWrapper::handling<Keyboard>(ScriptWrapper::COPIED));
 }
 
 }

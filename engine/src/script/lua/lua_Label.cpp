@@ -42,7 +42,7 @@ static int lua_Label_addListener(lua_State* state)
 static int lua_Label_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Label>(state, "lua_Label_addRef",
-        [](Label* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Label> self) { self->addRef(); });
 }
 
 static int lua_Label_addScriptCallback(lua_State* state)
@@ -452,7 +452,7 @@ static int lua_Label_mouseEvent(lua_State* state)
 static int lua_Label_release(lua_State* state)
 {
     return ScriptWrapper::method<Label>(state, "lua_Label_release",
-        [](Label* self) { self->release(); });
+        [](ScriptWrapper::Taken<Label> self) { self->release(); });
 }
 
 static int lua_Label_removeListener(lua_State* state)
@@ -891,6 +891,7 @@ void luaRegister_Label()
         {"isAnimatable", lua_Label_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Label", lua_members, nullptr, lua_Label__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Label", ScriptWrapper::handling<Label>(ScriptWrapper::HELD));
 }
 
 }

@@ -13,7 +13,7 @@ static int lua_Layout__gc(lua_State* state)
 static int lua_Layout_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Layout>(state, "lua_Layout_addRef",
-        [](Layout* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Layout> self) { self->addRef(); });
 }
 
 static int lua_Layout_getRefCount(lua_State* state)
@@ -31,7 +31,7 @@ static int lua_Layout_getType(lua_State* state)
 static int lua_Layout_release(lua_State* state)
 {
     return ScriptWrapper::method<Layout>(state, "lua_Layout_release",
-        [](Layout* self) { self->release(); });
+        [](ScriptWrapper::Taken<Layout> self) { self->release(); });
 }
 
 void luaRegister_Layout()
@@ -45,6 +45,7 @@ void luaRegister_Layout()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Layout", lua_members, nullptr, lua_Layout__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Layout", ScriptWrapper::handling<Layout>(ScriptWrapper::HELD));
 }
 
 }

@@ -17,7 +17,7 @@ static int lua_Light__gc(lua_State* state)
 static int lua_Light_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Light>(state, "lua_Light_addRef",
-        [](Light* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Light> self) { self->addRef(); });
 }
 
 static int lua_Light_clone(lua_State* state)
@@ -89,7 +89,7 @@ static int lua_Light_getRefCount(lua_State* state)
 static int lua_Light_release(lua_State* state)
 {
     return ScriptWrapper::method<Light>(state, "lua_Light_release",
-        [](Light* self) { self->release(); });
+        [](ScriptWrapper::Taken<Light> self) { self->release(); });
 }
 
 static int lua_Light_setColor(lua_State* state)
@@ -172,6 +172,7 @@ void luaRegister_Light()
         {"createSpot", lua_Light_static_createSpot},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Light", lua_members, nullptr, lua_Light__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Light", ScriptWrapper::handling<Light>(ScriptWrapper::HELD));
 }
 
 }

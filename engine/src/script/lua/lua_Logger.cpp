@@ -45,6 +45,7 @@ void luaRegister_Logger()
         {"setEnabled", lua_Logger_static_setEnabled},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Logger", lua_members, nullptr, lua_Logger__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Logger", ScriptWrapper::handling<Logger>(ScriptWrapper::COPIED));
 }
 
 // Not bound (no script form for these types):

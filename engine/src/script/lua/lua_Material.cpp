@@ -26,7 +26,7 @@ static int lua_Material_addParameter(lua_State* state)
 static int lua_Material_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Material>(state, "lua_Material_addRef",
-        [](Material* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Material> self) { self->addRef(); });
 }
 
 static int lua_Material_clone(lua_State* state)
@@ -93,7 +93,7 @@ static int lua_Material_getTechniqueCount(lua_State* state)
 static int lua_Material_release(lua_State* state)
 {
     return ScriptWrapper::method<Material>(state, "lua_Material_release",
-        [](Material* self) { self->release(); });
+        [](ScriptWrapper::Taken<Material> self) { self->release(); });
 }
 
 static int lua_Material_removeParameter(lua_State* state)
@@ -191,6 +191,7 @@ void luaRegister_Material()
         {"releaseDefaultStateBlock", lua_Material_static_releaseDefaultStateBlock},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Material", lua_members, nullptr, lua_Material__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Material", ScriptWrapper::handling<Material>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -23,7 +23,7 @@ static int lua_MaterialParameter__gc(lua_State* state)
 static int lua_MaterialParameter_addRef(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_addRef",
-        [](MaterialParameter* self) { self->addRef(); });
+        [](ScriptWrapper::Given<MaterialParameter> self) { self->addRef(); });
 }
 
 static int lua_MaterialParameter_bind(lua_State* state)
@@ -131,7 +131,7 @@ static int lua_MaterialParameter_getTargetType(lua_State* state)
 static int lua_MaterialParameter_release(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_release",
-        [](MaterialParameter* self) { self->release(); });
+        [](ScriptWrapper::Taken<MaterialParameter> self) { self->release(); });
 }
 
 static int lua_MaterialParameter_setAnimationPropertyValue(lua_State* state)
@@ -294,6 +294,7 @@ void luaRegister_MaterialParameter()
         {"isAnimatable", lua_MaterialParameter_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("MaterialParameter", lua_members, nullptr, lua_MaterialParameter__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("MaterialParameter", ScriptWrapper::handling<MaterialParameter>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

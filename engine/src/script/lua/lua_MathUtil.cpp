@@ -45,6 +45,7 @@ void luaRegister_MathUtil()
         {"smooth", lua_MathUtil_static_smooth},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("MathUtil", lua_members, nullptr, lua_MathUtil__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("MathUtil", ScriptWrapper::handling<MathUtil>(ScriptWrapper::COPIED));
 }
 
 }

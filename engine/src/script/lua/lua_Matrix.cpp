@@ -385,6 +385,7 @@ void luaRegister_Matrix()
         {"zero", lua_Matrix_static_zero},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Matrix", lua_members, lua_Matrix__init, lua_Matrix__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Matrix", ScriptWrapper::handling<Matrix>(ScriptWrapper::COPIED));
 }
 
 // Not bound (no script form for these types):

@@ -26,7 +26,7 @@ static int lua_Mesh_addPart(lua_State* state)
 static int lua_Mesh_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Mesh>(state, "lua_Mesh_addRef",
-        [](Mesh* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Mesh> self) { self->addRef(); });
 }
 
 static int lua_Mesh_getBoundingBox(lua_State* state)
@@ -104,7 +104,7 @@ static int lua_Mesh_isDynamic(lua_State* state)
 static int lua_Mesh_release(lua_State* state)
 {
     return ScriptWrapper::method<Mesh>(state, "lua_Mesh_release",
-        [](Mesh* self) { self->release(); });
+        [](ScriptWrapper::Taken<Mesh> self) { self->release(); });
 }
 
 static int lua_Mesh_setBoundingBox(lua_State* state)
@@ -200,6 +200,7 @@ void luaRegister_Mesh()
         {"createQuadFullscreen", lua_Mesh_static_createQuadFullscreen},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Mesh", lua_members, nullptr, lua_Mesh__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Mesh", ScriptWrapper::handling<Mesh>(ScriptWrapper::HELD));
 }
 
 }

@@ -142,6 +142,7 @@ void luaRegister_MeshSkin()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("MeshSkin", lua_members, lua_MeshSkin__init, lua_MeshSkin__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("MeshSkin", ScriptWrapper::handling<MeshSkin>(ScriptWrapper::HELD));
 }
 
 }

@@ -17,7 +17,7 @@ static int lua_Model__gc(lua_State* state)
 static int lua_Model_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Model>(state, "lua_Model_addRef",
-        [](Model* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Model> self) { self->addRef(); });
 }
 
 static int lua_Model_assignSkin(lua_State* state)
@@ -85,7 +85,7 @@ static int lua_Model_hasMaterial(lua_State* state)
 static int lua_Model_release(lua_State* state)
 {
     return ScriptWrapper::method<Model>(state, "lua_Model_release",
-        [](Model* self) { self->release(); });
+        [](ScriptWrapper::Taken<Model> self) { self->release(); });
 }
 
 static int lua_Model_setMaterial(lua_State* state)
@@ -127,6 +127,7 @@ void luaRegister_Model()
         {"create", lua_Model_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Model", lua_members, nullptr, lua_Model__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Model", ScriptWrapper::handling<Model>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

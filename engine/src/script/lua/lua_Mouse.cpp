@@ -16,6 +16,7 @@ void luaRegister_Mouse()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Mouse", lua_members, nullptr, lua_Mouse__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Mouse", ScriptWrapper::handling<Mouse>(ScriptWrapper::COPIED));
 }
 
 }

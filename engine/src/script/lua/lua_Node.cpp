@@ -49,7 +49,7 @@ static int lua_Node_addListener(lua_State* state)
 static int lua_Node_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_addRef",
-        [](Node* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Node> self) { self->addRef(); });
 }
 
 static int lua_Node_addScriptCallback(lua_State* state)
@@ -505,7 +505,7 @@ static int lua_Node_markBoundsDirty(lua_State* state)
 static int lua_Node_release(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_release",
-        [](Node* self) { self->release(); });
+        [](ScriptWrapper::Taken<Node> self) { self->release(); });
 }
 
 static int lua_Node_removeAllChildren(lua_State* state)
@@ -1079,6 +1079,7 @@ void luaRegister_Node()
         {"suspendTransformChanged", lua_Node_static_suspendTransformChanged},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Node", lua_members, nullptr, lua_Node__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Node", ScriptWrapper::handling<Node>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

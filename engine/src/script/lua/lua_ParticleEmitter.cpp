@@ -20,7 +20,7 @@ static int lua_ParticleEmitter__gc(lua_State* state)
 static int lua_ParticleEmitter_addRef(lua_State* state)
 {
     return ScriptWrapper::method<ParticleEmitter>(state, "lua_ParticleEmitter_addRef",
-        [](ParticleEmitter* self) { self->addRef(); });
+        [](ScriptWrapper::Given<ParticleEmitter> self) { self->addRef(); });
 }
 
 static int lua_ParticleEmitter_clone(lua_State* state)
@@ -308,7 +308,7 @@ static int lua_ParticleEmitter_isStarted(lua_State* state)
 static int lua_ParticleEmitter_release(lua_State* state)
 {
     return ScriptWrapper::method<ParticleEmitter>(state, "lua_ParticleEmitter_release",
-        [](ParticleEmitter* self) { self->release(); });
+        [](ScriptWrapper::Taken<ParticleEmitter> self) { self->release(); });
 }
 
 static int lua_ParticleEmitter_setAcceleration(lua_State* state)
@@ -560,6 +560,7 @@ void luaRegister_ParticleEmitter()
         {"getTextureBlendingFromString", lua_ParticleEmitter_static_getTextureBlendingFromString},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("ParticleEmitter", lua_members, nullptr, lua_ParticleEmitter__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("ParticleEmitter", ScriptWrapper::handling<ParticleEmitter>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

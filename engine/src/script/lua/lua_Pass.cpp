@@ -25,7 +25,7 @@ static int lua_Pass_addParameter(lua_State* state)
 static int lua_Pass_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Pass>(state, "lua_Pass_addRef",
-        [](Pass* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Pass> self) { self->addRef(); });
 }
 
 static int lua_Pass_bind(lua_State* state)
@@ -103,7 +103,7 @@ static int lua_Pass_initialize(lua_State* state)
 static int lua_Pass_release(lua_State* state)
 {
     return ScriptWrapper::method<Pass>(state, "lua_Pass_release",
-        [](Pass* self) { self->release(); });
+        [](ScriptWrapper::Taken<Pass> self) { self->release(); });
 }
 
 static int lua_Pass_removeParameter(lua_State* state)
@@ -185,6 +185,7 @@ void luaRegister_Pass()
         {"releaseDefaultStateBlock", lua_Pass_static_releaseDefaultStateBlock},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Pass", lua_members, nullptr, lua_Pass__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Pass", ScriptWrapper::handling<Pass>(ScriptWrapper::HELD));
 }
 
 }

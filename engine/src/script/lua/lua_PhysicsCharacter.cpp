@@ -265,6 +265,7 @@ void luaRegister_PhysicsCharacter()
         {"create", lua_PhysicsCharacter_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsCharacter", lua_members, nullptr, lua_PhysicsCharacter__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsCharacter", ScriptWrapper::handling<PhysicsCharacter>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -151,6 +151,7 @@ void luaRegister_PhysicsCollisionObject()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsCollisionObject", lua_members, nullptr, lua_PhysicsCollisionObject__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsCollisionObject", ScriptWrapper::handling<PhysicsCollisionObject>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

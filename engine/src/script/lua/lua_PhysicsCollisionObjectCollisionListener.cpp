@@ -26,6 +26,7 @@ void luaRegister_PhysicsCollisionObjectCollisionListener()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsCollisionObjectCollisionListener", lua_members, nullptr, lua_PhysicsCollisionObjectCollisionListener__gc, lua_statics, {"PhysicsCollisionObject"});
+    ScriptUtil::setObjectHandling("PhysicsCollisionObjectCollisionListener", ScriptWrapper::handling<PhysicsCollisionObject::CollisionListener>(ScriptWrapper::HELD));
 }
 
 }

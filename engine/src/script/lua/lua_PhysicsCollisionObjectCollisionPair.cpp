@@ -39,6 +39,7 @@ void luaRegister_PhysicsCollisionObjectCollisionPair()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsCollisionObjectCollisionPair", lua_members, lua_PhysicsCollisionObjectCollisionPair__init, lua_PhysicsCollisionObjectCollisionPair__gc, lua_statics, {"PhysicsCollisionObject"});
+    ScriptUtil::setObjectHandling("PhysicsCollisionObjectCollisionPair", ScriptWrapper::handling<PhysicsCollisionObject::CollisionPair>(ScriptWrapper::COPIED));
 }
 
 }

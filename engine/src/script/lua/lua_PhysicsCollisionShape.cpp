@@ -18,7 +18,7 @@ static int lua_PhysicsCollisionShape__gc(lua_State* state)
 static int lua_PhysicsCollisionShape_addRef(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsCollisionShape>(state, "lua_PhysicsCollisionShape_addRef",
-        [](PhysicsCollisionShape* self) { self->addRef(); });
+        [](ScriptWrapper::Given<PhysicsCollisionShape> self) { self->addRef(); });
 }
 
 static int lua_PhysicsCollisionShape_getRefCount(lua_State* state)
@@ -36,7 +36,7 @@ static int lua_PhysicsCollisionShape_getType(lua_State* state)
 static int lua_PhysicsCollisionShape_release(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsCollisionShape>(state, "lua_PhysicsCollisionShape_release",
-        [](PhysicsCollisionShape* self) { self->release(); });
+        [](ScriptWrapper::Taken<PhysicsCollisionShape> self) { self->release(); });
 }
 
 static int lua_PhysicsCollisionShape_static_box(lua_State* state)
@@ -102,6 +102,7 @@ void luaRegister_PhysicsCollisionShape()
         {"sphere", lua_PhysicsCollisionShape_static_sphere},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsCollisionShape", lua_members, nullptr, lua_PhysicsCollisionShape__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsCollisionShape", ScriptWrapper::handling<PhysicsCollisionShape>(ScriptWrapper::HELD));
 }
 
 }

@@ -64,6 +64,7 @@ void luaRegister_PhysicsCollisionShapeDefinition()
         {"create", lua_PhysicsCollisionShapeDefinition_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsCollisionShapeDefinition", lua_members, lua_PhysicsCollisionShapeDefinition__init, lua_PhysicsCollisionShapeDefinition__gc, lua_statics, {"PhysicsCollisionShape"});
+    ScriptUtil::setObjectHandling("PhysicsCollisionShapeDefinition", ScriptWrapper::handling<PhysicsCollisionShape::Definition>(ScriptWrapper::COPIED));
 }
 
 // Not bound (no script form for these types):

@@ -68,6 +68,7 @@ void luaRegister_PhysicsConstraint()
         {"getTranslationOffset", lua_PhysicsConstraint_static_getTranslationOffset},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsConstraint", lua_members, nullptr, lua_PhysicsConstraint__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsConstraint", ScriptWrapper::handling<PhysicsConstraint>(ScriptWrapper::HELD));
 }
 
 }

@@ -187,6 +187,7 @@ void luaRegister_PhysicsController()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsController", lua_members, lua_PhysicsController__init, lua_PhysicsController__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsController", ScriptWrapper::handling<PhysicsController>(ScriptWrapper::HELD));
 }
 
 }

@@ -38,6 +38,7 @@ void luaRegister_PhysicsControllerHitFilter()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsControllerHitFilter", lua_members, lua_PhysicsControllerHitFilter__init, lua_PhysicsControllerHitFilter__gc, lua_statics, {"PhysicsController"});
+    ScriptUtil::setObjectHandling("PhysicsControllerHitFilter", ScriptWrapper::handling<PhysicsController::HitFilter>(ScriptWrapper::HELD));
 }
 
 }

@@ -56,6 +56,7 @@ void luaRegister_PhysicsControllerHitResult()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsControllerHitResult", lua_members, lua_PhysicsControllerHitResult__init, lua_PhysicsControllerHitResult__gc, lua_statics, {"PhysicsController"});
+    ScriptUtil::setObjectHandling("PhysicsControllerHitResult", ScriptWrapper::handling<PhysicsController::HitResult>(ScriptWrapper::COPIED));
 }
 
 }

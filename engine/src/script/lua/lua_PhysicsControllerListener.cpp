@@ -24,6 +24,7 @@ void luaRegister_PhysicsControllerListener()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsControllerListener", lua_members, nullptr, lua_PhysicsControllerListener__gc, lua_statics, {"PhysicsController"});
+    ScriptUtil::setObjectHandling("PhysicsControllerListener", ScriptWrapper::handling<PhysicsController::Listener>(ScriptWrapper::HELD));
 }
 
 }

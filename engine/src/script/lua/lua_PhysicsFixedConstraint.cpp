@@ -152,6 +152,7 @@ void luaRegister_PhysicsFixedConstraint()
         {"getTranslationOffset", lua_PhysicsFixedConstraint_static_getTranslationOffset},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsFixedConstraint", lua_members, nullptr, lua_PhysicsFixedConstraint__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsFixedConstraint", ScriptWrapper::handling<PhysicsFixedConstraint>(ScriptWrapper::HELD));
 }
 
 }

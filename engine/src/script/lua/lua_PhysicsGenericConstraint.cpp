@@ -152,6 +152,7 @@ void luaRegister_PhysicsGenericConstraint()
         {"getTranslationOffset", lua_PhysicsGenericConstraint_static_getTranslationOffset},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsGenericConstraint", lua_members, nullptr, lua_PhysicsGenericConstraint__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsGenericConstraint", ScriptWrapper::handling<PhysicsGenericConstraint>(ScriptWrapper::HELD));
 }
 
 }

@@ -167,6 +167,7 @@ void luaRegister_PhysicsGhostObject()
         {"create", lua_PhysicsGhostObject_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsGhostObject", lua_members, nullptr, lua_PhysicsGhostObject__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsGhostObject", ScriptWrapper::handling<PhysicsGhostObject>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

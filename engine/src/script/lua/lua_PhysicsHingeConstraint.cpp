@@ -76,6 +76,7 @@ void luaRegister_PhysicsHingeConstraint()
         {"getTranslationOffset", lua_PhysicsHingeConstraint_static_getTranslationOffset},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsHingeConstraint", lua_members, nullptr, lua_PhysicsHingeConstraint__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsHingeConstraint", ScriptWrapper::handling<PhysicsHingeConstraint>(ScriptWrapper::HELD));
 }
 
 }

@@ -366,6 +366,7 @@ void luaRegister_PhysicsRigidBody()
         {"create", lua_PhysicsRigidBody_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsRigidBody", lua_members, nullptr, lua_PhysicsRigidBody__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsRigidBody", ScriptWrapper::handling<PhysicsRigidBody>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

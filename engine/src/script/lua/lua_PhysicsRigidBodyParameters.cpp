@@ -104,6 +104,7 @@ void luaRegister_PhysicsRigidBodyParameters()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsRigidBodyParameters", lua_members, lua_PhysicsRigidBodyParameters__init, lua_PhysicsRigidBodyParameters__gc, lua_statics, {"PhysicsRigidBody"});
+    ScriptUtil::setObjectHandling("PhysicsRigidBodyParameters", ScriptWrapper::handling<PhysicsRigidBody::Parameters>(ScriptWrapper::COPIED));
 }
 
 }

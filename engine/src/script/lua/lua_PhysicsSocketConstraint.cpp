@@ -68,6 +68,7 @@ void luaRegister_PhysicsSocketConstraint()
         {"getTranslationOffset", lua_PhysicsSocketConstraint_static_getTranslationOffset},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsSocketConstraint", lua_members, nullptr, lua_PhysicsSocketConstraint__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsSocketConstraint", ScriptWrapper::handling<PhysicsSocketConstraint>(ScriptWrapper::HELD));
 }
 
 }

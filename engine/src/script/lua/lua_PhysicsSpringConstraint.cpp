@@ -250,6 +250,7 @@ void luaRegister_PhysicsSpringConstraint()
         {"getTranslationOffset", lua_PhysicsSpringConstraint_static_getTranslationOffset},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsSpringConstraint", lua_members, nullptr, lua_PhysicsSpringConstraint__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsSpringConstraint", ScriptWrapper::handling<PhysicsSpringConstraint>(ScriptWrapper::HELD));
 }
 
 }

@@ -355,6 +355,7 @@ void luaRegister_PhysicsVehicle()
         {"create", lua_PhysicsVehicle_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsVehicle", lua_members, nullptr, lua_PhysicsVehicle__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsVehicle", ScriptWrapper::handling<PhysicsVehicle>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

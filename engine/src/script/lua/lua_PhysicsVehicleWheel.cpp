@@ -356,6 +356,7 @@ void luaRegister_PhysicsVehicleWheel()
         {"create", lua_PhysicsVehicleWheel_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("PhysicsVehicleWheel", lua_members, nullptr, lua_PhysicsVehicleWheel__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("PhysicsVehicleWheel", ScriptWrapper::handling<PhysicsVehicleWheel>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

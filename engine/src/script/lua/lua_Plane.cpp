@@ -128,6 +128,7 @@ void luaRegister_Plane()
         {"intersection", lua_Plane_static_intersection},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Plane", lua_members, lua_Plane__init, lua_Plane__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Plane", ScriptWrapper::handling<Plane>(ScriptWrapper::COPIED));
 }
 
 }

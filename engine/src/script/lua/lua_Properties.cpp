@@ -246,6 +246,7 @@ void luaRegister_Properties()
         {"parseVector4", lua_Properties_static_parseVector4},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Properties", lua_members, lua_Properties__init, lua_Properties__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Properties", ScriptWrapper::handling<Properties>(ScriptWrapper::COPIED));
 }
 
 // Not bound (no script form for these types):

@@ -188,6 +188,7 @@ void luaRegister_Quaternion()
         {"zero", lua_Quaternion_static_zero},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Quaternion", lua_members, lua_Quaternion__init, lua_Quaternion__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Quaternion", ScriptWrapper::handling<Quaternion>(ScriptWrapper::COPIED));
 }
 
 }

@@ -43,7 +43,7 @@ static int lua_RadioButton_addListener(lua_State* state)
 static int lua_RadioButton_addRef(lua_State* state)
 {
     return ScriptWrapper::method<RadioButton>(state, "lua_RadioButton_addRef",
-        [](RadioButton* self) { self->addRef(); });
+        [](ScriptWrapper::Given<RadioButton> self) { self->addRef(); });
 }
 
 static int lua_RadioButton_addScriptCallback(lua_State* state)
@@ -471,7 +471,7 @@ static int lua_RadioButton_mouseEvent(lua_State* state)
 static int lua_RadioButton_release(lua_State* state)
 {
     return ScriptWrapper::method<RadioButton>(state, "lua_RadioButton_release",
-        [](RadioButton* self) { self->release(); });
+        [](ScriptWrapper::Taken<RadioButton> self) { self->release(); });
 }
 
 static int lua_RadioButton_removeListener(lua_State* state)
@@ -941,6 +941,7 @@ void luaRegister_RadioButton()
         {"isAnimatable", lua_RadioButton_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("RadioButton", lua_members, nullptr, lua_RadioButton__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("RadioButton", ScriptWrapper::handling<RadioButton>(ScriptWrapper::HELD));
 }
 
 }

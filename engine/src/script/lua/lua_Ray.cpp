@@ -93,6 +93,7 @@ void luaRegister_Ray()
         {"INTERSECTS_NONE", lua_Ray_static_INTERSECTS_NONE},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Ray", lua_members, lua_Ray__init, lua_Ray__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Ray", ScriptWrapper::handling<Ray>(ScriptWrapper::COPIED));
 }
 
 }

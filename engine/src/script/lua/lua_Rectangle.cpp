@@ -152,6 +152,7 @@ void luaRegister_Rectangle()
         {"intersect", lua_Rectangle_static_intersect},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Rectangle", lua_members, lua_Rectangle__init, lua_Rectangle__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Rectangle", ScriptWrapper::handling<Rectangle>(ScriptWrapper::COPIED));
 }
 
 }

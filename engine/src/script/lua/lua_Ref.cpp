@@ -12,7 +12,7 @@ static int lua_Ref__gc(lua_State* state)
 static int lua_Ref_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Ref>(state, "lua_Ref_addRef",
-        [](Ref* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Ref> self) { self->addRef(); });
 }
 
 static int lua_Ref_getRefCount(lua_State* state)
@@ -24,7 +24,7 @@ static int lua_Ref_getRefCount(lua_State* state)
 static int lua_Ref_release(lua_State* state)
 {
     return ScriptWrapper::method<Ref>(state, "lua_Ref_release",
-        [](Ref* self) { self->release(); });
+        [](ScriptWrapper::Taken<Ref> self) { self->release(); });
 }
 
 void luaRegister_Ref()
@@ -37,6 +37,7 @@ void luaRegister_Ref()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Ref", lua_members, nullptr, lua_Ref__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Ref", ScriptWrapper::handling<Ref>(ScriptWrapper::HELD));
 }
 
 }

@@ -22,7 +22,7 @@ static int lua_RenderState_addParameter(lua_State* state)
 static int lua_RenderState_addRef(lua_State* state)
 {
     return ScriptWrapper::method<RenderState>(state, "lua_RenderState_addRef",
-        [](RenderState* self) { self->addRef(); });
+        [](ScriptWrapper::Given<RenderState> self) { self->addRef(); });
 }
 
 static int lua_RenderState_getNodeBinding(lua_State* state)
@@ -64,7 +64,7 @@ static int lua_RenderState_getStateBlock(lua_State* state)
 static int lua_RenderState_release(lua_State* state)
 {
     return ScriptWrapper::method<RenderState>(state, "lua_RenderState_release",
-        [](RenderState* self) { self->release(); });
+        [](ScriptWrapper::Taken<RenderState> self) { self->release(); });
 }
 
 static int lua_RenderState_removeParameter(lua_State* state)
@@ -126,6 +126,7 @@ void luaRegister_RenderState()
         {"releaseDefaultStateBlock", lua_RenderState_static_releaseDefaultStateBlock},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("RenderState", lua_members, nullptr, lua_RenderState__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("RenderState", ScriptWrapper::handling<RenderState>(ScriptWrapper::HELD));
 }
 
 }

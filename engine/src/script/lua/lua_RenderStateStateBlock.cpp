@@ -18,7 +18,7 @@ static int lua_RenderStateStateBlock__gc(lua_State* state)
 static int lua_RenderStateStateBlock_addRef(lua_State* state)
 {
     return ScriptWrapper::method<RenderState::StateBlock>(state, "lua_RenderStateStateBlock_addRef",
-        [](RenderState::StateBlock* self) { self->addRef(); });
+        [](ScriptWrapper::Given<RenderState::StateBlock> self) { self->addRef(); });
 }
 
 static int lua_RenderStateStateBlock_bind(lua_State* state)
@@ -48,7 +48,7 @@ static int lua_RenderStateStateBlock_getRefCount(lua_State* state)
 static int lua_RenderStateStateBlock_release(lua_State* state)
 {
     return ScriptWrapper::method<RenderState::StateBlock>(state, "lua_RenderStateStateBlock_release",
-        [](RenderState::StateBlock* self) { self->release(); });
+        [](ScriptWrapper::Taken<RenderState::StateBlock> self) { self->release(); });
 }
 
 static int lua_RenderStateStateBlock_setBlend(lua_State* state)
@@ -176,6 +176,7 @@ void luaRegister_RenderStateStateBlock()
         {"enableDepthWrite", lua_RenderStateStateBlock_static_enableDepthWrite},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("RenderStateStateBlock", lua_members, nullptr, lua_RenderStateStateBlock__gc, lua_statics, {"RenderState"});
+    ScriptUtil::setObjectHandling("RenderStateStateBlock", ScriptWrapper::handling<RenderState::StateBlock>(ScriptWrapper::HELD));
 }
 
 }

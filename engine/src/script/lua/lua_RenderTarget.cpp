@@ -13,7 +13,7 @@ static int lua_RenderTarget__gc(lua_State* state)
 static int lua_RenderTarget_addRef(lua_State* state)
 {
     return ScriptWrapper::method<RenderTarget>(state, "lua_RenderTarget_addRef",
-        [](RenderTarget* self) { self->addRef(); });
+        [](ScriptWrapper::Given<RenderTarget> self) { self->addRef(); });
 }
 
 static int lua_RenderTarget_getHeight(lua_State* state)
@@ -49,7 +49,7 @@ static int lua_RenderTarget_getWidth(lua_State* state)
 static int lua_RenderTarget_release(lua_State* state)
 {
     return ScriptWrapper::method<RenderTarget>(state, "lua_RenderTarget_release",
-        [](RenderTarget* self) { self->release(); });
+        [](ScriptWrapper::Taken<RenderTarget> self) { self->release(); });
 }
 
 static int lua_RenderTarget_static_create(lua_State* state)
@@ -81,6 +81,7 @@ void luaRegister_RenderTarget()
         {"getRenderTarget", lua_RenderTarget_static_getRenderTarget},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("RenderTarget", lua_members, nullptr, lua_RenderTarget__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("RenderTarget", ScriptWrapper::handling<RenderTarget>(ScriptWrapper::HELD));
 }
 
 }

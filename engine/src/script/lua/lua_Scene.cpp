@@ -23,7 +23,7 @@ static int lua_Scene_addNode(lua_State* state)
 static int lua_Scene_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Scene>(state, "lua_Scene_addRef",
-        [](Scene* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Scene> self) { self->addRef(); });
 }
 
 static int lua_Scene_bindAudioListenerToCamera(lua_State* state)
@@ -85,7 +85,7 @@ static int lua_Scene_getRefCount(lua_State* state)
 static int lua_Scene_release(lua_State* state)
 {
     return ScriptWrapper::method<Scene>(state, "lua_Scene_release",
-        [](Scene* self) { self->release(); });
+        [](ScriptWrapper::Taken<Scene> self) { self->release(); });
 }
 
 static int lua_Scene_removeAllNodes(lua_State* state)
@@ -141,7 +141,7 @@ static int lua_Scene_static_getScene(lua_State* state)
 static int lua_Scene_static_load(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Scene_static_load",
-        [](const char* filePath) { return Scene::load(filePath); });
+        [](const char* filePath) { return ScriptWrapper::owned(Scene::load(filePath)); });
 }
 
 static int lua_Scene_update(lua_State* state)
@@ -186,6 +186,7 @@ void luaRegister_Scene()
         {"load", lua_Scene_static_load},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Scene", lua_members, nullptr, lua_Scene__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Scene", ScriptWrapper::handling<Scene>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

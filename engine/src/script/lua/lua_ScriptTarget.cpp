@@ -30,6 +30,7 @@ void luaRegister_ScriptTarget()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("ScriptTarget", lua_members, nullptr, lua_ScriptTarget__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("ScriptTarget", ScriptWrapper::handling<ScriptTarget>(ScriptWrapper::HELD));
 }
 
 }

@@ -42,7 +42,7 @@ static int lua_Slider_addListener(lua_State* state)
 static int lua_Slider_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Slider>(state, "lua_Slider_addRef",
-        [](Slider* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Slider> self) { self->addRef(); });
 }
 
 static int lua_Slider_addScriptCallback(lua_State* state)
@@ -494,7 +494,7 @@ static int lua_Slider_mouseEvent(lua_State* state)
 static int lua_Slider_release(lua_State* state)
 {
     return ScriptWrapper::method<Slider>(state, "lua_Slider_release",
-        [](Slider* self) { self->release(); });
+        [](ScriptWrapper::Taken<Slider> self) { self->release(); });
 }
 
 static int lua_Slider_removeListener(lua_State* state)
@@ -996,6 +996,7 @@ void luaRegister_Slider()
         {"isAnimatable", lua_Slider_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Slider", lua_members, nullptr, lua_Slider__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Slider", ScriptWrapper::handling<Slider>(ScriptWrapper::HELD));
 }
 
 }

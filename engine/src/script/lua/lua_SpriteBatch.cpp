@@ -137,6 +137,7 @@ void luaRegister_SpriteBatch()
         {"create", lua_SpriteBatch_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("SpriteBatch", lua_members, nullptr, lua_SpriteBatch__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("SpriteBatch", ScriptWrapper::handling<SpriteBatch>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -24,7 +24,7 @@ static int lua_Technique_addParameter(lua_State* state)
 static int lua_Technique_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Technique>(state, "lua_Technique_addRef",
-        [](Technique* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Technique> self) { self->addRef(); });
 }
 
 static int lua_Technique_getId(lua_State* state)
@@ -96,7 +96,7 @@ static int lua_Technique_getStateBlock(lua_State* state)
 static int lua_Technique_release(lua_State* state)
 {
     return ScriptWrapper::method<Technique>(state, "lua_Technique_release",
-        [](Technique* self) { self->release(); });
+        [](ScriptWrapper::Taken<Technique> self) { self->release(); });
 }
 
 static int lua_Technique_removeParameter(lua_State* state)
@@ -163,6 +163,7 @@ void luaRegister_Technique()
         {"releaseDefaultStateBlock", lua_Technique_static_releaseDefaultStateBlock},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Technique", lua_members, nullptr, lua_Technique__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Technique", ScriptWrapper::handling<Technique>(ScriptWrapper::HELD));
 }
 
 }

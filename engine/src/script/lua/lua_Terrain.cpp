@@ -33,7 +33,7 @@ static int lua_Terrain_addLayer(lua_State* state)
 static int lua_Terrain_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Terrain>(state, "lua_Terrain_addRef",
-        [](Terrain* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Terrain> self) { self->addRef(); });
 }
 
 static int lua_Terrain_draw(lua_State* state)
@@ -112,7 +112,7 @@ static int lua_Terrain_isFlagSet(lua_State* state)
 static int lua_Terrain_release(lua_State* state)
 {
     return ScriptWrapper::method<Terrain>(state, "lua_Terrain_release",
-        [](Terrain* self) { self->release(); });
+        [](ScriptWrapper::Taken<Terrain> self) { self->release(); });
 }
 
 static int lua_Terrain_setFlag(lua_State* state)
@@ -144,13 +144,13 @@ static int lua_Terrain_static_create(lua_State* state)
     return ScriptWrapper::function(state, "lua_Terrain_static_create",
         [](const char* path) { return ScriptWrapper::owned(Terrain::create(path)); },
         [](Properties* properties) { return ScriptWrapper::owned(Terrain::create(properties)); },
-        [](HeightField* heightfield) { return ScriptWrapper::owned(Terrain::create(heightfield)); },
-        [](HeightField* heightfield, const Vector3& scale) { return ScriptWrapper::owned(Terrain::create(heightfield, scale)); },
-        [](HeightField* heightfield, const Vector3& scale, unsigned int patchSize) { return ScriptWrapper::owned(Terrain::create(heightfield, scale, patchSize)); },
-        [](HeightField* heightfield, const Vector3& scale, unsigned int patchSize, unsigned int detailLevels) { return ScriptWrapper::owned(Terrain::create(heightfield, scale, patchSize, detailLevels)); },
-        [](HeightField* heightfield, const Vector3& scale, unsigned int patchSize, unsigned int detailLevels, float skirtScale) { return ScriptWrapper::owned(Terrain::create(heightfield, scale, patchSize, detailLevels, skirtScale)); },
-        [](HeightField* heightfield, const Vector3& scale, unsigned int patchSize, unsigned int detailLevels, float skirtScale, ScriptWrapper::NullableText normalMapPath) { return ScriptWrapper::owned(Terrain::create(heightfield, scale, patchSize, detailLevels, skirtScale, normalMapPath)); },
-        [](HeightField* heightfield, const Vector3& scale, unsigned int patchSize, unsigned int detailLevels, float skirtScale, ScriptWrapper::NullableText normalMapPath, ScriptWrapper::NullableText materialPath) { return ScriptWrapper::owned(Terrain::create(heightfield, scale, patchSize, detailLevels, skirtScale, normalMapPath, materialPath)); });
+        [](ScriptWrapper::Taken<HeightField> heightfield) { return ScriptWrapper::owned(Terrain::create(heightfield)); },
+        [](ScriptWrapper::Taken<HeightField> heightfield, const Vector3& scale) { return ScriptWrapper::owned(Terrain::create(heightfield, scale)); },
+        [](ScriptWrapper::Taken<HeightField> heightfield, const Vector3& scale, unsigned int patchSize) { return ScriptWrapper::owned(Terrain::create(heightfield, scale, patchSize)); },
+        [](ScriptWrapper::Taken<HeightField> heightfield, const Vector3& scale, unsigned int patchSize, unsigned int detailLevels) { return ScriptWrapper::owned(Terrain::create(heightfield, scale, patchSize, detailLevels)); },
+        [](ScriptWrapper::Taken<HeightField> heightfield, const Vector3& scale, unsigned int patchSize, unsigned int detailLevels, float skirtScale) { return ScriptWrapper::owned(Terrain::create(heightfield, scale, patchSize, detailLevels, skirtScale)); },
+        [](ScriptWrapper::Taken<HeightField> heightfield, const Vector3& scale, unsigned int patchSize, unsigned int detailLevels, float skirtScale, ScriptWrapper::NullableText normalMapPath) { return ScriptWrapper::owned(Terrain::create(heightfield, scale, patchSize, detailLevels, skirtScale, normalMapPath)); },
+        [](ScriptWrapper::Taken<HeightField> heightfield, const Vector3& scale, unsigned int patchSize, unsigned int detailLevels, float skirtScale, ScriptWrapper::NullableText normalMapPath, ScriptWrapper::NullableText materialPath) { return ScriptWrapper::owned(Terrain::create(heightfield, scale, patchSize, detailLevels, skirtScale, normalMapPath, materialPath)); });
 }
 
 static int lua_Terrain_transformChanged(lua_State* state)
@@ -187,6 +187,7 @@ void luaRegister_Terrain()
         {"create", lua_Terrain_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Terrain", lua_members, nullptr, lua_Terrain__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Terrain", ScriptWrapper::handling<Terrain>(ScriptWrapper::HELD));
 }
 
 }

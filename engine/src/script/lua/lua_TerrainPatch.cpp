@@ -63,6 +63,7 @@ void luaRegister_TerrainPatch()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("TerrainPatch", lua_members, nullptr, lua_TerrainPatch__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("TerrainPatch", ScriptWrapper::handling<TerrainPatch>(ScriptWrapper::HELD));
 }
 
 }

@@ -44,7 +44,7 @@ static int lua_TextBox_addListener(lua_State* state)
 static int lua_TextBox_addRef(lua_State* state)
 {
     return ScriptWrapper::method<TextBox>(state, "lua_TextBox_addRef",
-        [](TextBox* self) { self->addRef(); });
+        [](ScriptWrapper::Given<TextBox> self) { self->addRef(); });
 }
 
 static int lua_TextBox_addScriptCallback(lua_State* state)
@@ -490,7 +490,7 @@ static int lua_TextBox_mouseEvent(lua_State* state)
 static int lua_TextBox_release(lua_State* state)
 {
     return ScriptWrapper::method<TextBox>(state, "lua_TextBox_release",
-        [](TextBox* self) { self->release(); });
+        [](ScriptWrapper::Taken<TextBox> self) { self->release(); });
 }
 
 static int lua_TextBox_removeListener(lua_State* state)
@@ -963,6 +963,7 @@ void luaRegister_TextBox()
         {"isAnimatable", lua_TextBox_static_isAnimatable},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("TextBox", lua_members, nullptr, lua_TextBox__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("TextBox", ScriptWrapper::handling<TextBox>(ScriptWrapper::HELD));
 }
 
 }

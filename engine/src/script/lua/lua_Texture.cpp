@@ -14,7 +14,7 @@ static int lua_Texture__gc(lua_State* state)
 static int lua_Texture_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Texture>(state, "lua_Texture_addRef",
-        [](Texture* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Texture> self) { self->addRef(); });
 }
 
 static int lua_Texture_generateMipmaps(lua_State* state)
@@ -74,7 +74,7 @@ static int lua_Texture_isMipmapped(lua_State* state)
 static int lua_Texture_release(lua_State* state)
 {
     return ScriptWrapper::method<Texture>(state, "lua_Texture_release",
-        [](Texture* self) { self->release(); });
+        [](ScriptWrapper::Taken<Texture> self) { self->release(); });
 }
 
 static int lua_Texture_static_create(lua_State* state)
@@ -109,6 +109,7 @@ void luaRegister_Texture()
         {"create", lua_Texture_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Texture", lua_members, nullptr, lua_Texture__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Texture", ScriptWrapper::handling<Texture>(ScriptWrapper::HELD));
 }
 
 }

@@ -15,7 +15,7 @@ static int lua_TextureSampler__gc(lua_State* state)
 static int lua_TextureSampler_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Texture::Sampler>(state, "lua_TextureSampler_addRef",
-        [](Texture::Sampler* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Texture::Sampler> self) { self->addRef(); });
 }
 
 static int lua_TextureSampler_bind(lua_State* state)
@@ -63,7 +63,7 @@ static int lua_TextureSampler_getWrapT(lua_State* state)
 static int lua_TextureSampler_release(lua_State* state)
 {
     return ScriptWrapper::method<Texture::Sampler>(state, "lua_TextureSampler_release",
-        [](Texture::Sampler* self) { self->release(); });
+        [](ScriptWrapper::Taken<Texture::Sampler> self) { self->release(); });
 }
 
 static int lua_TextureSampler_setFilterMode(lua_State* state)
@@ -105,6 +105,7 @@ void luaRegister_TextureSampler()
         {"create", lua_TextureSampler_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("TextureSampler", lua_members, nullptr, lua_TextureSampler__gc, lua_statics, {"Texture"});
+    ScriptUtil::setObjectHandling("TextureSampler", ScriptWrapper::handling<Texture::Sampler>(ScriptWrapper::HELD));
 }
 
 }

@@ -14,7 +14,7 @@ static int lua_Theme__gc(lua_State* state)
 static int lua_Theme_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Theme>(state, "lua_Theme_addRef",
-        [](Theme* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Theme> self) { self->addRef(); });
 }
 
 static int lua_Theme_getEmptyStyle(lua_State* state)
@@ -44,7 +44,7 @@ static int lua_Theme_getStyle(lua_State* state)
 static int lua_Theme_release(lua_State* state)
 {
     return ScriptWrapper::method<Theme>(state, "lua_Theme_release",
-        [](Theme* self) { self->release(); });
+        [](ScriptWrapper::Taken<Theme> self) { self->release(); });
 }
 
 static int lua_Theme_static_create(lua_State* state)
@@ -74,6 +74,7 @@ void luaRegister_Theme()
         {"getDefault", lua_Theme_static_getDefault},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Theme", lua_members, nullptr, lua_Theme__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Theme", ScriptWrapper::handling<Theme>(ScriptWrapper::HELD));
 }
 
 }

@@ -62,6 +62,7 @@ void luaRegister_ThemeSideRegions()
         {"empty", lua_ThemeSideRegions_static_empty},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("ThemeSideRegions", lua_members, lua_ThemeSideRegions__init, lua_ThemeSideRegions__gc, lua_statics, {"Theme"});
+    ScriptUtil::setObjectHandling("ThemeSideRegions", ScriptWrapper::handling<Theme::SideRegions>(ScriptWrapper::COPIED));
 }
 
 }

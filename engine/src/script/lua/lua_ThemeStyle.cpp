@@ -24,6 +24,7 @@ void luaRegister_ThemeStyle()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("ThemeStyle", lua_members, nullptr, lua_ThemeStyle__gc, lua_statics, {"Theme"});
+    ScriptUtil::setObjectHandling("ThemeStyle", ScriptWrapper::handling<Theme::Style>(ScriptWrapper::COPIED));
 }
 
 }

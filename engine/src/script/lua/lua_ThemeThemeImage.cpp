@@ -16,7 +16,7 @@ static int lua_ThemeThemeImage__gc(lua_State* state)
 static int lua_ThemeThemeImage_addRef(lua_State* state)
 {
     return ScriptWrapper::method<Theme::ThemeImage>(state, "lua_ThemeThemeImage_addRef",
-        [](Theme::ThemeImage* self) { self->addRef(); });
+        [](ScriptWrapper::Given<Theme::ThemeImage> self) { self->addRef(); });
 }
 
 static int lua_ThemeThemeImage_getColor(lua_State* state)
@@ -52,7 +52,7 @@ static int lua_ThemeThemeImage_getUVs(lua_State* state)
 static int lua_ThemeThemeImage_release(lua_State* state)
 {
     return ScriptWrapper::method<Theme::ThemeImage>(state, "lua_ThemeThemeImage_release",
-        [](Theme::ThemeImage* self) { self->release(); });
+        [](ScriptWrapper::Taken<Theme::ThemeImage> self) { self->release(); });
 }
 
 static int lua_ThemeThemeImage_static_create(lua_State* state)
@@ -76,6 +76,7 @@ void luaRegister_ThemeThemeImage()
         {"create", lua_ThemeThemeImage_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("ThemeThemeImage", lua_members, nullptr, lua_ThemeThemeImage__gc, lua_statics, {"Theme"});
+    ScriptUtil::setObjectHandling("ThemeThemeImage", ScriptWrapper::handling<Theme::ThemeImage>(ScriptWrapper::HELD));
 }
 
 }

@@ -77,6 +77,7 @@ void luaRegister_ThemeUVs()
         {"full", lua_ThemeUVs_static_full},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("ThemeUVs", lua_members, lua_ThemeUVs__init, lua_ThemeUVs__gc, lua_statics, {"Theme"});
+    ScriptUtil::setObjectHandling("ThemeUVs", ScriptWrapper::handling<Theme::UVs>(ScriptWrapper::COPIED));
 }
 
 }

@@ -16,6 +16,7 @@ void luaRegister_Touch()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Touch", lua_members, nullptr, lua_Touch__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Touch", ScriptWrapper::handling<Touch>(ScriptWrapper::COPIED));
 }
 
 }

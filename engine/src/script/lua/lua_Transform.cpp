@@ -615,6 +615,7 @@ void luaRegister_Transform()
         {"suspendTransformChanged", lua_Transform_static_suspendTransformChanged},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Transform", lua_members, lua_Transform__init, lua_Transform__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Transform", ScriptWrapper::handling<Transform>(ScriptWrapper::HELD));
 }
 
 }

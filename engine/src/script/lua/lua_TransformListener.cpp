@@ -24,6 +24,7 @@ void luaRegister_TransformListener()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("TransformListener", lua_members, nullptr, lua_TransformListener__gc, lua_statics, {"Transform"});
+    ScriptUtil::setObjectHandling("TransformListener", ScriptWrapper::handling<Transform::Listener>(ScriptWrapper::HELD));
 }
 
 }

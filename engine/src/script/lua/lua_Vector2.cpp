@@ -222,6 +222,7 @@ void luaRegister_Vector2()
         {"zero", lua_Vector2_static_zero},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Vector2", lua_members, lua_Vector2__init, lua_Vector2__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Vector2", ScriptWrapper::handling<Vector2>(ScriptWrapper::COPIED));
 }
 
 }

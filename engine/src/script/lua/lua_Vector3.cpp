@@ -250,6 +250,7 @@ void luaRegister_Vector3()
         {"zero", lua_Vector3_static_zero},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Vector3", lua_members, lua_Vector3__init, lua_Vector3__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Vector3", ScriptWrapper::handling<Vector3>(ScriptWrapper::COPIED));
 }
 
 }

@@ -244,6 +244,7 @@ void luaRegister_Vector4()
         {"zero", lua_Vector4_static_zero},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Vector4", lua_members, lua_Vector4__init, lua_Vector4__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Vector4", ScriptWrapper::handling<Vector4>(ScriptWrapper::COPIED));
 }
 
 }

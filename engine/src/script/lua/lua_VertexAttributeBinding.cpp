@@ -14,7 +14,7 @@ static int lua_VertexAttributeBinding__gc(lua_State* state)
 static int lua_VertexAttributeBinding_addRef(lua_State* state)
 {
     return ScriptWrapper::method<VertexAttributeBinding>(state, "lua_VertexAttributeBinding_addRef",
-        [](VertexAttributeBinding* self) { self->addRef(); });
+        [](ScriptWrapper::Given<VertexAttributeBinding> self) { self->addRef(); });
 }
 
 static int lua_VertexAttributeBinding_bind(lua_State* state)
@@ -32,7 +32,7 @@ static int lua_VertexAttributeBinding_getRefCount(lua_State* state)
 static int lua_VertexAttributeBinding_release(lua_State* state)
 {
     return ScriptWrapper::method<VertexAttributeBinding>(state, "lua_VertexAttributeBinding_release",
-        [](VertexAttributeBinding* self) { self->release(); });
+        [](ScriptWrapper::Taken<VertexAttributeBinding> self) { self->release(); });
 }
 
 static int lua_VertexAttributeBinding_static_create(lua_State* state)
@@ -60,6 +60,7 @@ void luaRegister_VertexAttributeBinding()
         {"create", lua_VertexAttributeBinding_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("VertexAttributeBinding", lua_members, nullptr, lua_VertexAttributeBinding__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("VertexAttributeBinding", ScriptWrapper::handling<VertexAttributeBinding>(ScriptWrapper::HELD));
 }
 
 // Not bound (no script form for these types):

@@ -52,6 +52,7 @@ void luaRegister_VertexFormat()
         {"toString", lua_VertexFormat_static_toString},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("VertexFormat", lua_members, lua_VertexFormat__init, lua_VertexFormat__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("VertexFormat", ScriptWrapper::handling<VertexFormat>(ScriptWrapper::COPIED));
 }
 
 }

@@ -40,6 +40,7 @@ void luaRegister_VertexFormatElement()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("VertexFormatElement", lua_members, lua_VertexFormatElement__init, lua_VertexFormatElement__gc, lua_statics, {"VertexFormat"});
+    ScriptUtil::setObjectHandling("VertexFormatElement", ScriptWrapper::handling<VertexFormat::Element>(ScriptWrapper::COPIED));
 }
 
 }

@@ -13,7 +13,7 @@ static int lua_VerticalLayout__gc(lua_State* state)
 static int lua_VerticalLayout_addRef(lua_State* state)
 {
     return ScriptWrapper::method<VerticalLayout>(state, "lua_VerticalLayout_addRef",
-        [](VerticalLayout* self) { self->addRef(); });
+        [](ScriptWrapper::Given<VerticalLayout> self) { self->addRef(); });
 }
 
 static int lua_VerticalLayout_getBottomToTop(lua_State* state)
@@ -43,7 +43,7 @@ static int lua_VerticalLayout_getType(lua_State* state)
 static int lua_VerticalLayout_release(lua_State* state)
 {
     return ScriptWrapper::method<VerticalLayout>(state, "lua_VerticalLayout_release",
-        [](VerticalLayout* self) { self->release(); });
+        [](ScriptWrapper::Taken<VerticalLayout> self) { self->release(); });
 }
 
 static int lua_VerticalLayout_setBottomToTop(lua_State* state)
@@ -80,6 +80,7 @@ void luaRegister_VerticalLayout()
         {"create", lua_VerticalLayout_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("VerticalLayout", lua_members, nullptr, lua_VerticalLayout__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("VerticalLayout", ScriptWrapper::handling<VerticalLayout>(ScriptWrapper::HELD));
 }
 
 }

@@ -37,6 +37,7 @@ using gameplay::Scene;
 using gameplay::ScriptTarget;
 using gameplay::ScriptUtil;
 using gameplay::ScriptWrapper;
+using gameplay::Transform;
 using gameplay::Vector3;
 using gameplay::test::LogCapture;
 using gameplay::test::Released;
@@ -346,10 +347,16 @@ TEST_F(LuaBindingsTest, ConvertChecksTheObjectsRealClass)
               "true root;",
               notes());
 
-    // An owned node stays with classes that release it; a Transform would delete it.
-    lua("local owned = Node.create('o') note(pcall(convert, owned, 'Transform')) "
-        "convert(owned, 'Ref') note(owned:getRefCount())");
-    EXPECT_EQ("false lua_convert - Failed to match the given parameters to a valid function signature.;1;", notes());
+    // A node's script object holds its reference whatever class it is seen as, and gives it back as any of them.
+    lua("local owned = Node.create('o') convert(owned, 'Transform') note(getmetatable(owned) == reg.Transform) "
+        "convert(owned, 'Node') convert(owned, 'Ref') note(owned:getRefCount()) "
+        "seen = Node.create('t') convert(seen, 'Transform')");
+    EXPECT_EQ("true;1;", notes());
+    Node* seen = static_cast<Node*>(static_cast<Transform*>(instance("seen")));
+    seen->addRef();
+    lua("seen = nil collectgarbage()");
+    EXPECT_EQ(1u, seen->getRefCount());
+    seen->release();
     lua("scene = nil collectgarbage()");
     scene->release();
 }
@@ -364,7 +371,7 @@ TEST_F(LuaBindingsTest, CreatedObjectsAreReleasedBorrowedOnesLeftAlone)
     lua("held = nil collectgarbage()");
     EXPECT_EQ(1u, held->getRefCount());
 
-    // From a getter: borrowed, however often it is fetched and collected.
+    // From a getter: each script object holds a reference until it is collected.
     Scene* scene = Scene::create("s");
     scene->addNode(held);
     share("scene", scene);
@@ -380,8 +387,7 @@ TEST_F(LuaBindingsTest, CreatedObjectsAreReleasedBorrowedOnesLeftAlone)
 
     // The collector runs once, even when a script calls it itself.
     lua("local n = Node.create('twice') n:__gc() n:__gc() note(pcall(n.getId, n))");
-    EXPECT_EQ("false lua_Node_getId - Failed to match the given parameters to a valid function signature.;",
-              notes());
+    EXPECT_EQ("false The 'Node' object is empty: it was released or handed over.;", notes());
 
     lua("scene = nil collectgarbage()");
     scene->release();
@@ -443,14 +449,14 @@ TEST_F(LuaBindingsTest, AIClassesShowTheirScriptViews)
     share("node", node);
     lua("ai = Game.getInstance():getAIController() agent = AIAgent.create() node:setAgent(agent) "
         "machine = agent:getStateMachine() reg = debug.getregistry() "
-        // The listener interfaces: a native one without a constructor, one scripts can make.
+        // The listener interfaces, neither with a constructor: a state does not own its listener.
         "note(type(AIAgent.Listener), type(AIState.Listener), "
         "AIAgent.Listener.__metatable == reg.AIAgentListener, AIState.Listener.__metatable == reg.AIStateListener, "
         "AIAgent.Listener.new, type(AIState.Listener.new)) "
         // What scripts do not see: the controller's frame calls, a message's delivery time and collector.
         "note(reg.AIController.update, reg.AIController.__gc, AIController.new, reg.AIMessage.getDeliveryTime, "
         "reg.AIMessage.__gc, reg.AIAgent.update, reg.AIState.enter)");
-    EXPECT_EQ("table table true true nil function;nil nil nil nil nil nil nil;", notes());
+    EXPECT_EQ("table table true true nil nil;nil nil nil nil nil nil nil;", notes());
 
     const struct
     {
@@ -461,7 +467,7 @@ TEST_F(LuaBindingsTest, AIClassesShowTheirScriptViews)
          "lua_AIAgent_setEnabled - Failed to match the given parameters to a valid function signature."},
         {"agent:setEnabled(true, 2)", "Invalid number of parameters (expected 2)."},
         {"ai:sendMessage(agent)", "Failed to convert parameter 1 to type 'AIMessage'."},
-        {"agent:setListener(AIState.Listener.new())", "Failed to convert parameter 1 to type 'AIAgent::Listener'."},
+        {"agent:setListener(machine)", "Failed to convert parameter 1 to type 'AIAgent::Listener'."},
         // No null text reaches the engine.
         {"ai:findAgent(nil)", "Failed to convert parameter 1 to type 'const char*'."},
         {"machine:setState(agent)", "Failed to convert parameter 1 to type 'AIState'."},
@@ -483,24 +489,21 @@ TEST_F(LuaBindingsTest, AIClassesShowTheirScriptViews)
     frame(10.0f);
     EXPECT_STREQ("idle", node->getAgent()->getStateMachine()->getActiveState()->getId());
 
-    // A state from create is the script's own; an agent from a getter is borrowed.
+    // A state from create is the script's own; an agent from a getter holds a reference while it lives.
     lua("made = AIState.create('made')");
     auto* made = static_cast<AIState*>(instance("made"));
     ASSERT_NE(nullptr, made);
     made->addRef();
     AIAgent* agent = node->getAgent();
     lua("made = nil collectgarbage() "
-        "for i = 1, 3 do local a = node:getAgent() note(a == nil, a:getRefCount()) end collectgarbage()");
-    EXPECT_EQ("false 3;false 3;false 3;", notes());
+        "for i = 1, 3 do local a = node:getAgent() note(a == nil, a:getRefCount()) a = nil collectgarbage() end");
+    EXPECT_EQ("false 4;false 4;false 4;", notes());
     EXPECT_EQ(1u, made->getRefCount());
     made->release();
     EXPECT_EQ(3u, agent->getRefCount()) << "the script's, the node's and the controller's";
     lua("agent = nil machine = nil collectgarbage()");
     EXPECT_EQ(2u, agent->getRefCount());
 
-    // A listener the script makes is its own too, and a state may use it while it lives.
-    lua("local s = node:getAgent():getStateMachine():getState('idle') local l = AIState.Listener.new() "
-        "s:setListener(l) l:stateEnter(node:getAgent(), s) s:setListener(nil) l = nil collectgarbage()");
     lua("node = nil collectgarbage()");
     node->release();
 }

@@ -1,0 +1,294 @@
+#include "app/Platform.h"
+#include "physics/PhysicsCollisionObject.h"
+#include "scene/Scene.h"
+#include "script/ScriptUtil.h"
+
+#include "BundleWriter.h"
+#include "ScriptFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using gameplay::BundleWriter;
+using gameplay::Game;
+using gameplay::PhysicsCollisionObject;
+using gameplay::Platform;
+using gameplay::Ref;
+using gameplay::ScriptController;
+using gameplay::ScriptUtil;
+using gameplay::Vector3;
+using gameplay::VertexFormat;
+using gameplay::test::ScriptFixture;
+
+namespace
+{
+
+// A few script lines and what they leave in the notes: values, or the
+// script error they raise ("error <message>", without its position). Each
+// runs as a script function the engine calls, under the sanitizers too: no
+// row may touch freed memory.
+struct Row
+{
+    const char* what;
+    const char* script;
+    const char* notes;
+};
+
+// collide(name): calls the script function name as a collision object's
+// listener is called, with a collision pair and contact points that live
+// only for the call.
+int collide(lua_State* state)
+{
+    const std::string function = luaL_checkstring(state, 1);
+    auto pair = std::make_unique<PhysicsCollisionObject::CollisionPair>(nullptr, nullptr);
+    auto pointA = std::make_unique<Vector3>(1.0f, 2.0f, 3.0f);
+    auto pointB = std::make_unique<Vector3>(4.0f, 5.0f, 6.0f);
+    Game::getInstance()->getScriptController()->executeFunction<void>(
+        function.c_str(),
+        "[PhysicsCollisionObject::CollisionListener::EventType]<PhysicsCollisionObject::CollisionPair><Vector3>"
+        "<Vector3>",
+        static_cast<int>(PhysicsCollisionObject::CollisionListener::COLLIDING), pair.get(), pointA.get(),
+        pointB.get());
+    return 0;
+}
+
+// A bundle of a scene with one node and a mesh. (Fonts need GL for their effect.)
+bool writeWorld(const std::string& path)
+{
+    BundleWriter bundle;
+    BundleWriter::Mesh mesh;
+    mesh.elements = {{VertexFormat::POSITION, 3}};
+    mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    BundleWriter::MeshPart part;
+    part.indices = {0, 1, 2};
+    mesh.parts.push_back(part);
+    bundle.addMesh("triangle", mesh);
+    BundleWriter::Node node;
+    node.id = "crate";
+    const float ambient[3] = {0.0f, 0.0f, 0.0f};
+    bundle.addScene("world", {node}, "", ambient);
+    return bundle.save(path);
+}
+
+class LuaOwnershipTest : public ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        frame();
+        ScriptUtil::registerFunction("collide", collide);
+        // An agent on the node "scout" whose "message" function each row may define.
+        lua("function __run(chunk)\n"
+            "    local ok, e = pcall(chunk)\n"
+            "    if not ok then note('error', (tostring(e):gsub('^%[string \".-\"%]:%d+: ', ''))) end\n"
+            "end\n"
+            "ai = Game.getInstance():getAIController()\n"
+            "scout = Node.create('scout') scoutAgent = AIAgent.create() scout:setAgent(scoutAgent)\n"
+            "function onMessage(m) return false end\n"
+            "scoutAgent:addScriptCallback('message', 'onMessage')\n");
+    }
+
+    void TearDown() override
+    {
+        if (scripts->getLuaState())
+            lua("scout = nil scoutAgent = nil collectgarbage()");
+    }
+
+    /** Runs the script through the engine; what it noted, or the error it raised. */
+    std::string run(const std::string& script)
+    {
+        lua("function __row() __run(function()\n" + script + "\nend) end");
+        scripts->executeFunction<void>("__row");
+        lua("collectgarbage()");
+        return notes();
+    }
+
+    void check(const Row* rows, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(rows[i].notes, run(rows[i].script)) << rows[i].what;
+    }
+};
+
+TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
+{
+    files.write("kept.properties", "inner one\n{\n    key = value\n}\n");
+    const Row rows[] = {
+        {"a node of a collected scene",
+         "local s = Scene.create('tmp') kept = s:addNode('car') s = nil collectgarbage() "
+         "note(kept:getId(), kept:getScene())",
+         "car nil;"},
+        {"a namespace of a collected file",
+         "kept = Properties.create('kept.properties'):getNextNamespace() collectgarbage() "
+         "note(kept:getNamespace(), kept:getId(), kept:getString('key'))",
+         "inner one value;"},
+        {"the state machine of a collected agent",
+         "kept = AIAgent.create():getStateMachine() collectgarbage() "
+         "note(kept:getActiveState():getId() == '', kept:getAgent():isEnabled())",
+         "true false;"},
+        {"a node handed to a script function",
+         "local s = Scene.create('v') s:addNode('visited') "
+         "function keep(n) kept = n return true end s:visit('keep') s = nil collectgarbage() note(kept:getId())",
+         "visited;"},
+        {"the pair and contact points of a collision",
+         "function onCollision(e, pair, a, b) keptPair, keptA, keptB = pair, a, b end collide('onCollision') "
+         "collectgarbage() note(keptA:x(), keptB:z(), keptPair:objectA())",
+         "1 6 nil;"},
+        {"a message kept from its delivery",
+         "function onMessage(m) kept = m note('got', m:getId()) return false end "
+         "ai:sendMessage(AIMessage.create(5, 'base', 'scout', 0)) kept:getId()",
+         "got 5;error The 'AIMessage' object is empty: it was released or handed over.;"},
+    };
+    check(rows, sizeof(rows) / sizeof(rows[0]));
+    lua("kept = nil keptPair = nil keptA = nil keptB = nil");
+}
+
+TEST_F(LuaOwnershipTest, AMessageACallConsumesLeavesItsScriptObjectEmpty)
+{
+    const Row rows[] = {
+        {"destroyed, then used", "local m = AIMessage.create(1, 'a', 'b', 0) AIMessage.destroy(m) m:getId()",
+         "error The 'AIMessage' object is empty: it was released or handed over.;"},
+        {"destroyed twice", "local m = AIMessage.create(1, 'a', 'b', 0) AIMessage.destroy(m) AIMessage.destroy(m)",
+         "error Failed to convert parameter 1 to type 'AIMessage': the object was released or handed over.;"},
+        {"sent, then used",
+         "function onMessage(m) note('got', m:getId()) return false end "
+         "local m = AIMessage.create(2, 'a', 'scout', 0) ai:sendMessage(m) m:getSender()",
+         "got 2;error The 'AIMessage' object is empty: it was released or handed over.;"},
+        {"queued, then sent again",
+         "local m = AIMessage.create(3, 'a', 'scout', 0) ai:sendMessage(m, 50) ai:sendMessage(m)",
+         "error Failed to convert parameter 1 to type 'AIMessage': the object was released or handed over.;"},
+        {"re-sent by the function it is delivered to",
+         "function onMessage(m) note(pcall(ai.sendMessage, ai, m, 10)) return false end "
+         "ai:sendMessage(AIMessage.create(4, 'a', 'scout', 0))",
+         "false Failed to convert parameter 1 to type 'AIMessage': it is borrowed, and only the script's own "
+         "objects can be handed over.;"},
+        {"sent at once by the function it is delivered to",
+         "function onMessage(m) note(pcall(ai.sendMessage, ai, m)) return false end "
+         "ai:sendMessage(AIMessage.create(4, 'a', 'scout', 0))",
+         "false Failed to convert parameter 1 to type 'AIMessage': it is borrowed, and only the script's own "
+         "objects can be handed over.;"},
+        {"destroyed by the function it is delivered to",
+         "function onMessage(m) local ok, e = pcall(AIMessage.destroy, m) note(ok, e, m:getId()) return false end "
+         "ai:sendMessage(AIMessage.create(6, 'a', 'scout', 0))",
+         "false Failed to convert parameter 1 to type 'AIMessage': it is borrowed, and only the script's own "
+         "objects can be handed over. 6;"},
+    };
+    check(rows, sizeof(rows) / sizeof(rows[0]));
+
+    // The queued message is the controller's: delivered once, then freed.
+    run("function onMessage(m) note('got', m:getId()) return false end");
+    frame(60.0);
+    EXPECT_EQ("got 3;", notes());
+}
+
+TEST_F(LuaOwnershipTest, WhatTheEngineTakesOverLeavesTheScript)
+{
+    const Row rows[] = {
+        {"a terrain's height field",
+         "local field = HeightField.create(3, 3) terrain = Terrain.create(field) note(pcall(field.getRowCount, field)) "
+         "field = nil collectgarbage() note(terrain:getHeightField():getRowCount())",
+         "false The 'HeightField' object is empty: it was released or handed over.;3;"},
+        {"a height field given twice",
+         "local field = HeightField.create(3, 3) terrain = Terrain.create(field) Terrain.create(field)",
+         "error Failed to convert parameter 1 to type 'HeightField': the object was released or handed over.;"},
+        {"a height field from a getter",
+         "local field = HeightField.create(3, 3) terrain = Terrain.create(field) "
+         "note(Terrain.create(terrain:getHeightField()) ~= nil) collectgarbage() "
+         "note(terrain:getHeightField():getColumnCount())",
+         "true;3;"},
+        // A state does not own its listener: one a script made could dangle, and it could do nothing.
+        {"a state's listener", "note(AIState.Listener.new)", "nil;"},
+    };
+    check(rows, sizeof(rows) / sizeof(rows[0]));
+    lua("terrain = nil");
+}
+
+TEST_F(LuaOwnershipTest, ReleaseGivesBackOnlyTheScriptsOwnReferences)
+{
+    const Row rows[] = {
+        {"a node the script made", "local n = Node.create('n') n:release() n:getId()",
+         "error The 'Node' object is empty: it was released or handed over.;"},
+        {"a node a scene holds",
+         "local s = Scene.create('s') s:addNode('x') s:findNode('x'):release() collectgarbage() "
+         "local x = s:findNode('x') note(x:getId(), x:getRefCount())",
+         "x 2;"},
+        {"twice", "local n = Node.create('n') n:release() n:release()",
+         "error The 'Node' object is empty: it was released or handed over.;"},
+        {"after addRef",
+         "local n = Node.create('n') n:addRef() note(n:getRefCount()) n:release() note(n:getId(), n:getRefCount()) "
+         "n:release() n:getId()",
+         "2;n 1;error The 'Node' object is empty: it was released or handed over.;"},
+        {"collected after addRef", "local n = Node.create('n') n:addRef() n:addRef() n = nil collectgarbage()", ""},
+        {"a node seen as a base class",
+         "local s = Scene.create('s') s:addNode('x') local x = s:findNode('x') convert(x, 'Ref') x:release() "
+         "collectgarbage() local ok, e = pcall(x.getRefCount, x) note(ok, e, s:findNode('x'):getRefCount())",
+         "false The 'Ref' object is empty: it was released or handed over. 2;"},
+    };
+    check(rows, sizeof(rows) / sizeof(rows[0]));
+}
+
+TEST_F(LuaOwnershipTest, WhatALoadGivesIsTheScriptsOwn)
+{
+    ASSERT_TRUE(writeWorld(files.path() + "world.gpb"));
+
+    const char* const loads[] = {
+        "held = Scene.load('world.gpb')",
+        "held = Bundle.create('world.gpb'):loadScene()",
+        "held = Bundle.create('world.gpb'):loadScene('world')",
+        "held = Bundle.create('world.gpb'):loadNode('crate')",
+        "held = Bundle.create('world.gpb'):loadMesh('triangle')",
+    };
+    for (const char* load : loads)
+    {
+        EXPECT_EQ("", run(load)) << load;
+        lua_getglobal(state, "held");
+        auto* object = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(state, -1));
+        lua_pop(state, 1);
+        ASSERT_TRUE(object && object->reference) << load;
+        Ref* held = object->reference;
+        held->addRef();
+        lua("held = nil collectgarbage()");
+        EXPECT_EQ(1u, held->getRefCount()) << load << ": the script's reference is given back";
+        held->release();
+    }
+}
+
+bool __afterShutdown = false;
+
+int shutDown(lua_State*)
+{
+    Platform::shutdownInternal();
+    return 0;
+}
+
+int afterShutdown(lua_State*)
+{
+    __afterShutdown = true;
+    return 0;
+}
+
+TEST_F(LuaOwnershipTest, NoScriptClosesTheStateItRunsIn)
+{
+    // The platform's entry points that end the game or pump its input are not the scripts'.
+    EXPECT_EQ("nil nil nil nil nil nil;",
+              run("note(Platform.shutdownInternal, Platform.signalShutdown, Platform.exitProcess, "
+                  "debug.getregistry().Platform.enterMessagePump, Platform.keyEventInternal, "
+                  "Platform.gamepadEventConnectedInternal)"));
+
+    // An engine function a script calls may shut the game down: the state closes once the
+    // outermost script call returns, and what the script holds goes with it.
+    ScriptUtil::registerFunction("shutDown", shutDown);
+    ScriptUtil::registerFunction("afterShutdown", afterShutdown);
+    lua("function inner() local s = Scene.create('held') shutDown() collectgarbage() note(s:getId()) end "
+        "function outer() pcall(inner) collectgarbage() afterShutdown() end");
+    __afterShutdown = false;
+    scripts->executeFunction<void>("outer");
+    EXPECT_TRUE(__afterShutdown);
+    EXPECT_EQ(nullptr, scripts->getLuaState());
+    EXPECT_EQ(Game::UNINITIALIZED, game->getState());
+}
+
+}
