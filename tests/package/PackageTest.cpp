@@ -125,11 +125,6 @@ std::vector<std::string> gameReports(const std::string& log)
 TEST_F(Package, TheTemplateGameDrawsItsSquareAndFormMovesItOnAClickAndQuitsOnEscape)
 {
     ASSERT_TRUE(built) << buildLog;
-#ifdef PACKAGE_SANITIZED
-    GTEST_SKIP() << "Played in the optimised build only until scripts are finalized before static destruction: at "
-                    "exit, closing the script state releases the form game.lua holds after the engine's form list "
-                    "is gone, a heap-use-after-free the sanitizers stop on.";
-#endif
     // Found from the executable's folder, like a user's run.
     unsetenv("GAMEPLAY_RESOURCE_PATH");
     const std::string shots = files->path() + "shots/";

@@ -810,6 +810,8 @@ TEST_F(FormGamepadTest, AFocusMoveSurvivesAFocusLostReactionRemovingWhatItWorksO
             log.take();
             takeInput();
             game->take();
+            // The script's objects of this row's form hold it: collected, the next row's "f" is the only one.
+            lua_gc(state, LUA_GCCOLLECT, 0);
         }
     }
 }
