@@ -6,6 +6,11 @@
 //     game key <event> <key>            a key the form did not consume
 //     game mouse <event> <x> <y> <wheel>
 //     game touch <event> <x> <y> <contact>
+//     value <id> <value>                a slider's value, whenever it changed
+//     scroll <id> <x> <y>               a scrolling container's scroll position, whenever it changed
+//     caret <id> <x> <y>                where a text box draws its caret, in window pixels, whenever it moved
+//
+// The last three are looked at once a frame, before the forms are updated.
 //
 // Run it with GAMEPLAY_RESOURCE_PATH naming ui-demo/ in the build folder
 // (the fixture beside this file, with the engine's res/).
@@ -13,6 +18,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <map>
+#include <string>
 
 using namespace gameplay;
 
@@ -44,6 +51,29 @@ void reportEvents(Control* control)
         return;
     for (Control* child : static_cast<Container*>(control)->getControls())
         reportEvents(child);
+}
+
+// What the window test reads of control besides its events, as a report line; empty for none.
+std::string factOf(Control* control)
+{
+    char line[160] = "";
+    const std::string type = control->getType();
+    if (type == "slider")
+    {
+        std::snprintf(line, sizeof(line), "value %s %g", control->getId(), static_cast<Slider*>(control)->getValue());
+    }
+    else if (type == "textBox")
+    {
+        Vector2 caret;
+        static_cast<TextBox*>(control)->getCaretPosition(&caret);
+        std::snprintf(line, sizeof(line), "caret %s %g %g", control->getId(), caret.x, caret.y);
+    }
+    else if (control->isContainer() && static_cast<Container*>(control)->getScroll() != Container::SCROLL_NONE)
+    {
+        const Vector2& position = static_cast<Container*>(control)->getScrollPosition();
+        std::snprintf(line, sizeof(line), "scroll %s %g %g", control->getId(), position.x, position.y);
+    }
+    return line;
 }
 
 }
@@ -87,9 +117,11 @@ protected:
         _form = nullptr;
     }
 
-    // The forms are updated by the game loop.
+    // The forms are updated by the game loop; this reports what changed in them.
     void update(float) override
     {
+        if (_form)
+            reportFacts(_form);
     }
 
     void render(float) override
@@ -100,7 +132,24 @@ protected:
     }
 
 private:
+    void reportFacts(Control* control)
+    {
+        const std::string fact = factOf(control);
+        std::string& last = _facts[control->getId()];
+        if (fact != last)
+        {
+            report("%s", fact.c_str());
+            last = fact;
+        }
+        if (!control->isContainer())
+            return;
+        for (Control* child : static_cast<Container*>(control)->getControls())
+            reportFacts(child);
+    }
+
     Form* _form = nullptr;
+    // The last fact reported of each control, by id.
+    std::map<std::string, std::string> _facts;
 };
 
 static UiDemo game;

@@ -1,6 +1,8 @@
 // The UI demo in a window: a scripted user clicks, drags, types, tabs and
-// scrolls through the demo form, then clicks beside it. What the controls
-// report, what reaches the game and what the screenshots show must follow.
+// scrolls through the demo form, then clicks beside it; another types a line
+// longer than the text box, turns the wheel over the slider and drags the
+// list. What the controls report, what reaches the game and what the
+// screenshots show must follow.
 #include "GameProcess.h"
 #include "ScreenPicture.h"
 #include "TempDir.h"
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace picture;
@@ -38,8 +41,8 @@ const Box STICK{290, 154, 386, 250};
 // The free right part of the window.
 const Box BESIDE{400, 0, 640, 480};
 
-// The marker's box for the slider's value after the drag: 186 of 232 usable pixels.
-const Box SLIDER_END{200, 154, 228, 178};
+// The marker's box for the slider's value after the drag: its centre under the pointer, at x 200.
+const Box SLIDER_END{190, 154, 210, 178};
 // The list's last row, a checked box, once the list is scrolled to its end.
 const Box LAST_ROW_MARK{24, 334, 60, 374};
 
@@ -71,6 +74,11 @@ const unsigned int LAST_FRAME = 56;
 class UiWindow : public ::testing::Test
 {
 protected:
+    // The real pointer goes to the screen's far corner, off the demo's window centred on the screen: the
+    // event its place under the new window makes, late on a busy machine, would reach a control the
+    // script is dragging. (The display runs with -noreset, so the pointer stays there without a client.)
+    void SetUp() override { ASSERT_EQ(std::system("xdotool mousemove 1279 1023"), 0); }
+
     ImagePtr shot(unsigned int frame) const
     {
         return loadImage(files.path() + "screenshot-" + std::to_string(frame) + ".png");
@@ -129,13 +137,50 @@ std::vector<std::string> startingWith(const std::vector<std::string>& lines, con
     return found;
 }
 
+// The lines after the first one equal to line; none when it is not there.
+std::vector<std::string> uiLinesAfter(const std::vector<std::string>& lines, const std::string& line)
+{
+    const auto found = std::find(lines.begin(), lines.end(), line);
+    return found == lines.end() ? std::vector<std::string>() : std::vector<std::string>(found + 1, lines.end());
+}
+
+// The numbers after the id in a report line such as "caret text 24 200".
+std::vector<float> uiNumbersOf(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string kind;
+    std::string id;
+    words >> kind >> id;
+    std::vector<float> numbers;
+    for (float number; words >> number;)
+        numbers.push_back(number);
+    return numbers;
+}
+
+// The centre of the pixels near a colour inside a box; (-1, -1) when there are none.
+std::pair<double, double> uiCentreOfNear(const gameplay::Image& image, const Box& box, Rgb colour)
+{
+    double sumX = 0.0;
+    double sumY = 0.0;
+    int count = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+        {
+            if (isNear(image, x, y, colour))
+            {
+                // The centre of the pixel.
+                sumX += x + 0.5;
+                sumY += y + 0.5;
+                ++count;
+            }
+        }
+    return count ? std::make_pair(sumX / count, sumY / count) : std::make_pair(-1.0, -1.0);
+}
+
 }
 
 TEST_F(UiWindow, ScriptedInputReachesTheControlsAndOnlyWhatTheyLeaveReachesTheGame)
 {
-    // The window opens centred on the screen, under the X server's pointer: a motion event of the
-    // real pointer arriving during the scripted drag would move the slider too. Into a corner with it.
-    ASSERT_EQ(std::system("xdotool mousemove 0 0"), 0);
     const std::string script = files.write("input.txt", SCRIPT);
     window::GameProcess game(UI_DEMO,
                              {"GAMEPLAY_RESOURCE_PATH=" UI_DEMO_RESOURCES, "GAMEPLAY_FIXED_FRAME_MS=20",
@@ -250,4 +295,111 @@ TEST_F(UiWindow, ClosingTheWindowEndsTheGameCleanlyWhileAScriptHoldsObjects)
     ASSERT_EQ(game.waitExit(120), 0) << log();
     EXPECT_EQ(startingWith(game.lines(), "form "), std::vector<std::string>{"form demo"}) << log();
     EXPECT_EQ(log().find("ERROR: AddressSanitizer"), std::string::npos) << log();
+}
+
+// The text box's one line of 16 pixels at y 200, inside its frame and padding from x 24 to 184. An 'h'
+// rises above the top of an 'm' (rows 201 to 204), and only the caret reaches below the baseline (rows
+// 213 to 215).
+const Box UI_TEXT_LINE{24, 200, 184, 216};
+const int UI_ASCENDERS_TOP = 201;
+const int UI_X_HEIGHT_TOP = 205;
+const int UI_BASELINE = 213;
+// The joystick's base is centred in its 96-pixel square from (290, 154).
+const double UI_STICK_CENTRE_X = 338.0;
+const double UI_STICK_CENTRE_Y = 202.0;
+
+TEST_F(UiWindow, ALongLineTheWheelTheListAndTheKnobBehaveAsAPersonExpects)
+{
+    // Fifteen m then fifteen h: thirty characters, far wider than the box. Apple key codes: 46 is M, 4 is
+    // H, 115 HOME.
+    std::string script = "10 mousedown 100 208\n" // into the text box
+                         "11 mouseup 100 208\n";
+    for (int i = 0; i < 30; ++i)
+        script += std::to_string(13 + i) + " keydown " + (i < 15 ? "46" : "4") + "\n";
+    script += "46 keydown 115\n"        // HOME
+              "50 mousedown 16 166\n"   // the slider, left of its track: it keeps its minimum and takes the focus
+              "51 mouseup 16 166\n"
+              "53 wheel 140 166 1\n"    // one notch away from the user
+              "56 mousedown 100 280\n"  // the list's second row
+              "58 drag 100 265\n"       // and up from there
+              "59 drag 100 250\n"
+              "60 drag 100 240\n"
+              "67 mouseup 100 240\n";
+    const unsigned int atRest = 8;
+    const unsigned int typed = 45;
+    const unsigned int home = 48;
+    const std::string input = files.write("input.txt", script);
+    window::GameProcess game(UI_DEMO,
+                             {"GAMEPLAY_RESOURCE_PATH=" UI_DEMO_RESOURCES, "GAMEPLAY_FIXED_FRAME_MS=20",
+                              "GAMEPLAY_INPUT_SCRIPT=" + input, "GAMEPLAY_SCREENSHOT_DIR=" + files.path(),
+                              "GAMEPLAY_SCREENSHOT_FRAMES=" + std::to_string(atRest) + "," + std::to_string(typed) +
+                                  "," + std::to_string(home),
+                              "GAMEPLAY_EXIT_AFTER_FRAMES=70"},
+                             files.path() + "log.txt");
+    ASSERT_TRUE(game.started());
+    ASSERT_EQ(game.waitExit(120), 0) << log();
+    const std::vector<std::string> lines = afterTheForm(game.lines());
+    ASSERT_FALSE(lines.empty()) << joined(game.lines()) << log();
+
+    // Nothing but the wheel moves the slider: a tenth of its range for the notch. A press on a row
+    // that cannot take the focus leaves it on the slider, and the drag from the row is no click.
+    std::vector<std::string> events{"control text PRESS", "control text FOCUS_GAINED", "control text RELEASE",
+                                    "control text CLICK"};
+    events.insert(events.end(), 30, "control text TEXT_CHANGED");
+    events.insert(events.end(), {"control slider PRESS", "control text FOCUS_LOST", "control slider FOCUS_GAINED",
+                                 "control slider RELEASE", "control slider CLICK", "control slider VALUE_CHANGED",
+                                 "control item2 PRESS", "control item2 RELEASE"});
+    EXPECT_EQ(startingWith(lines, "control "), events) << joined(lines);
+    EXPECT_EQ(startingWith(lines, "value "), (std::vector<std::string>{"value slider 0", "value slider 10"}));
+
+    // The press leaves the list where it was; the drag moves it with the pointer.
+    EXPECT_EQ(startingWith(uiLinesAfter(lines, "control item2 PRESS"), "scroll ").front(), "scroll list 0 -15")
+        << joined(lines);
+    const std::vector<float> dragged = uiNumbersOf(startingWith(lines, "scroll ").back());
+    ASSERT_EQ(dragged.size(), 2u);
+    EXPECT_LE(dragged[1], -40.0f);
+
+    // The caret on the line inside the box whatever was typed, at its right end after the last
+    // character, at its start after HOME.
+    const std::vector<std::string> carets = startingWith(lines, "caret ");
+    ASSERT_GE(carets.size(), 3u);
+    for (const std::string& caret : carets)
+    {
+        const std::vector<float> at = uiNumbersOf(caret);
+        ASSERT_EQ(at.size(), 2u) << caret;
+        EXPECT_TRUE(at[0] >= UI_TEXT_LINE.left && at[0] <= UI_TEXT_LINE.right && at[1] == UI_TEXT_LINE.top) << caret;
+    }
+    EXPECT_GE(uiNumbersOf(carets[carets.size() - 2])[0], UI_TEXT_LINE.right - 4) << joined(carets);
+    EXPECT_EQ(carets.back(), "caret text 24 200");
+
+    ImagePtr rest = shot(atRest);
+    ImagePtr end = shot(typed);
+    ImagePtr start = shot(home);
+    ASSERT_TRUE(rest && end && start);
+
+    // After typing: the last characters, every one an h, up to the caret at the right end of the line.
+    const int rightEnd = UI_TEXT_LINE.right - 8;
+    EXPECT_GT(countDark(*end, Box{UI_TEXT_LINE.left, UI_ASCENDERS_TOP, rightEnd, UI_X_HEIGHT_TOP}), 20);
+    EXPECT_GT(countDark(*end, Box{UI_TEXT_LINE.left, UI_X_HEIGHT_TOP, rightEnd, UI_BASELINE}), 100);
+    EXPECT_EQ(countDark(*end, Box{UI_TEXT_LINE.left, UI_BASELINE, rightEnd, UI_TEXT_LINE.bottom}), 0);
+    EXPECT_GE(countDark(*end, Box{rightEnd, UI_BASELINE, UI_TEXT_LINE.right, UI_TEXT_LINE.bottom}), 4)
+        << "the caret";
+    EXPECT_EQ(countDark(*end, Box{UI_TEXT_LINE.right, UI_TEXT_LINE.top - 4, UI_TEXT_LINE.right + 10,
+                                  UI_TEXT_LINE.bottom + 4}),
+              0)
+        << "nothing past the text area";
+
+    // After HOME: the first characters, all m, from the line's start, where the caret is.
+    EXPECT_EQ(countDark(*start, Box{UI_TEXT_LINE.left + 2, UI_ASCENDERS_TOP, UI_TEXT_LINE.right, UI_X_HEIGHT_TOP}),
+              0);
+    EXPECT_GT(countDark(*start, Box{UI_TEXT_LINE.left, UI_X_HEIGHT_TOP, UI_TEXT_LINE.left + 20, UI_BASELINE}), 10);
+    EXPECT_GT(countDark(*start, Box{UI_TEXT_LINE.left, UI_X_HEIGHT_TOP, UI_TEXT_LINE.right, UI_BASELINE}), 150);
+    EXPECT_GE(countDark(*start, Box{UI_TEXT_LINE.left - 4, UI_BASELINE, UI_TEXT_LINE.left + 2, UI_TEXT_LINE.bottom}),
+              2)
+        << "the caret";
+
+    // The knob at rest is centred on the base.
+    const std::pair<double, double> knob = uiCentreOfNear(*rest, STICK, ACCENT);
+    EXPECT_NEAR(knob.first, UI_STICK_CENTRE_X, 1.0);
+    EXPECT_NEAR(knob.second, UI_STICK_CENTRE_Y, 1.0);
 }

@@ -264,7 +264,8 @@ void ViewInput::scrollWheel(const Event& event)
 {
     int x, y;
     toView(event, &x, &y);
-    Platform::mouseEventInternal(Mouse::MOUSE_WHEEL, x, y, static_cast<int>(event.deltaY * 10.0f));
+    const float steps = event.deltaY * static_cast<float>(Mouse::WHEEL_DELTA_PER_NOTCH);
+    Platform::mouseEventInternal(Mouse::MOUSE_WHEEL, x, y, static_cast<int>(steps));
 }
 
 // --- Pinch ------------------------------------------------------------------

@@ -80,7 +80,7 @@ public:
     void mouseEntered(const platform::Event& event);
     /** Forgets that the left button is down, so drags outside the window are not reported. */
     void mouseExited(const platform::Event& event);
-    /** MOUSE_WHEEL with ten steps per line, truncated toward zero. */
+    /** MOUSE_WHEEL with Mouse::WHEEL_DELTA_PER_NOTCH (ten) steps per line, truncated toward zero. */
     void scrollWheel(const platform::Event& event);
 
     // --- Pinch ------------------------------------------------------------

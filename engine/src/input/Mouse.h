@@ -21,6 +21,9 @@ public:
         MOUSE_WHEEL = 8
     };
 
+    /** The wheel delta of one notch of a wheel, one line scrolled: MOUSE_WHEEL counts tenths of a line. */
+    static constexpr int WHEEL_DELTA_PER_NOTCH = 10;
+
 private:
     Mouse() = delete;
 };

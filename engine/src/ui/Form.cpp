@@ -635,14 +635,7 @@ bool Form::dispatchPointerEvent(bool mouse, int evt, int x, int y, int param)
     }
 
     if (press)
-    {
-        // The nearest control up the chain that takes the focus gets it; one already holding it declines.
-        bool focused = false;
-        for (Control* control = target; control && !focused; control = control->_parent)
-            focused = held.hold(control)->setFocus();
-        if (!focused)
-            setFocusControl(nullptr);
-    }
+        pressFocus(target);
 
     for (Control* control = target; control; control = control->_parent)
     {
@@ -651,6 +644,18 @@ bool Form::dispatchPointerEvent(bool mouse, int evt, int x, int y, int param)
             return true;
     }
     return false;
+}
+
+void Form::pressFocus(Control* control)
+{
+    // A control that cannot take the focus leaves it where it is: handing it on to an ancestor, which would
+    // pass it to a child of its own, would move the focus somewhere the pointer is not and scroll the list
+    // being pressed to it. A container keeps a focus inside it and otherwise takes the focus itself.
+    if (!control->_canFocus || _focusControl == control)
+        return;
+    if (control->isContainer() && _focusControl && _focusControl->isChild(control))
+        return;
+    setFocusControl(control);
 }
 
 bool Form::offerPointerEvent(Control* control, bool mouse, int evt, int x, int y, int param)

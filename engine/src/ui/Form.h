@@ -26,6 +26,9 @@ class SpriteBatch;
  * gamepad buttons to the focus control and its ancestors; what a form
  * consumes reaches neither the game nor scripts. Ten contact slots (the
  * mouse uses slot 0) remember the control each pointer presses or hovers.
+ * A press gives the focus to the control pressed when it takes the focus
+ * (a container takes it itself, not for a child); a press on one that does
+ * not leaves the focus where it is, and one beside every form clears it.
  *
  * Forms are read from ".form" files:
  *
@@ -199,6 +202,9 @@ private:
     static Control* handlePointerMove(int* x, int* y, unsigned int contactIndex, bool pressedFirst);
     static bool dispatchPointerEvent(bool mouse, int evt, int x, int y, int param);
     static bool offerPointerEvent(Control* control, bool mouse, int evt, int x, int y, int param);
+
+    // The focus a press on control gives: to control itself when it takes the focus, else none moves.
+    static void pressFocus(Control* control);
 
     static bool pollGamepad(Gamepad* gamepad);
 

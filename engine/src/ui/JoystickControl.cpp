@@ -203,11 +203,22 @@ unsigned int JoystickControl::drawImages(Form* form, const Rectangle&)
     }
     if (const Theme::ThemeImage* inner = getImage("inner", state))
     {
-        drawPiece(inner, _screenRegion.x + _displacement.x, _screenRegion.y - _displacement.y, *_innerSize);
+        const Rectangle knob = knobRegion();
+        drawPiece(inner, knob.x, knob.y, *_innerSize);
         ++count;
     }
     finishBatch(form, batch);
     return count;
+}
+
+Rectangle JoystickControl::knobRegion() const
+{
+    if (!_innerSize)
+        return Rectangle();
+    // The displacement is measured from the base's centre, y upwards: the knob is centred under the touch.
+    const float centreX = _screenRegion.x + _screenRegion.width * 0.5f + _displacement.x;
+    const float centreY = _screenRegion.y + _screenRegion.height * 0.5f - _displacement.y;
+    return Rectangle(centreX - _innerSize->x * 0.5f, centreY - _innerSize->y * 0.5f, _innerSize->x, _innerSize->y);
 }
 
 void JoystickControl::initialize(const char* typeName, Theme::Style* style, Properties* properties)

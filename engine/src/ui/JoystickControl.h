@@ -12,7 +12,8 @@ namespace gameplay
  * the touch's offset from the base's centre, limited to a radius, divided by
  * the radius is the value (x to the right, y up, each normally in -1 .. 1).
  * It draws the "outer" image of its state as the base and the "inner" image
- * as the knob, moved by the offset. An absolute joystick sits centred in its
+ * as the knob, centred on the base at rest and under the touch (the base's
+ * centre plus the offset) while held. An absolute joystick sits centred in its
  * bounds; a relative one is drawn only while touched, with its base under
  * the touch. A virtual gamepad takes the value as its stick at getIndex.
  *
@@ -72,6 +73,13 @@ protected:
 
     /** Limits the displacement to the radius, derives the value and raises VALUE_CHANGED when it changed. */
     void updateValue();
+
+    /**
+     * Where the knob is drawn, in screen coordinates: centred on the base at
+     * rest, and on the base's centre plus the displacement while touched.
+     * Empty without a knob size.
+     */
+    Rectangle knobRegion() const;
 
     float _radius;
     bool _relative;

@@ -100,10 +100,10 @@ void Label::updateAbsoluteBounds(const Vector2& offset)
 
 unsigned int Label::drawText(Form* form, const Rectangle&)
 {
-    return drawString(form, _text.c_str());
+    return drawString(form, _text.c_str(), _textBounds, getTextAlignment(getState()), true);
 }
 
-unsigned int Label::drawString(Form* form, const char* text)
+unsigned int Label::drawString(Form* form, const char* text, const Rectangle& area, Font::Justify justify, bool wrap)
 {
     if (!form || !text[0] || !_font)
         return 0;
@@ -113,8 +113,7 @@ unsigned int Label::drawString(Form* form, const char* text)
     if (!batch)
         return 0;
     startBatch(form, batch);
-    _font->drawText(text, _textBounds, _textColor, size, getTextAlignment(state), true, getTextRightToLeft(state),
-                    &_clip);
+    _font->drawText(text, area, _textColor, size, justify, wrap, getTextRightToLeft(state), &_clip);
     finishBatch(form, batch);
     return 1;
 }

@@ -78,8 +78,8 @@ protected:
     /** Also reads "text". */
     void initialize(const char* typeName, Theme::Style* style, Properties* properties) override;
 
-    /** Draws text as drawText draws the label's own. */
-    unsigned int drawString(Form* form, const char* text);
+    /** Draws text as drawText draws the label's own, laid out in area with justify, wrapped when wrap is set. */
+    unsigned int drawString(Form* form, const char* text, const Rectangle& area, Font::Justify justify, bool wrap);
 
     std::string _text;
     // The current state's font; the style holds it.

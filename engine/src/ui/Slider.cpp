@@ -193,10 +193,13 @@ float Slider::snap(float v) const
 
 float Slider::pointerRatio(int x) const
 {
-    const float usable = _contentBounds.width - regionWidth(_markerImage);
+    const float marker = regionWidth(_markerImage);
+    const float usable = _contentBounds.width - marker;
     if (!(usable > 0.0f))
         return 0.0f;
-    return std::max(0.0f, std::min(1.0f, static_cast<float>(x) / usable));
+    // The marker is drawn from the content's left edge, and held by its centre.
+    const float start = _contentBounds.x - _absoluteBounds.x + marker * 0.5f;
+    return std::max(0.0f, std::min(1.0f, (static_cast<float>(x) - start) / usable));
 }
 
 bool Slider::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
@@ -219,7 +222,8 @@ bool Slider::mouseEvent(Mouse::MouseEvent evt, int, int, int wheelDelta)
         if (ancestor->getScroll() != Container::SCROLL_NONE)
             return false;
     }
-    setValue(snap(_value + static_cast<float>(wheelDelta) * (_max - _min) * WHEEL_STEP));
+    const double notches = static_cast<double>(wheelDelta) / Mouse::WHEEL_DELTA_PER_NOTCH;
+    setValue(snap(toFloat(_value + notches * span(_min, _max) * WHEEL_STEP)));
     return true;
 }
 

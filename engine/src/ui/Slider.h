@@ -11,8 +11,9 @@ namespace gameplay
 /**
  * A label with a value between a minimum and a maximum, drawn as a track
  * with two end caps and a marker, and optionally the value as text. The
- * value follows a pointer pressed or dragged along the track, the wheel
- * (with focus, outside scrolling containers), the left and right arrows and
+ * value follows a pointer pressed or dragged along the track (the marker's
+ * centre under the pointer), the wheel (a tenth of the range per notch,
+ * with focus, outside scrolling containers), the left and right arrows and
  * the x axis of a gamepad's second stick; every change raises VALUE_CHANGED.
  *
  *     slider volume
@@ -101,7 +102,12 @@ protected:
     /** v on the nearest multiple of the step; v itself without a step or when the multiple is out of reach. */
     float snap(float v) const;
 
-    /** Where x (from the control's left edge) falls along the usable track, in [0, 1]. */
+    /**
+     * Where x (from the control's left edge) puts the marker's centre along
+     * the track, in [0, 1]: the marker's centre follows the pointer from
+     * half a marker inside the content's left edge to half a marker inside
+     * its right edge.
+     */
     float pointerRatio(int x) const;
 
     float _min;

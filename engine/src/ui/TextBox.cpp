@@ -6,6 +6,7 @@
 #include "ui/ThemeImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace gameplay
@@ -23,7 +24,7 @@ bool isWhitespace(char c)
 
 TextBox::TextBox()
     : _caretLocation(0), _lastKeypress(0), _fontSize(0), _caretImage(nullptr), _passwordChar('*'), _inputMode(TEXT),
-      _ctrlPressed(false)
+      _ctrlPressed(false), _textOffset(0.0f)
 {
     _canFocus = true;
 }
@@ -69,8 +70,12 @@ void TextBox::getCaretPosition(Vector2* position)
     Font* font = getFont(state);
     if (!font || !position)
         return;
-    font->getLocationAtIndex(getDisplayedText().c_str(), _textBounds, getFontSize(state), position, _caretLocation,
-                             getTextAlignment(state), true, getTextRightToLeft(state));
+    const unsigned int size = getFontSize(state);
+    const std::string shown = getDisplayedText();
+    Font::Justify alignment = getTextAlignment(state);
+    const Rectangle area = lineArea(font, size, shown, &alignment);
+    font->getLocationAtIndex(shown.c_str(), area, size, position, _caretLocation, alignment, false,
+                             getTextRightToLeft(state));
 }
 
 int TextBox::getLastKeypress()
@@ -137,7 +142,8 @@ bool TextBox::keyEvent(Keyboard::KeyEvent evt, int key)
     {
         const bool editingKey =
             key == Keyboard::KEY_BACKSPACE || key == Keyboard::KEY_RETURN || key == Keyboard::KEY_ESCAPE;
-        if (!editingKey && _font && _font->isCharacterSupported(key))
+        // With the control key held a letter is a command (select all, copy, paste), not text.
+        if (!editingKey && !_ctrlPressed && _font && _font->isCharacterSupported(key))
         {
             _text.insert(_text.begin() + _caretLocation, static_cast<char>(key & 0xFF));
             ++_caretLocation;
@@ -197,22 +203,22 @@ unsigned int TextBox::drawImages(Form* form, const Rectangle&)
 {
     clampCaret();
     const State state = getState();
-    if (!form || !_caretImage || (state != ACTIVE && !hasFocus()))
+    if (!form || (state != ACTIVE && !hasFocus()))
         return 0;
-    const Rectangle& region = _caretImage->getRegion();
-    if (region.isEmpty() || !(region.height > 0.0f))
-        return 0;
+    const float width = caretWidth();
     Font* font = getFont(state);
     SpriteBatch* batch = _style ? _style->getTheme()->getSpriteBatch() : nullptr;
-    if (!font || !batch)
+    if (!(width > 0.0f) || !font || !batch)
         return 0;
 
     const unsigned int size = getFontSize(state);
-    const float width = _fontSize * region.width / region.height;
+    const std::string shown = getDisplayedText();
+    Font::Justify alignment = getTextAlignment(state);
+    const Rectangle area = lineArea(font, size, shown, &alignment);
     Vector2 location;
     // Text the area cannot hold is not laid out; the caret has no place then.
-    if (font->getLocationAtIndex(getDisplayedText().c_str(), _textBounds, size, &location, _caretLocation,
-                                 getTextAlignment(state), true, getTextRightToLeft(state)) < 0)
+    if (font->getLocationAtIndex(shown.c_str(), area, size, &location, _caretLocation, alignment, false,
+                                 getTextRightToLeft(state)) < 0)
         return 0;
     const Theme::UVs& uvs = _caretImage->getUVs();
     Vector4 color = _caretImage->getColor();
@@ -226,7 +232,13 @@ unsigned int TextBox::drawImages(Form* form, const Rectangle&)
 
 unsigned int TextBox::drawText(Form* form, const Rectangle&)
 {
-    return drawString(form, getDisplayedText().c_str());
+    if (!_font)
+        return 0;
+    const State state = getState();
+    const std::string shown = getDisplayedText();
+    Font::Justify alignment = getTextAlignment(state);
+    const Rectangle area = lineArea(_font, getFontSize(state), shown, &alignment);
+    return drawString(form, shown.c_str(), area, alignment, false);
 }
 
 void TextBox::initialize(const char* typeName, Theme::Style* style, Properties* properties)
@@ -243,6 +255,49 @@ void TextBox::controlEvent(Listener::EventType evt)
         Platform::displayKeyboard(true);
     else if (evt == Listener::FOCUS_LOST)
         Platform::displayKeyboard(false);
+}
+
+Rectangle TextBox::lineArea(Font* font, unsigned int size, const std::string& shown, Font::Justify* justify)
+{
+    unsigned int lineWidth = 0;
+    font->measureText(shown.c_str(), size, &lineWidth, nullptr);
+    const float line = static_cast<float>(lineWidth);
+    const float visible = _textBounds.width;
+    const float room = std::ceil(caretWidth() * 0.5f);
+    if (!(line + room > visible))
+    {
+        _textOffset = 0.0f;
+        return _textBounds;
+    }
+
+    // A size wider than the line: no glyph of it reaches the area's right edge, where it would be cut.
+    *justify = static_cast<Font::Justify>((*justify & 0xF0) | Font::ALIGN_LEFT);
+    Rectangle area(_textBounds.x, _textBounds.y, line + static_cast<float>(size), _textBounds.height);
+    Vector2 caret;
+    if (font->getLocationAtIndex(shown.c_str(), area, size, &caret, _caretLocation, *justify, false,
+                                 getTextRightToLeft(getState())) >= 0)
+    {
+        // Moved only as far as it takes: the text keeps still while the caret moves inside the box.
+        const float x = caret.x - area.x;
+        if (x - room < _textOffset)
+            _textOffset = x - room;
+        else if (x + room > _textOffset + visible)
+            _textOffset = x + room - visible;
+    }
+    // Never further than the line's end (and the caret after it) at the box's right edge.
+    _textOffset = std::ceil(std::max(0.0f, std::min(_textOffset, line + room - visible)));
+    area.x -= _textOffset;
+    return area;
+}
+
+float TextBox::caretWidth() const
+{
+    if (!_caretImage)
+        return 0.0f;
+    const Rectangle& region = _caretImage->getRegion();
+    if (region.isEmpty() || !(region.height > 0.0f))
+        return 0.0f;
+    return _fontSize * region.width / region.height;
 }
 
 void TextBox::clampCaret()
@@ -284,35 +339,38 @@ void TextBox::placeCaret(int x, int y)
     if (!font)
         return;
     const unsigned int size = getFontSize(state);
-    const Font::Justify alignment = getTextAlignment(state);
     const bool rightToLeft = getTextRightToLeft(state);
     const std::string shown = getDisplayedText();
+    Font::Justify alignment = getTextAlignment(state);
+    const Rectangle area = lineArea(font, size, shown, &alignment);
 
     Vector2 point(x + _absoluteBounds.x, y + _absoluteBounds.y);
     Vector2 found;
-    int index = font->getIndexAtLocation(shown.c_str(), _textBounds, size, point, &found, alignment, true, rightToLeft);
+    int index = font->getIndexAtLocation(shown.c_str(), area, size, point, &found, alignment, false, rightToLeft);
     if (index != -1)
     {
         _caretLocation = static_cast<unsigned int>(index);
         return;
     }
 
-    // Not on a character: onto the laid-out text's edge, or the end when below and right of it.
-    Rectangle text;
-    font->measureText(shown.c_str(), _textBounds, size, &text, alignment, true, true);
-    if (point.x > text.x + text.width && point.y > text.y + text.height)
+    // Above or below the line: onto it.
+    Vector2 start;
+    if (font->getLocationAtIndex(shown.c_str(), area, size, &start, 0, alignment, false, rightToLeft) < 0)
+        return;
+    point.y = start.y;
+    index = font->getIndexAtLocation(shown.c_str(), area, size, point, &found, alignment, false, rightToLeft);
+    if (index != -1)
     {
-        _caretLocation = static_cast<unsigned int>(_text.size());
+        _caretLocation = static_cast<unsigned int>(index);
         return;
     }
-    point.x = std::min(std::max(point.x, text.x), text.x + text.width);
-    if (point.y < text.y)
-        point.y = text.y;
-    else if (point.y > text.y + text.height)
-        point.y = text.y + text.height - size;
-    index = font->getIndexAtLocation(shown.c_str(), _textBounds, size, point, &found, alignment, true, rightToLeft);
-    if (index != -1)
-        _caretLocation = static_cast<unsigned int>(index);
+
+    // Beside the line: the end of the text nearer the point.
+    const unsigned int length = static_cast<unsigned int>(shown.size());
+    Vector2 end;
+    if (font->getLocationAtIndex(shown.c_str(), area, size, &end, length, alignment, false, rightToLeft) < 0)
+        end = start;
+    _caretLocation = std::fabs(point.x - start.x) <= std::fabs(point.x - end.x) ? 0 : length;
 }
 
 void TextBox::erase(unsigned int start, unsigned int end)

@@ -17,6 +17,12 @@ namespace gameplay
  * shows one mask character per byte, and caret placement and word moves
  * work on what is shown.
  *
+ * The text stays on one line: when it is wider than the box it is moved
+ * sideways, so the caret is always inside the box (typing at the end keeps
+ * the end in view, HOME shows the start), and touches find the characters
+ * where they are shown. A character typed while the control key is held
+ * goes in nowhere.
+ *
  * The box consumes no key, so the form's ancestors see every key too; it
  * works on bytes, one key code each.
  *
@@ -96,6 +102,15 @@ protected:
     /** Shows the on-screen keyboard while the box has the focus, where the platform has one. */
     void controlEvent(Listener::EventType evt) override;
 
+    /**
+     * Where the displayed text is laid out, unwrapped: the text bounds while
+     * the line fits them; otherwise an area as wide as the line, left
+     * aligned, moved left by the text offset, which this first brings the
+     * caret into view with. justify is the current state's alignment, and the
+     * alignment to lay out with on return.
+     */
+    Rectangle lineArea(Font* font, unsigned int size, const std::string& shown, Font::Justify* justify);
+
     unsigned int _caretLocation;
     int _lastKeypress;
     unsigned int _fontSize;
@@ -103,8 +118,13 @@ protected:
     char _passwordChar;
     InputMode _inputMode;
     bool _ctrlPressed;
+    // How far a line wider than the box is moved left, in whole pixels.
+    float _textOffset;
 
 private:
+    // The width the caret is drawn at; 0 without a caret to draw.
+    float caretWidth() const;
+
     // Moves a caret left beyond the text back onto its end.
     void clampCaret();
 

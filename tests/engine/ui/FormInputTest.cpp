@@ -278,12 +278,17 @@ TEST_F(FormInputTest, AControlThatLetsInputThroughIsNoTargetButItsChildrenAre)
     EXPECT_EQ(game->take(), Strings{});
 }
 
-TEST_F(FormInputTest, APressMovesTheFocusUpToTheFirstControlTakingIt)
+TEST_F(FormInputTest, APressFocusesTheControlPressedOnlyWhenItTakesTheFocus)
 {
     Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
     TestContainer* panel = box(f.get(), "panel", Rectangle(0, 0, 100, 100));
     target(panel, "plain", Rectangle(0, 0, 20, 20), false);
     target(panel, "field", Rectangle(0, 30, 20, 20));
+    // A list takes the focus (it scrolls); its rows do not, but its last one, out of view, does.
+    TestContainer* list = box(f.get(), "list", Rectangle(100, 0, 100, 100));
+    list->setScroll(Container::SCROLL_VERTICAL);
+    target(list, "row", Rectangle(0, 0, 100, 30), false);
+    target(list, "bottom", Rectangle(0, 200, 100, 30));
     Released<Form> bare = form("bare", Rectangle(300, 0, 100, 100));
     target(bare.get(), "label", Rectangle(0, 0, 20, 20), false);
     f->update(0.0f);
@@ -298,12 +303,15 @@ TEST_F(FormInputTest, APressMovesTheFocusUpToTheFirstControlTakingIt)
     } cases[] = {
         {"on a focusable control", 5, 35, "field", {"field PRESS", "field FOCUS_GAINED", "field RELEASE", "field CLICK"}},
         {"on the focused control", 5, 35, "field", {"field PRESS", "field RELEASE", "field CLICK"}},
-        {"outside every form", 500, 500, "(none)", {"field FOCUS_LOST"}},
-        // The container places the focus on its first child that takes it.
-        {"on a control that cannot take it", 5, 5, "field",
-         {"plain PRESS", "field FOCUS_GAINED", "plain RELEASE", "plain CLICK"}},
-        {"where no ancestor takes it", 305, 5, "(none)",
-         {"label PRESS", "field FOCUS_LOST", "label RELEASE", "label CLICK"}},
+        // No container hands the focus on to a child of its own.
+        {"on a control that cannot take it", 5, 5, "field", {"plain PRESS", "plain RELEASE", "plain CLICK"}},
+        {"on the form's background", 50, 150, "field", {"f PRESS", "f RELEASE", "f CLICK"}},
+        {"on a row of a list", 150, 15, "field", {"row PRESS", "row RELEASE", "row CLICK"}},
+        {"where no ancestor takes it", 305, 5, "field", {"label PRESS", "label RELEASE", "label CLICK"}},
+        // A container that takes the focus takes it itself.
+        {"on the list's background", 150, 60, "list", {"field FOCUS_LOST", "list FOCUS_GAINED"}},
+        {"on a row of the focused list", 150, 15, "list", {"row PRESS", "row RELEASE", "row CLICK"}},
+        {"outside every form", 500, 500, "(none)", {"list FOCUS_LOST"}},
     };
     for (const auto& c : cases)
     {
@@ -311,6 +319,8 @@ TEST_F(FormInputTest, APressMovesTheFocusUpToTheFirstControlTakingIt)
         EXPECT_EQ(focusId(), c.focus) << c.what;
         mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, c.x, c.y);
         EXPECT_EQ(log.take(), c.events) << c.what;
+        // Nothing pressed in the list scrolls it to its focusable row.
+        EXPECT_EQ(list->getScrollPosition(), Vector2::zero()) << c.what;
     }
 }
 
@@ -388,8 +398,8 @@ TEST_F(FormInputTest, NoClickEndsADragOfAScrollingContainer)
     touch(Touch::TOUCH_MOVE, 50, 45, 1);
     touch(Touch::TOUCH_MOVE, 50, 30, 1);
     touch(Touch::TOUCH_RELEASE, 50, 30, 1);
-    // A scrolling container takes the focus; the drag does not click.
-    EXPECT_EQ(log.take(), (Strings{"row PRESS", "list FOCUS_GAINED", "row RELEASE"}));
+    // The drag does not click.
+    EXPECT_EQ(log.take(), (Strings{"row PRESS", "row RELEASE"}));
 
     // Without a drag the release clicks.
     frame(500);
@@ -755,10 +765,10 @@ TEST_F(FormGamepadTest, AFocusMoveSurvivesAFocusLostReactionRemovingWhatItWorksO
          }},
         {"setFocus", [](const Tree& tree) { tree.b->setFocus(); }},
         {"setActiveControl", [](const Tree& tree) { tree.box->setActiveControl(tree.inner); }},
-        {"a press on a container",
+        {"a press",
          [](const Tree&) {
-             mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, 150, 120);
-             mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 150, 120);
+             mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, 40, 70);
+             mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 40, 70);
          }},
     };
     const struct

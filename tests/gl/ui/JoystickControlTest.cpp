@@ -43,6 +43,8 @@ public:
         updateLayout(Vector2::zero());
     }
 
+    using JoystickControl::knobRegion;
+
     const Vector2& displacement() const { return _displacement; }
     const Rectangle& screenRegion() const { return _screenRegion; }
     float radius() const { return _radius; }
@@ -214,16 +216,59 @@ TEST_F(JoystickControlTest, ARelativeBaseIsDrawnUnderTheTouchWhereverTheControlS
         stick->layout();
         game->clear(Game::CLEAR_COLOR, 0, 0, 0, 1, 1, 0);
         EXPECT_EQ(stick->drawImages(form.get(), screen()), 2u);
-        // The base under the finger, the knob's corner moved by the displacement from the base's corner.
+        // The base under the finger, the knob under it where it moved: the base's centre plus the displacement.
         const std::string saved = savePicture("Joystick_Relative");
         const unsigned int touchX = unsigned(row.parent.x + 10 + 30);
         const unsigned int touchY = unsigned(row.parent.y + 20 + 40);
         EXPECT_GT(at(touchX, touchY).r, 0) << saved;
         EXPECT_EQ(at(unsigned(row.base.x) - 2, touchY).r, 0) << "nothing left of the base; " << saved;
-        const gameplay::test::GLContext::Pixel knob = at(unsigned(row.base.x + 10 + 8), unsigned(row.base.y - 10 + 8));
+        EXPECT_EQ(stick->knobRegion(), Rectangle(row.base.x + 32 + 10 - 8, row.base.y + 32 - 10 - 8, 16, 16));
+        const gameplay::test::GLContext::Pixel knob = at(touchX + 10, touchY - 10);
         EXPECT_GT(knob.b, 150) << saved;
         EXPECT_GT(knob.b, knob.r + 50) << saved;
         ASSERT_TRUE(stick->touchEvent(Touch::TOUCH_RELEASE, 40, 30, 0));
+    }
+}
+
+TEST_F(JoystickControlTest, TheKnobIsCentredOnTheBaseAtRestAndMovedByTheDisplacementUpToTheRadius)
+{
+    // An 80-pixel base centred in 120 x 100 at (40, 10): at (60, 20), its centre at (100, 60). Touches are
+    // measured from (40, 40) inside the control, half the base's size.
+    Released<JoystickProbe> stick(joystick("radius = 40\nouterRegion = 80, 80\ninnerRegion = 20, 20"));
+    stick->setBounds(Rectangle(40, 10, 120, 100));
+    struct Row
+    {
+        const char* where;
+        Touch::TouchEvent evt;
+        int x, y;
+        Rectangle knob;
+    };
+    const Row rows[] = {
+        {"at rest", Touch::TOUCH_RELEASE, 0, 0, {90, 50, 20, 20}},
+        {"right", Touch::TOUCH_PRESS, 80, 40, {130, 50, 20, 20}},
+        {"up", Touch::TOUCH_MOVE, 40, 0, {90, 10, 20, 20}},
+        {"left", Touch::TOUCH_MOVE, 0, 40, {50, 50, 20, 20}},
+        {"down", Touch::TOUCH_MOVE, 40, 80, {90, 90, 20, 20}},
+        {"beyond the radius, right", Touch::TOUCH_MOVE, 119, 40, {130, 50, 20, 20}},
+        {"at rest again", Touch::TOUCH_RELEASE, 119, 40, {90, 50, 20, 20}},
+    };
+    int line = 0;
+    for (const Row& row : rows)
+    {
+        ++line;
+        stick->touchEvent(row.evt, row.x, row.y, 0);
+        stick->layout();
+        game->clear(Game::CLEAR_COLOR, 0, 0, 0, 1, 1, 0);
+        ASSERT_EQ(stick->drawImages(form.get(), screen()), 2u) << row.where;
+        EXPECT_EQ(stick->knobRegion(), row.knob) << row.where;
+        // The knob's blue at its centre, the base's grey at the base's centre once the knob has left it.
+        const std::string saved = savePicture("Joystick_Knob" + std::to_string(line));
+        const gameplay::test::GLContext::Pixel knob = at(unsigned(row.knob.x + 10), unsigned(row.knob.y + 10));
+        EXPECT_GT(knob.b, knob.r + 50) << row.where << "; " << saved;
+        if (row.knob.x != 90 || row.knob.y != 50)
+        {
+            EXPECT_LT(at(100, 60).b, 100) << row.where << "; " << saved;
+        }
     }
 }
 

@@ -105,7 +105,10 @@ protected:
         ASSERT_TRUE(plain && bare);
     }
 
-    /** A laid-out slider of plain style over [min, max], 110 wide: a usable width of 100 beside the marker. */
+    /**
+     * A laid-out slider of plain style over [min, max], 110 wide: a usable
+     * width of 100 beside the marker, whose centre runs from x 5 to x 105.
+     */
     Released<SliderProbe> slider(float min, float max, float step, const std::string& more = "")
     {
         Released<SliderProbe> control(new SliderProbe());
@@ -184,20 +187,47 @@ TEST_F(SliderTest, PointerPressesAndDragsFollowTheUsableWidthAndSnap)
         float value;
     };
     const Row rows[] = {
-        {Touch::TOUCH_PRESS, Control::NORMAL, 40, true, 5},   // 4 before snapping
+        {Touch::TOUCH_PRESS, Control::NORMAL, 45, true, 5},   // 4 before snapping
         {Touch::TOUCH_PRESS, Control::NORMAL, -10, true, 0},  // left of the edge
         {Touch::TOUCH_PRESS, Control::NORMAL, 150, true, 10}, // beyond the usable width
-        {Touch::TOUCH_PRESS, Control::NORMAL, 100, true, 10},
-        {Touch::TOUCH_MOVE, Control::NORMAL, 20, false, 10},  // not pressed
-        {Touch::TOUCH_MOVE, Control::ACTIVE, 20, true, 2.5f}, // 2 snaps up
-        {Touch::TOUCH_MOVE, Control::ACTIVE, 61, true, 5},    // 6.1 snaps down
-        {Touch::TOUCH_RELEASE, Control::ACTIVE, 90, false, 5},
+        {Touch::TOUCH_PRESS, Control::NORMAL, 105, true, 10},
+        {Touch::TOUCH_MOVE, Control::NORMAL, 25, false, 10},  // not pressed
+        {Touch::TOUCH_MOVE, Control::ACTIVE, 25, true, 2.5f}, // 2 snaps up
+        {Touch::TOUCH_MOVE, Control::ACTIVE, 66, true, 5},    // 6.1 snaps down
+        {Touch::TOUCH_RELEASE, Control::ACTIVE, 95, false, 5},
     };
     for (const Row& row : rows)
     {
         s->setState(row.state);
         EXPECT_EQ(s->touchEvent(row.evt, row.x, 5, 0), row.consumed) << row.evt << " at " << row.x;
         EXPECT_EQ(s->getValue(), row.value) << row.evt << " at " << row.x;
+    }
+}
+
+TEST_F(SliderTest, APressOnTheMarkersCentreGivesItsValue)
+{
+    // The engine's slider 128 wide: padding 4 leaves a 120-pixel content, a usable 100 beside the 20-pixel
+    // marker, drawn from x 4 + value (ValueControlsPixelTest): its centre is at 14 + value.
+    Released<TextProbe<Slider>> s(make<Slider>("Slider", nullptr, "min = 0\nmax = 100"));
+    s->setBounds(Rectangle(30, 0, 128, 30));
+    s->layout();
+    ASSERT_EQ(s->contentBounds().x - s->getAbsoluteBounds().x, 4);
+    ASSERT_EQ(s->getImage("marker", Control::NORMAL)->getRegion().width, 20);
+    struct Row
+    {
+        int x;
+        float value;
+    };
+    const Row rows[] = {
+        {14, 0}, {39, 25}, {64, 50}, {89, 75}, {114, 100},
+        // Between the content's edge and the marker's centre at either end: the end.
+        {4, 0}, {10, 0}, {118, 100}, {124, 100},
+    };
+    for (const Row& row : rows)
+    {
+        s->setValue(50);
+        EXPECT_TRUE(s->touchEvent(Touch::TOUCH_PRESS, row.x, 15, 0)) << row.x;
+        EXPECT_FLOAT_EQ(s->getValue(), row.value) << "at " << row.x;
     }
 }
 
@@ -233,17 +263,27 @@ TEST_F(SliderTest, ArrowsStepFromTheValueWithoutSnapping)
 
 TEST_F(SliderTest, WheelStepsOnlyWithTheFocusAndOutsideScrollingContainers)
 {
+    const int notch = Mouse::WHEEL_DELTA_PER_NOTCH;
     Released<SliderProbe> s(slider(0, 100, 0));
     s->setValue(20);
-    EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 1)) << "no focus";
+    EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, notch)) << "no focus";
     EXPECT_EQ(s->getValue(), 20);
 
+    // A notch moves a tenth of the range, a trackpad's part of a notch that part of it.
     form->addControl(s.get());
     ASSERT_TRUE(s->setFocus());
-    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 1));
-    EXPECT_EQ(s->getValue(), 30);
-    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, -2));
-    EXPECT_EQ(s->getValue(), 10);
+    struct Row
+    {
+        int delta;
+        float value;
+    };
+    const Row rows[] = {{notch, 30}, {-2 * notch, 10}, {notch / 2, 15}, {-1, 14}, {-notch, 4}, {-notch, 0}};
+    for (const Row& row : rows)
+    {
+        EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, row.delta)) << row.delta;
+        EXPECT_FLOAT_EQ(s->getValue(), row.value) << row.delta;
+    }
+    s->setValue(10);
     EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_PRESS_LEFT_BUTTON, 0, 0, 0));
 
     // Inside a container that scrolls, at any depth, the wheel is left to the container.
@@ -252,11 +292,18 @@ TEST_F(SliderTest, WheelStepsOnlyWithTheFocusAndOutsideScrollingContainers)
     inner->addControl(s.get());
     ASSERT_TRUE(s->hasFocus() || s->setFocus());
     outer->setScroll(gameplay::Container::SCROLL_VERTICAL);
-    EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 1));
+    EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, notch));
     EXPECT_EQ(s->getValue(), 10);
     outer->setScroll(gameplay::Container::SCROLL_NONE);
-    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 1));
+    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, notch));
     EXPECT_EQ(s->getValue(), 20);
+
+    // A notch on a range beyond the floats moves a tenth of it too.
+    s->setMin(-3e38f);
+    s->setMax(3e38f);
+    s->setValue(0);
+    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, notch));
+    EXPECT_FLOAT_EQ(s->getValue(), 6e37f);
 }
 
 TEST_F(SliderTest, TheSecondStickMovesTheValueEveryFrame)
@@ -331,10 +378,10 @@ TEST_F(SliderTest, DegenerateRangesStepsAndPrecisionsStayFinite)
     // A step so small the quotient is beyond an int: the value is not snapped.
     Released<SliderProbe> tiny(slider(0, 10, 0));
     tiny->setStep(1e-30f);
-    EXPECT_TRUE(tiny->touchEvent(Touch::TOUCH_PRESS, 40, 5, 0));
+    EXPECT_TRUE(tiny->touchEvent(Touch::TOUCH_PRESS, 45, 5, 0));
     EXPECT_FLOAT_EQ(tiny->getValue(), 4);
     tiny->setStep(2.5f);
-    EXPECT_TRUE(tiny->touchEvent(Touch::TOUCH_PRESS, 40, 5, 0));
+    EXPECT_TRUE(tiny->touchEvent(Touch::TOUCH_PRESS, 45, 5, 0));
     EXPECT_EQ(tiny->getValue(), 5);
 
     // Precision from the file: huge and negative counts are held to 0..32.
@@ -372,14 +419,14 @@ TEST_F(SliderTest, RangesWiderThanTheFloatsAndInfiniteStepsKeepPressesArrowsAndT
     };
     const Row rows[] = {
         // Half way along [-3e38, 3e38] is 0; an arrow moves a two-hundredth of the range.
-        {-huge, huge, 0, 50, 0, 3e36f},
-        {-huge, huge, 0, 75, 1.5e38f, 1.53e38f},
+        {-huge, huge, 0, 55, 0, 3e36f},
+        {-huge, huge, 0, 80, 1.5e38f, 1.53e38f},
         // 1.5 steps of 1e38 snap to 2.
-        {-huge, huge, 1e38f, 75, 2e38f, huge},
+        {-huge, huge, 1e38f, 80, 2e38f, huge},
         // 1.5 steps of 2e38 would snap to 4e38, beyond the floats: unsnapped.
-        {-huge, huge, 2e38f, 100, huge, huge},
+        {-huge, huge, 2e38f, 105, huge, huge},
         // No multiple of an infinite step but 0: unsnapped. An arrow's infinite step goes to the end.
-        {0, 10, infinite, 40, 4, 10},
+        {0, 10, infinite, 45, 4, 10},
     };
     for (const Row& row : rows)
     {

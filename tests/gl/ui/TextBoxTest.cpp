@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 // drawn. Keys and touches go straight to the box's entry points.
 
 using gameplay::Control;
+using gameplay::Font;
 using gameplay::Keyboard;
 using gameplay::Rectangle;
 using gameplay::TextBox;
@@ -360,6 +363,218 @@ TEST_F(TextBoxTest, TheCaretIsDrawnOnlyWhilePressedOrFocusedAndWithAnImage)
     plain->layout();
     EXPECT_EQ(plain->drawImages(form.get(), screen()), 0u);
     EXPECT_EQ(plain->drawText(form.get(), screen()), 1u);
+}
+
+TEST_F(TextBoxTest, ControlLettersInsertNothing)
+{
+    start("abc", 3);
+    for (int letter : {'a', 'c', 'v', 'x', 'A', 'z'})
+    {
+        press(Keyboard::KEY_CTRL);
+        box->keyEvent(Keyboard::KEY_CHAR, letter);
+        EXPECT_STREQ(box->getText(), "abc") << char(letter);
+        EXPECT_EQ(box->getCaretLocation(), 3u) << char(letter);
+        box->keyEvent(Keyboard::KEY_RELEASE, Keyboard::KEY_CTRL);
+    }
+    EXPECT_EQ(changes(), 0);
+    // Let go of, the letters are text again.
+    type("v");
+    EXPECT_STREQ(box->getText(), "abcv");
+    EXPECT_EQ(changes(), 1);
+}
+
+/** A text box whose line offset and layout area can be read, after the box brought the caret into view. */
+class TextBoxLineProbe : public TextProbe<TextBox>
+{
+public:
+    Rectangle area()
+    {
+        const State state = getState();
+        Font::Justify justify = getTextAlignment(state);
+        return lineArea(getFont(state), getFontSize(state), getDisplayedText(), &justify);
+    }
+
+    float offset()
+    {
+        area();
+        return _textOffset;
+    }
+};
+
+class TextBoxLineTest : public gameplay::test::TextControlFixture
+{
+protected:
+    void SetUp() override
+    {
+        TextControlFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        line.reset(new TextBoxLineProbe());
+        line->initialize("TextBox", engine->getStyle("TextBox"), nullptr);
+        line->setBounds(Rectangle(10, 10, 200, 40));
+        line->layout();
+        ASSERT_TRUE(line->setFocus());
+    }
+
+    void TearDown() override
+    {
+        line.reset();
+        TextControlFixture::TearDown();
+    }
+
+    void type(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            line->keyEvent(Keyboard::KEY_CHAR, *c);
+    }
+
+    void key(int code, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            line->keyEvent(Keyboard::KEY_PRESS, code);
+    }
+
+    /** The width of the first count characters of the displayed text on one line. */
+    float widthOf(size_t count)
+    {
+        unsigned int width = 0;
+        line->font()->measureText(line->getDisplayedText().substr(0, count).c_str(), 16, &width, nullptr);
+        return float(width);
+    }
+
+    Vector2 caret()
+    {
+        Vector2 position;
+        line->getCaretPosition(&position);
+        return position;
+    }
+
+    Released<TextBoxLineProbe> line;
+    // Thirty characters, far wider than the box.
+    const char* const typed = "abcdefghijklmnopqrstuvwxyz0123";
+    // The engine's caret is 2 pixels wide at the box's font size of 16: the text leaves it 1 beside it.
+    const float room = 1;
+};
+
+TEST_F(TextBoxLineTest, ALongLineMovesSoTheCaretStaysInsideTheBox)
+{
+    const Rectangle text = line->textBounds();
+    const float right = text.x + text.width;
+    ASSERT_GT(text.width, 150);
+    // The first caret position past the box's right edge with the start in view.
+    size_t past = 0;
+    line->setText(typed);
+    while (past < 30 && widthOf(past) + room <= text.width)
+        ++past;
+    ASSERT_LT(past, 25u);
+    line->setText("");
+
+    enum Expected
+    {
+        START,       // the first character at the box's left edge
+        END,         // the end of the text at its right edge, the caret's room after it
+        CARET_RIGHT, // the caret at the right edge
+        KEPT         // the text where it was: the caret moved inside the box
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        Expected expected;
+    } rows[] = {
+        {"typing at the end", [&] { type(typed); }, END},
+        {"three to the left", [&] { key(Keyboard::KEY_LEFT_ARROW, 3); }, KEPT},
+        {"home", [&] { key(Keyboard::KEY_HOME); }, START},
+        {"right, within the box", [&] { key(Keyboard::KEY_RIGHT_ARROW, int(past) - 1); }, START},
+        {"right, past its edge", [&] { key(Keyboard::KEY_RIGHT_ARROW); }, CARET_RIGHT},
+        {"right again", [&] { key(Keyboard::KEY_RIGHT_ARROW, 2); }, CARET_RIGHT},
+        {"left", [&] { key(Keyboard::KEY_LEFT_ARROW); }, KEPT},
+        {"end", [&] { key(Keyboard::KEY_END); }, END},
+        {"backspace at the end", [&] { key(Keyboard::KEY_BACKSPACE, 4); }, END},
+        {"delete in the middle", [&] { key(Keyboard::KEY_LEFT_ARROW, 10); key(Keyboard::KEY_DELETE, 3); }, END},
+        {"delete at the start until it fits", [&] { key(Keyboard::KEY_HOME); key(Keyboard::KEY_DELETE, 12); }, START},
+        {"typing at the end of a line that fits", [&] { key(Keyboard::KEY_END); type("x"); }, START},
+    };
+    float before = 0;
+    for (const auto& row : rows)
+    {
+        row.act();
+        const float offset = line->offset();
+        const Rectangle area = line->area();
+        const Vector2 at = caret();
+        const size_t length = line->getDisplayedText().size();
+        switch (row.expected)
+        {
+        case START:
+            EXPECT_EQ(offset, 0) << row.what;
+            EXPECT_EQ(area.x, text.x) << row.what;
+            break;
+        case END:
+            EXPECT_NEAR(area.x + widthOf(length) + room, right, 1.0f) << row.what;
+            EXPECT_LE(area.x + widthOf(length) + room, right) << row.what;
+            break;
+        case CARET_RIGHT:
+            EXPECT_NEAR(at.x + room, right, 1.0f) << row.what;
+            break;
+        case KEPT:
+            EXPECT_EQ(offset, before) << row.what;
+            break;
+        }
+        EXPECT_EQ(offset, std::floor(offset)) << row.what << ": whole pixels";
+        // The caret is always drawn inside the box, on the line.
+        EXPECT_GE(at.x, text.x) << row.what;
+        EXPECT_LE(at.x + room, right) << row.what;
+        EXPECT_EQ(at.y, text.y + float(int(text.height - 16) / 2)) << row.what << ": one line, centred";
+        before = offset;
+    }
+    EXPECT_EQ(line->getDisplayedText().size(), 12u);
+}
+
+TEST_F(TextBoxLineTest, TouchesFindTheCharactersWhereTheMovedLineShowsThem)
+{
+    type(typed);
+    const float offset = line->offset();
+    ASSERT_GT(offset, 0);
+    const Rectangle& bounds = line->getAbsoluteBounds();
+    // On screen, relative to the control as the form delivers touches.
+    auto shownAt = [&](unsigned int index) {
+        line->setCaretLocation(index);
+        const Vector2 position = caret();
+        return int(position.x - bounds.x);
+    };
+    const int x25 = shownAt(25);
+    const int x28 = shownAt(28);
+    const int middle = int(line->textBounds().y + 10 - bounds.y);
+    line->setState(Control::ACTIVE);
+    line->layout();
+    ASSERT_EQ(line->offset(), offset) << "the characters looked at are in view";
+
+    const struct
+    {
+        const char* what;
+        Touch::TouchEvent evt;
+        int x, y;
+        unsigned int caret;
+    } rows[] = {
+        {"on a character", Touch::TOUCH_PRESS, x25 + 1, middle, 25},
+        {"above the line", Touch::TOUCH_MOVE, x28 + 1, 0, 28},
+        {"below the line", Touch::TOUCH_MOVE, x25 + 1, int(bounds.height) - 1, 25},
+        {"right of the end", Touch::TOUCH_MOVE, int(bounds.width) - 1, middle, 30},
+    };
+    for (const auto& row : rows)
+    {
+        line->touchEvent(row.evt, row.x, row.y, 0);
+        EXPECT_EQ(line->getCaretLocation(), row.caret) << row.what;
+        EXPECT_EQ(line->offset(), offset) << row.what;
+    }
+
+    // Left of the shown text, the caret goes to the hidden character there, and the line moves to show it.
+    line->touchEvent(Touch::TOUCH_MOVE, 0, middle, 0);
+    EXPECT_GT(line->getCaretLocation(), 0u);
+    EXPECT_LT(line->getCaretLocation(), 25u);
+    EXPECT_LT(line->offset(), offset);
+    const Vector2 at = caret();
+    EXPECT_GE(at.x, line->textBounds().x);
 }
 
 TEST_F(TextBoxTest, InputModesByNameAndFromDescriptions)

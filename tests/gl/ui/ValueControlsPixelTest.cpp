@@ -16,8 +16,8 @@
 
 // Sliders, an image control and a joystick of the engine's theme drawn into
 // a frame buffer: each marker where its value puts it on the track, the
-// picture in its destination rectangle, the knob moved by the touch. The
-// picture is saved as ValueControls.png.
+// picture in its destination rectangle, the knob moved by the touch from the
+// base's centre. The picture is saved as ValueControls.png.
 
 using gameplay::Control;
 using gameplay::Game;
@@ -144,13 +144,13 @@ TEST_F(ValueControlsPixelTest, MarkersKnobAndPictureLandWhereTheirValuesPutThem)
     EXPECT_TRUE(near(pixel(140 + 5, 4 + 5), background)) << picture;
     EXPECT_TRUE(near(pixel(140 + 30, 4 + 30), background)) << picture;
 
-    // The base centred in the control at (158, 54); the knob's corner moved by (10, 15) from the base's corner.
+    // The base centred in the control at (158, 54); the knob's centre moved by (10, 15) from the base's centre.
     const Theme::ThemeImage* outer = stick->getImage("outer", Control::NORMAL);
     const Theme::ThemeImage* inner = stick->getImage("inner", Control::NORMAL);
     const Rgb knobColour = centreOf(atlas, inner);
-    const Rgb knob = pixel(158 + 10 + 12, 54 - 15 + 12);
+    const Rgb knob = pixel(158 + 32 + 10, 54 + 32 - 15);
     EXPECT_TRUE(near(knob, knobColour)) << text(knob) << " expected " << text(knobColour) << "; " << picture;
-    EXPECT_FALSE(near(pixel(158 + 12, 54 + 12), knobColour)) << "the knob left its resting place; " << picture;
+    EXPECT_FALSE(near(pixel(158 + 32, 54 + 32), knobColour)) << "the knob left its resting place; " << picture;
     const Rgb baseColour = centreOf(atlas, outer);
     EXPECT_TRUE(near(pixel(158 + 40, 54 + 40), baseColour)) << text(pixel(198, 94)) << " expected "
                                                             << text(baseColour) << "; " << picture;

@@ -9,11 +9,18 @@ static int lua_Mouse__gc(lua_State* state)
     return ScriptWrapper::collect<Mouse>(state, "lua_Mouse__gc");
 }
 
+static int lua_Mouse_static_WHEEL_DELTA_PER_NOTCH(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Mouse_static_WHEEL_DELTA_PER_NOTCH",
+        []() { return Mouse::WHEEL_DELTA_PER_NOTCH; });
+}
+
 void luaRegister_Mouse()
 {
     const luaL_Reg lua_members[] = {
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
+        {"WHEEL_DELTA_PER_NOTCH", lua_Mouse_static_WHEEL_DELTA_PER_NOTCH},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Mouse", lua_members, nullptr, lua_Mouse__gc, lua_statics, {});
     ScriptUtil::setObjectHandling("Mouse", ScriptWrapper::handling<Mouse>(ScriptWrapper::COPIED));
