@@ -595,6 +595,18 @@ bool Bundle::readFont(const char* id, FontRecord& record)
             GP_ERROR_AS("loadFont", "Failed to read texture height for font '%s'.", id);
             return false;
         }
+        // A glyph is a piece of its texture: a wider one is no glyph, and its width, scaled to a
+        // drawing size, would leave every range the layout counts in.
+        for (size_t g = 0; g < size.glyphs.size(); ++g)
+        {
+            if (size.glyphs[g].width > size.width)
+            {
+                GP_ERROR_AS("loadFont", "Glyph %zu of font '%s' is %u pixels wide, wider than its texture (%u) in "
+                            "bundle '%s'.",
+                            g, id, size.glyphs[g].width, size.width, _path.c_str());
+                return false;
+            }
+        }
         if (!read(&byteCount))
         {
             GP_ERROR_AS("loadFont", "Failed to read texture byte count for font '%s'.", id);
