@@ -662,6 +662,7 @@ void Bundle::clearLoadState()
         loaded.second->release();
     _loadedMeshes.clear();
     _trackedNodes.reset();
+    _nodeIndex.reset();
     _nodesInProgress.clear();
     for (MovedNode& moved : _movedNodes)
     {
@@ -978,6 +979,11 @@ Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeCo
 {
     if (!id)
         return nullptr;
+    if (_nodeIndex)
+    {
+        const auto found = _nodeIndex->find(id);
+        return found == _nodeIndex->end() ? nullptr : found->second;
+    }
     Node* node = sceneContext ? sceneContext->findNode(id, true, true) : nullptr;
     if (!node && nodeContext)
         node = nodeContext->findNode(id, true, true);
@@ -1787,13 +1793,30 @@ void Bundle::addMeshSkin(Model* model, MeshSkinRecord& record)
 
 bool Bundle::resolveJointReferences(Scene* sceneContext, Node* nodeContext)
 {
+    // Many skins naming joints in a large tree would each walk it per joint: the trees are
+    // indexed once. Nodes read while binding are found through the tracked nodes instead.
+    if (!_meshSkins.empty())
+    {
+        std::vector<Node*> nodes;
+        if (sceneContext)
+            sceneContext->findNodes("", nodes, true, false);
+        if (nodeContext)
+            nodeContext->findNodes("", nodes, true, false);
+        _nodeIndex.reset(new std::unordered_map<std::string, Node*>());
+        _nodeIndex->reserve(nodes.size());
+        for (Node* node : nodes)
+            _nodeIndex->emplace(node->getId(), node);
+    }
     // Reading a joint's record may queue more skins: the list grows while it is walked.
-    for (size_t i = 0; i < _meshSkins.size(); ++i)
+    bool resolved = true;
+    for (size_t i = 0; i < _meshSkins.size() && resolved; ++i)
     {
         MeshSkinData data = _meshSkins[i];
-        if (!resolveJoints(data, sceneContext, nodeContext))
-            return false;
+        resolved = resolveJoints(data, sceneContext, nodeContext);
     }
+    _nodeIndex.reset();
+    if (!resolved)
+        return false;
     for (MeshSkinData& data : _meshSkins)
         data.model->release();
     _meshSkins.clear();
