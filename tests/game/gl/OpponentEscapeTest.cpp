@@ -3,8 +3,9 @@
 // the piece, it must back away by itself, come back to its line and finish.
 //
 // Each run is a small world cut from the level, so that finishing takes seconds: the level's
-// map and scenery, its line up to the point past the piece's stretch with the finish gate
-// there, no ground and no road; the player waits on the grid, the other opponent outside the map.
+// map, its scenery within 50 units of the piece, its line up to the point past the piece's
+// stretch with the finish gate there, no ground and no road; the player waits on the grid, the
+// other opponent outside the map.
 #include "Bot.h"
 #include "Geometry.h"
 #include "LevelBase.h"
@@ -13,6 +14,7 @@
 #include "GLContext.h"
 #include "GameFolder.h"
 #include "RacerFixture.h"
+#include "TestControls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,8 @@ const int PIECES = 6;
 // From the piece's centre to the car's: pieces stand within 2.5 of their origin, a car is 2.6 long.
 const float BEHIND = 4.5f;
 const int TILE = 16;
+// How far from the piece the small world keeps the level's scenery.
+const float NEAR = 50.0f;
 
 // The point of the line nearest p.
 Vector2 nearestPoint(const std::vector<Vector2>& line, const Vector2& p)
@@ -52,8 +56,8 @@ std::vector<Vector2> toVectors(const std::vector<LevelMap::Point>& points)
     return vectors;
 }
 
-// A level's map rewritten: the same size, start and scenery, the line cut after point last and
-// the finish gate across its last stretch.
+// A level's map rewritten around one piece: the same size and start, the scenery near the piece,
+// the line cut one point past the piece's stretch and the finish gate across its last stretch.
 class SmallWorld
 {
 public:
@@ -98,9 +102,10 @@ public:
                            "<object x=\"0\" y=\"0\"><polyline points=\"" +
                            points + "\"/></object>\n";
         text += object(_map.getStart());
+        // Only the scenery the car can reach in the time it has: every step tests each piece.
         for (const LevelMap::Item& item : _map.getObjects())
         {
-            if (item.name != "WIND")
+            if (item.name != "WIND" && at(item).distance(at(piece)) < NEAR)
                 text += object(item);
         }
         // The gate spans x unturned: turned across the last stretch.
@@ -152,6 +157,8 @@ TEST_P(OpponentEscape, AnOpponentBehindScenerySteersBackToItsLineAndFinishes)
     gameFolderWithoutFirstLevel(files.path(), GAME_TEST_BUILD_DIR);
     files.write("res/L1/L1.scene", "scene small\n{\n}\n");
     start();
+    // Held across the runs, the race's song stays decoded in the audio buffer cache.
+    gameplay::test::Released<AudioSource> music(AudioSource::create("res/LevelSong.ogg"));
 
     const std::vector<LevelMap::Item> pieces = world.nearestPieces(PIECES);
     ASSERT_EQ(pieces.size(), static_cast<size_t>(PIECES));
@@ -187,7 +194,6 @@ TEST_P(OpponentEscape, AnOpponentBehindScenerySteersBackToItsLineAndFinishes)
         }
         EXPECT_TRUE(backOnLine) << "still at " << car->getPosition().x << ", " << car->getPosition().y;
         EXPECT_GT(level->getPlace(car), 0) << "not at the gate in " << LIMIT_MS << " ms";
-        game->setScreen(MainGame::SCREEN_MENU);
     }
 }
 
