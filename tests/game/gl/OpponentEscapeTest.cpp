@@ -27,13 +27,13 @@ namespace
 {
 
 // Race time within which a car put behind a piece reaches the gate a point on.
-const double LIMIT_MS = 30000.0;
-const int PIECES = 6;
+const double ESCAPE_LIMIT_MS = 30000.0;
+const int NEAREST_PIECES = 6;
 // From the piece's centre to the car's: pieces stand within 2.5 of their origin, a car is 2.6 long.
-const float BEHIND = 4.5f;
-const int TILE = 16;
+const float BEHIND_PIECE = 4.5f;
+const int TILE_PIXELS = 16;
 // How far from the piece the small world keeps the level's scenery.
-const float NEAR = 50.0f;
+const float NEAR_PIECE = 50.0f;
 
 // The point of the line nearest p.
 Vector2 nearestPoint(const std::vector<Vector2>& line, const Vector2& p)
@@ -105,7 +105,7 @@ public:
         // Only the scenery the car can reach in the time it has: every step tests each piece.
         for (const LevelMap::Item& item : _map.getObjects())
         {
-            if (item.name != "WIND" && at(item).distance(at(piece)) < NEAR)
+            if (item.name != "WIND" && at(item).distance(at(piece)) < NEAR_PIECE)
                 text += object(item);
         }
         // The gate spans x unturned: turned across the last stretch.
@@ -120,8 +120,8 @@ public:
 private:
     float distance(const LevelMap::Item& item) const { return nearestPoint(_line, at(item)).distance(at(item)); }
 
-    int pixelX(float x) const { return (static_cast<int>(x) + _halfWidth) * TILE; }
-    int pixelY(float y) const { return (static_cast<int>(y) + _halfHeight) * TILE; }
+    int pixelX(float x) const { return (static_cast<int>(x) + _halfWidth) * TILE_PIXELS; }
+    int pixelY(float y) const { return (static_cast<int>(y) + _halfHeight) * TILE_PIXELS; }
 
     std::string object(const LevelMap::Item& item) const
     {
@@ -160,8 +160,8 @@ TEST_P(OpponentEscape, AnOpponentBehindScenerySteersBackToItsLineAndFinishes)
     // Held across the runs, the race's song stays decoded in the audio buffer cache.
     gameplay::test::Released<AudioSource> music(AudioSource::create("res/LevelSong.ogg"));
 
-    const std::vector<LevelMap::Item> pieces = world.nearestPieces(PIECES);
-    ASSERT_EQ(pieces.size(), static_cast<size_t>(PIECES));
+    const std::vector<LevelMap::Item> pieces = world.nearestPieces(NEAREST_PIECES);
+    ASSERT_EQ(pieces.size(), static_cast<size_t>(NEAREST_PIECES));
     for (size_t i = 0; i < pieces.size(); ++i)
     {
         // Red and blue by turns: blue also steers toward the map's centre in corners.
@@ -181,19 +181,19 @@ TEST_P(OpponentEscape, AnOpponentBehindScenerySteersBackToItsLineAndFinishes)
         Vector2 away = pieceAt - nearestPoint(world.line(), pieceAt);
         away.normalize();
         car->stop();
-        car->setPosition(pieceAt + away * BEHIND);
+        car->setPosition(pieceAt + away * BEHIND_PIECE);
         car->rotateHeading(signedAngle(car->getMotion().direction, -away) / CarMotion::DEGREES);
         Bot* other = level->getOpponents()[1 - which];
         other->setPosition(Vector2(level->getMapBounds().x - 10.0f, level->getMapBounds().y - 10.0f));
 
         bool backOnLine = false;
-        while (level->getPlace(car) == 0 && level->getRaceTime() < LIMIT_MS)
+        while (level->getPlace(car) == 0 && level->getRaceTime() < ESCAPE_LIMIT_MS)
         {
             frame(frameMs);
             backOnLine = backOnLine || level->getTrackProximity(car).distance <= level->getMaxTrackDistance();
         }
         EXPECT_TRUE(backOnLine) << "still at " << car->getPosition().x << ", " << car->getPosition().y;
-        EXPECT_GT(level->getPlace(car), 0) << "not at the gate in " << LIMIT_MS << " ms";
+        EXPECT_GT(level->getPlace(car), 0) << "not at the gate in " << ESCAPE_LIMIT_MS << " ms";
     }
 }
 
