@@ -94,12 +94,29 @@ void Bot::steerOpponent(float elapsedTime)
     // A finished opponent drives on with its last controls.
     if (!_steeringEnabled)
         return;
+    if (_escape.isBacking())
+    {
+        const float steer = _escape.getSteer();
+        _motion.controlPlayer({true, false, steer > 0.0f, steer < 0.0f}, _turnRate, elapsedTime);
+        return;
+    }
     LevelBase* level = getLevel();
+    const CarMotion::Driver& driver = _index == 1 ? CarMotion::RED : CarMotion::BLUE;
+    if (_escape.isGoingRound(getPosition()))
+    {
+        _motion.steerOpponent(driver, {_escape.getWaypoint()}, 0, getPosition(), elapsedTime,
+                              level->getMaxTrackDistance());
+        return;
+    }
     const TrackProximity record = level->getTrackProximity(this);
     const std::vector<Vector2> noTrack;
-    const CarMotion::Driver& driver = _index == 1 ? CarMotion::RED : CarMotion::BLUE;
     _motion.steerOpponent(driver, record.track ? record.track->getPoints() : noTrack, record.segmentEnd,
                           getPosition(), elapsedTime, level->getMaxTrackDistance());
+}
+
+static bool isFinish(VisualComponent* component)
+{
+    return !dynamic_cast<Bot*>(component) && std::string(component->getNode()->getId()) == "WIND";
 }
 
 void Bot::move(float elapsedTime)
@@ -109,26 +126,41 @@ void Bot::move(float elapsedTime)
     const Quaternion nodeRotation = node ? node->getRotation() : Quaternion::identity();
     const Quaternion bodyRotation = _body->getRotation();
     const float angle = node ? _motion.applyTurn(node->getRightVectorWorld()) : 0.0f;
+    Quaternion turnedNode = nodeRotation;
+    Quaternion turnedBody = bodyRotation;
     if (angle != 0.0f)
     {
         Matrix rotation;
         Matrix::createRotationZ(angle, &rotation);
         node->rotate(rotation);
         _body->rotate(rotation);
+        turnedNode = node->getRotation();
+        turnedBody = _body->getRotation();
     }
+    // This update's turn, taken back or made again: heading, velocity, node and body.
+    bool turned = angle != 0.0f;
+    auto setTurned = [&](bool turn) {
+        if (turn == turned)
+            return;
+        turned = turn;
+        _motion.turnBack(turn ? -angle : angle);
+        node->setRotation(turn ? turnedNode : nodeRotation);
+        _body->setRotation(turn ? turnedBody : bodyRotation);
+    };
     // A step that does not happen keeps its turn only where the car fits: a turn into scenery
     // would otherwise stay, and every later step from inside it would be undone too.
     auto keepTurnOnlyIfItFits = [&]() {
-        if (angle == 0.0f || !findContact(true))
+        if (angle == 0.0f)
             return;
-        _motion.turnBack(angle);
-        node->setRotation(nodeRotation);
-        _body->setRotation(bodyRotation);
+        setTurned(true);
+        if (findContact(true))
+            setTurned(false);
     };
 
     const Vector2 position = getPosition();
     const Vector2 newPosition = _motion.integrate(position, elapsedTime);
-    if (!level->getMapBounds().contains(newPosition.x, newPosition.y))
+    const Rectangle bounds = level->getMapBounds();
+    if (!bounds.contains(newPosition.x, newPosition.y))
     {
         stop();
         keepTurnOnlyIfItFits();
@@ -137,10 +169,25 @@ void Bot::move(float elapsedTime)
     setPosition(newPosition);
 
     VisualComponent* contact = findContact(false);
+    // Where the turned car does not fit beside scenery, the step may still go straight on with
+    // the heading kept: a car whose side touches a piece turns into it at either end, and would
+    // otherwise never move while the wheel is turned. Cars that touch keep trading speed.
+    if (contact && turned && !isFinish(contact) && !dynamic_cast<Bot*>(contact))
+    {
+        setTurned(false);
+        const Vector2 straight = _motion.step(position, elapsedTime);
+        if (bounds.contains(straight.x, straight.y))
+        {
+            setPosition(straight);
+            contact = findContact(false);
+        }
+    }
     if (!contact)
+    {
+        _escape.moved(getPosition());
         return;
-    Bot* car = dynamic_cast<Bot*>(contact);
-    if (!car && std::string(contact->getNode()->getId()) == "WIND")
+    }
+    if (isFinish(contact))
     {
         level->registerFinish(this);
         if (_index != 0)
@@ -151,10 +198,14 @@ void Bot::move(float elapsedTime)
     }
     setPosition(position);
     keepTurnOnlyIfItFits();
-    if (car)
+    if (Bot* car = dynamic_cast<Bot*>(contact))
+    {
         CarMotion::exchange(_motion, car->_motion);
-    else
-        _motion.bounce();
+        return;
+    }
+    const Vector3 obstacle = contact->getNode()->getTranslationWorld();
+    _escape.blocked(position, _motion.direction, Vector2(obstacle.x, obstacle.y));
+    _motion.bounce();
 }
 
 VisualComponent* Bot::findContact(bool ignoreFinish)
@@ -170,7 +221,7 @@ VisualComponent* Bot::findContact(bool ignoreFinish)
         PhysicsCollisionObject* other = candidate == this ? nullptr : candidate->getCollisionObject();
         if (!other || !own->collidesWith(other))
             continue;
-        if (ignoreFinish && !dynamic_cast<Bot*>(candidate) && std::string(candidate->getNode()->getId()) == "WIND")
+        if (ignoreFinish && isFinish(candidate))
             continue;
         return candidate;
     }

@@ -2,6 +2,7 @@
 #define BOT_H_
 
 #include "CarMotion.h"
+#include "SceneryEscape.h"
 #include "VisualComponent.h"
 
 /**
@@ -12,9 +13,11 @@
  *
  * Cars move by CarMotion once the race has started; a second node, the body,
  * carries the car's collision object ("res/Collisions.physics#Bot"), tested
- * against the scenery and the opponents after every step. A step that is
- * undone (by a collision or the map's edge) keeps its turn only where the
+ * against the scenery and the opponents after every step. Where the turned
+ * car does not fit, the step goes straight on without the turn; a step that
+ * is undone (by a collision or the map's edge) keeps its turn only where the
  * car fits, so a car never stands inside scenery and can always back away.
+ * An opponent held by scenery backs away by itself (SceneryEscape).
  */
 class Bot : public VisualComponent
 {
@@ -79,6 +82,7 @@ private:
     gameplay::Node* _body;
     int _index;
     bool _steeringEnabled;
+    SceneryEscape _escape;
 };
 
 #endif

@@ -105,6 +105,7 @@ void CarMotion::turnBack(float angle)
 {
     direction.rotate(Vector2::zero(), -angle);
     velocity.rotate(Vector2::zero(), -angle);
+    acceleration.rotate(Vector2::zero(), -angle);
 }
 
 Vector2 CarMotion::integrate(const Vector2& position, float elapsedTime)
@@ -114,7 +115,12 @@ Vector2 CarMotion::integrate(const Vector2& position, float elapsedTime)
     velocity += (-velocity * 0.2f) * dt;
     velocity += acceleration * dt;
     lastSpeed = velocity.length();
-    return position + velocity * dt;
+    return step(position, elapsedTime);
+}
+
+Vector2 CarMotion::step(const Vector2& position, float elapsedTime) const
+{
+    return position + velocity * (elapsedTime / 1000.0f);
 }
 
 void CarMotion::stop()

@@ -68,11 +68,14 @@ public:
      */
     float applyTurn(const gameplay::Vector3& right);
 
-    /** Takes back a turn of angle radians that applyTurn made: heading and velocity. */
+    /** Takes back a turn of angle radians that applyTurn made: heading, velocity and acceleration. */
     void turnBack(float angle);
 
     /** Acceleration from the throttle, drag, then the velocity over the elapsed time; the new position. */
     gameplay::Vector2 integrate(const gameplay::Vector2& position, float elapsedTime);
+
+    /** Where the velocity takes the car from position in the elapsed time. */
+    gameplay::Vector2 step(const gameplay::Vector2& position, float elapsedTime) const;
 
     /** No velocity, no acceleration, no speed. */
     void stop();

@@ -36,9 +36,8 @@
 // against. Inputs that name a theme, a font or a picture by an absolute path
 // or one that climbs out of the build folder, or a listener in a script
 // file, are skipped: they would read the machine's files.
-#include "FuzzGL.h"
-#include "FuzzGame.h"
 #include "FuzzLog.h"
+#include "FuzzThemeWorld.h"
 #include "FuzzProperties.h"
 #include "TestControls.h"
 
@@ -83,20 +82,11 @@ namespace
 
 const unsigned int SIZE = 64;
 
-// What the target keeps alive across inputs: the context, the game and the engine's theme.
-struct World
+// What the target keeps alive across inputs: the context, the game, the engine's theme and a pad.
+struct World : fuzz::ThemeWorld
 {
-    World()
+    World() : ThemeWorld(SIZE)
     {
-        fuzz::startGL(gl, dir, SIZE);
-        // The theme, its atlas, the font and the sprite shaders are the build's.
-        FileSystem::setResourcePath(GAMEPLAY_FUZZ_RESOURCE_DIR);
-        RenderState::createDefaultStateBlock();
-        game.run();
-        game.setViewport(Rectangle(0.0f, 0.0f, float(SIZE), float(SIZE)));
-        theme = Theme::create("res/ui/default.theme");
-        if (!theme)
-            std::abort();
         pad = Gamepad::add(1, 4, 2, 0, 0x1, 0x2, "Fuzz", "Pad");
         ControlFactory::getInstance()->registerCustomControl("control", &createLeaf);
     }
@@ -108,12 +98,6 @@ struct World
         return control;
     }
 
-    ~World() { theme->release(); }
-
-    std::unique_ptr<test::GLContext> gl;
-    std::unique_ptr<test::TempDir> dir;
-    fuzz::FuzzGame game;
-    Theme* theme = nullptr;
     Gamepad* pad = nullptr;
 };
 

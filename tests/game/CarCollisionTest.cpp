@@ -3,9 +3,12 @@
 #include "LevelBase.h"
 
 #include "Bot.h"
+#include "Geometry.h"
 #include "StaticObject.h"
 
 #include "RacerFixture.h"
+
+#include <cmath>
 
 using namespace gameplay;
 
@@ -175,23 +178,32 @@ TEST_F(CarCollisionTest, ObjectsWithoutACollisionObjectAreNotTested)
     EXPECT_FALSE(level->isFinished());
 }
 
-// A step that a collision or the map's edge undoes keeps that update's turn only where the
-// car fits; otherwise heading, velocity, node and body stand as before the update.
+// Where the turned car does not fit, the step goes straight on without the turn. A step that a
+// collision or the map's edge undoes keeps that update's turn only where the car fits; otherwise
+// heading, velocity, node and body stand as before the update.
 TEST_F(CarCollisionTest, AnUndoneStepKeepsItsTurnOnlyWhereTheCarFits)
 {
+    enum Outcome
+    {
+        UNDONE_TURN_KEPT,
+        UNDONE_TURN_UNDONE,
+        STRAIGHT_ON
+    };
     struct Case
     {
         const char* what;
         int key;
         Vector2 at;
         Vector2 velocity;
-        bool turnKept;
+        Outcome outcome;
     };
     // The rock's right face is at x = 0; the car is 1.6 wide, and turns 0.8 degrees in 16 ms.
     const Case cases[] = {
-        {"nose to the rock, the turn fits", Keyboard::KEY_LEFT_ARROW, {-1.5f, 16.4f}, {0, -20}, true},
-        {"beside the rock, turning into it", Keyboard::KEY_RIGHT_ARROW, {0.81f, 15.5f}, {0, -20}, false},
-        {"over the map's edge, the turn fits", Keyboard::KEY_LEFT_ARROW, {10.0f, -29.9f}, {0, -20}, true},
+        {"nose to the rock, the turn fits", Keyboard::KEY_LEFT_ARROW, {-1.5f, 16.4f}, {0, -20}, UNDONE_TURN_KEPT},
+        {"beside the rock, turning into it", Keyboard::KEY_RIGHT_ARROW, {0.81f, 15.5f}, {0, -20}, STRAIGHT_ON},
+        {"beside the rock, sliding and turning into it", Keyboard::KEY_RIGHT_ARROW, {0.81f, 15.5f}, {-5, -20},
+         UNDONE_TURN_UNDONE},
+        {"over the map's edge, the turn fits", Keyboard::KEY_LEFT_ARROW, {10.0f, -29.9f}, {0, -20}, UNDONE_TURN_KEPT},
     };
     const Vector2 direction = player->getMotion().direction;
     const Quaternion node = player->getNode()->getRotation();
@@ -206,20 +218,31 @@ TEST_F(CarCollisionTest, AnUndoneStepKeepsItsTurnOnlyWhereTheCarFits)
         game->keyEvent(Keyboard::KEY_PRESS, c.key);
         player->update(16);
         game->keyEvent(Keyboard::KEY_RELEASE, c.key);
-        EXPECT_EQ(player->getPosition(), c.at) << "the step is undone";
+        const bool turnKept = c.outcome == UNDONE_TURN_KEPT;
+        if (c.outcome == STRAIGHT_ON)
+        {
+            const Vector2 to = c.at + coasted(c.velocity) * 0.016f;
+            EXPECT_FLOAT_EQ(player->getPosition().x, to.x);
+            EXPECT_FLOAT_EQ(player->getPosition().y, to.y);
+        }
+        else
+        {
+            EXPECT_EQ(player->getPosition(), c.at) << "the step is undone";
+        }
         Vector2 expected = direction;
-        if (c.turnKept)
+        if (turnKept)
             expected.rotate(Vector2::zero(), (c.key == Keyboard::KEY_LEFT_ARROW ? 0.8f : -0.8f) * CarMotion::DEGREES);
         EXPECT_NEAR(player->getMotion().direction.x, expected.x, 1e-6f);
         EXPECT_NEAR(player->getMotion().direction.y, expected.y, 1e-6f);
-        EXPECT_EQ(player->getNode()->getRotation() == node, !c.turnKept);
-        EXPECT_EQ(player->getBody()->getRotation() == body, !c.turnKept);
+        EXPECT_EQ(player->getNode()->getRotation() == node, !turnKept);
+        EXPECT_EQ(player->getBody()->getRotation() == body, !turnKept);
         EXPECT_FALSE(player->getCollisionObject()->collidesWith(level->getScenery()[0]->getCollisionObject()));
-        if (!c.turnKept)
+        if (!turnKept)
         {
-            // Bounced straight back: the velocity of before the turn.
-            EXPECT_NEAR(player->getMotion().velocity.x, 0.0f, 1e-6f);
-            EXPECT_FLOAT_EQ(player->getMotion().velocity.y, coasted(c.velocity).y * -0.1f);
+            // Straight on at the velocity of before the turn, or bounced straight back.
+            const Vector2 velocity = coasted(c.velocity) * (c.outcome == STRAIGHT_ON ? 1.0f : -0.1f);
+            EXPECT_NEAR(player->getMotion().velocity.x, velocity.x, 1e-5f);
+            EXPECT_NEAR(player->getMotion().velocity.y, velocity.y, 1e-5f);
         }
     }
 }
@@ -236,6 +259,18 @@ protected:
     {
         writeLevel(0, mapTrack({{0, 25}, {0, -25}}) + mapObject("START", 0, 20) + mapObject("Rock", -1, 14));
         start();
+    }
+
+    // A new race, started; its player's car at from.
+    Bot* startRace(const Vector2& from)
+    {
+        game->setScreen(MainGame::SCREEN_LEVEL);
+        LevelBase* level = game->getLevel();
+        while (!level->isRaceStarted())
+            frame(1000);
+        Bot* player = level->getPlayer();
+        player->setPosition(from);
+        return player;
     }
 
     // Whether the player's car overlaps the rock where it stands.
@@ -276,12 +311,7 @@ TEST_F(CarEscapeTest, ACarThatTouchesSceneryWhileTurningDrivesOut)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        game->setScreen(MainGame::SCREEN_LEVEL);
-        LevelBase* level = game->getLevel();
-        while (!level->isRaceStarted())
-            frame(1000);
-        Bot* player = level->getPlayer();
-        player->setPosition(c.from);
+        Bot* player = startRace(c.from);
 
         // Until the rock throws the car back.
         const float drivingSense = c.drive == up ? 1.0f : -1.0f;
@@ -315,5 +345,45 @@ TEST_F(CarEscapeTest, ACarThatTouchesSceneryWhileTurningDrivesOut)
         }
         game->keyEvent(Keyboard::KEY_RELEASE, c.out);
         EXPECT_GT(player->getPosition().distance(stopped), 5.0f);
+    }
+}
+
+// A car whose side touches the rock turns into it at one end or the other, whichever way the
+// wheel is turned: it drives on straight, pedal and wheel held, and turns once it is past.
+TEST_F(CarEscapeTest, ACarWhoseSideTouchesSceneryDrivesOffWithTheWheelHeld)
+{
+    struct Case
+    {
+        const char* what;
+        int pedal;
+        int wheel;
+    };
+    const Case cases[] = {
+        {"forwards, turning left", Keyboard::KEY_UP_ARROW, Keyboard::KEY_LEFT_ARROW},
+        {"forwards, turning right", Keyboard::KEY_UP_ARROW, Keyboard::KEY_RIGHT_ARROW},
+        {"reversing, turning left", Keyboard::KEY_DOWN_ARROW, Keyboard::KEY_LEFT_ARROW},
+        {"reversing, turning right", Keyboard::KEY_DOWN_ARROW, Keyboard::KEY_RIGHT_ARROW},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Facing -y beside the rock's right face (x = 0), 0.01 from it.
+        const Vector2 from(0.81f, 14.0f);
+        Bot* player = startRace(from);
+        const Vector2 heading = player->getMotion().direction;
+        ASSERT_FALSE(overlapsRock());
+
+        game->keyEvent(Keyboard::KEY_PRESS, c.pedal);
+        game->keyEvent(Keyboard::KEY_PRESS, c.wheel);
+        for (int i = 0; i < 90; ++i)
+        {
+            frame60();
+            ASSERT_FALSE(overlapsRock()) << "frame " << i;
+        }
+        game->keyEvent(Keyboard::KEY_RELEASE, c.pedal);
+        game->keyEvent(Keyboard::KEY_RELEASE, c.wheel);
+        EXPECT_GT(player->getPosition().distance(from), 5.0f);
+        EXPECT_GT(std::fabs(signedAngle(heading, player->getMotion().direction)), 20.0f * CarMotion::DEGREES)
+            << "it turned once past the rock";
     }
 }

@@ -1,5 +1,6 @@
 #include "RacerFixture.h"
 
+#include <cmath>
 #include <cstdio>
 
 using namespace gameplay;
@@ -82,6 +83,12 @@ std::string RacerFixture::mapTrack(const std::vector<std::pair<int, int>>& point
         text += (text.empty() ? "" : " ") + std::to_string((p.first + HALF_WIDTH) * TILE) + "," +
                 std::to_string((p.second + HALF_HEIGHT) * TILE);
     return "<object x=\"0\" y=\"0\"><polyline points=\"" + text + "\"/></object>\n";
+}
+
+std::string RacerFixture::levelClockName(const ::testing::TestParamInfo<std::tuple<int, double>>& info)
+{
+    return "L" + std::to_string(std::get<0>(info.param) + 1) + "_" +
+           std::to_string(static_cast<int>(std::lround(1000.0 / std::get<1>(info.param)))) + "fps";
 }
 
 Probe::Probe(MainGame* game, const std::string& name, std::vector<std::string>* log)

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 /**
@@ -32,6 +33,9 @@ public:
 
     /** A polyline object through the world points. */
     static std::string mapTrack(const std::vector<std::pair<int, int>>& points);
+
+    /** "L2_60fps" for a test run on level index 1 with frames of 1000 / 60 ms. */
+    static std::string levelClockName(const ::testing::TestParamInfo<std::tuple<int, double>>& info);
 
 protected:
     RacerFixture();

@@ -5,6 +5,8 @@
 
 #include "BundleWriter.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,10 @@ namespace test
 /**
  * Small bundles made to cost a reader far more than their size: the joint
  * chain, where every skin names the bottom of one long chain of parent ids,
- * and the instanced mesh, where many models name one large mesh. The bundle
- * tests load them, and smaller ones are seeds of the bundle fuzz target.
+ * the instanced mesh, where many models name one large mesh, and the skinned
+ * tree, where many skins name joints spread over one large tree. The bundle
+ * tests load them, smaller ones are seeds of the bundle fuzz target, and the
+ * benchmarks time the skinned tree.
  */
 
 /** A mesh of vertexCount POSITION 3 vertices and one part of a single triangle. */
@@ -68,6 +72,66 @@ inline std::string jointChainBundle(unsigned int chain, unsigned int skins)
         nodes[i].model.mesh = "m";
         nodes[i].model.skinned = true;
         nodes[i].model.skin.joints = {"#" + chainJoint(chain - 1)};
+    }
+    const float ambient[3] = {0, 0, 0};
+    w.addScene("s", nodes, "", ambient);
+    return w.bytes();
+}
+
+/** The id of joint t of skin i in skinnedTreeBundle: the root "r" first, then leaves "l<branch>_<leaf>". */
+inline std::string treeSkinJoint(unsigned int skin, unsigned int t, unsigned int jointsPerSkin, unsigned int branches,
+                                 unsigned int leaves)
+{
+    if (t == 0)
+        return "r";
+    const unsigned int leaf = static_cast<unsigned int>((uint64_t(skin) * jointsPerSkin + t) * 7919u %
+                                                        (uint64_t(branches) * leaves));
+    return "l" + std::to_string(leaf / leaves) + "_" + std::to_string(leaf % leaves);
+}
+
+/**
+ * A scene "s" whose first node record holds a tree of joints: the root "r",
+ * its children "b<i>" and theirs "l<i>_<k>", branches times leaves of them;
+ * then skins nodes "n<i>", each a model on mesh "m" whose skin names
+ * jointsPerSkin joints of the tree (treeSkinJoint) with inverse bind poses
+ * (without skinned, the same models have no skins). A reader that walks the
+ * tree for each joint of each skin takes the square of the file's size.
+ */
+inline std::string skinnedTreeBundle(unsigned int branches, unsigned int leaves, unsigned int skins,
+                                     unsigned int jointsPerSkin, bool skinned = true)
+{
+    BundleWriter w;
+    w.addMesh("m", pointsMesh(3));
+    std::vector<BundleWriter::Node> nodes(1);
+    BundleWriter::Node& root = nodes[0];
+    root.id = "r";
+    root.type = BundleWriter::JOINT;
+    root.children.resize(branches);
+    for (unsigned int b = 0; b < branches; ++b)
+    {
+        BundleWriter::Node& branch = root.children[b];
+        branch.id = "b" + std::to_string(b);
+        branch.type = BundleWriter::JOINT;
+        branch.children.resize(leaves);
+        for (unsigned int k = 0; k < leaves; ++k)
+        {
+            branch.children[k].id = "l" + std::to_string(b) + "_" + std::to_string(k);
+            branch.children[k].type = BundleWriter::JOINT;
+        }
+    }
+    const std::array<float, 16> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (unsigned int i = 0; i < skins; ++i)
+    {
+        BundleWriter::Node model;
+        model.id = "n" + std::to_string(i);
+        model.model.mesh = "m";
+        model.model.skinned = skinned;
+        for (unsigned int t = 0; skinned && t < jointsPerSkin; ++t)
+        {
+            model.model.skin.joints.push_back("#" + treeSkinJoint(i, t, jointsPerSkin, branches, leaves));
+            model.model.skin.inverseBindPoses.push_back(identity);
+        }
+        nodes.push_back(model);
     }
     const float ambient[3] = {0, 0, 0};
     w.addScene("s", nodes, "", ambient);

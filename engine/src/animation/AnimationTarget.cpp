@@ -143,11 +143,23 @@ static std::vector<std::string> splitFields(const char* text)
     return fields;
 }
 
-void AnimationTarget::parseKeyTimes(const char* text, unsigned int count, unsigned long* times)
+bool AnimationTarget::parseKeyTimes(const char* text, unsigned int count, unsigned long* times, std::string* negative)
 {
     const std::vector<std::string> fields = splitFields(text ? text : "");
     for (unsigned int i = 0; i < count; ++i)
-        times[i] = std::strtoul(fields[i % fields.size()].c_str(), nullptr, 0);
+    {
+        const std::string& field = fields[i % fields.size()];
+        times[i] = std::strtoul(field.c_str(), nullptr, 0);
+        // strtoul takes a minus sign and wraps the time round to a huge one.
+        const size_t sign = field.find_first_not_of(" \t\n\v\f\r");
+        if (times[i] != 0 && sign != std::string::npos && field[sign] == '-')
+        {
+            if (negative)
+                *negative = field;
+            return false;
+        }
+    }
+    return true;
 }
 
 static bool isDigit(char c)
@@ -253,7 +265,13 @@ Animation* AnimationTarget::createAnimation(const char* id, Properties* animatio
 
     const unsigned int count = static_cast<unsigned int>(keyCount);
     std::vector<unsigned long> keyTimes(count);
-    parseKeyTimes(keyTimesStr, count, keyTimes.data());
+    std::string negative;
+    if (!parseKeyTimes(keyTimesStr, count, keyTimes.data(), &negative))
+    {
+        GP_ERROR("Key time '%s' of animation '%s' is negative; key times count milliseconds from 0.",
+                 negative.c_str(), id ? id : "");
+        return nullptr;
+    }
 
     const size_t valueCount = static_cast<size_t>(count) * components;
     std::vector<float> keyValues(valueCount);

@@ -4,6 +4,7 @@
 #include "animation/Animation.h"
 #include "math/Curve.h"
 
+#include <string>
 #include <vector>
 
 namespace gameplay
@@ -124,9 +125,11 @@ protected:
     /**
      * Reads count key times from text cut at single spaces; each field an
      * unsigned integer in the base its prefix gives, an empty one 0; after
-     * the last field the reading starts again at the first.
+     * the last field the reading starts again at the first. False at the
+     * first negative field, which goes to negative (when given).
      */
-    static void parseKeyTimes(const char* text, unsigned int count, unsigned long* times);
+    static bool parseKeyTimes(const char* text, unsigned int count, unsigned long* times,
+                              std::string* negative = nullptr);
 
     /**
      * As parseKeyTimes, each field a decimal number (sign, digits, fraction,

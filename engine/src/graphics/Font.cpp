@@ -10,6 +10,7 @@
 #include "graphics/Texture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -228,11 +229,12 @@ Font* Font::findClosestSize(int size)
     if (size == static_cast<int>(_size) || size == 0)
         return this;
 
+    // In 64 bits: a size from a script may be any int.
     Font* best = this;
-    int bestDistance = std::abs(size - static_cast<int>(_size));
+    long long bestDistance = std::llabs(static_cast<long long>(size) - _size);
     for (Font* variant : _sizes)
     {
-        const int distance = std::abs(size - static_cast<int>(variant->_size));
+        const long long distance = std::llabs(static_cast<long long>(size) - variant->_size);
         if (distance < bestDistance || (distance == bestDistance && variant->_size > best->_size))
         {
             best = variant;
@@ -302,6 +304,7 @@ void Font::drawText(const char* text, int x, int y, const Vector4& color, unsign
     prepareBatch();
     const TextLayout metrics = layout(size);
     const int half = static_cast<int>(metrics.space());
+    const int lineHeight = static_cast<int>(metrics.getSize());
     int penX = x;
     int penY = y;
     // Set once, before the first glyph: setting a vector value allocates.
@@ -311,14 +314,14 @@ void Font::drawText(const char* text, int x, int y, const Vector4& color, unsign
         switch (c)
         {
         case '\t':
-            penX += 4 * half;
+            penX = TextLayout::movePen(penX, 4 * half);
             return;
         case ' ':
-            penX += half;
+            penX = TextLayout::movePen(penX, half);
             return;
         case '\n':
         case '\r':
-            penY += static_cast<int>(size);
+            penY = TextLayout::movePen(penY, lineHeight);
             penX = x;
             return;
         default:
@@ -333,9 +336,9 @@ void Font::drawText(const char* text, int x, int y, const Vector4& color, unsign
             setCutoff();
             cutoffSet = true;
         }
-        _batch->draw(static_cast<float>(penX), static_cast<float>(penY), width, static_cast<float>(size), g->uvs[0],
-                     g->uvs[1], g->uvs[2], g->uvs[3], color);
-        penX += metrics.advance(width);
+        _batch->draw(static_cast<float>(penX), static_cast<float>(penY), width, static_cast<float>(lineHeight),
+                     g->uvs[0], g->uvs[1], g->uvs[2], g->uvs[3], color);
+        penX = TextLayout::movePen(penX, metrics.advance(width));
     };
 
     if (!rightToLeft)
@@ -373,10 +376,11 @@ void Font::measureText(const char* text, unsigned int size, unsigned int* width,
     const TextLayout metrics = findClosestSize(static_cast<int>(size))->layout(size);
 
     unsigned int w = 0;
-    unsigned int h = 0;
+    // Many lines of a large size pass the unsigned range: counted in 64 bits, the result clamped.
+    unsigned long long h = 0;
     if (text && *text)
     {
-        h = size;
+        h = metrics.getSize();
         const char* line = text;
         for (;;)
         {
@@ -386,14 +390,14 @@ void Font::measureText(const char* text, unsigned int size, unsigned int* width,
             w = std::max(w, metrics.measureToken(line, length));
             if (!end)
                 break;
-            h += size;
+            h += metrics.getSize();
             line = end + 1;
         }
     }
     if (width)
         *width = w;
     if (height)
-        *height = h;
+        *height = static_cast<unsigned int>(std::min<unsigned long long>(h, UINT_MAX));
 }
 
 void Font::drawText(const char* text, const Rectangle& area, const Vector4& color, unsigned int size,

@@ -67,19 +67,41 @@ public:
 class TextLayout::Finder : public TextLayout::Listener
 {
 public:
-    Finder(const Vector2* point, unsigned int index, unsigned int size, int half, int spacing,
+    Finder(const Vector2* point, unsigned int index, unsigned int length, unsigned int size, int half, int spacing,
            const TextLayout& layout)
-        : _point(point), _index(index), _size(static_cast<float>(size)), _half(static_cast<float>(half)),
-          _spacing(static_cast<float>(spacing)), _layout(layout)
+        : _point(point), _index(index), _length(length), _size(static_cast<float>(size)),
+          _half(static_cast<float>(half)), _spacing(static_cast<float>(spacing)), _layout(layout)
     {
     }
 
     bool delimiter(unsigned int i, int x, int y) override { return !test(i, x, y, _half); }
 
-    bool tokenStart(unsigned int i, int x, int y) override { return !test(i, x, y, _spacing); }
-
-    bool character(unsigned int i, const Font::Glyph* glyph, int x, int y, float width, bool) override
+    // By index, a token's first character answers at the pen before the token, as a caret after
+    // the delimiters, but only once its glyph is drawn: not when it is cut at the right edge or
+    // its line does not show.
+    bool tokenStart(unsigned int i, int x, int y) override
     {
+        if (_point)
+            return !test(i, x, y, _spacing);
+        if (i == _index)
+        {
+            _startsToken = true;
+            _tokenStart.set(static_cast<float>(x), static_cast<float>(y));
+        }
+        return true;
+    }
+
+    bool character(unsigned int i, const Font::Glyph* glyph, int x, int y, float width, bool visible) override
+    {
+        if (!_point)
+        {
+            if (i != _index || !visible)
+                return true;
+            hit(i, x, y);
+            if (_startsToken)
+                location = _tokenStart;
+            return false;
+        }
         // A character without a glyph takes no room: only its index finds it.
         const float cell = glyph ? static_cast<float>(_layout.advance(width)) : 0.0f;
         return !test(i, x, y, cell);
@@ -92,7 +114,12 @@ public:
             hit(i, x, y);
     }
 
-    void end(unsigned int i, int x, int y) override { test(i, x, y, _spacing); }
+    // By index, only the end of the text: a walk that ends at a token below the area never drew it.
+    void end(unsigned int i, int x, int y) override
+    {
+        if (_point || i == _length)
+            test(i, x, y, _spacing);
+    }
 
     int result = -1;
     Vector2 location;
@@ -116,18 +143,42 @@ private:
 
     const Vector2* _point;
     unsigned int _index;
+    unsigned int _length;
+    // Whether the character at the index begins a token, and where the pen stood before it.
+    bool _startsToken = false;
+    Vector2 _tokenStart;
     float _size;
     float _half;
     float _spacing;
     const TextLayout& _layout;
 };
 
+namespace
+{
+
+// value truncated to whole pixels within PIXEL_LIMIT either way; not a number counts as 0.
+int clampPixels(float value)
+{
+    const float limit = static_cast<float>(TextLayout::PIXEL_LIMIT);
+    if (!(value == value))
+        return 0;
+    return static_cast<int>(std::max(-limit, std::min(value, limit)));
+}
+
+}
+
 TextLayout::TextLayout(const Font::Glyph* glyphs, int glyphCount, unsigned int fontSize, float spacing,
                        unsigned int size)
-    : _glyphs(glyphs), _glyphCount(glyphs ? glyphCount : 0), _size(size ? size : fontSize),
-      _scale(fontSize ? static_cast<float>(size ? size : fontSize) / static_cast<float>(fontSize) : 1.0f),
-      _spacing(static_cast<int>(static_cast<float>(size ? size : fontSize) * spacing))
+    : _glyphs(glyphs), _glyphCount(glyphs ? glyphCount : 0),
+      _size(std::min(size ? size : fontSize, static_cast<unsigned int>(PIXEL_LIMIT))),
+      _scale(fontSize ? static_cast<float>(_size) / static_cast<float>(fontSize) : 1.0f),
+      _spacing(clampPixels(static_cast<float>(_size) * spacing))
 {
+}
+
+int TextLayout::movePen(int pen, long long step)
+{
+    return static_cast<int>(std::max<long long>(-PEN_LIMIT, std::min<long long>(pen + step, PEN_LIMIT)));
 }
 
 unsigned int TextLayout::getSize() const
@@ -146,12 +197,12 @@ const Font::Glyph* TextLayout::glyphOf(char c) const
 
 float TextLayout::glyphWidth(const Font::Glyph& glyph) const
 {
-    return static_cast<float>(glyph.width) * _scale;
+    return std::min(static_cast<float>(glyph.width) * _scale, static_cast<float>(PIXEL_LIMIT));
 }
 
 int TextLayout::advance(float width) const
 {
-    return static_cast<int>(std::floor(width + static_cast<float>(_spacing)));
+    return clampPixels(std::floor(width + static_cast<float>(_spacing)));
 }
 
 unsigned int TextLayout::space() const
@@ -159,9 +210,15 @@ unsigned int TextLayout::space() const
     return _size / 2;
 }
 
+// A measured width within 0 and PIXEL_LIMIT: a negative spacing may take advances below 0.
+static unsigned int clampWidth(long long width)
+{
+    return static_cast<unsigned int>(std::max(0LL, std::min<long long>(width, TextLayout::PIXEL_LIMIT)));
+}
+
 unsigned int TextLayout::measureToken(const char* text, unsigned int length) const
 {
-    unsigned int width = 0;
+    long long width = 0;
     for (unsigned int i = 0; i < length; ++i)
     {
         const char c = text[i];
@@ -170,16 +227,16 @@ unsigned int TextLayout::measureToken(const char* text, unsigned int length) con
         else if (c == ' ')
             width += space();
         else if (const Font::Glyph* glyph = glyphOf(c))
-            width += static_cast<unsigned int>(advance(glyphWidth(*glyph)));
+            width += advance(glyphWidth(*glyph));
     }
-    return width;
+    return clampWidth(width);
 }
 
 TextLayout::WrappedLine TextLayout::wrapLines(const char* text, float width,
                                               const std::function<void(const WrappedLine&)>& lineEnd) const
 {
     WrappedLine line{0, 0, false, false};
-    unsigned int pending = 0;
+    long long pending = 0;
     bool afterBreak = false;
     for (const char* p = text; *p;)
     {
@@ -212,7 +269,7 @@ TextLayout::WrappedLine TextLayout::wrapLines(const char* text, float width,
                 line = WrappedLine{0, 0, false, false};
                 pending = 0;
             }
-            line.width = pending + tokenWidth;
+            line.width = clampWidth(pending + tokenWidth);
             line.count += length;
             pending = 0;
             afterBreak = false;
@@ -265,13 +322,13 @@ TextLayout::Lines TextLayout::measureLines(const char* text, const Rectangle& ar
             if (!*p)
                 break;
             for (; *p == '\n'; ++p)
-                lines.penY += size;
+                lines.penY = movePen(lines.penY, size);
         }
     }
     else
     {
         const WrappedLine last = wrapLines(text, area.width, [&](const WrappedLine& line) {
-            lines.penY += size;
+            lines.penY = movePen(lines.penY, size);
             // The delimiter before a token that did not fit belongs to no
             // line; a token that opens a line leaves that line empty. Only
             // the first break of a run ends a line, as in the walk.
@@ -323,11 +380,11 @@ void TextLayout::walk(const char* text, const Rectangle& area, Font::Justify jus
             return false;
         if (text[i] == '\t' || text[i] == ' ')
         {
-            penX += text[i] == '\t' ? 4 * half : half;
+            penX = movePen(penX, text[i] == '\t' ? 4 * half : half);
             ++count;
             return true;
         }
-        penY += size;
+        penY = movePen(penY, size);
         if (firstBreak)
             breakX = lineStart();
         firstBreak = false;
@@ -340,7 +397,7 @@ void TextLayout::walk(const char* text, const Rectangle& area, Font::Justify jus
         const unsigned int width = measureToken(text + firstChar, tokenChars);
         if ((wrap && right < static_cast<float>(static_cast<long long>(penX) + width)) || lineFull)
         {
-            penY += size;
+            penY = movePen(penY, size);
             count = tokenChars;
             penX = lineStart();
         }
@@ -350,7 +407,7 @@ void TextLayout::walk(const char* text, const Rectangle& area, Font::Justify jus
     auto character = [&](unsigned int i, bool hidden, bool& cut) {
         const Font::Glyph* glyph = glyphOf(text[i]);
         if (!glyph)
-            return listener.character(i, nullptr, penX, penY, 0.0f, false);
+            return listener.character(i, nullptr, penX, penY, 0.0f, !hidden && left <= penX);
         const float width = glyphWidth(*glyph);
         if (right < static_cast<float>(static_cast<int>(width) + penX))
         {
@@ -359,7 +416,7 @@ void TextLayout::walk(const char* text, const Rectangle& area, Font::Justify jus
         }
         if (!listener.character(i, glyph, penX, penY, width, !hidden && left <= penX))
             return false;
-        penX += advance(width);
+        penX = movePen(penX, advance(width));
         return true;
     };
 
@@ -550,8 +607,13 @@ int TextLayout::find(const char* text, const Rectangle& area, const Vector2* loc
 {
     if (!isPixelArea(area))
         return -1;
-    Finder finder(location, index, _size, static_cast<int>(space()), _spacing, *this);
-    walk(text ? text : "", area, justify, wrap, rightToLeft, INT_MIN, finder);
+    if (!text)
+        text = "";
+    Finder finder(location, index, static_cast<unsigned int>(std::strlen(text)), _size, static_cast<int>(space()),
+                  _spacing, *this);
+    // An index is found where drawing would draw it, which keeps a line less than one above the top.
+    const int topLimit = location ? INT_MIN : static_cast<int>(area.y - static_cast<float>(_size));
+    walk(text, area, justify, wrap, rightToLeft, topLimit, finder);
     if (finder.result >= 0 && outLocation)
         *outLocation = finder.location;
     return finder.result;
@@ -603,7 +665,8 @@ Rectangle TextLayout::measure(const char* text, const Rectangle& area, Font::Jus
         records.push_back(Line{INT_MAX, 0});
     };
 
-    int bottom = static_cast<int>(area.y + static_cast<float>(_size));
+    // Many lines of a large size pass the int range: the sums are in 64 bits.
+    long long bottom = static_cast<long long>(area.y + static_cast<float>(_size));
     if (wrap)
     {
         const WrappedLine last = wrapLines(text, area.width, [&](const WrappedLine& line) {
@@ -632,20 +695,20 @@ Rectangle TextLayout::measure(const char* text, const Rectangle& area, Font::Jus
             p += length;
             if (!*p)
                 break;
-            int run = 0;
+            long long run = 0;
             for (; *p == '\n'; ++p)
                 ++run;
             blank.push_back(false);
             bottom += run * size;
-            for (int i = 1; i < run; ++i)
+            for (long long i = 1; i < run; ++i)
                 blankLine();
         }
         bottom += size;
     }
 
-    int height = static_cast<int>(static_cast<float>(bottom) - area.y);
-    const int remaining = static_cast<int>(area.height - static_cast<float>(height));
-    int y = static_cast<int>(area.y);
+    long long height = static_cast<long long>(static_cast<float>(bottom) - area.y);
+    const long long remaining = static_cast<long long>(area.height - static_cast<float>(height));
+    long long y = static_cast<int>(area.y);
     if (vertical == Font::ALIGN_VCENTER)
         y += remaining / 2;
     else if (vertical == Font::ALIGN_BOTTOM)
@@ -656,32 +719,35 @@ Rectangle TextLayout::measure(const char* text, const Rectangle& area, Font::Jus
     // lines next to them go too. An unwrapped text's extra line has no
     // record: it is the first to go below.
     const int flagCount = static_cast<int>(blank.size());
+    const int lineCount = static_cast<int>(records.size()) + 1;
     const int extraLines = wrap ? 0 : 1;
+    // A count of lines, at most one more than the text has.
+    auto lines = [&](double count) { return static_cast<int>(std::max(0.0, std::min(count, double(lineCount)))); };
     int first = 0;
     int hidden = 0;
     int hiddenRecords = 0;
     auto hideBelow = [&]() {
         const double below = static_cast<double>(y) + height - (static_cast<double>(area.y) + area.height);
-        hidden = std::max(0, static_cast<int>(std::ceil(below / size - 1e-6)));
+        hidden = lines(std::ceil(below / size - 1e-6));
         hiddenRecords = std::max(0, hidden - extraLines);
         if (hidden == 0)
             return;
         for (int i = std::max(0, flagCount - hiddenRecords); i < flagCount && blank[i]; ++i)
             height -= size;
-        height -= hidden * size;
+        height -= static_cast<long long>(hidden) * size;
     };
     if (!ignoreClip)
     {
         if (static_cast<float>(y) < area.y)
         {
-            first = std::max(0, static_cast<int>(std::ceil((area.y - static_cast<float>(y)) / size - 1e-6)));
+            first = lines(std::ceil((area.y - static_cast<float>(y)) / size - 1e-6));
             for (int i = first; i < flagCount && blank[i]; ++i)
             {
                 y += size;
                 height -= size;
             }
-            y += size * first;
-            height -= size * first;
+            y += static_cast<long long>(size) * first;
+            height -= static_cast<long long>(size) * first;
         }
         hideBelow();
     }
@@ -694,9 +760,10 @@ Rectangle TextLayout::measure(const char* text, const Rectangle& area, Font::Jus
         minX = std::min(minX, records[i].x);
         maxWidth = std::max(maxWidth, records[i].width);
     }
-    if (first >= end)
+    // Nothing drawn (no line shows, or only empty ones): an empty rectangle at the area's origin.
+    if (first >= end || maxWidth == 0)
         return Rectangle(area.x, area.y, 0.0f, 0.0f);
-    height = std::max(height, 0);
+    height = std::max(height, 0LL);
 
     if (ignoreClip)
         return Rectangle(static_cast<float>(minX), static_cast<float>(y), static_cast<float>(maxWidth),

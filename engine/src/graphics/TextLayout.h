@@ -22,6 +22,11 @@ namespace gameplay
  * are tab, space, newline and carriage return; a token is a run of anything
  * else. Character indices are byte offsets into the text, the end of the
  * text being its length.
+ *
+ * Sizes, glyph widths and spacings come from files and callers: a size, a
+ * drawn width, an advance and a measured width are kept within PIXEL_LIMIT
+ * (a measured width also above 0), and the pen within PEN_LIMIT of the
+ * origin, so that no sum leaves the range of its type.
  */
 class TextLayout
 {
@@ -35,6 +40,15 @@ public:
         const Font::Glyph* glyph;
         unsigned int index;
     };
+
+    /** The largest size, drawn width, advance and measured width, in pixels: far beyond any area. */
+    static constexpr int PIXEL_LIMIT = 1 << 24;
+
+    /** How far from the origin the pen goes, in pixels; nothing is drawn that far. */
+    static constexpr int PEN_LIMIT = 1 << 30;
+
+    /** The pen at pen moved by step, within PEN_LIMIT. */
+    static int movePen(int pen, long long step);
 
     /** What happens to a line that starts above the area. */
     enum Top
@@ -83,12 +97,13 @@ public:
      * Writes the top-left of the character at index (the pen at the end for
      * the text's length) and returns index; -1, leaving outLocation alone,
      * when that character is not laid out (cut at the right edge, below the
-     * area, or past the end).
+     * area, or past the end). A character with a glyph is found exactly when
+     * drawing the text into the area draws it, where it is drawn.
      */
     int getLocationAtIndex(const char* text, const Rectangle& area, unsigned int index, Vector2* outLocation,
                            Font::Justify justify, bool wrap, bool rightToLeft) const;
 
-    /** Sum of the advances of text[0..length), tabs and spaces included. */
+    /** Sum of the advances of text[0..length), tabs and spaces included; from 0 to PIXEL_LIMIT. */
     unsigned int measureToken(const char* text, unsigned int length) const;
 
     /** The glyph of a character, or null; characters are signed 8-bit values. */
@@ -97,7 +112,7 @@ public:
     /** The width a glyph is drawn at this size. */
     float glyphWidth(const Font::Glyph& glyph) const;
 
-    /** How far the pen moves past a glyph drawn width wide. */
+    /** How far the pen moves past a glyph drawn width wide; within PIXEL_LIMIT either way. */
     int advance(float width) const;
 
     /** The advance of a space; a tab is four of them. */

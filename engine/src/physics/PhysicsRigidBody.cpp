@@ -36,6 +36,35 @@ bool PhysicsRigidBody::isMass(float mass)
     return std::isfinite(mass) && mass >= 0.0f;
 }
 
+// Friction, restitution and damping that are no finite number make every
+// contact, and so the body's place and speed, NaN.
+static const char* unfiniteParameter(const PhysicsRigidBody::Parameters& parameters)
+{
+    const struct
+    {
+        const char* key;
+        float value;
+    } numbers[] = {{"friction", parameters.friction},
+                   {"restitution", parameters.restitution},
+                   {"linearDamping", parameters.linearDamping},
+                   {"angularDamping", parameters.angularDamping}};
+    for (const auto& number : numbers)
+    {
+        if (!std::isfinite(number.value))
+            return number.key;
+    }
+    return nullptr;
+}
+
+// Logs, as the setter, why value is refused; false when it is taken.
+static bool refused(const char* setter, const char* name, float value)
+{
+    if (std::isfinite(value))
+        return false;
+    GP_ERROR_AS(setter, "Rigid body %s %g must be a finite number; the body keeps its own.", name, value);
+    return true;
+}
+
 PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape,
                                    const Parameters& parameters, int group, int mask)
     : PhysicsCollisionObject(node, group, mask), _body(nullptr), _mass(parameters.mass), _inDestruction(false),
@@ -50,6 +79,11 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     if (!isMass(_mass))
     {
         GP_ERROR("Rigid body mass %g must be finite and not negative.", _mass);
+        return;
+    }
+    if (const char* key = unfiniteParameter(parameters))
+    {
+        GP_ERROR("Rigid body %s must be a finite number.", key);
         return;
     }
     Vector3 centerOfMassOffset;
@@ -140,6 +174,12 @@ PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, c
     {
         GP_ERROR_AS("create",
                     "Failed to load physics rigid body from properties object; 'mass' must be finite and not negative.");
+        return nullptr;
+    }
+    if (const char* key = unfiniteParameter(parameters))
+    {
+        GP_ERROR_AS("create", "Failed to load physics rigid body from properties object; '%s' must be a finite number.",
+                    key);
         return nullptr;
     }
 
@@ -280,6 +320,8 @@ float PhysicsRigidBody::getFriction() const
 
 void PhysicsRigidBody::setFriction(float friction)
 {
+    if (refused(__func__, "friction", friction))
+        return;
     _body->setFriction(friction);
 }
 
@@ -290,6 +332,8 @@ float PhysicsRigidBody::getRestitution() const
 
 void PhysicsRigidBody::setRestitution(float restitution)
 {
+    if (refused(__func__, "restitution", restitution))
+        return;
     _body->setRestitution(restitution);
 }
 
@@ -305,6 +349,8 @@ float PhysicsRigidBody::getAngularDamping() const
 
 void PhysicsRigidBody::setDamping(float linearDamping, float angularDamping)
 {
+    if (refused(__func__, "linear damping", linearDamping) || refused(__func__, "angular damping", angularDamping))
+        return;
     _body->setDamping(linearDamping, angularDamping);
 }
 

@@ -66,7 +66,8 @@ public:
      * "restitution", "linearDamping", "angularDamping", "kinematic",
      * "anisotropicFriction", "gravity", "angularFactor" and "linearFactor"
      * are read in file order (the last of a repeated key wins); others are
-     * skipped. Null after an error.
+     * skipped. Null after an error, also for a mass, friction, restitution or
+     * damping that is no finite number (or a negative mass).
      */
     static PhysicsRigidBody* create(Node* node, Properties* properties, const char* typeName = "RIGID_BODY");
 
@@ -94,6 +95,7 @@ public:
     float getHeight(float x, float z) const;
 
     float getMass() const;
+    // The setters below refuse, with an error, a number that is not finite: the body keeps its own.
     float getFriction() const;
     void setFriction(float friction);
     float getRestitution() const;
@@ -137,8 +139,9 @@ public:
     void transformChanged(Transform* transform, long cookie) override;
 
 private:
-    // The body is in the world, enabled, unless its mass or its shape is
-    // unusable: then it has no Bullet body and the node drops it.
+    // The body is in the world, enabled, unless its mass, another number of
+    // its parameters or its shape is unusable: then it has no Bullet body and
+    // the node drops it.
     PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape, const Parameters& parameters,
                      int group = 1, int mask = -1);
 

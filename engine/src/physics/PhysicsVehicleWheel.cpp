@@ -25,6 +25,23 @@ static bool isAxis(const Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && v.lengthSquared() > 0.0f;
 }
 
+// A setting that is no finite number, or a radius that is not above 0 (Bullet
+// divides by it), turns the vehicle's position and speed into NaN.
+static bool isSetting(float value, bool positive)
+{
+    return std::isfinite(value) && (!positive || value > 0.0f);
+}
+
+// Logs, as the setter, why value is refused; false when it is taken.
+static bool refused(const char* setter, const char* name, float value, bool positive = false)
+{
+    if (isSetting(value, positive))
+        return false;
+    GP_ERROR_AS(setter, "Wheel %s %g must be a finite number%s; the wheel keeps its own.", name, value,
+                positive ? " greater than 0" : "");
+    return true;
+}
+
 PhysicsVehicleWheel::PhysicsVehicleWheel(Node* node, const PhysicsCollisionShape::Definition& shape,
                                          const PhysicsRigidBody::Parameters& parameters)
     : PhysicsVehicleWheel(node)
@@ -115,15 +132,16 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
     {
         const char* key;
         void (PhysicsVehicleWheel::*set)(float);
-    } floats[] = {{"strutRestLength", &PhysicsVehicleWheel::setStrutRestLength},
-                  {"strutTravelMax", &PhysicsVehicleWheel::setStrutTravelMax},
-                  {"strutStiffness", &PhysicsVehicleWheel::setStrutStiffness},
-                  {"strutDampingCompression", &PhysicsVehicleWheel::setStrutDampingCompression},
-                  {"strutDampingRelaxation", &PhysicsVehicleWheel::setStrutDampingRelaxation},
-                  {"strutForceMax", &PhysicsVehicleWheel::setStrutForceMax},
-                  {"frictionBreakout", &PhysicsVehicleWheel::setFrictionBreakout},
-                  {"wheelRadius", &PhysicsVehicleWheel::setWheelRadius},
-                  {"rollInfluence", &PhysicsVehicleWheel::setRollInfluence}};
+        bool positive;
+    } floats[] = {{"strutRestLength", &PhysicsVehicleWheel::setStrutRestLength, false},
+                  {"strutTravelMax", &PhysicsVehicleWheel::setStrutTravelMax, false},
+                  {"strutStiffness", &PhysicsVehicleWheel::setStrutStiffness, false},
+                  {"strutDampingCompression", &PhysicsVehicleWheel::setStrutDampingCompression, false},
+                  {"strutDampingRelaxation", &PhysicsVehicleWheel::setStrutDampingRelaxation, false},
+                  {"strutForceMax", &PhysicsVehicleWheel::setStrutForceMax, false},
+                  {"frictionBreakout", &PhysicsVehicleWheel::setFrictionBreakout, false},
+                  {"wheelRadius", &PhysicsVehicleWheel::setWheelRadius, true},
+                  {"rollInfluence", &PhysicsVehicleWheel::setRollInfluence, false}};
     static const struct
     {
         const char* key;
@@ -140,8 +158,17 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
             wheel->setSteerable(properties->getBool());
         for (const auto& key : floats)
         {
-            if (std::strcmp(name, key.key) == 0)
-                (wheel->*key.set)(properties->getFloat());
+            if (std::strcmp(name, key.key) != 0)
+                continue;
+            const float value = properties->getFloat();
+            if (!isSetting(value, key.positive))
+            {
+                GP_ERROR("Failed to load vehicle wheel from properties object; '%s' must be a finite number%s.",
+                         key.key, key.positive ? " greater than 0" : "");
+                delete wheel;
+                return nullptr;
+            }
+            (wheel->*key.set)(value);
         }
         for (const auto& key : vectors)
         {
@@ -264,6 +291,8 @@ float PhysicsVehicleWheel::getStrutRestLength() const
 
 void PhysicsVehicleWheel::setStrutRestLength(float length)
 {
+    if (refused(__func__, "strut rest length", length))
+        return;
     if (btWheelInfo* wheel = info())
         wheel->m_suspensionRestLength1 = length;
 }
@@ -277,6 +306,8 @@ float PhysicsVehicleWheel::getStrutTravelMax() const
 
 void PhysicsVehicleWheel::setStrutTravelMax(float travel)
 {
+    if (refused(__func__, "strut travel", travel))
+        return;
     if (btWheelInfo* wheel = info())
         wheel->m_maxSuspensionTravelCm = travel * 100.0f;
 }
@@ -289,6 +320,8 @@ float PhysicsVehicleWheel::getStrutStiffness() const
 
 void PhysicsVehicleWheel::setStrutStiffness(float stiffness)
 {
+    if (refused(__func__, "strut stiffness", stiffness))
+        return;
     if (btWheelInfo* wheel = info())
         wheel->m_suspensionStiffness = stiffness;
 }
@@ -301,6 +334,8 @@ float PhysicsVehicleWheel::getStrutDampingCompression() const
 
 void PhysicsVehicleWheel::setStrutDampingCompression(float damping)
 {
+    if (refused(__func__, "strut damping on compression", damping))
+        return;
     if (btWheelInfo* wheel = info())
         wheel->m_wheelsDampingCompression = damping;
 }
@@ -313,6 +348,8 @@ float PhysicsVehicleWheel::getStrutDampingRelaxation() const
 
 void PhysicsVehicleWheel::setStrutDampingRelaxation(float damping)
 {
+    if (refused(__func__, "strut damping on relaxation", damping))
+        return;
     if (btWheelInfo* wheel = info())
         wheel->m_wheelsDampingRelaxation = damping;
 }
@@ -325,6 +362,8 @@ float PhysicsVehicleWheel::getStrutForceMax() const
 
 void PhysicsVehicleWheel::setStrutForceMax(float force)
 {
+    if (refused(__func__, "strut force", force))
+        return;
     if (btWheelInfo* wheel = info())
         wheel->m_maxSuspensionForce = force;
 }
@@ -337,6 +376,8 @@ float PhysicsVehicleWheel::getFrictionBreakout() const
 
 void PhysicsVehicleWheel::setFrictionBreakout(float friction)
 {
+    if (refused(__func__, "friction breakout", friction))
+        return;
     if (btWheelInfo* wheel = info())
         wheel->m_frictionSlip = friction;
 }
@@ -349,6 +390,8 @@ float PhysicsVehicleWheel::getWheelRadius() const
 
 void PhysicsVehicleWheel::setWheelRadius(float radius)
 {
+    if (refused(__func__, "radius", radius, true))
+        return;
     if (btWheelInfo* wheel = info())
         wheel->m_wheelsRadius = radius;
 }
@@ -362,6 +405,8 @@ float PhysicsVehicleWheel::getRollInfluence() const
 
 void PhysicsVehicleWheel::setRollInfluence(float influence)
 {
+    if (refused(__func__, "roll influence", influence))
+        return;
     if (btWheelInfo* wheel = info())
         wheel->m_rollInfluence = influence;
 }

@@ -50,7 +50,7 @@ public:
      * "frictionBreakout", "wheelRadius" and "rollInfluence" apply in file
      * order ("strutConnectionOffset" from the settings before it). Null,
      * after an error naming the key, when a direction or an axle is zero or
-     * not finite.
+     * not finite, a number is not finite, or the radius is not above 0.
      */
     static PhysicsVehicleWheel* create(Node* node, Properties* properties);
 
@@ -79,6 +79,8 @@ public:
     void getStrutConnectionOffset(Vector3* offset) const;
     void setStrutConnectionOffset(const Vector3& offset);
 
+    // Each setter below refuses, with an error, a value that is not finite,
+    // and the radius one that is not above 0: the wheel keeps its own.
     float getStrutRestLength() const;
     void setStrutRestLength(float length);
 

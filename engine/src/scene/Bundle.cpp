@@ -595,6 +595,18 @@ bool Bundle::readFont(const char* id, FontRecord& record)
             GP_ERROR_AS("loadFont", "Failed to read texture height for font '%s'.", id);
             return false;
         }
+        // A glyph is a piece of its texture: a wider one is no glyph, and its width, scaled to a
+        // drawing size, would leave every range the layout counts in.
+        for (size_t g = 0; g < size.glyphs.size(); ++g)
+        {
+            if (size.glyphs[g].width > size.width)
+            {
+                GP_ERROR_AS("loadFont", "Glyph %zu of font '%s' is %u pixels wide, wider than its texture (%u) in "
+                            "bundle '%s'.",
+                            g, id, size.glyphs[g].width, size.width, _path.c_str());
+                return false;
+            }
+        }
         if (!read(&byteCount))
         {
             GP_ERROR_AS("loadFont", "Failed to read texture byte count for font '%s'.", id);
@@ -650,6 +662,7 @@ void Bundle::clearLoadState()
         loaded.second->release();
     _loadedMeshes.clear();
     _trackedNodes.reset();
+    _nodeIndex.reset();
     _nodesInProgress.clear();
     for (MovedNode& moved : _movedNodes)
     {
@@ -966,6 +979,11 @@ Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeCo
 {
     if (!id)
         return nullptr;
+    if (_nodeIndex)
+    {
+        const auto found = _nodeIndex->find(id);
+        return found == _nodeIndex->end() ? nullptr : found->second;
+    }
     Node* node = sceneContext ? sceneContext->findNode(id, true, true) : nullptr;
     if (!node && nodeContext)
         node = nodeContext->findNode(id, true, true);
@@ -1775,13 +1793,30 @@ void Bundle::addMeshSkin(Model* model, MeshSkinRecord& record)
 
 bool Bundle::resolveJointReferences(Scene* sceneContext, Node* nodeContext)
 {
+    // Many skins naming joints in a large tree would each walk it per joint: the trees are
+    // indexed once. Nodes read while binding are found through the tracked nodes instead.
+    if (!_meshSkins.empty())
+    {
+        std::vector<Node*> nodes;
+        if (sceneContext)
+            sceneContext->findNodes("", nodes, true, false);
+        if (nodeContext)
+            nodeContext->findNodes("", nodes, true, false);
+        _nodeIndex.reset(new std::unordered_map<std::string, Node*>());
+        _nodeIndex->reserve(nodes.size());
+        for (Node* node : nodes)
+            _nodeIndex->emplace(node->getId(), node);
+    }
     // Reading a joint's record may queue more skins: the list grows while it is walked.
-    for (size_t i = 0; i < _meshSkins.size(); ++i)
+    bool resolved = true;
+    for (size_t i = 0; i < _meshSkins.size() && resolved; ++i)
     {
         MeshSkinData data = _meshSkins[i];
-        if (!resolveJoints(data, sceneContext, nodeContext))
-            return false;
+        resolved = resolveJoints(data, sceneContext, nodeContext);
     }
+    _nodeIndex.reset();
+    if (!resolved)
+        return false;
     for (MeshSkinData& data : _meshSkins)
         data.model->release();
     _meshSkins.clear();

@@ -309,6 +309,7 @@ private:
     Node* findOrReadNode(const char* id, Scene* sceneContext, Node* nodeContext);
 
     // The node of that id that already exists in the scene, else under nodeContext; null when none.
+    // While joints are bound, the index of those nodes answers instead of a walk of both trees.
     Node* findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext) const;
 
     // Makes child a child of node; false, after an error, when child is a node whose record is still
@@ -388,6 +389,9 @@ private:
     std::vector<Node*> _heldNodes;
     // The topmost record above each node record whose parent ids a joint lookup of the load followed.
     std::unordered_map<std::string, std::string> _topRecords;
+    // While joints are bound: the nodes of the scene, then of the node context, by id (the first in
+    // the order a search meets them), indexed once per load so that a lookup walks no tree.
+    std::unique_ptr<std::unordered_map<std::string, Node*>> _nodeIndex;
     // The meshes the models of the load were given, by mesh id, each held once.
     std::unordered_map<std::string, Mesh*> _loadedMeshes;
 };

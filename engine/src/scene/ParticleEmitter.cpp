@@ -382,6 +382,12 @@ void ParticleEmitter::update(float elapsedTime)
 {
     if (!isActive())
         return;
+    // Every particle's energy, place and the emission count would become NaN.
+    if (!std::isfinite(elapsedTime))
+    {
+        GP_ERROR("Elapsed time %g is not a finite number; the frame is ignored.", elapsedTime);
+        return;
+    }
 
     _timeRunning += elapsedTime;
     if (_timeRunning < UPDATE_STEP_MS)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -31,6 +32,12 @@ std::string pathOf(Properties* properties, const char* name)
     if (!properties->getPath(name, &path))
         path = properties->getString(name, "");
     return path;
+}
+
+// A size or scale that is not finite would make every vertex, and the bounds, NaN.
+bool isFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // A RAW grid side that converts to unsigned without loss of meaning.
@@ -192,6 +199,14 @@ Terrain* Terrain::create(Properties* properties, const std::string& name)
         GP_WARN("Invalid 'size' value ('%s') in terrain definition: %s", sizeText, name.c_str());
         size = Vector3::zero();
     }
+    if (!isFinite(size))
+    {
+        GP_ERROR("Terrain 'size' (%g, %g, %g) must be finite in terrain definition: %s", size.x, size.y, size.z,
+                 name.c_str());
+        if (heightfield)
+            heightfield->release();
+        return nullptr;
+    }
     int patchSize = terrain->getInt("patchSize");
     int detailLevels = terrain->getInt("detailLevels");
     float skirtScale = terrain->getFloat("skirtScale");
@@ -239,6 +254,12 @@ Terrain* Terrain::create(HeightField* heightfield, const Vector3& scale, unsigne
     if (!heightfield)
     {
         GP_WARN("A terrain needs a height field.");
+        return nullptr;
+    }
+    if (!isFinite(scale))
+    {
+        GP_ERROR("Terrain scale (%g, %g, %g) must be finite.", scale.x, scale.y, scale.z);
+        heightfield->release();
         return nullptr;
     }
 
@@ -420,6 +441,12 @@ bool Terrain::addLayer(int index, const char* texturePath, const Vector2& textur
 {
     if (!texturePath || !*texturePath)
         return false;
+    if (!std::isfinite(textureRepeat.x) || !std::isfinite(textureRepeat.y))
+    {
+        GP_ERROR("Terrain layer repeat (%g, %g) of '%s' must be finite.", textureRepeat.x, textureRepeat.y,
+                 texturePath);
+        return false;
+    }
     bool result = true;
     size_t mostLayers = 0;
     for (TerrainPatch* patch : _patches)

@@ -69,7 +69,7 @@ public:
     /**
      * A terrain of heightfield, taking over the caller's reference to it.
      * scale is the size of one grid cell in x and z and the height multiplier
-     * in y. A patchSize of 0 cuts patches of the default size (32 cells, or
+     * in y; null, with an error, when it is not finite. A patchSize of 0 cuts patches of the default size (32 cells, or
      * the grid's side when smaller); detailLevels is at least 1 and at most
      * MAX_DETAIL_LEVELS. A normal map that cannot be loaded is left out; a
      * null or empty materialPath means DEFAULT_MATERIAL_PATH.
@@ -109,7 +109,8 @@ public:
      * a tiling texture repeated textureRepeat times across the terrain,
      * mixed in through a channel (0 red to 3 alpha) of the blend map when
      * there is one. A layer of the same index is replaced. False without a
-     * texture path or when a matching patch cannot load the texture.
+     * texture path, with an error for a repeat that is not finite, or when a
+     * matching patch cannot load the texture.
      */
     bool addLayer(int index, const char* texturePath, const Vector2& textureRepeat = Vector2::one(),
                   const char* blendPath = nullptr, int blendChannel = 0, int row = -1, int column = -1);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,15 @@ TEST(TextLayoutTest, MeasuresBoundsInTheArea)
         {"a line that starts a whole line above the area", "a\nbb\nc", Rectangle(0, 0, 100, 40),
          Font::ALIGN_BOTTOM_LEFT, true, false, Rectangle(0, 0, 24, 40)},
         {"nothing fits", "abc", Rectangle(5, 7, 100, 10), Font::ALIGN_TOP_LEFT, true, false, Rectangle(5, 7, 0, 0)},
+        // No glyph in view: an empty rectangle at the area's origin.
+        {"only line breaks", "\n\n\n", Rectangle(5, 7, 100, 100), Font::ALIGN_TOP_RIGHT, false, false,
+         Rectangle(5, 7, 0, 0)},
+        {"only line breaks, wrapped", "\n\n\n", Rectangle(5, 7, 100, 100), Font::ALIGN_TOP_RIGHT, true, true,
+         Rectangle(5, 7, 0, 0)},
+        {"only the empty lines between two show", "a\n\n\n\n\n\nb", Rectangle(5, 7, 100, 40),
+         Font::ALIGN_VCENTER_LEFT, true, false, Rectangle(5, 7, 0, 0)},
+        {"only the empty lines after a line above show", "aaa\n\n\n\n", Rectangle(5, 7, 100, 40),
+         Font::ALIGN_BOTTOM_LEFT, true, false, Rectangle(5, 7, 0, 0)},
     };
     for (const Row& row : rows)
     {
@@ -265,6 +276,50 @@ int locationOf(const Case& c, unsigned int index, Vector2* location)
                                          c.wrap, c.rightToLeft);
 }
 
+}
+
+// A character with a glyph is found by its index exactly when drawing the text draws it: not
+// when it is cut at the right edge (also the first of its word), left of the area, on a line
+// that does not show above or below it. Within a word it is found where it is drawn.
+TEST(TextLayoutTest, AnIndexIsFoundExactlyWhenItsGlyphIsDrawn)
+{
+    std::vector<Case> layouts(std::begin(LAYOUTS), std::end(LAYOUTS));
+    const Case more[] = {
+        {"abc defgh", Rectangle(0, 0, 50, 100), Font::ALIGN_TOP_LEFT, false, false},
+        {"abc defgh", Rectangle(0, 0, 50, 100), Font::ALIGN_TOP_LEFT, false, true},
+        {"abcdefgh ij", Rectangle(0, 0, 50, 100), Font::ALIGN_TOP_RIGHT, false, false},
+        {"a\nb\nc\nd", Rectangle(0, 0, 100, 50), Font::ALIGN_TOP_LEFT, false, false},
+        {"a\nb\nc\nd\ne", Rectangle(0, 0, 100, 40), Font::ALIGN_BOTTOM_LEFT, true, false},
+        {"ab cd ef gh", Rectangle(0, 0, 40, 30), Font::ALIGN_VCENTER_HCENTER, true, true},
+    };
+    layouts.insert(layouts.end(), std::begin(more), std::end(more));
+    for (const Case& c : layouts)
+    {
+        SCOPED_TRACE(describe(c));
+        std::map<unsigned int, Vector2> drawn;
+        layoutAt().layout(c.text, c.area, static_cast<Font::Justify>(c.justify), c.wrap, c.rightToLeft,
+                          TextLayout::KEEP_LINE_ABOVE, [&](const TextLayout::Placement& p) {
+                              drawn[p.index] = Vector2(static_cast<float>(p.x), static_cast<float>(p.y));
+                          });
+        const std::string text = c.text;
+        for (unsigned int i = 0; i < text.size(); ++i)
+        {
+            if (!layoutAt().glyphOf(text[i]) || text[i] == ' ')
+                continue;
+            Vector2 location(-1000, -1000);
+            const int result = locationOf(c, i, &location);
+            const auto glyph = drawn.find(i);
+            EXPECT_EQ(result, glyph == drawn.end() ? -1 : static_cast<int>(i)) << "index " << i;
+            // A word's first character is found at the pen before the word, as a caret after the space.
+            const bool startsWord = i == 0 || text[i - 1] == ' ' || text[i - 1] == '\n';
+            const bool endsWord = i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\n';
+            if (glyph != drawn.end() && !startsWord && !endsWord)
+            {
+                EXPECT_EQ(location.x, glyph->second.x) << "index " << i;
+                EXPECT_EQ(location.y, glyph->second.y) << "index " << i;
+            }
+        }
+    }
 }
 
 // Every character that is laid out is found again at its own location, and a

@@ -627,6 +627,44 @@ TEST_F(SceneBundleTest, SkinsOnOneLongJointChainFollowItsParentIdsOnce)
     scene->release();
 }
 
+// 400 skins naming eight joints each of a tree of 2,051 joints: every skin binds the
+// tree's own joints, its root the tree's root. (bench/ times a far larger one.)
+TEST_F(SceneBundleTest, ManySkinsOverALargeTreeBindItsJoints)
+{
+    const unsigned int branches = 50;
+    const unsigned int leaves = 40;
+    const unsigned int skins = 400;
+    const unsigned int joints = 8;
+    Bundle* bundle = fromBytes(gameplay::test::skinnedTreeBundle(branches, leaves, skins, joints));
+    ASSERT_NE(bundle, nullptr);
+    Scene* scene = bundle->loadScene();
+    bundle->release();
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_EQ(log.text(), "");
+
+    gameplay::Joint* root = nullptr;
+    for (unsigned int i = 0; i < skins; ++i)
+    {
+        Node* skinned = scene->findNode(("n" + std::to_string(i)).c_str(), false);
+        ASSERT_NE(skinned, nullptr);
+        gameplay::MeshSkin* skin = skinned->getModel()->getSkin();
+        ASSERT_EQ(skin->getJointCount(), joints);
+        root = root ? root : skin->getJoint(0u);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(skin->getRootJoint(), root) << i;
+        for (unsigned int t = 0; t < joints; ++t)
+        {
+            const std::string id = gameplay::test::treeSkinJoint(i, t, joints, branches, leaves);
+            gameplay::Joint* joint = skin->getJoint(t);
+            ASSERT_NE(joint, nullptr) << i << " " << id;
+            EXPECT_EQ(joint->getId(), id);
+            EXPECT_EQ(t == 0 ? root : root->findNode(id.c_str()), joint) << "the tree's own joint " << id;
+        }
+    }
+    EXPECT_STREQ(root->getId(), "r");
+    scene->release();
+}
+
 // 400 models naming one mesh record share one mesh: what a load builds
 // follows the file, not the file times the models.
 TEST_F(SceneBundleTest, ModelsNamingOneMeshShareItWithinALoad)

@@ -162,8 +162,4 @@ TEST_P(Shortcut, CrossingTheFieldsToTheGateNeverWins)
 INSTANTIATE_TEST_SUITE_P(Levels, Shortcut,
                          ::testing::Combine(::testing::Range(0, MainGame::LEVEL_COUNT),
                                             ::testing::Values(1000.0 / 60.0, 50.0)),
-                         [](const ::testing::TestParamInfo<std::tuple<int, double>>& info) {
-                             return "L" + std::to_string(std::get<0>(info.param) + 1) + "_" +
-                                    std::to_string(static_cast<int>(std::lround(1000.0 / std::get<1>(info.param)))) +
-                                    "fps";
-                         });
+                         RacerFixture::levelClockName);

@@ -2,8 +2,10 @@
 #include "BundleWriter.h"
 #include "core/FileSystem.h"
 #include "graphics/Font.h"
+#include "graphics/TextLayout.h"
 #include "GLContext.h"
 #include "LogCapture.h"
+#include "MathPrint.h"
 #include "graphics/SpriteBatch.h"
 #include "TempDir.h"
 #include "graphics/Texture.h"
@@ -25,16 +27,18 @@ using gameplay::test::TempDir;
 namespace
 {
 
-// Two glyphs (space and '!') whose widths tell the sizes apart, over a 4 x 2 texture.
+// Two glyphs (space and '!') whose widths tell the sizes apart, over a 32 x 2 texture (no
+// glyph is wider than its texture) whose first texel tells them apart too.
 BundleWriter::FontSize fontSize(uint32_t size, uint32_t format = 0)
 {
     BundleWriter::FontSize s;
     s.size = size;
     s.characterSet = " !";
     s.glyphs = {{32, size / 4, 0.0f, 0.0f, 0.5f, 1.0f}, {33, size / 2, 0.5f, 0.0f, 1.0f, 1.0f}};
-    s.width = 4;
+    s.width = 32;
     s.height = 2;
-    s.texels = {static_cast<uint8_t>(size), 1, 2, 3, 4, 5, 6, 255};
+    for (unsigned int i = 0; i < s.width * s.height; ++i)
+        s.texels.push_back(static_cast<uint8_t>(i == 0 ? size : i * 4));
     s.format = format;
     return s;
 }
@@ -188,4 +192,86 @@ TEST_F(BundleFontTest, TheGeneratedGameFontLoadsByPathAlone)
     bundle->release();
     font->release();
     EXPECT_TRUE(log.errors().empty()) << log.text();
+}
+
+// Glyph widths, drawing sizes and spacings that leave the ranges the layout counts in: a glyph
+// wider than its texture is refused when read; a wide glyph drawn far larger than its font, and
+// a spacing that takes advances below 0, lay out and measure within clamped bounds.
+TEST_F(BundleFontTest, GlyphWidthsSizesAndSpacingsOutOfRangeAreRefusedOrClamped)
+{
+    const unsigned int limit = gameplay::TextLayout::PIXEL_LIMIT;
+    struct Row
+    {
+        const char* what;
+        uint32_t glyphWidth;
+        uint32_t textureWidth;
+        uint32_t fontSize;
+        unsigned int drawSize;
+        float spacing;
+        std::string error;
+        // What measureText gives for "!!!" at drawSize, and in a 100 x 100 area, ignoring it.
+        unsigned int width, height;
+        gameplay::Rectangle bounds;
+    };
+    const std::string path = files.path() + "f.gpb";
+    const Row rows[] = {
+        {"a glyph wider than its texture", 0x80000000u, 4, 16, 16, 0.125f,
+         "loadFont -- Glyph 1 of font 'f' is 2147483648 pixels wide, wider than its texture (4) in bundle '" + path +
+             "'.",
+         0, 0, {}},
+        {"a glyph as wide as its texture, drawn at the largest size", 32, 32, 1, 0x7fffffffu, 0.125f, "", limit, limit,
+         gameplay::Rectangle(0, 0, float(limit), float(2 * limit))},
+        {"a spacing that takes the pen back", 1, 4, 8, 8, -0.5f, "", 0, 8, gameplay::Rectangle(0, 0, 0, 0)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        BundleWriter::FontSize size = fontSize(row.fontSize);
+        size.glyphs[1].width = row.glyphWidth;
+        size.width = row.textureWidth;
+        size.height = 1;
+        size.texels.assign(row.textureWidth, 255);
+        BundleWriter w(1, 4);
+        ASSERT_TRUE(w.addFont("f", "Family", 0, {size}));
+        ASSERT_TRUE(w.save(path));
+        Bundle* bundle = Bundle::create(path.c_str());
+        ASSERT_NE(bundle, nullptr);
+        Font* font = bundle->loadFont("f");
+        bundle->release();
+        if (!row.error.empty())
+        {
+            EXPECT_EQ(font, nullptr);
+            EXPECT_EQ(log.errors(), std::vector<std::string>{row.error});
+            continue;
+        }
+        ASSERT_NE(font, nullptr) << log.text();
+        font->setCharacterSpacing(row.spacing);
+
+        unsigned int width = 0;
+        unsigned int height = 0;
+        font->measureText("!!!", row.drawSize, &width, &height);
+        EXPECT_EQ(width, row.width);
+        EXPECT_EQ(height, row.height);
+        const gameplay::Rectangle area(0, 0, 100, 100);
+        gameplay::Rectangle bounds;
+        font->measureText("!!!", area, row.drawSize, &bounds, Font::ALIGN_TOP_LEFT, false, true);
+        EXPECT_EQ(bounds, row.bounds);
+        // Every other layout walk of the same text and size runs clean under the sanitizers.
+        for (bool wrap : {false, true})
+        {
+            font->measureText("!!! !!!\n!", area, row.drawSize, &bounds, Font::ALIGN_BOTTOM_RIGHT, wrap, false);
+            gameplay::Vector2 location;
+            font->getIndexAtLocation("!!! !!!", area, row.drawSize, gameplay::Vector2(50, 50), &location,
+                                     Font::ALIGN_VCENTER_HCENTER, wrap, false);
+            font->getLocationAtIndex("!!! !!!", area, row.drawSize, &location, 5, Font::ALIGN_TOP_LEFT, wrap, true);
+            font->drawText("!!! !!!", area, gameplay::Vector4::one(), row.drawSize, Font::ALIGN_TOP_LEFT, wrap, false);
+            delete font->createText("!!!\n!!!", area, gameplay::Vector4::one(), row.drawSize, Font::ALIGN_TOP_LEFT,
+                                    wrap, false);
+        }
+        font->drawText("!!!\t!\n!", 10, 10, gameplay::Vector4::one(), row.drawSize);
+        font->finish();
+        EXPECT_TRUE(log.errors().empty()) << log.text();
+        font->release();
+    }
 }

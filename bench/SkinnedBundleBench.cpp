@@ -1,0 +1,96 @@
+// Loading a bundle of many skins over one large tree of joints (the hostile
+// bundle of tests/support/HostileBundles.h): 20,101 joints nested in one node
+// record and 5,000 models whose skins name eight of them each, about 5.7 MB,
+// read from memory into a scene with loadScene on Mesa's software renderer.
+// Beside it, the same bundle with models that have no skins (the reader
+// without joint binding) and a copy of its bytes. The goal is under a second,
+// within a few times the load without skins: joints are looked up in an index
+// built once per load, never by a walk of the tree per joint.
+
+#include "core/MemoryStream.h"
+#include "scene/Bundle.h"
+#include "scene/Scene.h"
+
+#include "GLBenchWorld.h"
+#include "HostileBundles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace gameplay;
+
+namespace
+{
+
+const unsigned int BRANCHES = 100;
+const unsigned int LEAVES = 200;
+const unsigned int SKINS = 5000;
+const unsigned int JOINTS = 8;
+
+// The two bundles, written once.
+struct SkinnedTree
+{
+    SkinnedTree()
+        : skinned(test::skinnedTreeBundle(BRANCHES, LEAVES, SKINS, JOINTS)),
+          plain(test::skinnedTreeBundle(BRANCHES, LEAVES, SKINS, JOINTS, false))
+    {
+    }
+
+    bool ready() const { return bench::startGL(); }
+
+    std::string skinned;
+    std::string plain;
+};
+
+void loadScene(benchmark::State& state, const std::string& bytes)
+{
+    for (auto _ : state)
+    {
+        Bundle* bundle = Bundle::create(MemoryStream::create(bytes.data(), bytes.size()), "skins.gpb");
+        Scene* scene = bundle ? bundle->loadScene() : nullptr;
+        if (bundle)
+            bundle->release();
+        if (!scene)
+        {
+            state.SkipWithError("the scene did not load");
+            return;
+        }
+        scene->release();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_LoadManySkinsOverALargeTree(benchmark::State& state)
+{
+    if (SkinnedTree* tree = bench::readyWorld<SkinnedTree>(state, "no GL context"))
+        loadScene(state, tree->skinned);
+}
+BENCHMARK(BM_LoadManySkinsOverALargeTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: the same tree and models, no skins to bind.
+void BM_LoadTheTreeAndModelsWithoutSkins(benchmark::State& state)
+{
+    if (SkinnedTree* tree = bench::readyWorld<SkinnedTree>(state, "no GL context"))
+        loadScene(state, tree->plain);
+}
+BENCHMARK(BM_LoadTheTreeAndModelsWithoutSkins)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopyManySkinsBundleBytes(benchmark::State& state)
+{
+    SkinnedTree* tree = bench::readyWorld<SkinnedTree>(state, "no GL context");
+    if (!tree)
+        return;
+    for (auto _ : state)
+    {
+        std::unique_ptr<char[]> copy(new char[tree->skinned.size()]);
+        std::memcpy(copy.get(), tree->skinned.data(), tree->skinned.size());
+        benchmark::DoNotOptimize(copy.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(tree->skinned.size()));
+}
+BENCHMARK(BM_CopyManySkinsBundleBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}
