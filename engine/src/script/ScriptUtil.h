@@ -341,9 +341,10 @@ public:
      * Reads the object, or the array of objects, at index as type, the
      * class's registered name:
      * - nil gives null; with nonNull it logs a warning and fails;
-     * - a userdata of type or of a class derived from it gives the object
-     *   (borrowed), reached as type; an empty one fails (logged with
-     *   nonNull); any other userdata fails without a message;
+     * - an object made as type or as a class derived from it (its tag
+     *   decides, not its metatable) gives the object (borrowed), reached as
+     *   type; an empty one fails (logged with nonNull); any other userdata
+     *   fails without a message;
      * - a table gives an owned array of copies of its elements from 1 up to
      *   #t or the first nil, for classes copied by value only (vectors,
      *   rectangles, ...): a table of reference-counted or other objects
