@@ -3,6 +3,10 @@
 #include "app/Platform.h"
 #include "script/ScriptController.h"
 
+#include "LogCapture.h"
+
+#include <regex>
+
 namespace gameplay
 {
 namespace test
@@ -35,7 +39,38 @@ void ScriptFixture::SetUp()
         "    local parts = {}\n"
         "    for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
         "    notes = notes .. table.concat(parts, ' ') .. ';'\n"
+        "end\n"
+        "function __runAsCall(chunk)\n"
+        "    local ok, e = pcall(chunk)\n"
+        "    if not ok then note('error', (tostring(e):gsub('^%[string \".-\"%]:%d+: ', ''))) end\n"
         "end\n");
+}
+
+std::string ScriptFixture::runAsCall(const std::string& script, std::string* warnings)
+{
+    lua("function __call() __runAsCall(function()\n" + script + "\nend) end");
+    LogCapture log;
+    scripts->executeFunction<void>("__call");
+    lua("collectgarbage()");
+    if (warnings)
+    {
+        // "name -- [string "..."]:2: text" reads "name -- text".
+        static const std::regex position("\\[string \".*?\"\\]:[0-9]+: ");
+        warnings->clear();
+        for (const std::string& warning : log.warnings())
+            *warnings += (warnings->empty() ? "" : "\n") + std::regex_replace(warning, position, "");
+    }
+    return notes();
+}
+
+void ScriptFixture::expectRows(const CallRow* rows, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::string warnings;
+        EXPECT_EQ(rows[i].notes, runAsCall(rows[i].script, &warnings)) << rows[i].what;
+        EXPECT_EQ(rows[i].warnings, warnings) << rows[i].what;
+    }
 }
 
 void ScriptFixture::lua(const std::string& chunk)

@@ -43,6 +43,33 @@ protected:
     /** The notes written since the last call, each "arg arg ...;". */
     std::string notes();
 
+    /**
+     * Runs script lines as a script function the engine calls (through
+     * executeFunction), then collects garbage. Gives the notes they wrote,
+     * then "error <message>;" when they raised (the message without its
+     * script position), and sets warnings, when given, to the warnings
+     * logged meanwhile, one a line, their script positions taken out.
+     */
+    std::string runAsCall(const std::string& script, std::string* warnings = nullptr);
+
+    /** A few script lines, what they note (then "error <message>;"), and the warnings they log (one a line). */
+    struct CallRow
+    {
+        const char* what;
+        const char* script;
+        const char* notes;
+        const char* warnings;
+    };
+
+    /** Runs each row through runAsCall and expects its notes and warnings. */
+    void expectRows(const CallRow* rows, size_t count);
+
+    template <size_t N>
+    void expectRows(const CallRow (&rows)[N])
+    {
+        expectRows(rows, N);
+    }
+
     ScriptController* scripts = nullptr;
     lua_State* state = nullptr;
 

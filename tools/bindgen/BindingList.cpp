@@ -117,9 +117,12 @@ bool readBindingList(const std::string& listText, const std::string& annotationT
         {
             list.fixed[words[1]] = rest(2);
         }
-        else if ((verb == "keeps" || verb == "gives" || verb == "lent") && words.size() >= 2)
+        else if ((verb == "keeps" || verb == "gives" || verb == "lent" || verb == "needs") && words.size() >= 2)
         {
-            auto& names = verb == "keeps" ? list.keeps : verb == "gives" ? list.gives : list.lent;
+            auto& names = verb == "keeps"   ? list.keeps
+                          : verb == "gives" ? list.gives
+                          : verb == "lent"  ? list.lent
+                                            : list.needs;
             for (const std::string& name : rest(1))
                 names.insert(name);
         }
@@ -127,6 +130,15 @@ bool readBindingList(const std::string& listText, const std::string& annotationT
         {
             for (const std::string& name : rest(2))
                 list.takes[words[1]].insert(name);
+        }
+        else if ((verb == "reads" || verb == "writes" || verb == "index") && words.size() >= 4 &&
+                 words[1].find("::") != std::string::npos)
+        {
+            auto& sized = verb == "reads" ? list.reads : verb == "writes" ? list.writes : list.index;
+            std::string count;
+            for (const std::string& word : rest(3))
+                count += (count.empty() ? "" : " ") + word;
+            sized[words[1]][words[2]] = count;
         }
         else
         {

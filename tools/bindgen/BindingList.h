@@ -19,9 +19,11 @@ namespace bindgen
  *
  *     pending NAME...           listed names the headers do not have yet
  *     owned [static] PATTERN... object results whose reference passes to the
- *                               script; PATTERN is "Class::method", '*'
- *                               matching any text; "static" limits the
- *                               patterns that follow to static functions
+ *                               script, and texts made for the caller (the
+ *                               script gets a copy, the text is freed);
+ *                               PATTERN is "Class::method", '*' matching
+ *                               any text; "static" limits the patterns that
+ *                               follow to static functions
  *     only CLASS NAME...        the class shows exactly these names ("new" is
  *                               the constructor)
  *     own CLASS NAME...         of the names the class adds to its bases',
@@ -44,6 +46,27 @@ namespace bindgen
  *     lent CLASS...             objects of the class handed to script
  *                               functions live for the call only: their
  *                               script objects are emptied when it returns
+ *     reads CLASS::METHOD NAME COUNT   (METHOD "new": the constructor)
+ *                               the call reads COUNT elements of the array
+ *                               parameter NAME: the script must give at
+ *                               least that many, or gets a script error
+ *     writes CLASS::METHOD NAME COUNT
+ *                               the call writes COUNT elements into the
+ *                               number array NAME: the binding makes an
+ *                               array of that size, starting as the script's
+ *                               table, and copies it into the table after
+ *     needs CLASS...            a pointer to one of these classes that is
+ *                               not const (and has no null default) is
+ *                               written or read through unchecked: the
+ *                               parameter takes an object, never nil or a
+ *                               table
+ *     index CLASS::METHOD NAME COUNT
+ *                               the index parameter NAME must be below
+ *                               COUNT, or the script gets a script error
+ *
+ * COUNT is a C++ expression, the rest of the line: it may name the
+ * function's parameters (a parameter the script left out stands for its
+ * default) and self, the object, for a member.
  *
  * '#' starts a comment. CLASS is the qualified native name ("Theme::Style").
  */
@@ -65,6 +88,11 @@ struct BindingList
     std::map<std::string, std::set<std::string>> takes;
     std::set<std::string> gives;
     std::set<std::string> lent;
+    std::set<std::string> needs;
+    // Function to parameter to the count expression.
+    std::map<std::string, std::map<std::string, std::string>> reads;
+    std::map<std::string, std::map<std::string, std::string>> writes;
+    std::map<std::string, std::map<std::string, std::string>> index;
 
     /** Whether the result of function (qualified, "Node::create") passes its reference to the script. */
     bool isOwned(const std::string& function, bool isStatic) const;

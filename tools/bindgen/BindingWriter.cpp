@@ -1,7 +1,9 @@
 #include "BindingWriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -69,6 +71,38 @@ bool isArrayElement(const std::string& name)
                                                    "unsigned char",  "unsigned short", "unsigned int", "unsigned long",
                                                    "float",          "double"};
     return ELEMENTS.count(name) != 0;
+}
+
+// Replaces each identifier of expression found in names by its replacement,
+// leaving the first identifier (the parameter the expression checks) alone.
+std::string replaceNames(const std::string& expression, const std::string& own,
+                         const std::map<std::string, std::string>& names)
+{
+    if (names.empty())
+        return expression;
+    std::string result;
+    for (size_t i = 0; i < expression.size();)
+    {
+        const char c = expression[i];
+        const bool starts = std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+        if (!starts)
+        {
+            result += c;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < expression.size() &&
+               (std::isalnum(static_cast<unsigned char>(expression[end])) || expression[end] == '_'))
+            ++end;
+        const std::string word = expression.substr(i, end - i);
+        // A member after "." or "->" is not a parameter.
+        const bool member = (i >= 1 && expression[i - 1] == '.') || (i >= 2 && expression.compare(i - 2, 2, "->") == 0);
+        const auto found = names.find(word);
+        result += !member && word != own && found != names.end() ? found->second : word;
+        i = end;
+    }
+    return result;
 }
 
 // What a wrapper entry refers to, for its file's includes.
@@ -159,6 +193,8 @@ private:
     // Annotations that matched what is bound: "Class::method name" for takes.
     std::set<std::string> _takesUsed;
     std::set<std::string> _givesUsed;
+    // "Class::method name" for reads, writes and index.
+    std::set<std::string> _sizedUsed;
 };
 
 bool Writer::isValueClass(const std::string& qualified) const
@@ -435,7 +471,17 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
     Uses memberUses;
     std::vector<std::string> spellings;
     std::vector<std::string> names;
+    // What the call is given for each parameter: its name, or a check of it ("values.reads(count)").
+    std::vector<std::string> passed;
     const bool keeps = _list.keeps.count(full) != 0;
+    const auto sizedBy = [&full](const std::map<std::string, std::map<std::string, std::string>>& sized,
+                                 const std::string& name) -> const std::string* {
+        const auto function = sized.find(full);
+        if (function == sized.end())
+            return nullptr;
+        const auto parameter = function->second.find(name);
+        return parameter == function->second.end() ? nullptr : &parameter->second;
+    };
     for (const Parameter& parameter : member.parameters)
     {
         const TypeRef& type = parameter.type;
@@ -451,13 +497,41 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
             skipped.push_back(full + ": " + why);
             return;
         }
-        if (taken(parameter.name) && type.pointers == 1 && type.base == TypeRef::RECORD)
+        const std::string name =
+            parameter.name == "self" || parameter.name == "value" ? parameter.name + "_" : parameter.name;
+        std::string argument = name;
+        const std::string* reads = sizedBy(_list.reads, parameter.name);
+        const std::string* writes = sizedBy(_list.writes, parameter.name);
+        const std::string* index = sizedBy(_list.index, parameter.name);
+        if ((reads || writes) && type.pointers == 1 && type.base != TypeRef::CHAR)
+        {
+            // An array the call reads or writes a stated number of elements of.
+            const std::string element = spelling.substr(0, spelling.size() - 1);
+            spelling = "const ScriptWrapper::Array<" + element + ">&";
+            argument = reads ? name + ".reads(" + *reads + ")" : name + ".writes(" + *writes + ")";
+            _sizedUsed.insert(full + " " + parameter.name);
+        }
+        else if (index && type.pointers == 0 && (type.base == TypeRef::SIGNED || type.base == TypeRef::UNSIGNED))
+        {
+            spelling = "ScriptWrapper::Index<" + spelling + ">";
+            argument = name + ".below(" + *index + ")";
+            _sizedUsed.insert(full + " " + parameter.name);
+        }
+        else if (taken(parameter.name) && type.pointers == 1 && type.base == TypeRef::RECORD)
         {
             spelling = "ScriptWrapper::Taken<" + type.name + ">";
             _takesUsed.insert(full + " " + parameter.name);
         }
+        else if (type.pointers == 1 && type.base == TypeRef::RECORD && !type.constTarget && !parameter.nullDefault &&
+                 _list.needs.count(type.name))
+        {
+            // A value the call writes into (a vector, a matrix) or reads unchecked: it needs one.
+            spelling = type.name + "&";
+            argument = "&" + name;
+        }
         spellings.push_back(spelling);
-        names.push_back(parameter.name == "self" || parameter.name == "value" ? parameter.name + "_" : parameter.name);
+        names.push_back(name);
+        passed.push_back(argument);
     }
     std::string wrap = "%";
     if (member.kind == Member::CONSTRUCTOR)
@@ -467,7 +541,9 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         skipped.push_back(full + ": " + why);
         return;
     }
-    else if (member.result.pointers == 1 && member.result.base == TypeRef::RECORD &&
+    else if (member.result.pointers == 1 &&
+             (member.result.base == TypeRef::RECORD ||
+              (member.result.base == TypeRef::CHAR && !member.result.constTarget)) &&
              _list.isOwned(full, member.kind == Member::STATIC_METHOD))
         wrap = "ScriptWrapper::owned(%)";
     uses.classes.insert(memberUses.classes.begin(), memberUses.classes.end());
@@ -496,10 +572,17 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         std::string parameters = self;
         std::string arguments;
         std::string signature;
+        // A check may name a parameter this form leaves out: its default stands for it.
+        std::map<std::string, std::string> defaults;
+        for (size_t i = count; i < member.parameters.size(); ++i)
+        {
+            if (i < last)
+                defaults[names[i]] = "(" + member.parameters[i].defaultValue + ")";
+        }
         for (size_t i = 0; i < count; ++i)
         {
             parameters += (parameters.empty() ? "" : ", ") + spellings[i] + " " + names[i];
-            arguments += (i ? ", " : "") + names[i];
+            arguments += (i ? ", " : "") + replaceNames(passed[i], names[i], defaults);
             signature += spellings[i] + ",";
         }
         for (size_t i = 0; i < fixedValues.size(); ++i)
@@ -589,7 +672,7 @@ void Writer::writeClass(const std::string& qualified)
     const bool collects = (derivesFromRef(qualified) || model.hasVirtuals || !model.destructorBlocked) &&
                           (hide == _list.hide.end() || !hide->second.count("__gc"));
     // How its objects are handed to script functions as arguments.
-    std::string passing;
+    std::string passing = "BORROWED";
     if (_list.lent.count(qualified))
         passing = "LENT";
     else if (derivesFromRef(qualified) || model.hasVirtuals)
@@ -671,11 +754,8 @@ void Writer::writeClass(const std::string& qualified)
     source << "    ScriptUtil::registerClass(\"" << name << "\", lua_members, "
            << (constructs ? "lua_" + name + "__init" : "nullptr") << ", "
            << (collects ? "lua_" + name + "__gc" : "nullptr") << ", lua_statics, " << scopeLiteral(scope) << ");\n";
-    if (!passing.empty())
-    {
-        source << "    ScriptUtil::setObjectHandling(\"" << name << "\", ScriptWrapper::handling<" << qualified
-               << ">(ScriptWrapper::" << passing << "));\n";
-    }
+    source << "    ScriptUtil::setObjectHandling(\"" << name << "\", ScriptWrapper::handling<" << qualified
+           << ">(ScriptWrapper::" << passing << "));\n";
     source << "}\n";
 
     if (!skipped.empty())
@@ -710,11 +790,16 @@ void Writer::writeEnum(const EnumModel& model)
     header << "// Conversions of " << type << " to and from the enumerators' names, which scripts use.\n\n";
     header << "/** The value named s; 0 for a name it does not know. */\n";
     header << type << " lua_enumFromString_" << name << "(const char* s);\n\n";
+    header << "/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */\n";
+    header << "bool lua_enumFind_" << name << "(const char* s, " << type << "* value);\n\n";
     header << "/** The name of e; \"\" for a value it does not name. */\n";
     header << "const char* lua_stringFromEnum_" << name << "(" << type << " e);\n\n";
     header << "template <>\nstruct ScriptEnum<" << type << ">\n{\n";
+    header << "    static constexpr const char* TYPE = \"" << type << "\";\n";
     header << "    static " << type << " fromString(const char* s)\n    {\n";
     header << "        return lua_enumFromString_" << name << "(s);\n    }\n";
+    header << "    static bool find(const char* s, " << type << "* value)\n    {\n";
+    header << "        return lua_enumFind_" << name << "(s, value);\n    }\n";
     header << "    static const char* toString(" << type << " e)\n    {\n";
     header << "        return lua_stringFromEnum_" << name << "(e);\n    }\n};\n\n}\n\n#endif\n";
     _bindings.files["lua_" + name + ".h"] = header.str();
@@ -726,10 +811,14 @@ void Writer::writeEnum(const EnumModel& model)
     for (const auto& enumerator : model.enumerators)
         source << "    {" << prefix << enumerator.first << ", \"" << enumerator.first << "\"},\n";
     source << "};\n\n";
-    source << type << " lua_enumFromString_" << name << "(const char* s)\n{\n";
+    source << "bool lua_enumFind_" << name << "(const char* s, " << type << "* value)\n{\n";
     source << "    for (const auto& enumerator : lua_enumerators_" << name << ")\n    {\n";
-    source << "        if (s && std::strcmp(s, enumerator.name) == 0)\n            return enumerator.value;\n    }\n";
-    source << "    return static_cast<" << type << ">(0);\n}\n\n";
+    source << "        if (s && std::strcmp(s, enumerator.name) == 0)\n        {\n";
+    source << "            *value = enumerator.value;\n            return true;\n        }\n    }\n";
+    source << "    return false;\n}\n\n";
+    source << type << " lua_enumFromString_" << name << "(const char* s)\n{\n";
+    source << "    " << type << " value = static_cast<" << type << ">(0);\n";
+    source << "    lua_enumFind_" << name << "(s, &value);\n    return value;\n}\n\n";
     source << "const char* lua_stringFromEnum_" << name << "(" << type << " e)\n{\n";
     source << "    for (const auto& enumerator : lua_enumerators_" << name << ")\n    {\n";
     source << "        if (enumerator.value == e)\n            return enumerator.name;\n    }\n";
@@ -1014,6 +1103,22 @@ bool Writer::write(std::string& error)
     {
         if (!isBoundClass(lent))
             report("annotation lends class " + lent + ", which is not bound");
+    }
+    for (const std::string& needed : _list.needs)
+    {
+        if (!isBoundClass(needed))
+            report("annotation needs objects of class " + needed + ", which is not bound");
+    }
+    for (const auto* sized : {&_list.reads, &_list.writes, &_list.index})
+    {
+        for (const auto& function : *sized)
+        {
+            for (const auto& parameter : function.second)
+            {
+                if (!_sizedUsed.count(function.first + " " + parameter.first))
+                    report("annotation sizes " + function.first + " " + parameter.first + ", which is not bound");
+            }
+        }
     }
     return true;
 }

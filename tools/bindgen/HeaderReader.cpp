@@ -204,6 +204,7 @@ Parameter parameterOf(CXTranslationUnit unit, CXCursor cursor, unsigned index)
         for (auto token = equals + 1; token != tokens.end(); ++token)
             value += *token;
         parameter.nullDefault = value == "nullptr" || value == "NULL" || value == "0";
+        parameter.defaultValue = value;
     }
     return parameter;
 }

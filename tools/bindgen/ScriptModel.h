@@ -50,6 +50,8 @@ struct Parameter
     bool hasDefault = false;
     // The default is a null pointer ("nullptr", "NULL" or "0").
     bool nullDefault = false;
+    // The default's tokens joined ("0", "true", "nullptr").
+    std::string defaultValue;
 };
 
 /** A public function, constructor or data member of a class. */

@@ -36,8 +36,16 @@ AIMessage::~AIMessage()
     delete[] _parameters;
 }
 
+// A count from a script can be anything: past this it is a mistake, not a message.
+static const unsigned int MAX_PARAMETER_COUNT = 1024;
+
 AIMessage* AIMessage::create(unsigned int id, const char* sender, const char* receiver, unsigned int parameterCount)
 {
+    if (parameterCount > MAX_PARAMETER_COUNT)
+    {
+        GP_WARN("A message has at most %u parameters; %u asked for.", MAX_PARAMETER_COUNT, parameterCount);
+        return nullptr;
+    }
     return new AIMessage(id, sender, receiver, parameterCount);
 }
 

@@ -39,7 +39,11 @@ public:
         STRING = 6
     };
 
-    /** A new message with parameterCount UNDEFINED parameters; null texts read as empty. */
+    /**
+     * A new message with parameterCount UNDEFINED parameters; null texts
+     * read as empty. A message has at most 1024 parameters: more log a
+     * warning and give null.
+     */
     static AIMessage* create(unsigned int id, const char* sender, const char* receiver, unsigned int parameterCount);
 
     /** Frees the message and the texts its parameters hold; null does nothing. */

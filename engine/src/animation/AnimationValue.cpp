@@ -7,9 +7,21 @@
 namespace gameplay
 {
 
+// A count from a script can be anything; past this (64 MB of floats) it is a mistake, not a value.
+static const unsigned int MAX_COMPONENT_COUNT = 1u << 24;
+
+static unsigned int checkedCount(unsigned int componentCount)
+{
+    if (componentCount <= MAX_COMPONENT_COUNT)
+        return componentCount;
+    GP_ERROR_AS("AnimationValue", "A value has at most %u components; %u asked for: it has none.",
+                MAX_COMPONENT_COUNT, componentCount);
+    return 0;
+}
+
 AnimationValue::AnimationValue(unsigned int componentCount)
-    : _componentCount(componentCount), _componentSize(componentCount * sizeof(float)),
-      _value(new float[componentCount]())
+    : _componentCount(checkedCount(componentCount)), _componentSize(_componentCount * sizeof(float)),
+      _value(new float[_componentCount]())
 {
 }
 

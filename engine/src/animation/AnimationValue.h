@@ -17,7 +17,10 @@ class AnimationValue
     friend class AnimationClip;
 
 public:
-    /** An array of componentCount floats; the contents start at 0. */
+    /**
+     * An array of componentCount floats; the contents start at 0. More than
+     * 2^24 components log an error and make a value of none.
+     */
     explicit AnimationValue(unsigned int componentCount);
 
     AnimationValue(const AnimationValue& copy);

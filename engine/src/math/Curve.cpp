@@ -2,8 +2,8 @@
 #include "core/Logger.h"
 #include "math/Quaternion.h"
 
-#include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace gameplay
@@ -330,10 +330,24 @@ Curve::~Curve()
     delete _quaternionOffset;
 }
 
+// A curve keeps three values of its components per point in one block; past
+// this many floats (256 MB) a size is a mistake rather than key frames.
+static const uint64_t MAX_CURVE_FLOATS = uint64_t(1) << 26;
+
 Curve* Curve::create(unsigned int pointCount, unsigned int componentCount)
 {
-    assert(pointCount > 0);
-    return new Curve(pointCount > 0 ? pointCount : 1, componentCount);
+    if (pointCount == 0)
+    {
+        GP_ERROR("A curve needs at least one point.");
+        return nullptr;
+    }
+    if (uint64_t(pointCount) * componentCount * 3 > MAX_CURVE_FLOATS)
+    {
+        GP_ERROR("A curve of %u points of %u components is larger than %llu floats.", pointCount, componentCount,
+                 static_cast<unsigned long long>(MAX_CURVE_FLOATS));
+        return nullptr;
+    }
+    return new Curve(pointCount, componentCount);
 }
 
 unsigned int Curve::getPointCount() const
@@ -361,17 +375,32 @@ void Curve::setPoint(unsigned int index, float time, float* value, Interpolation
     setPoint(index, time, value, type, nullptr, nullptr);
 }
 
+bool Curve::hasPoint(const char* caller, unsigned int index) const
+{
+    if (index < _pointCount)
+        return true;
+    GP_ERROR_AS(caller, "Point %u is out of range; the curve has %u points.", index, _pointCount);
+    return false;
+}
+
 void Curve::setPoint(unsigned int index, float time, float* value, InterpolationType type, float* inValue, float* outValue)
 {
-    assert(index < _pointCount);
-    assert(time >= 0.0f && time <= 1.0f);
-    assert(_pointCount == 1 || index != 0 || time == 0.0f);
-    assert(_pointCount == 1 || index != _pointCount - 1 || time == 1.0f);
-    if (index >= _pointCount)
+    if (!hasPoint(__func__, index))
         return;
+    if (!(time >= 0.0f && time <= 1.0f))
+    {
+        GP_ERROR("Point %u is given time %g; times lie from 0 to 1.", index, time);
+        return;
+    }
+    // The ends of the curve stay at its ends: evaluation runs from the first key to the last.
+    if (_pointCount > 1 && ((index == 0 && time != 0.0f) || (index == _pointCount - 1 && time != 1.0f)))
+    {
+        GP_ERROR("Point %u is given time %g; the first point of a curve is at time 0 and the last at 1.", index, time);
+        return;
+    }
 
     Point& point = _points[index];
-    point.time = clamp(time, 0.0f, 1.0f);
+    point.time = time;
     point.type = type;
     if (value)
         std::memcpy(point.value, value, _componentSize);
@@ -383,8 +412,7 @@ void Curve::setPoint(unsigned int index, float time, float* value, Interpolation
 
 void Curve::setTangent(unsigned int index, InterpolationType type, float* inValue, float* outValue)
 {
-    assert(index < _pointCount);
-    if (index >= _pointCount)
+    if (!hasPoint(__func__, index))
         return;
 
     Point& point = _points[index];
@@ -402,22 +430,22 @@ void Curve::evaluate(float time, float* dst) const
 
 void Curve::evaluate(float time, float startTime, float endTime, float loopBlendTime, float* dst) const
 {
-    assert(dst);
-    assert(startTime >= 0.0f && startTime <= endTime && endTime <= 1.0f);
-    assert(loopBlendTime >= 0.0f);
     if (!dst)
+    {
+        GP_ERROR("A curve needs somewhere to write its value.");
         return;
+    }
+    if (!(startTime >= 0.0f && startTime <= endTime && endTime <= 1.0f) || !(loopBlendTime >= 0.0f))
+    {
+        GP_ERROR("Range %g to %g (loop blend %g) is not within 0 to 1, in order.", startTime, endTime, loopBlendTime);
+        return;
+    }
 
     if (_pointCount == 1)
     {
         std::memcpy(dst, _points[0].value, _componentSize);
         return;
     }
-
-    startTime = clamp(startTime, 0.0f, 1.0f);
-    endTime = clamp(endTime, startTime, 1.0f);
-    if (!(loopBlendTime >= 0.0f))
-        loopBlendTime = 0.0f;
 
     int min = 0;
     int max = static_cast<int>(_pointCount) - 1;
@@ -523,8 +551,7 @@ int Curve::findSegment(float time, int lo, int hi) const
         else
             lo = mid + 1;
     }
-    // Only a time before the first key or keys out of order land outside the range.
-    assert(hi >= first && hi <= last);
+    // Only a time before the first key or keys out of order (a script may set them so) land outside the range.
     return hi < first ? first : (hi > last ? last : hi);
 }
 

@@ -15,9 +15,11 @@ namespace gameplay
  * components may be declared a rotation quaternion (setQuaternionOffset); it
  * is then interpolated spherically instead of component by component.
  *
- * The setters and evaluate() assert their preconditions. In release builds a
- * broken precondition is clamped or ignored; nothing outside the curve's own
- * arrays or the caller's destination is ever touched.
+ * The setters and evaluate() check what they are given (scripts reach them):
+ * a point out of range, a time outside 0 to 1 or an end point moved, a
+ * missing destination or a range out of order logs an error and changes
+ * nothing; nothing outside the curve's own arrays or the caller's
+ * destination is ever touched.
  */
 class Curve : public Ref
 {
@@ -51,7 +53,8 @@ public:
     /**
      * A new curve with one reference. Every key time is 0 except the last
      * one's, 1; every type is LINEAR; values and tangents start at 0.
-     * A point count of 0 is a caller error and is raised to 1.
+     * No point, or more than 2^26 floats of values and tangents, logs an
+     * error and gives null.
      */
     static Curve* create(unsigned int pointCount, unsigned int componentCount);
 
@@ -68,13 +71,14 @@ public:
 
     /**
      * Sets a key's time and type and copies each of value, inValue and outValue
-     * that is not null. index must be below the point count and time in [0, 1];
-     * with more than one point the first key takes time 0 and the last time 1.
-     * An index out of range is ignored; a time outside [0, 1] is clamped.
+     * that is not null (component count floats each). index must be below the
+     * point count and time in [0, 1]; with more than one point the first key
+     * takes time 0 and the last time 1. Otherwise logs an error and changes
+     * nothing.
      */
     void setPoint(unsigned int index, float time, float* value, InterpolationType type, float* inValue, float* outValue);
 
-    /** Sets a key's type and copies each non-null tangent; an index out of range is ignored. */
+    /** Sets a key's type and copies each non-null tangent; an index out of range logs an error. */
     void setTangent(unsigned int index, InterpolationType type, float* inValue, float* outValue);
 
     /** Evaluates over the whole curve, without loop blending. */
@@ -86,7 +90,8 @@ public:
      * falls back to the key before it); time 0 to 1 runs over that range.
      * With loopBlendTime 0 time is clamped to the range; otherwise a time past
      * the range blends from its last key back to its first over loopBlendTime.
-     * A null dst does nothing; out-of-range times are clamped.
+     * A null dst, a range outside 0 to 1 or out of order, or a negative
+     * loopBlendTime logs an error and writes nothing.
      */
     void evaluate(float time, float startTime, float endTime, float loopBlendTime, float* dst) const;
 
@@ -118,6 +123,9 @@ private:
 
     Curve(const Curve&) = delete;
     Curve& operator=(const Curve&) = delete;
+
+    /** Whether index names a point; logs an error as caller when not. */
+    bool hasPoint(const char* caller, unsigned int index) const;
 
     int findSegment(float time, int lo, int hi) const;
 

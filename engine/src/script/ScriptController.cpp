@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstring>
 
 namespace gameplay
@@ -54,58 +55,43 @@ static const char* const DOFILE_DEFINITION =
 // A call asks the stack for room for this many arguments at once, then for each further one.
 static const int ARGUMENTS_IN_FIRST_ROOM = 8;
 
-/** The text of the error object on top of the stack. */
-static const char* errorText(lua_State* state)
+/**
+ * The text of the error object on top of the stack. A number is written
+ * here rather than converted in place: lua_tostring would allocate, and an
+ * allocation outside a protected call may run a finalizer that raises.
+ */
+static std::string errorText(lua_State* state)
 {
-    const char* text = lua_tostring(state, -1);
-    return text ? text : "(error object is not a string)";
-}
-
-// Lua work that can raise (metamethods, finalizers) runs through these under
-// a protected call: outside one, an error ends the process.
-
-static int getGlobalProtected(lua_State* state)
-{
-    lua_getglobal(state, lua_tostring(state, 1));
-    return 1;
-}
-
-// Walks "a.b.c" from the globals: every part but the last must give a table.
-// Returns the value and whether the walk got to it.
-static int walkPathProtected(lua_State* state)
-{
-    size_t length = 0;
-    const char* part = lua_tolstring(state, 1, &length);
-    const char* end = part + length;
-    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    while (true)
+    if (lua_type(state, -1) == LUA_TSTRING)
+        return lua_tostring(state, -1);
+    if (lua_type(state, -1) == LUA_TNUMBER)
     {
-        const char* dot = static_cast<const char*>(std::memchr(part, '.', end - part));
-        const char* partEnd = dot ? dot : end;
-        if (partEnd == part)
-            break;
-        lua_pushlstring(state, part, partEnd - part);
-        lua_gettable(state, -2);
-        if (!dot)
-        {
-            lua_pushboolean(state, 1);
-            return 2;
-        }
-        if (!lua_istable(state, -1))
-            break;
-        lua_remove(state, -2);
-        part = dot + 1;
+        char text[64];
+        std::snprintf(text, sizeof(text), LUA_NUMBER_FMT, lua_tonumber(state, -1));
+        return text;
     }
-    lua_pushnil(state);
-    lua_pushboolean(state, 0);
-    return 2;
+    return "(error object is not a string)";
 }
 
-static int setGlobalProtected(lua_State* state)
+// Every piece of Lua work the controller does for native code runs inside
+// one protected call: any allocation can start a collector step, and a
+// finalizer (__gc) that raises during a step outside a protected call would
+// end the process. Each runs a C function given its work as a light
+// userdata (pushing those two allocates nothing).
+template <typename Work>
+static int runProtected(lua_State* state, int (*function)(lua_State*), Work* work)
 {
-    lua_settop(state, 2);
-    lua_setglobal(state, lua_tostring(state, 1));
-    return 0;
+    lua_pushcfunction(state, function);
+    lua_pushlightuserdata(state, work);
+    return lua_pcall(state, 1, 0, 0);
+}
+
+template <typename Work>
+static Work& workOf(lua_State* state)
+{
+    Work* work = static_cast<Work*>(lua_touserdata(state, 1));
+    lua_pop(state, 1);
+    return *work;
 }
 
 static int collectGarbageProtected(lua_State* state)
@@ -120,16 +106,10 @@ static int collectGarbageProtected(lua_State* state)
 static int lua_convert(lua_State* state)
 {
     if (lua_gettop(state) != 2)
-    {
-        lua_pushstring(state, "Invalid number of parameters (expected 2).");
-        lua_error(state);
-    }
+        return luaL_error(state, "Invalid number of parameters (expected 2).");
     if (lua_type(state, 1) != LUA_TUSERDATA || lua_type(state, 2) != LUA_TSTRING ||
         !ScriptUtil::convertObject(state, 1, lua_tostring(state, 2)))
-    {
-        lua_pushstring(state, "lua_convert - Failed to match the given parameters to a valid function signature.");
-        lua_error(state);
-    }
+        return luaL_error(state, "lua_convert - Failed to match the given parameters to a valid function signature.");
     return 0;
 }
 
@@ -189,7 +169,8 @@ void ScriptController::initialize()
     {
         if (!runDefinition(_lua, definition.text))
         {
-            GP_ERROR("Failed to load custom %s function with error: '%s'.", definition.function, errorText(_lua));
+            GP_ERROR("Failed to load custom %s function with error: '%s'.", definition.function,
+                     errorText(_lua).c_str());
             lua_pop(_lua, 1);
             return;
         }
@@ -243,6 +224,16 @@ ScriptController::Running::~Running()
         _controller->close();
 }
 
+// Compiles and runs a file (the work is its name).
+static int loadFileProtected(lua_State* state)
+{
+    const std::string& file = workOf<const std::string>(state);
+    if (luaL_loadfile(state, file.c_str()) != LUA_OK)
+        return lua_error(state);
+    lua_call(state, 0, 0);
+    return 0;
+}
+
 void ScriptController::loadScript(const char* path, bool forceReload)
 {
     if (!_lua || !path)
@@ -256,11 +247,11 @@ void ScriptController::loadScript(const char* path, bool forceReload)
     Running running(this);
 
     // The script library opens the file itself: resource aliases do not apply.
-    const std::string file = FileSystem::isAbsolutePath(path) ? path : FileSystem::getResourcePath() + std::string(path);
+    std::string file = FileSystem::isAbsolutePath(path) ? path : FileSystem::getResourcePath() + std::string(path);
     const int top = lua_gettop(_lua);
-    if (luaL_loadfile(_lua, file.c_str()) != LUA_OK || lua_pcall(_lua, 0, LUA_MULTRET, 0) != LUA_OK)
+    if (runProtected(_lua, loadFileProtected, &file) != LUA_OK)
     {
-        GP_WARN("Failed to run Lua script with error: '%s'.", errorText(_lua));
+        GP_WARN("Failed to run Lua script with error: '%s'.", errorText(_lua).c_str());
         // A forced reload of a path that had loaded keeps it.
         if (!loaded)
             _loadedScripts.erase(path);
@@ -369,7 +360,7 @@ void ScriptController::runFinalizeCallbacks()
         lua_pushcfunction(_lua, collectGarbageProtected);
         if (lua_pcall(_lua, 0, 0, 0) != LUA_OK)
         {
-            GP_WARN("Failed to collect script garbage with error '%s'.", errorText(_lua));
+            GP_WARN("Failed to collect script garbage with error '%s'.", errorText(_lua).c_str());
             lua_pop(_lua, 1);
         }
     }
@@ -479,89 +470,82 @@ static bool readValue(lua_State* state, T* value, const char** expected)
 
 // --- Globals ------------------------------------------------------------------
 
-// Every call looks its function up: inline, so a plain name costs about what lua_getglobal does.
-inline ScriptController::Lookup ScriptController::pushGlobalByPath(const char* name)
+// Pushes the value of a global ("name") or of a path of table fields
+// ("a.b.c", every part but the last a table), metamethods and all: it runs
+// inside a protected call. A plain name is always found (nil included).
+ScriptController::Lookup ScriptController::pushGlobalByPath(lua_State* state, const char* name)
 {
-    size_t length = 0;
-    for (; name[length]; ++length)
+    const char* dot = std::strchr(name, '.');
+    if (!dot)
     {
-        if (name[length] == '.')
-            return pushPath(name);
-    }
-    // Plain names stay cheap: a raw read, which leaves the globals table below the value.
-    lua_rawgeti(_lua, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushlstring(_lua, name, length);
-    lua_rawget(_lua, -2);
-    if (!lua_isnil(_lua, -1))
+        lua_getglobal(state, name);
         return FOUND;
-    // A nil counts as found, unless a metatable of the globals answers
-    // through __index, or raises: that lookup is protected.
-    if (!lua_getmetatable(_lua, -2))
-        return FOUND;
-    lua_pop(_lua, 3);
-    lua_pushcfunction(_lua, getGlobalProtected);
-    lua_pushlstring(_lua, name, length);
-    return lua_pcall(_lua, 1, 1, 0) == LUA_OK ? FOUND : FAILED;
-}
-
-ScriptController::Lookup ScriptController::pushPath(const char* name)
-{
-    lua_pushcfunction(_lua, walkPathProtected);
-    lua_pushstring(_lua, name);
-    if (lua_pcall(_lua, 1, 2, 0) != LUA_OK)
-        return FAILED;
-    const bool found = lua_toboolean(_lua, -1) != 0;
-    lua_pop(_lua, found ? 1 : 2);
-    return found ? FOUND : MISSING;
-}
-
-bool ScriptController::pushGlobalForGetter(const char* name)
-{
-    if (!_lua || !name || !lua_checkstack(_lua, 4))
-        return false;
-    switch (pushGlobalByPath(name))
+    }
+    const char* part = name;
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    while (true)
     {
-    case FOUND:
-        return true;
-    case FAILED:
-        GP_WARN("Failed to read global '%s' with error '%s'.", name, errorText(_lua));
-        return false;
-    default:
-        return false;
+        const char* partEnd = dot ? dot : part + std::strlen(part);
+        if (partEnd == part)
+            return MISSING;
+        lua_pushlstring(state, part, partEnd - part);
+        lua_gettable(state, -2);
+        lua_remove(state, -2);
+        if (!dot)
+            return FOUND;
+        if (!lua_istable(state, -1))
+            return MISSING;
+        part = dot + 1;
+        dot = std::strchr(part, '.');
     }
 }
 
-namespace
+// A getter's work: the name, and how to read the value into the result.
+struct ScriptController::GlobalRead
 {
-
-// Each getter puts the stack back as it found it.
-class StackRestore
-{
-public:
-    explicit StackRestore(lua_State* state) : _state(state), _top(state ? lua_gettop(state) : 0) {}
-    ~StackRestore()
-    {
-        if (_state)
-            lua_settop(_state, _top);
-    }
-
-private:
-    lua_State* _state;
-    int _top;
+    ScriptController* controller;
+    const char* name;
+    bool (*read)(ScriptController* controller, lua_State* state, void* value);
+    void* value;
+    bool found;
 };
 
+int ScriptController::readGlobalProtected(lua_State* state)
+{
+    GlobalRead& work = workOf<GlobalRead>(state);
+    work.found = pushGlobalByPath(state, work.name) == FOUND &&
+                 work.read(work.controller, state, work.value);
+    return 0;
+}
+
+template <typename T>
+static bool readGlobalValue(ScriptController*, lua_State* state, void* value)
+{
+    const char* expected = nullptr;
+    return readValue(state, static_cast<T*>(value), &expected);
+}
+
+bool ScriptController::readGlobal(const char* name, bool (*read)(ScriptController*, lua_State*, void*), void* value)
+{
+    if (!_lua || !name || !lua_checkstack(_lua, 2))
+        return false;
+    Running running(this);
+    const int top = lua_gettop(_lua);
+    GlobalRead work{this, name, read, value, false};
+    if (runProtected(_lua, readGlobalProtected, &work) != LUA_OK)
+    {
+        GP_WARN_AS("getGlobal", "Failed to read global '%s' with error '%s'.", name, errorText(_lua).c_str());
+        work.found = false;
+    }
+    lua_settop(_lua, top);
+    return work.found;
 }
 
 template <typename T>
 T ScriptController::getValue(const char* name, T defaultValue)
 {
-    Running running(this);
-    StackRestore restore(_lua);
     T value;
-    const char* expected = nullptr;
-    if (!pushGlobalForGetter(name) || !readValue(_lua, &value, &expected))
-        return defaultValue;
-    return value;
+    return readGlobal(name, readGlobalValue<T>, &value) ? value : defaultValue;
 }
 
 bool ScriptController::getBool(const char* name, bool defaultValue)
@@ -619,165 +603,205 @@ double ScriptController::getDouble(const char* name, double defaultValue)
     return getValue<double>(name, defaultValue);
 }
 
-const char* ScriptController::getString(const char* name)
+bool ScriptController::readGlobalText(ScriptController* controller, lua_State* state, void* value)
 {
-    Running running(this);
-    StackRestore restore(_lua);
-    if (!pushGlobalForGetter(name))
-        return nullptr;
-    if (lua_type(_lua, -1) == LUA_TSTRING)
-        return lua_tostring(_lua, -1);
-    if (lua_type(_lua, -1) != LUA_TNUMBER)
-        return nullptr;
+    const char** text = static_cast<const char**>(value);
+    if (lua_type(state, -1) == LUA_TSTRING)
+    {
+        *text = lua_tostring(state, -1);
+        return true;
+    }
+    if (lua_type(state, -1) != LUA_TNUMBER)
+        return false;
     // No global holds a number's text, so the controller keeps it.
-    _numberText = lua_tostring(_lua, -1);
-    return _numberText.c_str();
+    controller->_numberText = lua_tostring(state, -1);
+    *text = controller->_numberText.c_str();
+    return true;
 }
 
-void ScriptController::setGlobal(const char* name)
+const char* ScriptController::getString(const char* name)
 {
-    lua_rawgeti(_lua, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    if (!lua_getmetatable(_lua, -1))
-    {
-        lua_pushstring(_lua, name);
-        lua_pushvalue(_lua, -3);
-        lua_rawset(_lua, -3);
-        lua_pop(_lua, 2);
-        return;
-    }
-    // A __newindex metamethod may answer (or raise).
-    lua_pop(_lua, 2);
-    lua_pushcfunction(_lua, setGlobalProtected);
-    lua_insert(_lua, -2);
-    lua_pushstring(_lua, name);
-    lua_insert(_lua, -2);
-    if (lua_pcall(_lua, 2, 0, 0) != LUA_OK)
-    {
-        GP_WARN("Failed to set global '%s' with error '%s'.", name, errorText(_lua));
-        lua_pop(_lua, 1);
-    }
+    const char* text = nullptr;
+    return readGlobal(name, readGlobalText, &text) ? text : nullptr;
+}
+
+// A setter's work: the name and the value to push.
+struct ScriptController::GlobalWrite
+{
+    const char* name;
+    void (*push)(lua_State* state, const void* value);
+    const void* value;
+};
+
+int ScriptController::writeGlobalProtected(lua_State* state)
+{
+    GlobalWrite& work = workOf<GlobalWrite>(state);
+    work.push(state, work.value);
+    lua_setglobal(state, work.name);
+    return 0;
 }
 
 // Setters need the state and a name; they do nothing without either.
-template <typename Push>
-void ScriptController::setValue(const char* name, Push push)
+void ScriptController::writeGlobal(const char* name, void (*push)(lua_State*, const void*), const void* value)
 {
-    if (!_lua || !name || !lua_checkstack(_lua, 4))
+    if (!_lua || !name || !lua_checkstack(_lua, 2))
         return;
     Running running(this);
-    push(_lua);
-    setGlobal(name);
+    const int top = lua_gettop(_lua);
+    GlobalWrite work{name, push, value};
+    if (runProtected(_lua, writeGlobalProtected, &work) != LUA_OK)
+        GP_WARN_AS("setGlobal", "Failed to set global '%s' with error '%s'.", name, errorText(_lua).c_str());
+    lua_settop(_lua, top);
+}
+
+template <typename T>
+static void pushInteger(lua_State* state, const void* value)
+{
+    lua_pushinteger(state, static_cast<lua_Integer>(*static_cast<const T*>(value)));
+}
+
+template <typename T>
+static void pushUnsigned(lua_State* state, const void* value)
+{
+    // Lua 5.2's unsigned type has 32 bits; a wider value goes as a number.
+    lua_pushnumber(state, static_cast<lua_Number>(*static_cast<const T*>(value)));
+}
+
+template <typename T>
+static void pushReal(lua_State* state, const void* value)
+{
+    lua_pushnumber(state, static_cast<lua_Number>(*static_cast<const T*>(value)));
 }
 
 void ScriptController::setBool(const char* name, bool v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushboolean(state, v); });
+    writeGlobal(
+        name, [](lua_State* state, const void* value) { lua_pushboolean(state, *static_cast<const bool*>(value)); },
+        &v);
 }
 
 void ScriptController::setChar(const char* name, char v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushinteger(state, v); });
+    writeGlobal(name, pushInteger<char>, &v);
 }
 
 void ScriptController::setShort(const char* name, short v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushinteger(state, v); });
+    writeGlobal(name, pushInteger<short>, &v);
 }
 
 void ScriptController::setInt(const char* name, int v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushinteger(state, v); });
+    writeGlobal(name, pushInteger<int>, &v);
 }
 
 void ScriptController::setLong(const char* name, long v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushinteger(state, v); });
+    writeGlobal(name, pushInteger<long>, &v);
 }
 
 void ScriptController::setUnsignedChar(const char* name, unsigned char v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushunsigned(state, v); });
+    writeGlobal(name, pushUnsigned<unsigned char>, &v);
 }
 
 void ScriptController::setUnsignedShort(const char* name, unsigned short v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushunsigned(state, v); });
+    writeGlobal(name, pushUnsigned<unsigned short>, &v);
 }
 
 void ScriptController::setUnsignedInt(const char* name, unsigned int v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushunsigned(state, v); });
+    writeGlobal(name, pushUnsigned<unsigned int>, &v);
 }
 
 void ScriptController::setUnsignedLong(const char* name, unsigned long v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushunsigned(state, static_cast<lua_Unsigned>(v)); });
+    writeGlobal(name, pushUnsigned<unsigned long>, &v);
 }
 
 void ScriptController::setFloat(const char* name, float v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushnumber(state, v); });
+    writeGlobal(name, pushReal<float>, &v);
 }
 
 void ScriptController::setDouble(const char* name, double v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushnumber(state, v); });
+    writeGlobal(name, pushReal<double>, &v);
 }
 
 void ScriptController::setString(const char* name, const char* v)
 {
-    setValue(name, [v](lua_State* state) { lua_pushstring(state, v); });
+    writeGlobal(
+        name, [](lua_State* state, const void* value) { lua_pushstring(state, static_cast<const char*>(value)); }, v);
 }
 
 // --- Calling script functions -------------------------------------------------
 
-bool ScriptController::executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list)
+// One call of a script function: what to call with what, how to read its
+// result, and what became of it.
+struct ScriptController::Call
 {
-    if (!_lua)
-        return false;
-    if (!func)
+    enum Outcome
     {
-        GP_ERROR("Lua function name must be non-null.");
-        return false;
+        CALLED,
+        MISSING,          // a dotted name whose path ends before the function
+        INVALID_ARGUMENT, // a code the signature does not know; invalid holds it
+        TOO_MANY          // the stack cannot take the arguments
+    };
+
+    ScriptController* controller;
+    int resultCount;
+    const char* func;
+    const char* args;
+    va_list* list;
+    // Reads the result into value; false, with the kind it needed, when it cannot.
+    bool (*read)(lua_State* state, void* value, const char** expected);
+    void* value;
+
+    Outcome outcome;
+    char invalid;
+    bool resultRead;
+    const char* expected;
+    const char* got;
+    // Objects lent for the call, emptied when it ends, however it ends.
+    std::vector<ScriptUtil::LuaObject*> lent;
+};
+
+int ScriptController::callProtected(lua_State* state)
+{
+    Call& call = workOf<Call>(state);
+    call.controller->pushAndCall(state, call);
+    return 0;
+}
+
+void ScriptController::pushAndCall(lua_State* state, Call& call)
+{
+    // Room for the lookup, the function and the first arguments at once, an
+    // object taking up to three slots (itself, its metatable while it is
+    // made, a copy kept below the function while it is lent); then for each
+    // further argument on its own.
+    if (!lua_checkstack(state, 4 + 3 * ARGUMENTS_IN_FIRST_ROOM))
+    {
+        call.outcome = Call::TOO_MANY;
+        return;
     }
-    if (args && *args && !list)
+    if (pushGlobalByPath(state, call.func) == MISSING)
     {
-        GP_ERROR("Lua function argument list must be non-null.");
-        return false;
-    }
-    // Pushing never raises: the stack is asked for room first (the lookup, the
-    // function and the first arguments at once, an object taking up to three
-    // slots: itself, its metatable while it is made and a copy kept below the
-    // function; each further argument on its own), and a stack that cannot
-    // grow abandons the call.
-    if (!lua_checkstack(_lua, 4 + 3 * ARGUMENTS_IN_FIRST_ROOM))
-    {
-        GP_ERROR("Too many arguments.");
-        return false;
-    }
-    switch (pushGlobalByPath(func))
-    {
-    case MISSING:
-        GP_WARN("Failed to call function '%s'", func);
-        return false;
-    case FAILED:
-        GP_WARN("Failed to call function '%s' with error '%s'.", func, errorText(_lua));
-        return false;
-    default:
-        break;
+        call.outcome = Call::MISSING;
+        return;
     }
 
-    // Objects lent for the call are kept below the function (found when the first is pushed), to be emptied
-    // once it returns.
+    // Objects lent for the call are kept below the function (found when the first is pushed), so they live
+    // until it returns.
     int function = 0;
-    int lent = 0;
     int argumentCount = 0;
-    for (const char* s = args; s && *s; ++s)
+    for (const char* s = call.args; s && *s; ++s)
     {
-        if (argumentCount >= ARGUMENTS_IN_FIRST_ROOM && !lua_checkstack(_lua, 3))
+        if (argumentCount >= ARGUMENTS_IN_FIRST_ROOM && !lua_checkstack(state, 3))
         {
-            GP_ERROR("Too many arguments.");
-            return false;
+            call.outcome = Call::TOO_MANY;
+            return;
         }
         // A code of several characters must be complete: "u" and one more, "[...]", "<...>".
         const char* close = s;
@@ -789,47 +813,49 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
             close = std::strchr(s + 1, '>');
         if (!close || !*close)
         {
-            GP_ERROR("Invalid argument type '%d'.", *s);
-            return false;
+            call.outcome = Call::INVALID_ARGUMENT;
+            call.invalid = *s;
+            return;
         }
+        va_list& list = *call.list;
         switch (*s)
         {
         case 'b':
-            lua_pushboolean(_lua, va_arg(*list, int) != 0);
+            lua_pushboolean(state, va_arg(list, int) != 0);
             break;
         case 'c':
         case 'h':
         case 'i':
-            lua_pushinteger(_lua, va_arg(*list, int));
+            lua_pushinteger(state, va_arg(list, int));
             break;
         case 'l':
-            lua_pushinteger(_lua, va_arg(*list, long));
+            lua_pushinteger(state, va_arg(list, long));
             break;
         case 'd':
         case 'f':
-            lua_pushnumber(_lua, va_arg(*list, double));
+            lua_pushnumber(state, va_arg(list, double));
             break;
         case 'p':
-            lua_pushlightuserdata(_lua, va_arg(*list, void*));
+            lua_pushlightuserdata(state, va_arg(list, void*));
             break;
         case 's':
         {
-            const char* text = va_arg(*list, const char*);
+            const char* text = va_arg(list, const char*);
             if (text)
-                lua_pushstring(_lua, text);
+                lua_pushstring(state, text);
             else
-                lua_pushnil(_lua);
+                lua_pushnil(state);
             break;
         }
         case 'u':
             // The character after "u" is skipped, whatever it is.
-            lua_pushunsigned(_lua, va_arg(*list, unsigned int));
+            lua_pushunsigned(state, va_arg(list, unsigned int));
             ++s;
             break;
         case '[':
         {
             const std::string type(s + 1, close);
-            const unsigned int value = static_cast<unsigned int>(va_arg(*list, int));
+            const unsigned int value = static_cast<unsigned int>(va_arg(list, int));
             const char* name = "";
             for (luaStringEnumConversionFunction stringFromEnum : _stringFromEnum)
             {
@@ -840,7 +866,7 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
                     break;
                 }
             }
-            lua_pushstring(_lua, name);
+            lua_pushstring(state, name);
             s = close;
             break;
         }
@@ -855,69 +881,121 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
                 else
                     type += *c;
             }
-            void* object = va_arg(*list, void*);
+            void* object = va_arg(list, void*);
             if (object)
             {
-                if (pushArgument(object, type.c_str()))
+                if (pushArgument(state, object, type.c_str()))
                 {
-                    if (lent == 0)
-                        function = lua_gettop(_lua) - argumentCount - 1;
-                    lua_pushvalue(_lua, -1);
-                    lua_insert(_lua, function++);
-                    ++lent;
+                    if (call.lent.empty())
+                        function = lua_gettop(state) - argumentCount - 1;
+                    call.lent.push_back(static_cast<ScriptUtil::LuaObject*>(lua_touserdata(state, -1)));
+                    lua_pushvalue(state, -1);
+                    lua_insert(state, function++);
                 }
             }
             else
-                lua_pushnil(_lua);
+                lua_pushnil(state);
             s = close;
             break;
         }
         default:
-            GP_ERROR("Invalid argument type '%d'.", *s);
-            return false;
+            call.outcome = Call::INVALID_ARGUMENT;
+            call.invalid = *s;
+            return;
         }
         ++argumentCount;
     }
 
-    const bool called = lua_pcall(_lua, argumentCount, resultCount, 0) == LUA_OK;
-    for (int i = function - lent; i < function; ++i)
-        ScriptUtil::empty(static_cast<ScriptUtil::LuaObject*>(lua_touserdata(_lua, i)));
-    if (!called)
+    lua_call(state, argumentCount, call.resultCount);
+    call.outcome = Call::CALLED;
+    if (call.read)
     {
-        GP_WARN("Failed to call function '%s' with error '%s'.", func, errorText(_lua));
+        call.resultRead = call.read(state, call.value, &call.expected);
+        call.got = luaL_typename(state, -1);
+    }
+}
+
+bool ScriptController::executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
+                                             bool (*read)(lua_State*, void*, const char**), void* value)
+{
+    if (!_lua)
+        return false;
+    if (!func)
+    {
+        GP_ERROR("Lua function name must be non-null.");
+        return false;
+    }
+    if (args && *args && !list)
+    {
+        GP_ERROR("Lua function argument list must be non-null.");
+        return false;
+    }
+    if (!lua_checkstack(_lua, 2))
+    {
+        GP_ERROR("Too many arguments.");
+        return false;
+    }
+    Call call{this, resultCount, func, args, list, read, value, Call::CALLED, 0, false, nullptr, nullptr, {}};
+    const int status = runProtected(_lua, callProtected, &call);
+    // First of all, before anything can collect them: what was lent lives for the call only.
+    for (ScriptUtil::LuaObject* lent : call.lent)
+        ScriptUtil::empty(lent);
+    if (status != LUA_OK)
+    {
+        GP_WARN("Failed to call function '%s' with error '%s'.", func, errorText(_lua).c_str());
+        return false;
+    }
+    switch (call.outcome)
+    {
+    case Call::MISSING:
+        GP_WARN("Failed to call function '%s'", func);
+        return false;
+    case Call::INVALID_ARGUMENT:
+        GP_ERROR("Invalid argument type '%d'.", call.invalid);
+        return false;
+    case Call::TOO_MANY:
+        GP_ERROR("Too many arguments.");
+        return false;
+    default:
+        break;
+    }
+    if (read && !call.resultRead)
+    {
+        GP_WARN_AS("executeFunction", "Invalid result of function '%s': %s expected, got %s.", func, call.expected,
+                   call.got);
         return false;
     }
     return true;
 }
 
-bool ScriptController::pushArgument(void* object, const char* type)
+bool ScriptController::pushArgument(lua_State* state, void* object, const char* type)
 {
     const auto found = _objectHandling.find(type);
-    const ScriptObjectHandling* handling = found == _objectHandling.end() ? nullptr : &found->second;
-    // A value may live only for the call (a contact point on the caller's stack): the script keeps a copy.
-    if (handling && handling->copy)
+    // A class no binding registered arrives as a plain userdata, which no wrapper takes.
+    if (found == _objectHandling.end())
     {
-        ScriptUtil::newObject(_lua, handling->copy(object), type)->owned = true;
+        ScriptUtil::newObject(state, object, nullptr);
         return false;
     }
-    ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(_lua, object, type);
-    Ref* reference = handling && handling->reference ? handling->reference(object) : nullptr;
+    const ScriptObjectHandling& handling = found->second;
+    // A value may live only for the call (a contact point on the caller's stack): the script keeps a copy.
+    if (handling.copy)
+    {
+        ScriptUtil::newObject(state, handling.copy(object), handling.type)->owned = true;
+        return false;
+    }
+    ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, object, handling.type);
+    Ref* reference = handling.reference ? handling.reference(object) : nullptr;
     if (reference)
         ScriptUtil::holdReference(userdata, reference, false);
     // What holds nothing is borrowed: the object's owner keeps it alive, at least for the call.
-    return handling && handling->lent && !userdata->owned;
+    return handling.lent && !userdata->owned;
 }
 
 template <typename T>
-T ScriptController::readResult(const char* func)
+static bool readResultValue(lua_State* state, void* value, const char** expected)
 {
-    T value;
-    const char* expected = nullptr;
-    if (readValue(_lua, &value, &expected))
-        return value;
-    GP_WARN_AS("executeFunction", "Invalid result of function '%s': %s expected, got %s.", func, expected,
-               luaL_typename(_lua, -1));
-    return T();
+    return readValue(state, static_cast<T*>(value), expected);
 }
 
 template <typename T>
@@ -929,7 +1007,7 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             return;
         Running running(this);
         const int top = lua_gettop(_lua);
-        executeFunctionHelper(0, func, args, list);
+        executeFunctionHelper(0, func, args, list, nullptr, nullptr);
         lua_settop(_lua, top);
     }
     else
@@ -938,7 +1016,9 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             return T();
         Running running(this);
         const int top = lua_gettop(_lua);
-        const T result = executeFunctionHelper(1, func, args, list) ? readResult<T>(func) : T();
+        T result = T();
+        if (!executeFunctionHelper(1, func, args, list, readResultValue<T>, &result))
+            result = T();
         lua_settop(_lua, top);
         return result;
     }

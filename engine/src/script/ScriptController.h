@@ -34,6 +34,10 @@ struct ScriptObjectHandling
     void* (*copy)(const void* instance);
     /** The object lives only for the call: its script object is emptied when the function returns. */
     bool lent;
+    /** The class's tag (ScriptUtil::ClassTag): the address of its registered name in the program. */
+    const char* const* type;
+    /** Disposes of a script object (ScriptUtil::LuaObject) of the class as its collector does. */
+    void (*dispose)(void* object);
 };
 
 /**
@@ -244,8 +248,7 @@ private:
     enum Lookup
     {
         FOUND,
-        MISSING,
-        FAILED // a metamethod raised an error; its message is on the stack
+        MISSING
     };
 
     ScriptController(const ScriptController&) = delete;
@@ -256,38 +259,44 @@ private:
     template <typename T>
     T call(const char* func, const char* args, va_list* list);
 
-    template <typename T>
-    T readResult(const char* func);
+    // The work of the protected calls (ScriptController.cpp).
+    struct Call;
+    struct GlobalRead;
+    struct GlobalWrite;
 
     /**
-     * Pushes the function and its arguments and calls it with resultCount
-     * results. Returns false, with the failure logged, when it did not run
-     * to the end. Leaves what it pushed on the stack for the caller to clear.
+     * Looks the function up, pushes its arguments and calls it with
+     * resultCount results, read with read into value, all inside one
+     * protected call. Returns false, with the failure logged, when it did
+     * not run to the end or its result could not be read.
      */
-    bool executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list);
+    bool executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
+                               bool (*read)(lua_State* state, void* value, const char** expected), void* value);
 
-    /** Pushes the value of a global or of a path of table fields. */
-    Lookup pushGlobalByPath(const char* name);
-    Lookup pushPath(const char* name);
+    static int callProtected(lua_State* state);
+    void pushAndCall(lua_State* state, Call& call);
 
-    /** Pushes a global for a getter; false (logged when a metamethod failed) when it cannot be read. */
-    bool pushGlobalForGetter(const char* name);
+    /** Pushes the value of a global or of a path of table fields; raises what a metamethod raises. */
+    static Lookup pushGlobalByPath(lua_State* state, const char* name);
+
+    /** Reads a global with read, under a protected call; false when it cannot be read (logged when it raised). */
+    bool readGlobal(const char* name, bool (*read)(ScriptController*, lua_State*, void*), void* value);
+    static int readGlobalProtected(lua_State* state);
+    /** Reads a string's own text, or a number's as a copy the controller keeps until the next getString. */
+    static bool readGlobalText(ScriptController* controller, lua_State* state, void* value);
 
     template <typename T>
     T getValue(const char* name, T defaultValue);
 
-    /** Has push push a value and sets the global name to it. */
-    template <typename Push>
-    void setValue(const char* name, Push push);
-
-    /** Pops the value on top into the global name. */
-    void setGlobal(const char* name);
+    /** Sets the global name to what push pushes, under a protected call. */
+    void writeGlobal(const char* name, void (*push)(lua_State*, const void*), const void* value);
+    static int writeGlobalProtected(lua_State* state);
 
     /**
      * Pushes an engine object handed to a script function as an argument of
      * class type (ScriptObjectHandling); true when it is lent for the call.
      */
-    bool pushArgument(void* object, const char* type);
+    bool pushArgument(lua_State* state, void* object, const char* type);
 
     // Script runs nest (a script calls the engine, which calls a script):
     // the state is closed only when the outermost one has returned.

@@ -3,6 +3,8 @@
 #include "core/Logger.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
 namespace gameplay
 {
@@ -164,15 +166,20 @@ void ScriptUtil::setObjectHandling(const char* name, const ObjectHandling& handl
         controller->_objectHandling[name] = handling;
 }
 
-ScriptUtil::LuaObject* ScriptUtil::newObject(lua_State* state, void* instance, const char* className)
+ScriptUtil::LuaObject* ScriptUtil::newObject(lua_State* state, void* instance, ClassTag type)
 {
     LuaObject* object = static_cast<LuaObject*>(lua_newuserdata(state, sizeof(LuaObject)));
     object->instance = instance;
     object->owned = false;
     object->reference = nullptr;
     object->references = 0;
-    luaL_getmetatable(state, className);
-    lua_setmetatable(state, -2);
+    object->type = type;
+    object->owner = nullptr;
+    if (type)
+    {
+        luaL_getmetatable(state, *type);
+        lua_setmetatable(state, -2);
+    }
     return object;
 }
 
@@ -214,51 +221,105 @@ void ScriptUtil::keepAlive(lua_State* state, int index, int owner)
     lua_pushvalue(state, owner);
     lua_rawseti(state, -2, 1);
     lua_setuservalue(state, index);
+    static_cast<LuaObject*>(lua_touserdata(state, index))->owner = lua_touserdata(state, owner);
 }
 
-// Whether the value on top is the metatable registered as name; leaves the stack as it was.
-static bool isRegisteredMetatable(lua_State* state, const char* name)
+// Whether the owner of the object at index is still its user value's and alive (recursively: the owner's own).
+static bool ownerHeld(lua_State* state, int index, const void* owner)
 {
-    luaL_getmetatable(state, name);
-    const bool same = lua_rawequal(state, -1, -2) != 0;
+    lua_getuservalue(state, index);
+    bool held = false;
+    if (lua_istable(state, -1))
+    {
+        lua_rawgeti(state, -1, 1);
+        if (lua_touserdata(state, -1) == owner)
+        {
+            const ScriptUtil::LuaObject* object = ScriptUtil::toObject(state, -1);
+            held = object && object->instance;
+        }
+        lua_pop(state, 1);
+    }
     lua_pop(state, 1);
+    return held;
+}
+
+ScriptUtil::LuaObject* ScriptUtil::toObject(lua_State* state, int index)
+{
+    // Other userdata (a file of the io library) are not ours, whatever metatable they carry.
+    if (lua_type(state, index) != LUA_TUSERDATA || lua_rawlen(state, index) != sizeof(LuaObject))
+        return nullptr;
+    LuaObject* object = static_cast<LuaObject*>(lua_touserdata(state, index));
+    if (!object->type)
+        return nullptr;
+    // What lives inside an owner that is gone is gone too.
+    if (object->owner && object->instance && !ownerHeld(state, lua_absindex(state, index), object->owner))
+        empty(object);
+    return object;
+}
+
+bool ScriptUtil::hasMetatableOf(lua_State* state, int index, const char* type)
+{
+    if (!lua_getmetatable(state, index))
+        return false;
+    luaL_getmetatable(state, type);
+    const bool same = lua_rawequal(state, -1, -2) != 0;
+    lua_pop(state, 2);
     return same;
+}
+
+void ScriptUtil::disposeAsPushed(LuaObject* object)
+{
+    ScriptController* controller = gameScriptController();
+    if (!controller)
+        return;
+    const auto found = controller->_objectHandling.find(*object->type);
+    if (found != controller->_objectHandling.end() && found->second.dispose)
+        found->second.dispose(object);
+}
+
+ScriptUtil::ClassTag ScriptUtil::classTag(const char* name)
+{
+    ScriptController* controller = gameScriptController();
+    if (!controller || !name)
+        return nullptr;
+    const auto found = controller->_objectHandling.find(name);
+    return found == controller->_objectHandling.end() ? nullptr : found->second.type;
+}
+
+const ScriptController::DerivedClass* ScriptUtil::findDerived(const ScriptController* controller,
+                                                              const std::string& base, const std::string& derived)
+{
+    const auto found = controller->_hierarchy.find(base);
+    if (found == controller->_hierarchy.end())
+        return nullptr;
+    for (const ScriptController::DerivedClass& entry : found->second)
+    {
+        if (entry.name == derived)
+            return &entry;
+    }
+    return nullptr;
 }
 
 ScriptUtil::LuaObject* ScriptUtil::match(lua_State* state, int index, const char* type, void** instance)
 {
     *instance = nullptr;
-    if (lua_type(state, index) != LUA_TUSERDATA)
+    LuaObject* object = toObject(state, index);
+    if (!object)
         return nullptr;
-    LuaObject* object = static_cast<LuaObject*>(lua_touserdata(state, index));
-    if (!lua_getmetatable(state, index))
-        return nullptr;
-
-    LuaObject* matched = nullptr;
-    if (isRegisteredMetatable(state, type))
+    // The class the object was pushed as decides, not its metatable (a script can change that).
+    const char* name = *object->type;
+    if (std::strcmp(name, type) == 0)
     {
-        matched = object;
         *instance = object->instance;
+        return object;
     }
-    else if (ScriptController* controller = gameScriptController())
-    {
-        // The instance is stored as its own class; a base class may sit at another address.
-        const auto found = controller->_hierarchy.find(type);
-        if (found != controller->_hierarchy.end())
-        {
-            for (const ScriptController::DerivedClass& derived : found->second)
-            {
-                if (isRegisteredMetatable(state, derived.name.c_str()))
-                {
-                    matched = object;
-                    *instance = object->instance ? derived.upcast(object->instance) : nullptr;
-                    break;
-                }
-            }
-        }
-    }
-    lua_pop(state, 1);
-    return matched;
+    ScriptController* controller = gameScriptController();
+    // The instance is stored as its own class; a base class may sit at another address.
+    const ScriptController::DerivedClass* derived = controller ? findDerived(controller, type, name) : nullptr;
+    if (!derived)
+        return nullptr;
+    *instance = object->instance ? derived->upcast(object->instance) : nullptr;
+    return object;
 }
 
 void* ScriptUtil::getInstance(lua_State* state, int index, const char* type, bool* matched)
@@ -277,58 +338,33 @@ ScriptUtil::LuaObject* ScriptUtil::getObject(lua_State* state, int index, const 
 bool ScriptUtil::convertObject(lua_State* state, int index, const char* className)
 {
     ScriptController* controller = gameScriptController();
-    if (!controller || lua_type(state, index) != LUA_TUSERDATA)
+    LuaObject* object = toObject(state, index);
+    const ClassTag target = classTag(className);
+    if (!controller || !object || !target)
         return false;
     index = lua_absindex(state, index);
-    LuaObject* object = static_cast<LuaObject*>(lua_touserdata(state, index));
-    if (!lua_getmetatable(state, index))
-        return false;
 
     // The object's class and its instance as className.
-    std::string current;
+    const std::string current = *object->type;
     void* converted = nullptr;
     bool related = false;
-    if (isRegisteredMetatable(state, className))
+    if (current == className)
     {
-        current = className;
         converted = object->instance;
         related = true;
     }
-    else
+    else if (const ScriptController::DerivedClass* up = findDerived(controller, className, current))
     {
         // Up: the object's class derives from className.
-        const auto bases = controller->_hierarchy.find(className);
-        if (bases != controller->_hierarchy.end())
-        {
-            for (const ScriptController::DerivedClass& derived : bases->second)
-            {
-                if (isRegisteredMetatable(state, derived.name.c_str()))
-                {
-                    current = derived.name;
-                    converted = derived.upcast(object->instance);
-                    related = true;
-                    break;
-                }
-            }
-        }
-        // Down: className derives from the object's class; the object's real class decides.
-        for (auto base = controller->_hierarchy.begin(); !related && base != controller->_hierarchy.end(); ++base)
-        {
-            if (!isRegisteredMetatable(state, base->first.c_str()))
-                continue;
-            for (const ScriptController::DerivedClass& derived : base->second)
-            {
-                if (derived.name == className && derived.downcast)
-                {
-                    current = base->first;
-                    converted = derived.downcast(object->instance);
-                    related = converted != nullptr;
-                    break;
-                }
-            }
-        }
+        converted = up->upcast(object->instance);
+        related = true;
     }
-    lua_pop(state, 1);
+    else if (const ScriptController::DerivedClass* down = findDerived(controller, current, className))
+    {
+        // Down: className derives from the object's class; the object's real class decides.
+        converted = down->downcast ? down->downcast(object->instance) : nullptr;
+        related = converted != nullptr;
+    }
     if (!related)
         return false;
 
@@ -336,22 +372,13 @@ bool ScriptUtil::convertObject(lua_State* state, int index, const char* classNam
     // class. Any other owned object is deleted by its class's collector: it
     // may only move between classes that are not reference-counted.
     const auto counted = [controller](const std::string& name) {
-        const auto refs = controller->_hierarchy.find("Ref");
-        if (name == "Ref")
-            return true;
-        if (refs == controller->_hierarchy.end())
-            return false;
-        for (const ScriptController::DerivedClass& derived : refs->second)
-        {
-            if (derived.name == name)
-                return true;
-        }
-        return false;
+        return name == "Ref" || findDerived(controller, "Ref", name) != nullptr;
     };
     if (object->owned && !object->reference && counted(current) != counted(className))
         return false;
 
     object->instance = converted;
+    object->type = target;
     luaL_getmetatable(state, className);
     lua_setmetatable(state, index);
     return true;
@@ -373,10 +400,11 @@ void ScriptUtil::warnArrayElement(int index)
 // Engine functions read fixed-size arrays without a count (a vector's 3
 // floats, a matrix's 16): an array read from a table has at least this many
 // elements, zero after the table's, so a short table is never read past.
-static const int MIN_ARRAY_ELEMENTS = 16;
+static const size_t MIN_ARRAY_ELEMENTS = 16;
 
-// Number arrays: a table's elements 1 to n (never more than the array
-// holds), or a light userdata's pointer.
+// Number arrays: a table's elements 1 to n, each converted as it is read
+// (a missing one raises before more is allocated), or a light userdata's
+// pointer.
 template <typename T, typename Convert>
 static ScriptUtil::LuaArray<T> readNumbers(lua_State* state, int index, const char* typeName, Convert convert)
 {
@@ -385,15 +413,16 @@ static ScriptUtil::LuaArray<T> readNumbers(lua_State* state, int index, const ch
     case LUA_TTABLE:
     {
         const int table = lua_absindex(state, index);
-        const int count = static_cast<int>(lua_rawlen(state, table));
-        ScriptUtil::LuaArray<T> array(std::max(count, MIN_ARRAY_ELEMENTS));
+        const size_t length = lua_rawlen(state, table);
+        const int count = length > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
+        ScriptUtil::ArrayBuilder<T> array;
         for (int i = 0; i < count; ++i)
         {
             lua_rawgeti(state, table, i + 1);
-            array[i] = convert(state);
+            array.add(convert(state));
             lua_pop(state, 1);
         }
-        return array;
+        return array.finish(MIN_ARRAY_ELEMENTS);
     }
     case LUA_TLIGHTUSERDATA:
         return ScriptUtil::LuaArray<T>(static_cast<T*>(lua_touserdata(state, index)));

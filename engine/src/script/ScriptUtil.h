@@ -6,6 +6,8 @@
 
 #include <lua.hpp>
 
+#include <climits>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -48,7 +50,21 @@ public:
         bool owned;
         Ref* reference;
         unsigned int references;
+        // The class the object was pushed (or converted) as. A script can give
+        // a userdata any metatable, and change the registry's: the wrappers
+        // trust this tag, which the program alone sets.
+        const char* const* type;
+        // The script object this one lives inside (keepAlive), or null. Its
+        // user value holds the owner; a script can cut that (debug library),
+        // so the owner is checked to still be held, and alive, at every use.
+        const void* owner;
     };
+
+    /**
+     * A class's tag: the address of its registered name in the program
+     * (ScriptClass<T>::NAME), which no script can make or change.
+     */
+    typedef const char* const* ClassTag;
 
     /** How objects of a registered class are handed to script functions. */
     typedef ScriptObjectHandling ObjectHandling;
@@ -59,42 +75,43 @@ public:
     /**
      * An array read from a script argument. Copies share it. Data the
      * array owns (read from a table) is freed by the last copy; borrowed
-     * data (a pointer the script passed in) never is.
+     * data (a pointer the script passed in) never is. size() is how many
+     * elements the script gave: the table's, 1 for a single object, 0 for
+     * nil or an empty table, and 0 for a pointer, whose size nobody knows.
      */
     template <typename T>
     class LuaArray
     {
     public:
-        /** Borrows data, which may be null. */
-        explicit LuaArray(T* data = nullptr) : _data(data), _holder(nullptr)
+        /** Borrows data, which may be null, of size elements. */
+        explicit LuaArray(T* data = nullptr, size_t size = 0) : _data(data), _size(size), _holder(nullptr)
         {
         }
 
         /** Owns count value-initialised elements. */
-        explicit LuaArray(int count) : _data(nullptr), _holder(nullptr)
+        explicit LuaArray(int count) : _data(nullptr), _size(0), _holder(nullptr)
         {
             if (count > 0)
-            {
-                _data = new T[count]();
-                _holder = new Holder{1, [](T* data) { delete[] data; }};
-            }
+                adopt(new T[count](), static_cast<size_t>(count));
         }
 
-        LuaArray(const LuaArray& copy) : _data(copy._data), _holder(copy._holder)
+        LuaArray(const LuaArray& copy) : _data(copy._data), _size(copy._size), _holder(copy._holder)
         {
             if (_holder)
                 ++_holder->count;
         }
 
-        LuaArray(LuaArray&& other) noexcept : _data(other._data), _holder(other._holder)
+        LuaArray(LuaArray&& other) noexcept : _data(other._data), _size(other._size), _holder(other._holder)
         {
             other._data = nullptr;
+            other._size = 0;
             other._holder = nullptr;
         }
 
         LuaArray& operator=(LuaArray other) noexcept
         {
             std::swap(_data, other._data);
+            std::swap(_size, other._size);
             std::swap(_holder, other._holder);
             return *this;
         }
@@ -102,6 +119,15 @@ public:
         ~LuaArray()
         {
             drop();
+        }
+
+        /** Takes over data, made with new[], of which size elements are the script's. */
+        void adopt(T* data, size_t size)
+        {
+            drop();
+            _data = data;
+            _size = size;
+            _holder = new Holder{1, [](T* owned) { delete[] owned; }};
         }
 
         /** Copies *item into element index, or a value-initialised element when item is null. */
@@ -114,6 +140,12 @@ public:
         bool owned() const
         {
             return _holder != nullptr;
+        }
+
+        /** How many elements the script gave. */
+        size_t size() const
+        {
+            return _size;
         }
 
         operator T*() const
@@ -149,11 +181,59 @@ public:
                 delete _holder;
             }
             _data = nullptr;
+            _size = 0;
             _holder = nullptr;
         }
 
         T* _data;
+        size_t _size;
         Holder* _holder;
+    };
+
+    /**
+     * Collects the elements of an array as they are read, so a table whose
+     * length operator claims far more than it holds costs only what it
+     * holds: the reading stops at the first missing element.
+     */
+    template <typename T>
+    class ArrayBuilder
+    {
+    public:
+        void add(const T& element)
+        {
+            if (_size == _capacity)
+                grow(_capacity ? 2 * _capacity : 4);
+            _data[_size++] = element;
+        }
+
+        /**
+         * The elements read, in an array of at least minimum elements (the
+         * rest value-initialised); null when none was read.
+         */
+        LuaArray<T> finish(size_t minimum)
+        {
+            LuaArray<T> array;
+            if (_size == 0)
+                return array;
+            if (_capacity < minimum)
+                grow(minimum);
+            array.adopt(_data.release(), _size);
+            return array;
+        }
+
+    private:
+        void grow(size_t capacity)
+        {
+            std::unique_ptr<T[]> data(new T[capacity]());
+            for (size_t i = 0; i < _size; ++i)
+                data[i] = _data[i];
+            _data = std::move(data);
+            _capacity = capacity;
+        }
+
+        std::unique_ptr<T[]> _data;
+        size_t _size = 0;
+        size_t _capacity = 0;
     };
 
     /** Stores a table holding each (name, function) pair of functions (ended by a null name) as the global name. */
@@ -200,11 +280,15 @@ public:
     static void setObjectHandling(const char* name, const ObjectHandling& handling);
 
     /**
-     * Pushes a new script object of the registered class className for
-     * instance, holding nothing (borrowed), and returns it for the caller to
-     * fill in.
+     * Pushes a new script object of the class type (its registered name's
+     * tag) for instance, holding nothing (borrowed), and returns it for the
+     * caller to fill in. A null type makes a plain userdata of no class,
+     * which no wrapper takes.
      */
-    static LuaObject* newObject(lua_State* state, void* instance, const char* className);
+    static LuaObject* newObject(lua_State* state, void* instance, ClassTag type);
+
+    /** The tag of the registered class name (ObjectHandling); null for a name no class has. */
+    static ClassTag classTag(const char* name);
 
     /**
      * Makes the script object hold a reference on reference: the caller's
@@ -223,8 +307,10 @@ public:
     static void handOver(LuaObject* object);
 
     /**
-     * Keeps the script value at owner alive while the script object at index
-     * lives: an object that lives inside another needs its owner.
+     * Keeps the script object at owner alive while the script object at
+     * index lives: an object that lives inside another needs its owner. Once
+     * the owner is no longer held (a script cut it) or is empty, the object
+     * is empty too.
      */
     static void keepAlive(lua_State* state, int index, int owner);
 
@@ -235,16 +321,36 @@ public:
     static LuaObject* getObject(lua_State* state, int index, const char* type);
 
     /**
+     * The script object at index when it is one (a userdata made by
+     * newObject); null for any other value. An object whose owner is gone
+     * is emptied first.
+     */
+    static LuaObject* toObject(lua_State* state, int index);
+
+    /** Whether the value at index has the metatable registered as type. */
+    static bool hasMetatableOf(lua_State* state, int index, const char* type);
+
+    /**
+     * Disposes of an object as its own class's collector does: for a
+     * collector that finds an object of another class, which a script gave
+     * its class's metatable.
+     */
+    static void disposeAsPushed(LuaObject* object);
+
+    /**
      * Reads the object, or the array of objects, at index as type, the
      * class's registered name:
      * - nil gives null; with nonNull it logs a warning and fails;
-     * - a userdata of type or of a class derived from it gives the object
-     *   (borrowed), reached as type; an empty one fails (logged with
-     *   nonNull); any other userdata fails without a message;
-     * - a table gives an owned array of copies of its elements 1 to #t, for
-     *   classes copied by value only (vectors, rectangles, ...): a table of
-     *   reference-counted or other objects fails. An element of another
-     *   class logs a warning, fails and leaves a value-initialised element.
+     * - an object made as type or as a class derived from it (its tag
+     *   decides, not its metatable) gives the object (borrowed), reached as
+     *   type; an empty one fails (logged with nonNull); any other userdata
+     *   fails without a message;
+     * - a table gives an owned array of copies of its elements from 1 up to
+     *   #t or the first nil, for classes copied by value only (vectors,
+     *   rectangles, ...): a table of reference-counted or other objects
+     *   fails; an empty table gives null. An element of another class logs
+     *   a warning, fails and leaves a value-initialised element, as does any
+     *   other value.
      * success tells whether the argument was read.
      */
     template <typename T>
@@ -258,11 +364,12 @@ public:
 
     // Number arrays: a table gives an owned array of its elements 1 to #t,
     // each converted or raising a script error ("number expected, got
-    // string"), followed by zeros up to 16 elements, so an engine function
-    // that reads a fixed size (a matrix) never reads past a short table; a
-    // light userdata gives its pointer, borrowed; anything else
-    // raises "Expected a <type> pointer (an array represented as a Lua
-    // table), got '<type>' instead.".
+    // string", also for a missing one, before more than the elements read
+    // is allocated), followed by zeros up to 16 elements, so an engine
+    // function that reads a fixed size (a matrix) never reads past a short
+    // table; an empty table gives null; a light userdata gives its pointer,
+    // borrowed; anything else raises "Expected a <type> pointer (an array
+    // represented as a Lua table), got '<type>' instead.".
     static LuaArray<bool> getBoolPointer(lua_State* state, int index);
     static LuaArray<short> getShortPointer(lua_State* state, int index);
     static LuaArray<int> getIntPointer(lua_State* state, int index);
@@ -319,6 +426,10 @@ private:
     /** The script object at index and its instance as type, when its class is type or one derived from it. */
     static LuaObject* match(lua_State* state, int index, const char* type, void** instance);
 
+    /** The registered class derived, when it derives from base; null otherwise. */
+    static const ScriptController::DerivedClass* findDerived(const ScriptController* controller,
+                                                             const std::string& base, const std::string& derived);
+
     static void warnNullParameter(int index);
     static void warnArrayElement(int index);
 };
@@ -346,27 +457,33 @@ ScriptUtil::LuaArray<T> ScriptUtil::getObjectPointer(lua_State* state, int index
                       !std::is_base_of_v<Ref, T> && !std::is_polymorphic_v<T>)
         {
             *success = true;
-            const int count = static_cast<int>(lua_rawlen(state, index));
-            LuaArray<T> array(count);
+            // Read as the elements arrive, up to the first missing one: the length operator
+            // of a sparse table can claim far more than the table holds.
+            const size_t length = lua_rawlen(state, index);
+            const int count = length > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
             const int table = lua_absindex(state, index);
+            ArrayBuilder<T> array;
             for (int i = 0; i < count; ++i)
             {
                 lua_rawgeti(state, table, i + 1);
-                if (lua_type(state, -1) == LUA_TUSERDATA)
+                const int elementType = lua_type(state, -1);
+                const T* element = nullptr;
+                if (elementType == LUA_TUSERDATA)
                 {
                     bool matched = false;
-                    void* instance = getInstance(state, -1, type, &matched);
-                    if (matched)
-                        array.set(i, static_cast<const T*>(instance));
-                    else
+                    element = static_cast<const T*>(getInstance(state, -1, type, &matched));
+                    if (!matched)
                     {
                         warnArrayElement(index);
                         *success = false;
                     }
                 }
                 lua_pop(state, 1);
+                if (elementType == LUA_TNIL)
+                    break;
+                array.add(element ? *element : T());
             }
-            return array;
+            return array.finish(0);
         }
         else
             return LuaArray<T>();
@@ -384,7 +501,7 @@ ScriptUtil::LuaArray<T> ScriptUtil::getObjectPointer(lua_State* state, int index
             return LuaArray<T>();
         }
         *success = true;
-        return LuaArray<T>(static_cast<T*>(instance));
+        return LuaArray<T>(static_cast<T*>(instance), 1);
     }
     }
 }

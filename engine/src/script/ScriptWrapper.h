@@ -6,7 +6,10 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -26,8 +29,9 @@ struct ScriptClass;
 
 /**
  * The name conversions of a bound enumeration: fromString (0 for a name it
- * does not know) and toString ("" for a value it does not name). Each bound
- * enumeration's header in script/lua specialises it.
+ * does not know), find (false for a name it does not know) and toString (""
+ * for a value it does not name). Each bound enumeration's header in
+ * script/lua specialises it.
  */
 template <typename E>
 struct ScriptEnum;
@@ -46,28 +50,38 @@ struct ScriptEnum;
  *     }
  *
  * The overloads with as many parameters as the script passed are tried in
- * order; the first whose argument types fit and whose objects convert is
+ * order; the first whose argument types fit and whose arguments convert is
  * called, and its result pushed. Otherwise the wrapper raises a script
- * error: "Invalid number of parameters (expected 2 or 3).", "<wrapper> -
- * Failed to match the given parameters to a valid function signature." or
- * "Failed to convert parameter 1 to type 'Camera'.".
+ * error, after the script's position ("file:line: "): "Invalid number of
+ * parameters (expected 2 or 3).", "<wrapper> - Failed to match the given
+ * parameters to a valid function signature." or "Failed to convert
+ * parameter 1 to type 'Camera'." (with the reason after a colon where there
+ * is one: "...to type 'int': 2147483648 is out of range.").
  *
- * Parameter types: bool (a boolean); integer and floating-point types (a
- * number); bound enumerations (a name, string or nil); const char* (a
- * string; nil fails) and NullableText (a string or nil); std::string (a
- * string); pointers to numbers (a table of numbers or a light userdata);
- * bound classes by pointer (an object, a table of objects or nil) and by
- * reference or value (an object); Taken<T> (an object the call takes over:
- * the script's own, which is emptied after the call, or nil). Results: the
- * same, with objects returned by pointer borrowed, by value copied and owned,
- * and Owned<T> (a new reference the script takes over) owned. A script
- * object of a reference-counted object holds a reference of its own, borrowed
- * or not; a borrowed object of another class that a member returns keeps the
+ * Parameter types: bool (a boolean); integer types (a number within the
+ * type's range) and floating-point types (a number); bound enumerations (a
+ * name, string or nil; a name the enumeration does not know, or nil, is
+ * taken as 0 with a warning naming the parameter and the value); const
+ * char* (a string; nil fails) and NullableText (a string or nil);
+ * std::string (a string); pointers to numbers (a table of numbers, not
+ * empty: the engine reads a fixed number of elements, at most 16, and the
+ * elements a short table lacks read as zeros); bound classes by pointer (an
+ * object, a table of objects or nil) and by reference or value (an object);
+ * Taken<T> (an object the call takes over: the script's own, which is
+ * emptied after the call, or nil); Array<T> (a table, or objects as for a
+ * pointer, whose size the call checks: reads and writes) and Index<T> (an
+ * index the call checks against a count: below). Results: the same, with
+ * objects returned by pointer borrowed, by value copied and owned, and
+ * Owned<T> (a new reference the script takes over) owned. A script object
+ * of a reference-counted object holds a reference of its own, borrowed or
+ * not; a borrowed object of another class that a member returns keeps the
  * object it was asked of alive (it may live inside it).
  *
  * The object itself is Class* for members; Taken<Class> for a member that
  * gives back one of the script object's references (release) and
- * Given<Class> for one that gives it one more (addRef).
+ * Given<Class> for one that gives it one more (addRef). It must be an
+ * object of the class with the metatable it was made with: a script that
+ * gave it another (debug.setmetatable) gets a script error.
  */
 class ScriptWrapper
 {
@@ -83,6 +97,17 @@ public:
     static Owned<T> owned(T* object)
     {
         return Owned<T>{object};
+    }
+
+    /** A text result made with new[] for the caller: the script gets a copy, and the text is freed. */
+    struct OwnedText
+    {
+        char* text;
+    };
+
+    static OwnedText owned(char* text)
+    {
+        return OwnedText{text};
     }
 
     /** An object and the script object it came from. */
@@ -124,15 +149,17 @@ public:
     /** How a class's objects handed to script functions as arguments become script objects. */
     enum Passing
     {
-        HELD,   // reference-counted (or may be): the script object holds a reference
-        COPIED, // a value: the script object owns a copy
-        LENT    // valid for the call only: the script object is emptied when the function returns
+        HELD,     // reference-counted (or may be): the script object holds a reference
+        COPIED,   // a value: the script object owns a copy
+        LENT,     // valid for the call only: the script object is emptied when the function returns
+        BORROWED  // none of these: the script object borrows it
     };
 
     template <typename T>
     static ScriptUtil::ObjectHandling handling(Passing passing)
     {
-        ScriptUtil::ObjectHandling result{nullptr, nullptr, passing == LENT};
+        ScriptUtil::ObjectHandling result{nullptr, nullptr, passing == LENT, &ScriptClass<T>::NAME,
+                                          [](void* object) { dispose<T>(static_cast<ScriptUtil::LuaObject*>(object)); }};
         if (passing == HELD)
             result.reference = [](void* instance) { return referenceOf(static_cast<T*>(instance)); };
         if constexpr (std::is_copy_constructible_v<T> && std::is_destructible_v<T>)
@@ -167,6 +194,75 @@ public:
         }
     };
 
+    /**
+     * An array parameter whose size the call checks: a table of numbers or,
+     * for a class, what a pointer parameter takes (an object, a table of
+     * objects or nil). The wrapper hands the engine reads(n) where the call
+     * reads n elements and writes(n) where it writes n.
+     */
+    template <typename T>
+    class Array
+    {
+    public:
+        using Element = std::remove_const_t<T>;
+
+        /** The script's elements; a script error when it gave fewer than count. */
+        T* reads(uint64_t count) const
+        {
+            if (count > _elements.size())
+                raiseTooFew(_state, _position, _elements.size(), count);
+            return _elements;
+        }
+
+        /**
+         * count elements for the call to write, starting as the script's
+         * (so one it reads first, too, finds them); the script's table holds
+         * them after the call.
+         */
+        T* writes(uint64_t count) const
+        {
+            static_assert(std::is_arithmetic_v<Element>, "only number arrays are written back");
+            if (count > MAX_WRITTEN)
+                raiseTooMany(_state, _position, count);
+            _written = static_cast<size_t>(count);
+            _output.reset(new Element[_written ? _written : 1]());
+            for (size_t i = 0; i < _written && i < _elements.size(); ++i)
+                _output[i] = _elements[static_cast<unsigned int>(i)];
+            return _output.get();
+        }
+
+    private:
+        friend class ScriptWrapper;
+
+        lua_State* _state = nullptr;
+        int _index = 0;
+        int _position = 0;
+        ScriptUtil::LuaArray<Element> _elements;
+        mutable std::unique_ptr<Element[]> _output;
+        mutable size_t _written = 0;
+    };
+
+    /** An index parameter that the call checks against a count. */
+    template <typename T>
+    class Index
+    {
+    public:
+        /** The index; a script error when it is not below count. */
+        T below(uint64_t count) const
+        {
+            if (static_cast<uint64_t>(_value) >= count)
+                raiseOutOfRange(_state, _position, static_cast<uint64_t>(_value), count);
+            return _value;
+        }
+
+    private:
+        friend class ScriptWrapper;
+
+        T _value = T();
+        lua_State* _state = nullptr;
+        int _position = 0;
+    };
+
     template <typename Class, typename... Entries>
     static int method(lua_State* state, const char* name, const Entries&... entries);
 
@@ -175,10 +271,15 @@ public:
 
     /**
      * The collector: gives back the references the script object holds, or
-     * deletes an object it owns; a borrowed one is left alone.
+     * deletes an object it owns; a borrowed one is left alone. An object of
+     * another class (its metatable replaced) is disposed of as its own.
      */
     template <typename Class>
     static int collect(lua_State* state, const char* name);
+
+    /** What collect does for a script object of Class. */
+    template <typename Class>
+    static void dispose(ScriptUtil::LuaObject* object);
 
     /**
      * Pushes object as a script object of its class (nil for null). A
@@ -215,13 +316,18 @@ private:
         int failedParameter;
         const char* failedType;
         // Why the failed parameter did not convert, when it says more than its type.
-        const char* failedReason;
+        std::string failedReason;
         // The class of an empty object itself, when a member was called on one.
         const char* emptySelf;
+        // The wrapper's name, for its warnings.
+        const char* name;
     };
 
     // An overload that was not called.
     static constexpr int NOT_TAKEN = -1;
+
+    // The most elements a call may have an output array made for.
+    static constexpr uint64_t MAX_WRITTEN = uint64_t(1) << 24;
 
     enum Kind
     {
@@ -237,7 +343,10 @@ private:
         OBJECT_POINTER,
         OBJECT,
         OWNED,
-        TAKEN
+        OWNED_TEXT,
+        TAKEN,
+        ARRAY,
+        INDEX
     };
 
     template <typename T>
@@ -260,6 +369,26 @@ private:
     {
     };
 
+    template <typename T>
+    struct IsArray : std::false_type
+    {
+    };
+
+    template <typename T>
+    struct IsArray<Array<T>> : std::true_type
+    {
+    };
+
+    template <typename T>
+    struct IsIndex : std::false_type
+    {
+    };
+
+    template <typename T>
+    struct IsIndex<Index<T>> : std::true_type
+    {
+    };
+
     template <typename P>
     static constexpr Kind kindOf()
     {
@@ -278,8 +407,14 @@ private:
             return STD_STRING;
         else if constexpr (IsOwned<D>::value)
             return OWNED;
+        else if constexpr (std::is_same_v<D, OwnedText>)
+            return OWNED_TEXT;
         else if constexpr (IsTaken<D>::value)
             return TAKEN;
+        else if constexpr (IsArray<D>::value)
+            return ARRAY;
+        else if constexpr (IsIndex<D>::value)
+            return INDEX;
         else if constexpr (std::is_pointer_v<D>)
         {
             using E = std::remove_cv_t<std::remove_pointer_t<D>>;
@@ -294,25 +429,92 @@ private:
             return OBJECT;
     }
 
+    // The name of a number type, as errors show it.
+    template <typename N>
+    static constexpr const char* numberName()
+    {
+        if constexpr (std::is_same_v<N, bool>)
+            return "bool";
+        else if constexpr (std::is_same_v<N, char>)
+            return "char";
+        else if constexpr (std::is_same_v<N, signed char>)
+            return "signed char";
+        else if constexpr (std::is_same_v<N, unsigned char>)
+            return "unsigned char";
+        else if constexpr (std::is_same_v<N, short>)
+            return "short";
+        else if constexpr (std::is_same_v<N, unsigned short>)
+            return "unsigned short";
+        else if constexpr (std::is_same_v<N, int>)
+            return "int";
+        else if constexpr (std::is_same_v<N, unsigned int>)
+            return "unsigned int";
+        else if constexpr (std::is_same_v<N, long>)
+            return "long";
+        else if constexpr (std::is_same_v<N, unsigned long>)
+            return "unsigned long";
+        else if constexpr (std::is_same_v<N, long long>)
+            return "long long";
+        else if constexpr (std::is_same_v<N, unsigned long long>)
+            return "unsigned long long";
+        else if constexpr (std::is_same_v<N, float>)
+            return "float";
+        else
+            return "double";
+    }
+
+    // "float*" for an array of floats.
+    template <typename N>
+    static const char* arrayName()
+    {
+        static const std::string name = std::string(numberName<N>()) + "*";
+        return name.c_str();
+    }
+
+    // Whether a number is one of the integer type I: truncated toward zero, it must fit.
+    template <typename I>
+    static bool fitsInteger(lua_Number number)
+    {
+        // 2 to the power of the type's value bits: exact in a double, unlike the largest value.
+        constexpr lua_Number top = 2.0 * static_cast<lua_Number>(uintmax_t(1) << (std::numeric_limits<I>::digits - 1));
+        constexpr lua_Number bottom = std::is_signed_v<I> ? -top : 0.0;
+        return number > bottom - 1.0 && number < top;
+    }
+
     template <typename... T>
     struct Types
     {
     };
 
     // How one parameter type is tested (fits), converted into a holder
-    // (convert: false when the value does not convert) and handed on (get).
+    // (convert: false when the value does not convert, with why() telling
+    // more where it can), checked once its overload is taken (accept) and
+    // handed on (get).
     template <typename P, Kind K = kindOf<P>()>
     struct Arg;
 
+    // What most parameters share: nothing more to say, nothing to check.
+    struct Plain
+    {
+        static std::string why(lua_State*, int)
+        {
+            return std::string();
+        }
+        template <typename Holder>
+        static void accept(lua_State*, int, int, const Holder&, const char*)
+        {
+        }
+    };
+
     template <typename P>
-    struct Arg<P, BOOL>
+    struct Arg<P, BOOL> : Plain
     {
         using Holder = bool;
         static bool fits(lua_State* state, int index)
         {
             return lua_type(state, index) == LUA_TBOOLEAN;
         }
-        static bool convert(lua_State* state, int index, Holder& holder)
+        static bool convert(lua_State* state, int index, int, Holder& holder)
         {
             holder = ScriptUtil::luaCheckBool(state, index);
             return true;
@@ -328,7 +530,7 @@ private:
     };
 
     template <typename P>
-    struct Number
+    struct Number : Plain
     {
         using Holder = std::remove_cv_t<std::remove_reference_t<P>>;
         static bool fits(lua_State* state, int index)
@@ -341,34 +543,43 @@ private:
         }
         static const char* type()
         {
-            return "number";
+            return numberName<Holder>();
+        }
+    };
+
+    // An integer: a number out of the type's range fails rather than wraps.
+    template <typename P>
+    struct Integer : Number<P>
+    {
+        using Holder = typename Number<P>::Holder;
+        static bool convert(lua_State* state, int index, int, Holder& holder)
+        {
+            const lua_Number number = lua_tonumber(state, index);
+            if (!fitsInteger<Holder>(number))
+                return false;
+            holder = static_cast<Holder>(number);
+            return true;
+        }
+        static std::string why(lua_State* state, int index)
+        {
+            return outOfRange(state, index);
         }
     };
 
     template <typename P>
-    struct Arg<P, SIGNED> : Number<P>
+    struct Arg<P, SIGNED> : Integer<P>
     {
-        static bool convert(lua_State* state, int index, typename Number<P>::Holder& holder)
-        {
-            holder = static_cast<typename Number<P>::Holder>(lua_tointeger(state, index));
-            return true;
-        }
     };
 
     template <typename P>
-    struct Arg<P, UNSIGNED> : Number<P>
+    struct Arg<P, UNSIGNED> : Integer<P>
     {
-        static bool convert(lua_State* state, int index, typename Number<P>::Holder& holder)
-        {
-            holder = static_cast<typename Number<P>::Holder>(lua_tounsigned(state, index));
-            return true;
-        }
     };
 
     template <typename P>
     struct Arg<P, REAL> : Number<P>
     {
-        static bool convert(lua_State* state, int index, typename Number<P>::Holder& holder)
+        static bool convert(lua_State* state, int index, int, typename Number<P>::Holder& holder)
         {
             holder = static_cast<typename Number<P>::Holder>(lua_tonumber(state, index));
             return true;
@@ -376,7 +587,7 @@ private:
     };
 
     // Enumerations and texts: a string, or nil.
-    struct Named
+    struct Named : Plain
     {
         static bool fits(lua_State* state, int index)
         {
@@ -385,22 +596,38 @@ private:
         }
     };
 
+    template <typename E>
+    struct EnumHolder
+    {
+        E value;
+        bool known;
+    };
+
     template <typename P>
     struct Arg<P, ENUM> : Named
     {
-        using Holder = std::remove_cv_t<std::remove_reference_t<P>>;
-        static bool convert(lua_State* state, int index, Holder& holder)
+        using E = std::remove_cv_t<std::remove_reference_t<P>>;
+        using Holder = EnumHolder<E>;
+        static bool convert(lua_State* state, int index, int, Holder& holder)
         {
-            holder = ScriptEnum<Holder>::fromString(lua_tostring(state, index));
+            holder.known = ScriptEnum<E>::find(lua_tostring(state, index), &holder.value);
+            if (!holder.known)
+                holder.value = static_cast<E>(0);
             return true;
         }
-        static Holder get(Holder holder)
+        // A typo (a misspelt name, or a misspelt constant that reads as nil) would pass silently as 0.
+        static void accept(lua_State* state, int index, int position, const Holder& holder, const char* name)
         {
-            return holder;
+            if (!holder.known)
+                warnUnknownName(state, index, position, type(), ScriptEnum<E>::toString(holder.value), name);
+        }
+        static E get(const Holder& holder)
+        {
+            return holder.value;
         }
         static const char* type()
         {
-            return "enum";
+            return ScriptEnum<E>::TYPE;
         }
     };
 
@@ -411,7 +638,7 @@ private:
     struct Text : Named
     {
         using Holder = const char*;
-        static bool convert(lua_State* state, int index, Holder& holder)
+        static bool convert(lua_State* state, int index, int, Holder& holder)
         {
             holder = ScriptUtil::getString(state, index, IsStdString);
             return Nullable || holder != nullptr;
@@ -482,20 +709,27 @@ private:
         return ScriptUtil::getDoublePointer(state, index);
     }
 
+    // A number array the engine reads a fixed number of elements of (a
+    // vector's, a matrix's): a table that is not empty, padded with zeros. A
+    // light userdata is refused: nobody knows how far its pointer reaches,
+    // nor whether what it points into still lives.
     template <typename P>
-    struct Arg<P, NUMBER_ARRAY>
+    struct Arg<P, NUMBER_ARRAY> : Plain
     {
         using E = std::remove_cv_t<std::remove_pointer_t<std::remove_cv_t<P>>>;
         using Holder = ScriptUtil::LuaArray<E>;
         static bool fits(lua_State* state, int index)
         {
-            const int type = lua_type(state, index);
-            return type == LUA_TTABLE || type == LUA_TLIGHTUSERDATA;
+            return lua_type(state, index) == LUA_TTABLE;
         }
-        static bool convert(lua_State* state, int index, Holder& holder)
+        static bool convert(lua_State* state, int index, int, Holder& holder)
         {
             holder = readArray(state, index, static_cast<E*>(nullptr));
-            return true;
+            return static_cast<E*>(holder) != nullptr;
+        }
+        static std::string why(lua_State*, int)
+        {
+            return "the table is empty";
         }
         static E* get(const Holder& holder)
         {
@@ -503,12 +737,12 @@ private:
         }
         static const char* type()
         {
-            return "array";
+            return arrayName<E>();
         }
     };
 
     template <typename P>
-    struct Arg<P, OBJECT_POINTER>
+    struct Arg<P, OBJECT_POINTER> : Plain
     {
         using T = std::remove_cv_t<std::remove_pointer_t<std::remove_cv_t<P>>>;
         using Holder = ScriptUtil::LuaArray<T>;
@@ -517,11 +751,15 @@ private:
             const int type = lua_type(state, index);
             return type == LUA_TUSERDATA || type == LUA_TTABLE || type == LUA_TNIL;
         }
-        static bool convert(lua_State* state, int index, Holder& holder)
+        static bool convert(lua_State* state, int index, int, Holder& holder)
         {
             bool success = false;
             holder = ScriptUtil::getObjectPointer<T>(state, index, ScriptClass<T>::NAME, false, &success);
             return success;
+        }
+        static std::string why(lua_State* state, int index)
+        {
+            return objectReason<T>(state, index, false);
         }
         static T* get(const Holder& holder)
         {
@@ -534,7 +772,7 @@ private:
     };
 
     template <typename P>
-    struct Arg<P, OBJECT>
+    struct Arg<P, OBJECT> : Plain
     {
         using T = std::remove_cv_t<std::remove_reference_t<P>>;
         using Holder = ScriptUtil::LuaArray<T>;
@@ -543,11 +781,15 @@ private:
             const int type = lua_type(state, index);
             return type == LUA_TUSERDATA || type == LUA_TNIL;
         }
-        static bool convert(lua_State* state, int index, Holder& holder)
+        static bool convert(lua_State* state, int index, int, Holder& holder)
         {
             bool success = false;
             holder = ScriptUtil::getObjectPointer<T>(state, index, ScriptClass<T>::NAME, true, &success);
             return success && static_cast<T*>(holder);
+        }
+        static std::string why(lua_State* state, int index)
+        {
+            return objectReason<T>(state, index, false);
         }
         static T& get(const Holder& holder)
         {
@@ -560,7 +802,7 @@ private:
     };
 
     template <typename P>
-    struct Arg<P, TAKEN>
+    struct Arg<P, TAKEN> : Plain
     {
         using T = typename std::remove_cv_t<std::remove_reference_t<P>>::Type;
         using Holder = Taken<T>;
@@ -569,7 +811,7 @@ private:
             const int type = lua_type(state, index);
             return type == LUA_TUSERDATA || type == LUA_TNIL;
         }
-        static bool convert(lua_State* state, int index, Holder& holder)
+        static bool convert(lua_State* state, int index, int, Holder& holder)
         {
             holder = Holder{{nullptr, nullptr}};
             if (lua_isnil(state, index))
@@ -578,6 +820,10 @@ private:
             holder.object = ScriptUtil::getObjectPointer<T>(state, index, ScriptClass<T>::NAME, false, &success);
             holder.script = ScriptUtil::getObject(state, index, ScriptClass<T>::NAME);
             return success && holder.object && holder.script->owned;
+        }
+        static std::string why(lua_State* state, int index)
+        {
+            return objectReason<T>(state, index, true);
         }
         static Holder get(const Holder& holder)
         {
@@ -589,33 +835,137 @@ private:
         }
     };
 
-    // After the call: what a parameter handed over leaves its script object.
+    // An array whose size the call checks (Array): numbers from a table,
+    // objects as a pointer parameter reads them.
+    template <typename P>
+    struct Arg<P, ARRAY> : Plain
+    {
+        using A = std::remove_cv_t<std::remove_reference_t<P>>;
+        using E = typename A::Element;
+        using Holder = A;
+        static bool fits(lua_State* state, int index)
+        {
+            if constexpr (std::is_arithmetic_v<E>)
+                return lua_type(state, index) == LUA_TTABLE;
+            else
+                return Arg<E*>::fits(state, index);
+        }
+        static bool convert(lua_State* state, int index, int position, Holder& holder)
+        {
+            holder._state = state;
+            holder._index = lua_absindex(state, index);
+            holder._position = position;
+            if constexpr (std::is_arithmetic_v<E>)
+            {
+                holder._elements = readArray(state, index, static_cast<E*>(nullptr));
+                return true;
+            }
+            else
+                return Arg<E*>::convert(state, index, position, holder._elements);
+        }
+        static std::string why(lua_State* state, int index)
+        {
+            if constexpr (std::is_arithmetic_v<E>)
+                return std::string();
+            else
+                return Arg<E*>::why(state, index);
+        }
+        static const Holder& get(const Holder& holder)
+        {
+            return holder;
+        }
+        static const char* type()
+        {
+            if constexpr (std::is_arithmetic_v<E>)
+                return arrayName<E>();
+            else
+                return ScriptClass<E>::TYPE;
+        }
+    };
+
+    template <typename P>
+    struct Arg<P, INDEX> : Plain
+    {
+        using Holder = std::remove_cv_t<std::remove_reference_t<P>>;
+        using T = decltype(Holder::_value);
+        static bool fits(lua_State* state, int index)
+        {
+            return lua_type(state, index) == LUA_TNUMBER;
+        }
+        static bool convert(lua_State* state, int index, int position, Holder& holder)
+        {
+            holder._state = state;
+            holder._position = position;
+            return Integer<T>::convert(state, index, position, holder._value);
+        }
+        static std::string why(lua_State* state, int index)
+        {
+            return outOfRange(state, index);
+        }
+        static const Holder& get(const Holder& holder)
+        {
+            return holder;
+        }
+        static const char* type()
+        {
+            return numberName<T>();
+        }
+    };
+
+    // After the call: what a parameter handed over leaves its script object,
+    // and what the call wrote into an array goes back to the script's table.
     template <typename P, typename Holder>
-    static void finish([[maybe_unused]] const Holder& holder)
+    static void finish([[maybe_unused]] lua_State* state, [[maybe_unused]] const Holder& holder)
     {
         if constexpr (kindOf<P>() == TAKEN)
         {
             if (holder.script)
                 ScriptUtil::handOver(holder.script);
         }
+        else if constexpr (kindOf<P>() == ARRAY)
+        {
+            if constexpr (std::is_arithmetic_v<typename Holder::Element>)
+            {
+                for (size_t i = 0; i < holder._written; ++i)
+                {
+                    if constexpr (std::is_same_v<typename Holder::Element, bool>)
+                        lua_pushboolean(state, holder._output[i]);
+                    else
+                        lua_pushnumber(state, static_cast<lua_Number>(holder._output[i]));
+                    lua_rawseti(state, holder._index, static_cast<int>(i + 1));
+                }
+            }
+        }
     }
 
-    // Why an object parameter did not convert, when its script object says more than its type.
-    template <typename P>
-    static const char* failureReason([[maybe_unused]] lua_State* state, [[maybe_unused]] int index)
+    // Why an object did not convert, when its script object says more than its type.
+    template <typename T>
+    static std::string objectReason(lua_State* state, int index, bool taken)
     {
-        constexpr Kind kind = kindOf<P>();
-        if constexpr (kind == OBJECT_POINTER || kind == OBJECT || kind == TAKEN)
-        {
-            using T = typename Arg<P>::T;
-            const ScriptUtil::LuaObject* object = ScriptUtil::getObject(state, index, ScriptClass<T>::NAME);
-            if (object && !object->instance)
-                return "the object was released or handed over";
-            if (kind == TAKEN && object && !object->owned)
-                return "it is borrowed, and only the script's own objects can be handed over";
-        }
-        return nullptr;
+        const ScriptUtil::LuaObject* object = ScriptUtil::getObject(state, index, ScriptClass<T>::NAME);
+        if (object && !object->instance)
+            return "the object was released or handed over";
+        if (taken && object && !object->owned)
+            return "it is borrowed, and only the script's own objects can be handed over";
+        if (!object && ScriptUtil::toObject(state, index) && ScriptUtil::hasMetatableOf(state, index, ScriptClass<T>::NAME))
+            return "its metatable was replaced";
+        return std::string();
     }
+
+    // "2147483648 is out of range".
+    static std::string outOfRange(lua_State* state, int index);
+
+    // Script errors of the checks of Array and Index.
+    [[noreturn]] static void raiseTooFew(lua_State* state, int position, size_t size, uint64_t count);
+    [[noreturn]] static void raiseTooMany(lua_State* state, int position, uint64_t count);
+    [[noreturn]] static void raiseOutOfRange(lua_State* state, int position, uint64_t index, uint64_t count);
+
+    // The warning for a name an enumeration does not know (or nil).
+    static void warnUnknownName(lua_State* state, int index, int position, const char* type, const char* taken,
+                                const char* wrapper);
+
+    // The object itself, checked as Class (name, its tag, and type, its native name): an object made as Class.
+    static ScriptUtil::LuaObject* selfObject(lua_State* state, ScriptUtil::ClassTag name, const char* type);
 
     // How the object itself is handed to a member: Class*, Taken<Class> or Given<Class>.
     template <typename Class, typename S>
@@ -781,6 +1131,17 @@ private:
     };
 
     template <typename R>
+    struct Result<R, OWNED_TEXT>
+    {
+        static int push(lua_State* state, OwnedText value)
+        {
+            std::unique_ptr<char[]> text(value.text);
+            lua_pushstring(state, text.get());
+            return 1;
+        }
+    };
+
+    template <typename R>
     struct Result<R, OWNED>
     {
         static int push(lua_State* state, R value)
@@ -793,15 +1154,15 @@ private:
     template <typename P, typename Holder>
     static bool convertArgument(lua_State* state, int index, int position, Holder& holder, Attempt& attempt)
     {
-        if (Arg<P>::convert(state, index, holder))
+        if (Arg<P>::convert(state, index, position, holder))
             return true;
-        // The first failure tells, unless a later one says why an object of its very class was refused.
-        const char* reason = failureReason<P>(state, index);
-        if (!attempt.failedType || (reason && !attempt.failedReason))
+        // The first failure tells, unless a later one says why it was refused.
+        std::string reason = Arg<P>::why(state, index);
+        if (!attempt.failedType || (!reason.empty() && attempt.failedReason.empty()))
         {
             attempt.failedParameter = position;
             attempt.failedType = Arg<P>::type();
-            attempt.failedReason = reason;
+            attempt.failedReason = std::move(reason);
         }
         return false;
     }
@@ -823,13 +1184,16 @@ private:
                                  attempt) &&
               ...))
             return NOT_TAKEN;
+        (Arg<P>::accept(state, first + static_cast<int>(I), static_cast<int>(I) + 1, std::get<I>(holders),
+                        attempt.name),
+         ...);
         using R = decltype(f(self..., Arg<P>::get(std::get<I>(holders))...));
         int results = 0;
         if constexpr (std::is_void_v<R>)
             f(self..., Arg<P>::get(std::get<I>(holders))...);
         else
             results = Result<R>::push(state, f(self..., Arg<P>::get(std::get<I>(holders))...));
-        (finish<P>(std::get<I>(holders)), ...);
+        (finish<P>(state, std::get<I>(holders)), ...);
         // A borrowed object a member gives may live inside the object asked (argument 1): it keeps that alive.
         if constexpr (!std::is_void_v<R> && sizeof...(Self) > 0)
         {
@@ -859,8 +1223,7 @@ private:
                 !fitAll(state, 2, Types<P...>(), std::index_sequence_for<P...>()))
                 return NOT_TAKEN;
             // Only objects of the class itself: a derived class has its own members.
-            ScriptUtil::LuaObject* object =
-                static_cast<ScriptUtil::LuaObject*>(luaL_checkudata(state, 1, ScriptClass<Class>::NAME));
+            ScriptUtil::LuaObject* object = selfObject(state, &ScriptClass<Class>::NAME, ScriptClass<Class>::TYPE);
             Class* self = static_cast<Class*>(object->instance);
             if (!self)
             {
@@ -907,7 +1270,7 @@ private:
 template <typename Class, typename... Entries>
 int ScriptWrapper::method(lua_State* state, const char* name, const Entries&... entries)
 {
-    Attempt attempt{lua_gettop(state), false, 0, nullptr, nullptr, nullptr};
+    Attempt attempt{lua_gettop(state), false, 0, nullptr, std::string(), nullptr, name};
     int results = NOT_TAKEN;
     if ((((results = MethodEntry<Class, decltype(&Entries::operator())>::call(state, attempt, entries)) >= 0) || ...))
         return results;
@@ -917,7 +1280,7 @@ int ScriptWrapper::method(lua_State* state, const char* name, const Entries&... 
 template <typename... Entries>
 int ScriptWrapper::function(lua_State* state, const char* name, const Entries&... entries)
 {
-    Attempt attempt{lua_gettop(state), false, 0, nullptr, nullptr, nullptr};
+    Attempt attempt{lua_gettop(state), false, 0, nullptr, std::string(), nullptr, name};
     int results = NOT_TAKEN;
     if ((((results = FunctionEntry<decltype(&Entries::operator())>::call(state, attempt, entries)) >= 0) || ...))
         return results;
@@ -927,13 +1290,25 @@ int ScriptWrapper::function(lua_State* state, const char* name, const Entries&..
 template <typename Class>
 int ScriptWrapper::collect(lua_State* state, const char* name)
 {
-    Attempt attempt{lua_gettop(state), lua_gettop(state) == 1, 0, nullptr, nullptr, nullptr};
+    Attempt attempt{lua_gettop(state), lua_gettop(state) == 1, 0, nullptr, std::string(), nullptr, name};
     if (attempt.count != 1 || lua_type(state, 1) != LUA_TUSERDATA)
         fail(state, name, attempt, {1});
-    ScriptUtil::LuaObject* object =
-        static_cast<ScriptUtil::LuaObject*>(luaL_testudata(state, 1, ScriptClass<Class>::NAME));
-    if (!object || !object->owned || !object->instance)
+    ScriptUtil::LuaObject* object = ScriptUtil::toObject(state, 1);
+    if (!object || !luaL_testudata(state, 1, ScriptClass<Class>::NAME))
         return 0;
+    // An object of another class that a script gave this class's metatable is its own class's to dispose of.
+    if (object->type != &ScriptClass<Class>::NAME)
+        ScriptUtil::disposeAsPushed(object);
+    else
+        dispose<Class>(object);
+    return 0;
+}
+
+template <typename Class>
+void ScriptWrapper::dispose(ScriptUtil::LuaObject* object)
+{
+    if (!object->owned || !object->instance)
+        return;
     // Once only, even when a script calls the collector itself.
     Class* instance = static_cast<Class*>(object->instance);
     Ref* reference = object->reference;
@@ -946,7 +1321,6 @@ int ScriptWrapper::collect(lua_State* state, const char* name)
     }
     else if constexpr (!std::is_base_of_v<Ref, Class> && std::is_destructible_v<Class>)
         delete instance;
-    return 0;
 }
 
 template <typename T>
@@ -958,8 +1332,7 @@ void ScriptWrapper::pushObject(lua_State* state, T* object, bool owned)
         return;
     }
     using Class = std::remove_const_t<T>;
-    ScriptUtil::LuaObject* userdata =
-        ScriptUtil::newObject(state, const_cast<Class*>(object), ScriptClass<Class>::NAME);
+    ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, const_cast<Class*>(object), &ScriptClass<Class>::NAME);
     if (Ref* reference = referenceOf(object))
         ScriptUtil::holdReference(userdata, reference, owned);
     else

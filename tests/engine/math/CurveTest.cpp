@@ -3,6 +3,8 @@
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +19,7 @@ using gameplay::Curve;
 using gameplay::Logger;
 using gameplay::Quaternion;
 using gameplay::Vector3;
+using gameplay::test::LogCapture;
 
 namespace
 {
@@ -528,47 +531,74 @@ TEST_F(CurveTest, ShapedQuaternionsStayContinuousAcrossKeysAndLoop)
     }
 }
 
-// Broken preconditions stop debug builds; release builds clamp or ignore them
-// without touching memory outside the curve or the destination.
-TEST(CurvePreconditions, BadIndicesAndTimesStayInBounds)
-{
-    CurvePtr curve = makeCurve({0, 1}, {1, 2}, Curve::LINEAR);
-    float key = 50;
-    EXPECT_DEBUG_DEATH(curve->setPoint(2, 0.5f, &key, Curve::STEP), "");
-    EXPECT_DEBUG_DEATH(curve->setTangent(7, Curve::STEP, &key, &key), "");
-    EXPECT_DEBUG_DEATH(curve->setPoint(1, 1.5f, &key, Curve::LINEAR), "");
-    EXPECT_DEBUG_DEATH(curve->evaluate(0.5f, nullptr), "");
-#ifdef NDEBUG
-    EXPECT_EQ(1, curve->getEndTime());
-    EXPECT_FLOAT_EQ(25.5f, evaluate1(*curve, 0.5f)); // index 2 and 7 were ignored
-#endif
-}
-
-TEST(CurvePreconditions, RangesOutsideZeroToOneAreClamped)
+// Scripts reach the setters and evaluate(): a broken precondition logs an
+// error and changes nothing, in every build, and nothing outside the curve or
+// the destination is touched.
+TEST(CurvePreconditions, ABrokenPreconditionLogsAnErrorAndChangesNothing)
 {
     CurvePtr curve = makeCurve({0, 0.5f, 1}, {0, 10, 30}, Curve::LINEAR);
+    float key = 50;
     float value[2] = {-1, 99};
-    EXPECT_DEBUG_DEATH(curve->evaluate(0.5f, -1, 2, 0, value), "");
-    EXPECT_DEBUG_DEATH(curve->evaluate(0.5f, 0.8f, 0.2f, 0, value), "");
-    EXPECT_DEBUG_DEATH(curve->evaluate(2, 0, 1, -1, value), "");
-#ifdef NDEBUG
-    curve->evaluate(0.5f, -1, 2, 0, value);
-    EXPECT_EQ(10, value[0]);
-    curve->evaluate(2, 0, 1, -1, value);
-    EXPECT_EQ(30, value[0]);
+    const struct
+    {
+        const char* what;
+        void (*run)(Curve* curve, float* key, float* value);
+        const char* error;
+    } cases[] = {
+        {"a point out of range", [](Curve* c, float* k, float*) { c->setPoint(3, 0.5f, k, Curve::STEP); },
+         "setPoint -- Point 3 is out of range; the curve has 3 points."},
+        {"a tangent out of range", [](Curve* c, float* k, float*) { c->setTangent(7, Curve::STEP, k, k); },
+         "setTangent -- Point 7 is out of range; the curve has 3 points."},
+        {"a time past 1", [](Curve* c, float* k, float*) { c->setPoint(1, 1.5f, k, Curve::STEP); },
+         "setPoint -- Point 1 is given time 1.5; times lie from 0 to 1."},
+        {"a time that is no number", [](Curve* c, float* k, float*) { c->setPoint(1, std::nanf(""), k, Curve::STEP); },
+         "setPoint -- Point 1 is given time nan; times lie from 0 to 1."},
+        {"the first point moved", [](Curve* c, float* k, float*) { c->setPoint(0, 0.25f, k, Curve::STEP); },
+         "setPoint -- Point 0 is given time 0.25; the first point of a curve is at time 0 and the last at 1."},
+        {"the last point moved", [](Curve* c, float* k, float*) { c->setPoint(2, 0.75f, k, Curve::STEP); },
+         "setPoint -- Point 2 is given time 0.75; the first point of a curve is at time 0 and the last at 1."},
+        {"no destination", [](Curve* c, float*, float*) { c->evaluate(0.5f, nullptr); },
+         "evaluate -- A curve needs somewhere to write its value."},
+        {"a range below 0", [](Curve* c, float*, float* v) { c->evaluate(0.5f, -1, 2, 0, v); },
+         "evaluate -- Range -1 to 2 (loop blend 0) is not within 0 to 1, in order."},
+        {"a start after the end", [](Curve* c, float*, float* v) { c->evaluate(0.5f, 0.8f, 0.2f, 0, v); },
+         "evaluate -- Range 0.8 to 0.2 (loop blend 0) is not within 0 to 1, in order."},
+        {"a negative loop blend", [](Curve* c, float*, float* v) { c->evaluate(2, 0, 1, -1, v); },
+         "evaluate -- Range 0 to 1 (loop blend -1) is not within 0 to 1, in order."},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        c.run(curve.get(), &key, value);
+        EXPECT_EQ(std::vector<std::string>{c.error}, log.errors()) << c.what;
+    }
+    EXPECT_EQ(-1, value[0]);
     EXPECT_EQ(99, value[1]);
-#endif
+    EXPECT_EQ(0, curve->getStartTime());
+    EXPECT_EQ(1, curve->getEndTime());
+    EXPECT_FLOAT_EQ(10.0f, evaluate1(*curve, 0.5f));
+    EXPECT_FLOAT_EQ(20.0f, evaluate1(*curve, 0.75f));
 }
 
-#ifdef NDEBUG
+TEST(CurvePreconditions, ACurveNeedsPointsAndAFittingSize)
+{
+    LogCapture log;
+    EXPECT_EQ(nullptr, Curve::create(0, 3));
+    EXPECT_EQ(nullptr, Curve::create(65536, 65536));
+    EXPECT_EQ((std::vector<std::string>{"create -- A curve needs at least one point.",
+                                        "create -- A curve of 65536 points of 65536 components is larger than "
+                                        "67108864 floats."}),
+              log.errors());
+}
+
 TEST(CurvePreconditions, KeysOutOfOrderNeverLeadOutsideTheCurve)
 {
-    // A first key after 0 sends the segment search below index 0; an unsigned
-    // index would wrap around and read far outside the key array.
-    CurvePtr late = makeCurve({0.5f, 0.6f, 1}, {1, 2, 3}, Curve::LINEAR);
+    // Inner keys before their predecessors send the segment search below the
+    // range; an unsigned index would wrap around and read far outside the keys.
+    CurvePtr backwards = makeCurve({0, 0.9f, 0.1f, 1}, {1, 2, 3, 4}, Curve::LINEAR);
     float value[2] = {0, 99};
-    late->evaluate(0.25f, 0.25f, 1, 0, value);
-    EXPECT_FLOAT_EQ(2.0625f, value[0]); // the range falls back to the first key: local time 0.625
+    backwards->evaluate(0.05f, 0.5f, 1, 0, value);
+    EXPECT_TRUE(std::isfinite(value[0]));
     EXPECT_EQ(99, value[1]);
 
     std::mt19937 random(1);
@@ -583,6 +613,5 @@ TEST(CurvePreconditions, KeysOutOfOrderNeverLeadOutsideTheCurve)
         EXPECT_EQ(99, value[1]);
     }
 }
-#endif
 
 }

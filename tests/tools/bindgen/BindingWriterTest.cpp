@@ -73,6 +73,11 @@ public:
     void each(void (*visit)(Shape*));
     void addListener(Listener* listener);
     void setPoints(const float* points, unsigned int count);
+    void fill(const float* values, unsigned int count = 1);
+    void getCorners(float* corners) const;
+    const Size& getPart(unsigned int index) const;
+    void measure(Size* out) const;
+    char* dump() const;
     void adopt(Shape* child);
     Shape(const Shape&) = delete;
 
@@ -284,6 +289,51 @@ TEST_F(BindingWriterTest, OwnershipAnnotationsSayWhatCallsTakeGiveAndLend)
                                      .find("ScriptWrapper::handling<Shape::Size>(ScriptWrapper::COPIED)"));
     EXPECT_FALSE(generate("takes Shape::adopt\n"));
     EXPECT_EQ("annotation line 1: cannot read 'takes' with 1 words", error);
+}
+
+TEST_F(BindingWriterTest, SizeAnnotationsTieArraysAndIndexesToTheirCounts)
+{
+    ASSERT_TRUE(generate("pending Circle\n"
+                         "reads Shape::setPoints points count\n"
+                         "reads Shape::fill values count * 2\n"
+                         "writes Shape::getCorners corners 4\n"
+                         "index Shape::getPart index 3\n"
+                         "needs Shape::Size Square\n"
+                         "owned Shape::dump\n"
+                         "reads Shape::setPoints nothing 1\n"))
+        << error;
+    const std::string& shape = file("lua_Shape.cpp");
+    const char* const entries[] = {
+        // A count the script passes, checked against the table it counts.
+        "[](Shape* self, const ScriptWrapper::Array<const float>& points, unsigned int count) { "
+        "self->setPoints(points.reads(count), count); }",
+        // A count the script leaves out stands for its default.
+        "[](Shape* self, const ScriptWrapper::Array<const float>& values) { self->fill(values.reads((1) * 2)); }",
+        "[](Shape* self, const ScriptWrapper::Array<const float>& values, unsigned int count) { "
+        "self->fill(values.reads(count * 2), count); }",
+        // An output sized by what the call writes.
+        "[](Shape* self, const ScriptWrapper::Array<float>& corners) { self->getCorners(corners.writes(4)); }",
+        "[](Shape* self, ScriptWrapper::Index<unsigned int> index) { return self->getPart(index.below(3)); }",
+        // A destination value: an object, never nil.
+        "[](Shape* self, Shape::Size& out) { self->measure(&out); }",
+        // A text made for the caller: copied for the script, then freed.
+        "[](Shape* self) { return ScriptWrapper::owned(self->dump()); }",
+    };
+    for (const char* entry : entries)
+        EXPECT_NE(std::string::npos, shape.find(entry)) << entry;
+    EXPECT_TRUE(reported("annotation sizes Shape::setPoints nothing, which is not bound"));
+    EXPECT_TRUE(reported("annotation needs objects of class Square, which is not bound"));
+
+    // An enumeration tells a name it does not know from the first enumerator's.
+    EXPECT_NE(std::string::npos, file("lua_ShapeKind.h").find("static constexpr const char* TYPE = \"Shape::Kind\";"));
+    EXPECT_NE(std::string::npos, file("lua_ShapeKind.cpp").find("bool lua_enumFind_ShapeKind(const char* s, Shape::Kind* value)"));
+
+    // Without the annotations: plain pointers, and every class says how its objects are handed over.
+    ASSERT_TRUE(generate("pending Circle\n")) << error;
+    EXPECT_NE(std::string::npos, file("lua_Shape.cpp").find("[](Shape* self, Shape::Size* out) { self->measure(out); }"));
+    EXPECT_NE(std::string::npos, file("lua_Target.cpp").find("ScriptUtil::setObjectHandling(\"Target\", "));
+    EXPECT_FALSE(generate("reads Shape::fill values\n"));
+    EXPECT_EQ("annotation line 1: cannot read 'reads' with 2 words", error);
 }
 
 TEST_F(BindingWriterTest, ListedNamesMustExistUnlessPending)

@@ -20,14 +20,24 @@ static const struct
     {AIMessage::STRING, "STRING"},
 };
 
-AIMessage::ParameterType lua_enumFromString_AIMessageParameterType(const char* s)
+bool lua_enumFind_AIMessageParameterType(const char* s, AIMessage::ParameterType* value)
 {
     for (const auto& enumerator : lua_enumerators_AIMessageParameterType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<AIMessage::ParameterType>(0);
+    return false;
+}
+
+AIMessage::ParameterType lua_enumFromString_AIMessageParameterType(const char* s)
+{
+    AIMessage::ParameterType value = static_cast<AIMessage::ParameterType>(0);
+    lua_enumFind_AIMessageParameterType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_AIMessageParameterType(AIMessage::ParameterType e)

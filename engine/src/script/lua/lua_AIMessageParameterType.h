@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 AIMessage::ParameterType lua_enumFromString_AIMessageParameterType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_AIMessageParameterType(const char* s, AIMessage::ParameterType* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_AIMessageParameterType(AIMessage::ParameterType e);
 
 template <>
 struct ScriptEnum<AIMessage::ParameterType>
 {
+    static constexpr const char* TYPE = "AIMessage::ParameterType";
     static AIMessage::ParameterType fromString(const char* s)
     {
         return lua_enumFromString_AIMessageParameterType(s);
+    }
+    static bool find(const char* s, AIMessage::ParameterType* value)
+    {
+        return lua_enumFind_AIMessageParameterType(s, value);
     }
     static const char* toString(AIMessage::ParameterType e)
     {

@@ -57,6 +57,7 @@ void luaRegister_AIStateMachine()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("AIStateMachine", lua_members, nullptr, nullptr, lua_statics, {});
+    ScriptUtil::setObjectHandling("AIStateMachine", ScriptWrapper::handling<AIStateMachine>(ScriptWrapper::BORROWED));
 }
 
 }

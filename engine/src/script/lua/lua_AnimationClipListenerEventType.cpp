@@ -16,14 +16,24 @@ static const struct
     {AnimationClip::Listener::TIME, "TIME"},
 };
 
-AnimationClip::Listener::EventType lua_enumFromString_AnimationClipListenerEventType(const char* s)
+bool lua_enumFind_AnimationClipListenerEventType(const char* s, AnimationClip::Listener::EventType* value)
 {
     for (const auto& enumerator : lua_enumerators_AnimationClipListenerEventType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<AnimationClip::Listener::EventType>(0);
+    return false;
+}
+
+AnimationClip::Listener::EventType lua_enumFromString_AnimationClipListenerEventType(const char* s)
+{
+    AnimationClip::Listener::EventType value = static_cast<AnimationClip::Listener::EventType>(0);
+    lua_enumFind_AnimationClipListenerEventType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_AnimationClipListenerEventType(AnimationClip::Listener::EventType e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 AnimationClip::Listener::EventType lua_enumFromString_AnimationClipListenerEventType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_AnimationClipListenerEventType(const char* s, AnimationClip::Listener::EventType* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_AnimationClipListenerEventType(AnimationClip::Listener::EventType e);
 
 template <>
 struct ScriptEnum<AnimationClip::Listener::EventType>
 {
+    static constexpr const char* TYPE = "AnimationClip::Listener::EventType";
     static AnimationClip::Listener::EventType fromString(const char* s)
     {
         return lua_enumFromString_AnimationClipListenerEventType(s);
+    }
+    static bool find(const char* s, AnimationClip::Listener::EventType* value)
+    {
+        return lua_enumFind_AnimationClipListenerEventType(s, value);
     }
     static const char* toString(AnimationClip::Listener::EventType e)
     {

@@ -16,8 +16,8 @@ static int lua_AnimationTarget__gc(lua_State* state)
 static int lua_AnimationTarget_createAnimation(lua_State* state)
 {
     return ScriptWrapper::method<AnimationTarget>(state, "lua_AnimationTarget_createAnimation",
-        [](AnimationTarget* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, type); },
-        [](AnimationTarget* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, float* keyInValue, float* keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, keyInValue, keyOutValue, type); },
+        [](AnimationTarget* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
+        [](AnimationTarget* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, const ScriptWrapper::Array<float>& keyInValue, const ScriptWrapper::Array<float>& keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyInValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyOutValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
         [](AnimationTarget* self, const char* id, const char* url) { return self->createAnimation(id, url); },
         [](AnimationTarget* self, const char* id, Properties* animationProperties) { return self->createAnimation(id, animationProperties); });
 }
@@ -25,13 +25,13 @@ static int lua_AnimationTarget_createAnimation(lua_State* state)
 static int lua_AnimationTarget_createAnimationFromBy(lua_State* state)
 {
     return ScriptWrapper::method<AnimationTarget>(state, "lua_AnimationTarget_createAnimationFromBy",
-        [](AnimationTarget* self, const char* id, int propertyId, float* from, float* by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from, by, type, duration); });
+        [](AnimationTarget* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), by.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_AnimationTarget_createAnimationFromTo(lua_State* state)
 {
     return ScriptWrapper::method<AnimationTarget>(state, "lua_AnimationTarget_createAnimationFromTo",
-        [](AnimationTarget* self, const char* id, int propertyId, float* from, float* to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from, to, type, duration); });
+        [](AnimationTarget* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), to.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_AnimationTarget_destroyAnimation(lua_State* state)
@@ -57,7 +57,7 @@ static int lua_AnimationTarget_getAnimationPropertyComponentCount(lua_State* sta
 static int lua_AnimationTarget_getAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<AnimationTarget>(state, "lua_AnimationTarget_getAnimationPropertyValue",
-        [](AnimationTarget* self, int propertyId, AnimationValue* value_) { self->getAnimationPropertyValue(propertyId, value_); });
+        [](AnimationTarget* self, int propertyId, AnimationValue& value_) { self->getAnimationPropertyValue(propertyId, &value_); });
 }
 
 static int lua_AnimationTarget_getPropertyIdByName(lua_State* state)
@@ -75,8 +75,8 @@ static int lua_AnimationTarget_getTargetType(lua_State* state)
 static int lua_AnimationTarget_setAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<AnimationTarget>(state, "lua_AnimationTarget_setAnimationPropertyValue",
-        [](AnimationTarget* self, int propertyId, AnimationValue* value_) { self->setAnimationPropertyValue(propertyId, value_); },
-        [](AnimationTarget* self, int propertyId, AnimationValue* value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, value_, blendWeight); });
+        [](AnimationTarget* self, int propertyId, AnimationValue& value_) { self->setAnimationPropertyValue(propertyId, &value_); },
+        [](AnimationTarget* self, int propertyId, AnimationValue& value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, &value_, blendWeight); });
 }
 
 static int lua_AnimationTarget_static_isAnimatable(lua_State* state)

@@ -31,7 +31,7 @@ static int lua_AnimationValue_getFloat(lua_State* state)
 static int lua_AnimationValue_getFloats(lua_State* state)
 {
     return ScriptWrapper::method<AnimationValue>(state, "lua_AnimationValue_getFloats",
-        [](AnimationValue* self, unsigned int index, float* values, unsigned int count) { self->getFloats(index, values, count); });
+        [](AnimationValue* self, unsigned int index, const ScriptWrapper::Array<float>& values, unsigned int count) { self->getFloats(index, values.writes(uint64_t(index) + count <= self->getComponentCount() ? count : 0), count); });
 }
 
 static int lua_AnimationValue_setFloat(lua_State* state)
@@ -43,7 +43,7 @@ static int lua_AnimationValue_setFloat(lua_State* state)
 static int lua_AnimationValue_setFloats(lua_State* state)
 {
     return ScriptWrapper::method<AnimationValue>(state, "lua_AnimationValue_setFloats",
-        [](AnimationValue* self, unsigned int index, float* values, unsigned int count) { self->setFloats(index, values, count); });
+        [](AnimationValue* self, unsigned int index, const ScriptWrapper::Array<float>& values, unsigned int count) { self->setFloats(index, values.reads(count), count); });
 }
 
 void luaRegister_AnimationValue()

@@ -42,7 +42,7 @@ static int lua_AudioController_pause(lua_State* state)
 static int lua_AudioController_renderLoopback(lua_State* state)
 {
     return ScriptWrapper::method<AudioController>(state, "lua_AudioController_renderLoopback",
-        [](AudioController* self, float* samples, unsigned int frames) { return self->renderLoopback(samples, frames); });
+        [](AudioController* self, const ScriptWrapper::Array<float>& samples, unsigned int frames) { return self->renderLoopback(samples.writes(uint64_t(frames) * 2), frames); });
 }
 
 static int lua_AudioController_resume(lua_State* state)

@@ -17,14 +17,24 @@ static const struct
     {AudioSource::STOPPED, "STOPPED"},
 };
 
-AudioSource::State lua_enumFromString_AudioSourceState(const char* s)
+bool lua_enumFind_AudioSourceState(const char* s, AudioSource::State* value)
 {
     for (const auto& enumerator : lua_enumerators_AudioSourceState)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<AudioSource::State>(0);
+    return false;
+}
+
+AudioSource::State lua_enumFromString_AudioSourceState(const char* s)
+{
+    AudioSource::State value = static_cast<AudioSource::State>(0);
+    lua_enumFind_AudioSourceState(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_AudioSourceState(AudioSource::State e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 AudioSource::State lua_enumFromString_AudioSourceState(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_AudioSourceState(const char* s, AudioSource::State* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_AudioSourceState(AudioSource::State e);
 
 template <>
 struct ScriptEnum<AudioSource::State>
 {
+    static constexpr const char* TYPE = "AudioSource::State";
     static AudioSource::State fromString(const char* s)
     {
         return lua_enumFromString_AudioSourceState(s);
+    }
+    static bool find(const char* s, AudioSource::State* value)
+    {
+        return lua_enumFind_AudioSourceState(s, value);
     }
     static const char* toString(AudioSource::State e)
     {

@@ -28,13 +28,13 @@ static int lua_BoundingBox_getCenter(lua_State* state)
 {
     return ScriptWrapper::method<BoundingBox>(state, "lua_BoundingBox_getCenter",
         [](BoundingBox* self) { return self->getCenter(); },
-        [](BoundingBox* self, Vector3* dst) { self->getCenter(dst); });
+        [](BoundingBox* self, Vector3& dst) { self->getCenter(&dst); });
 }
 
 static int lua_BoundingBox_getCorners(lua_State* state)
 {
     return ScriptWrapper::method<BoundingBox>(state, "lua_BoundingBox_getCorners",
-        [](BoundingBox* self, Vector3* dst) { self->getCorners(dst); });
+        [](BoundingBox* self, Vector3& dst) { self->getCorners(&dst); });
 }
 
 static int lua_BoundingBox_intersects(lua_State* state)

@@ -132,16 +132,16 @@ static int lua_Camera_getZoomY(lua_State* state)
 static int lua_Camera_pickRay(lua_State* state)
 {
     return ScriptWrapper::method<Camera>(state, "lua_Camera_pickRay",
-        [](Camera* self, const Rectangle& viewport, float x, float y, Ray* dst) { self->pickRay(viewport, x, y, dst); });
+        [](Camera* self, const Rectangle& viewport, float x, float y, Ray& dst) { self->pickRay(viewport, x, y, &dst); });
 }
 
 static int lua_Camera_project(lua_State* state)
 {
     return ScriptWrapper::method<Camera>(state, "lua_Camera_project",
-        [](Camera* self, const Rectangle& viewport, const Vector3& position, float* x, float* y) { self->project(viewport, position, x, y); },
-        [](Camera* self, const Rectangle& viewport, const Vector3& position, float* x, float* y, float* depth) { self->project(viewport, position, x, y, depth); },
-        [](Camera* self, const Rectangle& viewport, const Vector3& position, Vector2* out) { self->project(viewport, position, out); },
-        [](Camera* self, const Rectangle& viewport, const Vector3& position, Vector3* out) { self->project(viewport, position, out); });
+        [](Camera* self, const Rectangle& viewport, const Vector3& position, const ScriptWrapper::Array<float>& x, const ScriptWrapper::Array<float>& y) { self->project(viewport, position, x.writes(1), y.writes(1)); },
+        [](Camera* self, const Rectangle& viewport, const Vector3& position, const ScriptWrapper::Array<float>& x, const ScriptWrapper::Array<float>& y, const ScriptWrapper::Array<float>& depth) { self->project(viewport, position, x.writes(1), y.writes(1), depth.writes(1)); },
+        [](Camera* self, const Rectangle& viewport, const Vector3& position, Vector2& out) { self->project(viewport, position, &out); },
+        [](Camera* self, const Rectangle& viewport, const Vector3& position, Vector3& out) { self->project(viewport, position, &out); });
 }
 
 static int lua_Camera_release(lua_State* state)
@@ -231,7 +231,7 @@ static int lua_Camera_transformChanged(lua_State* state)
 static int lua_Camera_unproject(lua_State* state)
 {
     return ScriptWrapper::method<Camera>(state, "lua_Camera_unproject",
-        [](Camera* self, const Rectangle& viewport, float x, float y, float depth, Vector3* dst) { self->unproject(viewport, x, y, depth, dst); });
+        [](Camera* self, const Rectangle& viewport, float x, float y, float depth, Vector3& dst) { self->unproject(viewport, x, y, depth, &dst); });
 }
 
 void luaRegister_Camera()

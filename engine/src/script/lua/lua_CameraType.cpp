@@ -15,14 +15,24 @@ static const struct
     {Camera::ORTHOGRAPHIC, "ORTHOGRAPHIC"},
 };
 
-Camera::Type lua_enumFromString_CameraType(const char* s)
+bool lua_enumFind_CameraType(const char* s, Camera::Type* value)
 {
     for (const auto& enumerator : lua_enumerators_CameraType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Camera::Type>(0);
+    return false;
+}
+
+Camera::Type lua_enumFromString_CameraType(const char* s)
+{
+    Camera::Type value = static_cast<Camera::Type>(0);
+    lua_enumFind_CameraType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_CameraType(Camera::Type e)

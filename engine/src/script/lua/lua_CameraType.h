@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Camera::Type lua_enumFromString_CameraType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_CameraType(const char* s, Camera::Type* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_CameraType(Camera::Type e);
 
 template <>
 struct ScriptEnum<Camera::Type>
 {
+    static constexpr const char* TYPE = "Camera::Type";
     static Camera::Type fromString(const char* s)
     {
         return lua_enumFromString_CameraType(s);
+    }
+    static bool find(const char* s, Camera::Type* value)
+    {
+        return lua_enumFind_CameraType(s, value);
     }
     static const char* toString(Camera::Type e)
     {

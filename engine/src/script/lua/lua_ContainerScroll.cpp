@@ -17,14 +17,24 @@ static const struct
     {Container::SCROLL_BOTH, "SCROLL_BOTH"},
 };
 
-Container::Scroll lua_enumFromString_ContainerScroll(const char* s)
+bool lua_enumFind_ContainerScroll(const char* s, Container::Scroll* value)
 {
     for (const auto& enumerator : lua_enumerators_ContainerScroll)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Container::Scroll>(0);
+    return false;
+}
+
+Container::Scroll lua_enumFromString_ContainerScroll(const char* s)
+{
+    Container::Scroll value = static_cast<Container::Scroll>(0);
+    lua_enumFind_ContainerScroll(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_ContainerScroll(Container::Scroll e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Container::Scroll lua_enumFromString_ContainerScroll(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_ContainerScroll(const char* s, Container::Scroll* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_ContainerScroll(Container::Scroll e);
 
 template <>
 struct ScriptEnum<Container::Scroll>
 {
+    static constexpr const char* TYPE = "Container::Scroll";
     static Container::Scroll fromString(const char* s)
     {
         return lua_enumFromString_ContainerScroll(s);
+    }
+    static bool find(const char* s, Container::Scroll* value)
+    {
+        return lua_enumFind_ContainerScroll(s, value);
     }
     static const char* toString(Container::Scroll e)
     {

@@ -28,14 +28,24 @@ static const struct
     {Control::ALIGN_BOTTOM_RIGHT, "ALIGN_BOTTOM_RIGHT"},
 };
 
-Control::Alignment lua_enumFromString_ControlAlignment(const char* s)
+bool lua_enumFind_ControlAlignment(const char* s, Control::Alignment* value)
 {
     for (const auto& enumerator : lua_enumerators_ControlAlignment)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Control::Alignment>(0);
+    return false;
+}
+
+Control::Alignment lua_enumFromString_ControlAlignment(const char* s)
+{
+    Control::Alignment value = static_cast<Control::Alignment>(0);
+    lua_enumFind_ControlAlignment(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_ControlAlignment(Control::Alignment e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Control::Alignment lua_enumFromString_ControlAlignment(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_ControlAlignment(const char* s, Control::Alignment* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_ControlAlignment(Control::Alignment e);
 
 template <>
 struct ScriptEnum<Control::Alignment>
 {
+    static constexpr const char* TYPE = "Control::Alignment";
     static Control::Alignment fromString(const char* s)
     {
         return lua_enumFromString_ControlAlignment(s);
+    }
+    static bool find(const char* s, Control::Alignment* value)
+    {
+        return lua_enumFind_ControlAlignment(s, value);
     }
     static const char* toString(Control::Alignment e)
     {

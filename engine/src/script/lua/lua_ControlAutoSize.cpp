@@ -17,14 +17,24 @@ static const struct
     {Control::AUTO_SIZE_BOTH, "AUTO_SIZE_BOTH"},
 };
 
-Control::AutoSize lua_enumFromString_ControlAutoSize(const char* s)
+bool lua_enumFind_ControlAutoSize(const char* s, Control::AutoSize* value)
 {
     for (const auto& enumerator : lua_enumerators_ControlAutoSize)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Control::AutoSize>(0);
+    return false;
+}
+
+Control::AutoSize lua_enumFromString_ControlAutoSize(const char* s)
+{
+    Control::AutoSize value = static_cast<Control::AutoSize>(0);
+    lua_enumFind_ControlAutoSize(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_ControlAutoSize(Control::AutoSize e)

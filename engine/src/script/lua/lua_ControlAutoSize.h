@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Control::AutoSize lua_enumFromString_ControlAutoSize(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_ControlAutoSize(const char* s, Control::AutoSize* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_ControlAutoSize(Control::AutoSize e);
 
 template <>
 struct ScriptEnum<Control::AutoSize>
 {
+    static constexpr const char* TYPE = "Control::AutoSize";
     static Control::AutoSize fromString(const char* s)
     {
         return lua_enumFromString_ControlAutoSize(s);
+    }
+    static bool find(const char* s, Control::AutoSize* value)
+    {
+        return lua_enumFind_ControlAutoSize(s, value);
     }
     static const char* toString(Control::AutoSize e)
     {

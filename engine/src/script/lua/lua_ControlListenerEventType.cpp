@@ -22,14 +22,24 @@ static const struct
     {Control::Listener::FOCUS_LOST, "FOCUS_LOST"},
 };
 
-Control::Listener::EventType lua_enumFromString_ControlListenerEventType(const char* s)
+bool lua_enumFind_ControlListenerEventType(const char* s, Control::Listener::EventType* value)
 {
     for (const auto& enumerator : lua_enumerators_ControlListenerEventType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Control::Listener::EventType>(0);
+    return false;
+}
+
+Control::Listener::EventType lua_enumFromString_ControlListenerEventType(const char* s)
+{
+    Control::Listener::EventType value = static_cast<Control::Listener::EventType>(0);
+    lua_enumFind_ControlListenerEventType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_ControlListenerEventType(Control::Listener::EventType e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Control::Listener::EventType lua_enumFromString_ControlListenerEventType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_ControlListenerEventType(const char* s, Control::Listener::EventType* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_ControlListenerEventType(Control::Listener::EventType e);
 
 template <>
 struct ScriptEnum<Control::Listener::EventType>
 {
+    static constexpr const char* TYPE = "Control::Listener::EventType";
     static Control::Listener::EventType fromString(const char* s)
     {
         return lua_enumFromString_ControlListenerEventType(s);
+    }
+    static bool find(const char* s, Control::Listener::EventType* value)
+    {
+        return lua_enumFind_ControlListenerEventType(s, value);
     }
     static const char* toString(Control::Listener::EventType e)
     {

@@ -18,14 +18,24 @@ static const struct
     {Control::HOVER, "HOVER"},
 };
 
-Control::State lua_enumFromString_ControlState(const char* s)
+bool lua_enumFind_ControlState(const char* s, Control::State* value)
 {
     for (const auto& enumerator : lua_enumerators_ControlState)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Control::State>(0);
+    return false;
+}
+
+Control::State lua_enumFromString_ControlState(const char* s)
+{
+    Control::State value = static_cast<Control::State>(0);
+    lua_enumFind_ControlState(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_ControlState(Control::State e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Control::State lua_enumFromString_ControlState(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_ControlState(const char* s, Control::State* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_ControlState(Control::State e);
 
 template <>
 struct ScriptEnum<Control::State>
 {
+    static constexpr const char* TYPE = "Control::State";
     static Control::State fromString(const char* s)
     {
         return lua_enumFromString_ControlState(s);
+    }
+    static bool find(const char* s, Control::State* value)
+    {
+        return lua_enumFind_ControlState(s, value);
     }
     static const char* toString(Control::State e)
     {

@@ -19,8 +19,8 @@ static int lua_Curve_addRef(lua_State* state)
 static int lua_Curve_evaluate(lua_State* state)
 {
     return ScriptWrapper::method<Curve>(state, "lua_Curve_evaluate",
-        [](Curve* self, float time, float* dst) { self->evaluate(time, dst); },
-        [](Curve* self, float time, float startTime, float endTime, float loopBlendTime, float* dst) { self->evaluate(time, startTime, endTime, loopBlendTime, dst); });
+        [](Curve* self, float time, const ScriptWrapper::Array<float>& dst) { self->evaluate(time, dst.writes(self->getComponentCount())); },
+        [](Curve* self, float time, float startTime, float endTime, float loopBlendTime, const ScriptWrapper::Array<float>& dst) { self->evaluate(time, startTime, endTime, loopBlendTime, dst.writes(self->getComponentCount())); });
 }
 
 static int lua_Curve_getComponentCount(lua_State* state)
@@ -62,8 +62,8 @@ static int lua_Curve_release(lua_State* state)
 static int lua_Curve_setPoint(lua_State* state)
 {
     return ScriptWrapper::method<Curve>(state, "lua_Curve_setPoint",
-        [](Curve* self, unsigned int index, float time, float* value_, Curve::InterpolationType type) { self->setPoint(index, time, value_, type); },
-        [](Curve* self, unsigned int index, float time, float* value_, Curve::InterpolationType type, float* inValue, float* outValue) { self->setPoint(index, time, value_, type, inValue, outValue); });
+        [](Curve* self, unsigned int index, float time, const ScriptWrapper::Array<float>& value_, Curve::InterpolationType type) { self->setPoint(index, time, value_.reads(self->getComponentCount()), type); },
+        [](Curve* self, unsigned int index, float time, const ScriptWrapper::Array<float>& value_, Curve::InterpolationType type, const ScriptWrapper::Array<float>& inValue, const ScriptWrapper::Array<float>& outValue) { self->setPoint(index, time, value_.reads(self->getComponentCount()), type, inValue.reads(self->getComponentCount()), outValue.reads(self->getComponentCount())); });
 }
 
 static int lua_Curve_setQuaternionOffset(lua_State* state)
@@ -75,7 +75,7 @@ static int lua_Curve_setQuaternionOffset(lua_State* state)
 static int lua_Curve_setTangent(lua_State* state)
 {
     return ScriptWrapper::method<Curve>(state, "lua_Curve_setTangent",
-        [](Curve* self, unsigned int index, Curve::InterpolationType type, float* inValue, float* outValue) { self->setTangent(index, type, inValue, outValue); });
+        [](Curve* self, unsigned int index, Curve::InterpolationType type, const ScriptWrapper::Array<float>& inValue, const ScriptWrapper::Array<float>& outValue) { self->setTangent(index, type, inValue.reads(self->getComponentCount()), outValue.reads(self->getComponentCount())); });
 }
 
 static int lua_Curve_static_create(lua_State* state)

@@ -60,14 +60,24 @@ static const struct
     {Curve::BOUNCE_OUT_IN, "BOUNCE_OUT_IN"},
 };
 
-Curve::InterpolationType lua_enumFromString_CurveInterpolationType(const char* s)
+bool lua_enumFind_CurveInterpolationType(const char* s, Curve::InterpolationType* value)
 {
     for (const auto& enumerator : lua_enumerators_CurveInterpolationType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Curve::InterpolationType>(0);
+    return false;
+}
+
+Curve::InterpolationType lua_enumFromString_CurveInterpolationType(const char* s)
+{
+    Curve::InterpolationType value = static_cast<Curve::InterpolationType>(0);
+    lua_enumFind_CurveInterpolationType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_CurveInterpolationType(Curve::InterpolationType e)

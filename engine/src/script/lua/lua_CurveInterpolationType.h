@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Curve::InterpolationType lua_enumFromString_CurveInterpolationType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_CurveInterpolationType(const char* s, Curve::InterpolationType* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_CurveInterpolationType(Curve::InterpolationType e);
 
 template <>
 struct ScriptEnum<Curve::InterpolationType>
 {
+    static constexpr const char* TYPE = "Curve::InterpolationType";
     static Curve::InterpolationType fromString(const char* s)
     {
         return lua_enumFromString_CurveInterpolationType(s);
+    }
+    static bool find(const char* s, Curve::InterpolationType* value)
+    {
+        return lua_enumFind_CurveInterpolationType(s, value);
     }
     static const char* toString(Curve::InterpolationType e)
     {

@@ -15,14 +15,24 @@ static const struct
     {DepthStencilTarget::DEPTH_STENCIL, "DEPTH_STENCIL"},
 };
 
-DepthStencilTarget::Format lua_enumFromString_DepthStencilTargetFormat(const char* s)
+bool lua_enumFind_DepthStencilTargetFormat(const char* s, DepthStencilTarget::Format* value)
 {
     for (const auto& enumerator : lua_enumerators_DepthStencilTargetFormat)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<DepthStencilTarget::Format>(0);
+    return false;
+}
+
+DepthStencilTarget::Format lua_enumFromString_DepthStencilTargetFormat(const char* s)
+{
+    DepthStencilTarget::Format value = static_cast<DepthStencilTarget::Format>(0);
+    lua_enumFind_DepthStencilTargetFormat(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_DepthStencilTargetFormat(DepthStencilTarget::Format e)

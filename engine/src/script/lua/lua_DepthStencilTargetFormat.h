@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 DepthStencilTarget::Format lua_enumFromString_DepthStencilTargetFormat(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_DepthStencilTargetFormat(const char* s, DepthStencilTarget::Format* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_DepthStencilTargetFormat(DepthStencilTarget::Format e);
 
 template <>
 struct ScriptEnum<DepthStencilTarget::Format>
 {
+    static constexpr const char* TYPE = "DepthStencilTarget::Format";
     static DepthStencilTarget::Format fromString(const char* s)
     {
         return lua_enumFromString_DepthStencilTargetFormat(s);
+    }
+    static bool find(const char* s, DepthStencilTarget::Format* value)
+    {
+        return lua_enumFind_DepthStencilTargetFormat(s, value);
     }
     static const char* toString(DepthStencilTarget::Format e)
     {

@@ -56,8 +56,8 @@ static int lua_FileSystem_static_loadResourceAliases(lua_State* state)
 static int lua_FileSystem_static_readAll(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_FileSystem_static_readAll",
-        [](const char* filePath) { return FileSystem::readAll(filePath); },
-        [](const char* filePath, int* fileSize) { return FileSystem::readAll(filePath, fileSize); });
+        [](const char* filePath) { return ScriptWrapper::owned(FileSystem::readAll(filePath)); },
+        [](const char* filePath, const ScriptWrapper::Array<int>& fileSize) { return ScriptWrapper::owned(FileSystem::readAll(filePath, fileSize.writes(1))); });
 }
 
 static int lua_FileSystem_static_resolvePath(lua_State* state)

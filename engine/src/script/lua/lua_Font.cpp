@@ -97,19 +97,19 @@ static int lua_Font_getId(lua_State* state)
 static int lua_Font_getIndexAtLocation(lua_State* state)
 {
     return ScriptWrapper::method<Font>(state, "lua_Font_getIndexAtLocation",
-        [](Font* self, const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation, Vector2* outLocation) { return self->getIndexAtLocation(text, area, size, inLocation, outLocation); },
-        [](Font* self, const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation, Vector2* outLocation, Font::Justify justify) { return self->getIndexAtLocation(text, area, size, inLocation, outLocation, justify); },
-        [](Font* self, const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation, Vector2* outLocation, Font::Justify justify, bool wrap) { return self->getIndexAtLocation(text, area, size, inLocation, outLocation, justify, wrap); },
-        [](Font* self, const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation, Vector2* outLocation, Font::Justify justify, bool wrap, bool rightToLeft) { return self->getIndexAtLocation(text, area, size, inLocation, outLocation, justify, wrap, rightToLeft); });
+        [](Font* self, const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation, Vector2& outLocation) { return self->getIndexAtLocation(text, area, size, inLocation, &outLocation); },
+        [](Font* self, const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation, Vector2& outLocation, Font::Justify justify) { return self->getIndexAtLocation(text, area, size, inLocation, &outLocation, justify); },
+        [](Font* self, const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation, Vector2& outLocation, Font::Justify justify, bool wrap) { return self->getIndexAtLocation(text, area, size, inLocation, &outLocation, justify, wrap); },
+        [](Font* self, const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation, Vector2& outLocation, Font::Justify justify, bool wrap, bool rightToLeft) { return self->getIndexAtLocation(text, area, size, inLocation, &outLocation, justify, wrap, rightToLeft); });
 }
 
 static int lua_Font_getLocationAtIndex(lua_State* state)
 {
     return ScriptWrapper::method<Font>(state, "lua_Font_getLocationAtIndex",
-        [](Font* self, const char* text, const Rectangle& area, unsigned int size, Vector2* outLocation, unsigned int destIndex) { return self->getLocationAtIndex(text, area, size, outLocation, destIndex); },
-        [](Font* self, const char* text, const Rectangle& area, unsigned int size, Vector2* outLocation, unsigned int destIndex, Font::Justify justify) { return self->getLocationAtIndex(text, area, size, outLocation, destIndex, justify); },
-        [](Font* self, const char* text, const Rectangle& area, unsigned int size, Vector2* outLocation, unsigned int destIndex, Font::Justify justify, bool wrap) { return self->getLocationAtIndex(text, area, size, outLocation, destIndex, justify, wrap); },
-        [](Font* self, const char* text, const Rectangle& area, unsigned int size, Vector2* outLocation, unsigned int destIndex, Font::Justify justify, bool wrap, bool rightToLeft) { return self->getLocationAtIndex(text, area, size, outLocation, destIndex, justify, wrap, rightToLeft); });
+        [](Font* self, const char* text, const Rectangle& area, unsigned int size, Vector2& outLocation, unsigned int destIndex) { return self->getLocationAtIndex(text, area, size, &outLocation, destIndex); },
+        [](Font* self, const char* text, const Rectangle& area, unsigned int size, Vector2& outLocation, unsigned int destIndex, Font::Justify justify) { return self->getLocationAtIndex(text, area, size, &outLocation, destIndex, justify); },
+        [](Font* self, const char* text, const Rectangle& area, unsigned int size, Vector2& outLocation, unsigned int destIndex, Font::Justify justify, bool wrap) { return self->getLocationAtIndex(text, area, size, &outLocation, destIndex, justify, wrap); },
+        [](Font* self, const char* text, const Rectangle& area, unsigned int size, Vector2& outLocation, unsigned int destIndex, Font::Justify justify, bool wrap, bool rightToLeft) { return self->getLocationAtIndex(text, area, size, &outLocation, destIndex, justify, wrap, rightToLeft); });
 }
 
 static int lua_Font_getPath(lua_State* state)
@@ -159,11 +159,11 @@ static int lua_Font_isCharacterSupported(lua_State* state)
 static int lua_Font_measureText(lua_State* state)
 {
     return ScriptWrapper::method<Font>(state, "lua_Font_measureText",
-        [](Font* self, const char* text, const Rectangle& clip, unsigned int size, Rectangle* out) { self->measureText(text, clip, size, out); },
-        [](Font* self, const char* text, const Rectangle& clip, unsigned int size, Rectangle* out, Font::Justify justify) { self->measureText(text, clip, size, out, justify); },
-        [](Font* self, const char* text, const Rectangle& clip, unsigned int size, Rectangle* out, Font::Justify justify, bool wrap) { self->measureText(text, clip, size, out, justify, wrap); },
-        [](Font* self, const char* text, const Rectangle& clip, unsigned int size, Rectangle* out, Font::Justify justify, bool wrap, bool ignoreClip) { self->measureText(text, clip, size, out, justify, wrap, ignoreClip); },
-        [](Font* self, const char* text, unsigned int size, unsigned int* width, unsigned int* height) { self->measureText(text, size, width, height); });
+        [](Font* self, const char* text, const Rectangle& clip, unsigned int size, Rectangle& out) { self->measureText(text, clip, size, &out); },
+        [](Font* self, const char* text, const Rectangle& clip, unsigned int size, Rectangle& out, Font::Justify justify) { self->measureText(text, clip, size, &out, justify); },
+        [](Font* self, const char* text, const Rectangle& clip, unsigned int size, Rectangle& out, Font::Justify justify, bool wrap) { self->measureText(text, clip, size, &out, justify, wrap); },
+        [](Font* self, const char* text, const Rectangle& clip, unsigned int size, Rectangle& out, Font::Justify justify, bool wrap, bool ignoreClip) { self->measureText(text, clip, size, &out, justify, wrap, ignoreClip); },
+        [](Font* self, const char* text, unsigned int size, const ScriptWrapper::Array<unsigned int>& width, const ScriptWrapper::Array<unsigned int>& height) { self->measureText(text, size, width.writes(1), height.writes(1)); });
 }
 
 static int lua_Font_release(lua_State* state)

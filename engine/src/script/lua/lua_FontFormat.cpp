@@ -15,14 +15,24 @@ static const struct
     {Font::DISTANCE_FIELD, "DISTANCE_FIELD"},
 };
 
-Font::Format lua_enumFromString_FontFormat(const char* s)
+bool lua_enumFind_FontFormat(const char* s, Font::Format* value)
 {
     for (const auto& enumerator : lua_enumerators_FontFormat)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Font::Format>(0);
+    return false;
+}
+
+Font::Format lua_enumFromString_FontFormat(const char* s)
+{
+    Font::Format value = static_cast<Font::Format>(0);
+    lua_enumFind_FontFormat(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_FontFormat(Font::Format e)

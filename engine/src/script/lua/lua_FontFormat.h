@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Font::Format lua_enumFromString_FontFormat(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_FontFormat(const char* s, Font::Format* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_FontFormat(Font::Format e);
 
 template <>
 struct ScriptEnum<Font::Format>
 {
+    static constexpr const char* TYPE = "Font::Format";
     static Font::Format fromString(const char* s)
     {
         return lua_enumFromString_FontFormat(s);
+    }
+    static bool find(const char* s, Font::Format* value)
+    {
+        return lua_enumFind_FontFormat(s, value);
     }
     static const char* toString(Font::Format e)
     {

@@ -28,14 +28,24 @@ static const struct
     {Font::ALIGN_BOTTOM_RIGHT, "ALIGN_BOTTOM_RIGHT"},
 };
 
-Font::Justify lua_enumFromString_FontJustify(const char* s)
+bool lua_enumFind_FontJustify(const char* s, Font::Justify* value)
 {
     for (const auto& enumerator : lua_enumerators_FontJustify)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Font::Justify>(0);
+    return false;
+}
+
+Font::Justify lua_enumFromString_FontJustify(const char* s)
+{
+    Font::Justify value = static_cast<Font::Justify>(0);
+    lua_enumFind_FontJustify(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_FontJustify(Font::Justify e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Font::Justify lua_enumFromString_FontJustify(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_FontJustify(const char* s, Font::Justify* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_FontJustify(Font::Justify e);
 
 template <>
 struct ScriptEnum<Font::Justify>
 {
+    static constexpr const char* TYPE = "Font::Justify";
     static Font::Justify fromString(const char* s)
     {
         return lua_enumFromString_FontJustify(s);
+    }
+    static bool find(const char* s, Font::Justify* value)
+    {
+        return lua_enumFind_FontJustify(s, value);
     }
     static const char* toString(Font::Justify e)
     {

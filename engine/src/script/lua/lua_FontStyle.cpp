@@ -17,14 +17,24 @@ static const struct
     {Font::BOLD_ITALIC, "BOLD_ITALIC"},
 };
 
-Font::Style lua_enumFromString_FontStyle(const char* s)
+bool lua_enumFind_FontStyle(const char* s, Font::Style* value)
 {
     for (const auto& enumerator : lua_enumerators_FontStyle)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Font::Style>(0);
+    return false;
+}
+
+Font::Style lua_enumFromString_FontStyle(const char* s)
+{
+    Font::Style value = static_cast<Font::Style>(0);
+    lua_enumFind_FontStyle(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_FontStyle(Font::Style e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Font::Style lua_enumFromString_FontStyle(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_FontStyle(const char* s, Font::Style* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_FontStyle(Font::Style e);
 
 template <>
 struct ScriptEnum<Font::Style>
 {
+    static constexpr const char* TYPE = "Font::Style";
     static Font::Style fromString(const char* s)
     {
         return lua_enumFromString_FontStyle(s);
+    }
+    static bool find(const char* s, Font::Style* value)
+    {
+        return lua_enumFind_FontStyle(s, value);
     }
     static const char* toString(Font::Style e)
     {

@@ -29,6 +29,7 @@ void luaRegister_FontText()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("FontText", lua_members, lua_FontText__init, lua_FontText__gc, lua_statics, {"Font"});
+    ScriptUtil::setObjectHandling("FontText", ScriptWrapper::handling<Font::Text>(ScriptWrapper::BORROWED));
 }
 
 }

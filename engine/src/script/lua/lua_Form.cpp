@@ -70,8 +70,8 @@ static int lua_Form_canFocus(lua_State* state)
 static int lua_Form_createAnimation(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_createAnimation",
-        [](Form* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, type); },
-        [](Form* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, float* keyInValue, float* keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, keyInValue, keyOutValue, type); },
+        [](Form* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
+        [](Form* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, const ScriptWrapper::Array<float>& keyInValue, const ScriptWrapper::Array<float>& keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyInValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyOutValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
         [](Form* self, const char* id, const char* url) { return self->createAnimation(id, url); },
         [](Form* self, const char* id, Properties* animationProperties) { return self->createAnimation(id, animationProperties); });
 }
@@ -79,13 +79,13 @@ static int lua_Form_createAnimation(lua_State* state)
 static int lua_Form_createAnimationFromBy(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_createAnimationFromBy",
-        [](Form* self, const char* id, int propertyId, float* from, float* by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from, by, type, duration); });
+        [](Form* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), by.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Form_createAnimationFromTo(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_createAnimationFromTo",
-        [](Form* self, const char* id, int propertyId, float* from, float* to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from, to, type, duration); });
+        [](Form* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), to.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Form_destroyAnimation(lua_State* state)
@@ -141,7 +141,7 @@ static int lua_Form_getAnimationPropertyComponentCount(lua_State* state)
 static int lua_Form_getAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_getAnimationPropertyValue",
-        [](Form* self, int propertyId, AnimationValue* value_) { self->getAnimationPropertyValue(propertyId, value_); });
+        [](Form* self, int propertyId, AnimationValue& value_) { self->getAnimationPropertyValue(propertyId, &value_); });
 }
 
 static int lua_Form_getAutoSize(lua_State* state)
@@ -603,8 +603,8 @@ static int lua_Form_setAlignment(lua_State* state)
 static int lua_Form_setAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_setAnimationPropertyValue",
-        [](Form* self, int propertyId, AnimationValue* value_) { self->setAnimationPropertyValue(propertyId, value_); },
-        [](Form* self, int propertyId, AnimationValue* value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, value_, blendWeight); });
+        [](Form* self, int propertyId, AnimationValue& value_) { self->setAnimationPropertyValue(propertyId, &value_); },
+        [](Form* self, int propertyId, AnimationValue& value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, &value_, blendWeight); });
 }
 
 static int lua_Form_setAutoSize(lua_State* state)

@@ -32,7 +32,7 @@ static int lua_Frustum_getBottom(lua_State* state)
 static int lua_Frustum_getCorners(lua_State* state)
 {
     return ScriptWrapper::method<Frustum>(state, "lua_Frustum_getCorners",
-        [](Frustum* self, Vector3* corners) { self->getCorners(corners); });
+        [](Frustum* self, Vector3& corners) { self->getCorners(&corners); });
 }
 
 static int lua_Frustum_getFar(lua_State* state)
@@ -44,7 +44,7 @@ static int lua_Frustum_getFar(lua_State* state)
 static int lua_Frustum_getFarCorners(lua_State* state)
 {
     return ScriptWrapper::method<Frustum>(state, "lua_Frustum_getFarCorners",
-        [](Frustum* self, Vector3* corners) { self->getFarCorners(corners); });
+        [](Frustum* self, Vector3& corners) { self->getFarCorners(&corners); });
 }
 
 static int lua_Frustum_getLeft(lua_State* state)
@@ -56,7 +56,7 @@ static int lua_Frustum_getLeft(lua_State* state)
 static int lua_Frustum_getMatrix(lua_State* state)
 {
     return ScriptWrapper::method<Frustum>(state, "lua_Frustum_getMatrix",
-        [](Frustum* self, Matrix* dst) { self->getMatrix(dst); });
+        [](Frustum* self, Matrix& dst) { self->getMatrix(&dst); });
 }
 
 static int lua_Frustum_getNear(lua_State* state)
@@ -68,7 +68,7 @@ static int lua_Frustum_getNear(lua_State* state)
 static int lua_Frustum_getNearCorners(lua_State* state)
 {
     return ScriptWrapper::method<Frustum>(state, "lua_Frustum_getNearCorners",
-        [](Frustum* self, Vector3* corners) { self->getNearCorners(corners); });
+        [](Frustum* self, Vector3& corners) { self->getNearCorners(&corners); });
 }
 
 static int lua_Frustum_getRight(lua_State* state)

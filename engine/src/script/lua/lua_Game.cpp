@@ -108,7 +108,7 @@ static int lua_Game_getAIController(lua_State* state)
 static int lua_Game_getAccelerometerValues(lua_State* state)
 {
     return ScriptWrapper::method<Game>(state, "lua_Game_getAccelerometerValues",
-        [](Game* self, float* pitch, float* roll) { self->getAccelerometerValues(pitch, roll); });
+        [](Game* self, const ScriptWrapper::Array<float>& pitch, const ScriptWrapper::Array<float>& roll) { self->getAccelerometerValues(pitch.writes(1), roll.writes(1)); });
 }
 
 static int lua_Game_getAnimationController(lua_State* state)
@@ -181,7 +181,7 @@ static int lua_Game_getScriptController(lua_State* state)
 static int lua_Game_getSensorValues(lua_State* state)
 {
     return ScriptWrapper::method<Game>(state, "lua_Game_getSensorValues",
-        [](Game* self, float* accelX, float* accelY, float* accelZ, float* gyroX, float* gyroY, float* gyroZ) { self->getSensorValues(accelX, accelY, accelZ, gyroX, gyroY, gyroZ); });
+        [](Game* self, const ScriptWrapper::Array<float>& accelX, const ScriptWrapper::Array<float>& accelY, const ScriptWrapper::Array<float>& accelZ, const ScriptWrapper::Array<float>& gyroX, const ScriptWrapper::Array<float>& gyroY, const ScriptWrapper::Array<float>& gyroZ) { self->getSensorValues(accelX.writes(1), accelY.writes(1), accelZ.writes(1), gyroX.writes(1), gyroY.writes(1), gyroZ.writes(1)); });
 }
 
 static int lua_Game_getState(lua_State* state)

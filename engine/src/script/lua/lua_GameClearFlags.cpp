@@ -20,14 +20,24 @@ static const struct
     {Game::CLEAR_COLOR_DEPTH_STENCIL, "CLEAR_COLOR_DEPTH_STENCIL"},
 };
 
-Game::ClearFlags lua_enumFromString_GameClearFlags(const char* s)
+bool lua_enumFind_GameClearFlags(const char* s, Game::ClearFlags* value)
 {
     for (const auto& enumerator : lua_enumerators_GameClearFlags)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Game::ClearFlags>(0);
+    return false;
+}
+
+Game::ClearFlags lua_enumFromString_GameClearFlags(const char* s)
+{
+    Game::ClearFlags value = static_cast<Game::ClearFlags>(0);
+    lua_enumFind_GameClearFlags(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_GameClearFlags(Game::ClearFlags e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Game::ClearFlags lua_enumFromString_GameClearFlags(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_GameClearFlags(const char* s, Game::ClearFlags* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_GameClearFlags(Game::ClearFlags e);
 
 template <>
 struct ScriptEnum<Game::ClearFlags>
 {
+    static constexpr const char* TYPE = "Game::ClearFlags";
     static Game::ClearFlags fromString(const char* s)
     {
         return lua_enumFromString_GameClearFlags(s);
+    }
+    static bool find(const char* s, Game::ClearFlags* value)
+    {
+        return lua_enumFind_GameClearFlags(s, value);
     }
     static const char* toString(Game::ClearFlags e)
     {

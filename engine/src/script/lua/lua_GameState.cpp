@@ -16,14 +16,24 @@ static const struct
     {Game::PAUSED, "PAUSED"},
 };
 
-Game::State lua_enumFromString_GameState(const char* s)
+bool lua_enumFind_GameState(const char* s, Game::State* value)
 {
     for (const auto& enumerator : lua_enumerators_GameState)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Game::State>(0);
+    return false;
+}
+
+Game::State lua_enumFromString_GameState(const char* s)
+{
+    Game::State value = static_cast<Game::State>(0);
+    lua_enumFind_GameState(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_GameState(Game::State e)

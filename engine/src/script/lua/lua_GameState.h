@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Game::State lua_enumFromString_GameState(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_GameState(const char* s, Game::State* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_GameState(Game::State e);
 
 template <>
 struct ScriptEnum<Game::State>
 {
+    static constexpr const char* TYPE = "Game::State";
     static Game::State fromString(const char* s)
     {
         return lua_enumFromString_GameState(s);
+    }
+    static bool find(const char* s, Game::State* value)
+    {
+        return lua_enumFind_GameState(s, value);
     }
     static const char* toString(Game::State e)
     {

@@ -45,7 +45,7 @@ static int lua_Gamepad_getJoystickCount(lua_State* state)
 static int lua_Gamepad_getJoystickValues(lua_State* state)
 {
     return ScriptWrapper::method<Gamepad>(state, "lua_Gamepad_getJoystickValues",
-        [](Gamepad* self, unsigned int index, Vector2* outValues) { self->getJoystickValues(index, outValues); });
+        [](Gamepad* self, unsigned int index, Vector2& outValues) { self->getJoystickValues(index, &outValues); });
 }
 
 static int lua_Gamepad_getProductId(lua_State* state)

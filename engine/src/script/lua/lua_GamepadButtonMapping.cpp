@@ -33,14 +33,24 @@ static const struct
     {Gamepad::BUTTON_RIGHT, "BUTTON_RIGHT"},
 };
 
-Gamepad::ButtonMapping lua_enumFromString_GamepadButtonMapping(const char* s)
+bool lua_enumFind_GamepadButtonMapping(const char* s, Gamepad::ButtonMapping* value)
 {
     for (const auto& enumerator : lua_enumerators_GamepadButtonMapping)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Gamepad::ButtonMapping>(0);
+    return false;
+}
+
+Gamepad::ButtonMapping lua_enumFromString_GamepadButtonMapping(const char* s)
+{
+    Gamepad::ButtonMapping value = static_cast<Gamepad::ButtonMapping>(0);
+    lua_enumFind_GamepadButtonMapping(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_GamepadButtonMapping(Gamepad::ButtonMapping e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Gamepad::ButtonMapping lua_enumFromString_GamepadButtonMapping(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_GamepadButtonMapping(const char* s, Gamepad::ButtonMapping* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_GamepadButtonMapping(Gamepad::ButtonMapping e);
 
 template <>
 struct ScriptEnum<Gamepad::ButtonMapping>
 {
+    static constexpr const char* TYPE = "Gamepad::ButtonMapping";
     static Gamepad::ButtonMapping fromString(const char* s)
     {
         return lua_enumFromString_GamepadButtonMapping(s);
+    }
+    static bool find(const char* s, Gamepad::ButtonMapping* value)
+    {
+        return lua_enumFind_GamepadButtonMapping(s, value);
     }
     static const char* toString(Gamepad::ButtonMapping e)
     {

@@ -18,14 +18,24 @@ static const struct
     {Gamepad::TRIGGER_EVENT, "TRIGGER_EVENT"},
 };
 
-Gamepad::GamepadEvent lua_enumFromString_GamepadGamepadEvent(const char* s)
+bool lua_enumFind_GamepadGamepadEvent(const char* s, Gamepad::GamepadEvent* value)
 {
     for (const auto& enumerator : lua_enumerators_GamepadGamepadEvent)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Gamepad::GamepadEvent>(0);
+    return false;
+}
+
+Gamepad::GamepadEvent lua_enumFromString_GamepadGamepadEvent(const char* s)
+{
+    Gamepad::GamepadEvent value = static_cast<Gamepad::GamepadEvent>(0);
+    lua_enumFind_GamepadGamepadEvent(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_GamepadGamepadEvent(Gamepad::GamepadEvent e)

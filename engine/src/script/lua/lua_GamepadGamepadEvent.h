@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Gamepad::GamepadEvent lua_enumFromString_GamepadGamepadEvent(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_GamepadGamepadEvent(const char* s, Gamepad::GamepadEvent* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_GamepadGamepadEvent(Gamepad::GamepadEvent e);
 
 template <>
 struct ScriptEnum<Gamepad::GamepadEvent>
 {
+    static constexpr const char* TYPE = "Gamepad::GamepadEvent";
     static Gamepad::GamepadEvent fromString(const char* s)
     {
         return lua_enumFromString_GamepadGamepadEvent(s);
+    }
+    static bool find(const char* s, Gamepad::GamepadEvent* value)
+    {
+        return lua_enumFind_GamepadGamepadEvent(s, value);
     }
     static const char* toString(Gamepad::GamepadEvent e)
     {

@@ -20,14 +20,24 @@ static const struct
     {Gesture::GESTURE_ANY_SUPPORTED, "GESTURE_ANY_SUPPORTED"},
 };
 
-Gesture::GestureEvent lua_enumFromString_GestureGestureEvent(const char* s)
+bool lua_enumFind_GestureGestureEvent(const char* s, Gesture::GestureEvent* value)
 {
     for (const auto& enumerator : lua_enumerators_GestureGestureEvent)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Gesture::GestureEvent>(0);
+    return false;
+}
+
+Gesture::GestureEvent lua_enumFromString_GestureGestureEvent(const char* s)
+{
+    Gesture::GestureEvent value = static_cast<Gesture::GestureEvent>(0);
+    lua_enumFind_GestureGestureEvent(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_GestureGestureEvent(Gesture::GestureEvent e)

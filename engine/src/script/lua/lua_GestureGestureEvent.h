@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Gesture::GestureEvent lua_enumFromString_GestureGestureEvent(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_GestureGestureEvent(const char* s, Gesture::GestureEvent* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_GestureGestureEvent(Gesture::GestureEvent e);
 
 template <>
 struct ScriptEnum<Gesture::GestureEvent>
 {
+    static constexpr const char* TYPE = "Gesture::GestureEvent";
     static Gesture::GestureEvent fromString(const char* s)
     {
         return lua_enumFromString_GestureGestureEvent(s);
+    }
+    static bool find(const char* s, Gesture::GestureEvent* value)
+    {
+        return lua_enumFind_GestureGestureEvent(s, value);
     }
     static const char* toString(Gesture::GestureEvent e)
     {

@@ -63,7 +63,7 @@ static int lua_Image_static_create(lua_State* state)
     return ScriptWrapper::function(state, "lua_Image_static_create",
         [](const char* path) { return ScriptWrapper::owned(Image::create(path)); },
         [](unsigned int width, unsigned int height, Image::Format format) { return ScriptWrapper::owned(Image::create(width, height, format)); },
-        [](unsigned int width, unsigned int height, Image::Format format, unsigned char* data) { return ScriptWrapper::owned(Image::create(width, height, format, data)); });
+        [](unsigned int width, unsigned int height, Image::Format format, const ScriptWrapper::Array<unsigned char>& data) { return ScriptWrapper::owned(Image::create(width, height, format, data.reads(uint64_t(width) * height * (format == Image::RGBA ? 4 : 3)))); });
 }
 
 void luaRegister_Image()

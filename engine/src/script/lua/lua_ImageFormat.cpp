@@ -15,14 +15,24 @@ static const struct
     {Image::RGBA, "RGBA"},
 };
 
-Image::Format lua_enumFromString_ImageFormat(const char* s)
+bool lua_enumFind_ImageFormat(const char* s, Image::Format* value)
 {
     for (const auto& enumerator : lua_enumerators_ImageFormat)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Image::Format>(0);
+    return false;
+}
+
+Image::Format lua_enumFromString_ImageFormat(const char* s)
+{
+    Image::Format value = static_cast<Image::Format>(0);
+    lua_enumFind_ImageFormat(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_ImageFormat(Image::Format e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Image::Format lua_enumFromString_ImageFormat(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_ImageFormat(const char* s, Image::Format* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_ImageFormat(Image::Format e);
 
 template <>
 struct ScriptEnum<Image::Format>
 {
+    static constexpr const char* TYPE = "Image::Format";
     static Image::Format fromString(const char* s)
     {
         return lua_enumFromString_ImageFormat(s);
+    }
+    static bool find(const char* s, Image::Format* value)
+    {
+        return lua_enumFind_ImageFormat(s, value);
     }
     static const char* toString(Image::Format e)
     {

@@ -70,8 +70,8 @@ static int lua_Joint_clone(lua_State* state)
 static int lua_Joint_createAnimation(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_createAnimation",
-        [](Joint* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, type); },
-        [](Joint* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, float* keyInValue, float* keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, keyInValue, keyOutValue, type); },
+        [](Joint* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
+        [](Joint* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, const ScriptWrapper::Array<float>& keyInValue, const ScriptWrapper::Array<float>& keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyInValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyOutValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
         [](Joint* self, const char* id, const char* url) { return self->createAnimation(id, url); },
         [](Joint* self, const char* id, Properties* animationProperties) { return self->createAnimation(id, animationProperties); });
 }
@@ -79,13 +79,13 @@ static int lua_Joint_createAnimation(lua_State* state)
 static int lua_Joint_createAnimationFromBy(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_createAnimationFromBy",
-        [](Joint* self, const char* id, int propertyId, float* from, float* by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from, by, type, duration); });
+        [](Joint* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), by.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Joint_createAnimationFromTo(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_createAnimationFromTo",
-        [](Joint* self, const char* id, int propertyId, float* from, float* to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from, to, type, duration); });
+        [](Joint* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), to.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Joint_destroyAnimation(lua_State* state)
@@ -137,7 +137,7 @@ static int lua_Joint_getAnimationPropertyComponentCount(lua_State* state)
 static int lua_Joint_getAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_getAnimationPropertyValue",
-        [](Joint* self, int propertyId, AnimationValue* value_) { self->getAnimationPropertyValue(propertyId, value_); });
+        [](Joint* self, int propertyId, AnimationValue& value_) { self->getAnimationPropertyValue(propertyId, &value_); });
 }
 
 static int lua_Joint_getAudioSource(lua_State* state)
@@ -150,7 +150,7 @@ static int lua_Joint_getBackVector(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_getBackVector",
         [](Joint* self) { return self->getBackVector(); },
-        [](Joint* self, Vector3* dst) { self->getBackVector(dst); });
+        [](Joint* self, Vector3& dst) { self->getBackVector(&dst); });
 }
 
 static int lua_Joint_getBoundingSphere(lua_State* state)
@@ -181,7 +181,7 @@ static int lua_Joint_getDownVector(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_getDownVector",
         [](Joint* self) { return self->getDownVector(); },
-        [](Joint* self, Vector3* dst) { self->getDownVector(dst); });
+        [](Joint* self, Vector3& dst) { self->getDownVector(&dst); });
 }
 
 static int lua_Joint_getFirstChild(lua_State* state)
@@ -200,7 +200,7 @@ static int lua_Joint_getForwardVector(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_getForwardVector",
         [](Joint* self) { return self->getForwardVector(); },
-        [](Joint* self, Vector3* dst) { self->getForwardVector(dst); });
+        [](Joint* self, Vector3& dst) { self->getForwardVector(&dst); });
 }
 
 static int lua_Joint_getForwardVectorView(lua_State* state)
@@ -255,7 +255,7 @@ static int lua_Joint_getLeftVector(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_getLeftVector",
         [](Joint* self) { return self->getLeftVector(); },
-        [](Joint* self, Vector3* dst) { self->getLeftVector(dst); });
+        [](Joint* self, Vector3& dst) { self->getLeftVector(&dst); });
 }
 
 static int lua_Joint_getLight(lua_State* state)
@@ -322,7 +322,7 @@ static int lua_Joint_getRightVector(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_getRightVector",
         [](Joint* self) { return self->getRightVector(); },
-        [](Joint* self, Vector3* dst) { self->getRightVector(dst); });
+        [](Joint* self, Vector3& dst) { self->getRightVector(&dst); });
 }
 
 static int lua_Joint_getRightVectorWorld(lua_State* state)
@@ -341,16 +341,16 @@ static int lua_Joint_getRotation(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_getRotation",
         [](Joint* self) { return self->getRotation(); },
-        [](Joint* self, Quaternion* rotation) { self->getRotation(rotation); },
-        [](Joint* self, Matrix* rotation) { self->getRotation(rotation); },
-        [](Joint* self, Vector3* axis) { return self->getRotation(axis); });
+        [](Joint* self, Quaternion& rotation) { self->getRotation(&rotation); },
+        [](Joint* self, Matrix& rotation) { self->getRotation(&rotation); },
+        [](Joint* self, Vector3& axis) { return self->getRotation(&axis); });
 }
 
 static int lua_Joint_getScale(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_getScale",
         [](Joint* self) { return self->getScale(); },
-        [](Joint* self, Vector3* scale) { self->getScale(scale); });
+        [](Joint* self, Vector3& scale) { self->getScale(&scale); });
 }
 
 static int lua_Joint_getScaleX(lua_State* state)
@@ -399,7 +399,7 @@ static int lua_Joint_getTranslation(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_getTranslation",
         [](Joint* self) { return self->getTranslation(); },
-        [](Joint* self, Vector3* translation) { self->getTranslation(translation); });
+        [](Joint* self, Vector3& translation) { self->getTranslation(&translation); });
 }
 
 static int lua_Joint_getTranslationView(lua_State* state)
@@ -442,7 +442,7 @@ static int lua_Joint_getUpVector(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_getUpVector",
         [](Joint* self) { return self->getUpVector(); },
-        [](Joint* self, Vector3* dst) { self->getUpVector(dst); });
+        [](Joint* self, Vector3& dst) { self->getUpVector(&dst); });
 }
 
 static int lua_Joint_getUpVectorWorld(lua_State* state)
@@ -630,8 +630,8 @@ static int lua_Joint_setAgent(lua_State* state)
 static int lua_Joint_setAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_setAnimationPropertyValue",
-        [](Joint* self, int propertyId, AnimationValue* value_) { self->setAnimationPropertyValue(propertyId, value_); },
-        [](Joint* self, int propertyId, AnimationValue* value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, value_, blendWeight); });
+        [](Joint* self, int propertyId, AnimationValue& value_) { self->setAnimationPropertyValue(propertyId, &value_); },
+        [](Joint* self, int propertyId, AnimationValue& value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, &value_, blendWeight); });
 }
 
 static int lua_Joint_setAudioSource(lua_State* state)
@@ -889,16 +889,16 @@ static int lua_Joint_static_suspendTransformChanged(lua_State* state)
 static int lua_Joint_transformPoint(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_transformPoint",
-        [](Joint* self, Vector3* point) { self->transformPoint(point); },
-        [](Joint* self, const Vector3& point, Vector3* dst) { self->transformPoint(point, dst); });
+        [](Joint* self, Vector3& point) { self->transformPoint(&point); },
+        [](Joint* self, const Vector3& point, Vector3& dst) { self->transformPoint(point, &dst); });
 }
 
 static int lua_Joint_transformVector(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_transformVector",
-        [](Joint* self, Vector3* vector) { self->transformVector(vector); },
-        [](Joint* self, const Vector3& vector, Vector3* dst) { self->transformVector(vector, dst); },
-        [](Joint* self, float x, float y, float z, float w, Vector3* dst) { self->transformVector(x, y, z, w, dst); });
+        [](Joint* self, Vector3& vector) { self->transformVector(&vector); },
+        [](Joint* self, const Vector3& vector, Vector3& dst) { self->transformVector(vector, &dst); },
+        [](Joint* self, float x, float y, float z, float w, Vector3& dst) { self->transformVector(x, y, z, w, &dst); });
 }
 
 static int lua_Joint_translate(lua_State* state)
@@ -959,7 +959,7 @@ static int lua_Joint_update(lua_State* state)
 static int lua_Joint_writeMatrixPalette(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_writeMatrixPalette",
-        [](Joint* self, const Matrix& bindShape, Vector4* rows) { self->writeMatrixPalette(bindShape, rows); });
+        [](Joint* self, const Matrix& bindShape, Vector4& rows) { self->writeMatrixPalette(bindShape, &rows); });
 }
 
 void luaRegister_Joint()

@@ -169,14 +169,24 @@ static const struct
     {Keyboard::KEY_SEARCH, "KEY_SEARCH"},
 };
 
-Keyboard::Key lua_enumFromString_KeyboardKey(const char* s)
+bool lua_enumFind_KeyboardKey(const char* s, Keyboard::Key* value)
 {
     for (const auto& enumerator : lua_enumerators_KeyboardKey)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Keyboard::Key>(0);
+    return false;
+}
+
+Keyboard::Key lua_enumFromString_KeyboardKey(const char* s)
+{
+    Keyboard::Key value = static_cast<Keyboard::Key>(0);
+    lua_enumFind_KeyboardKey(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_KeyboardKey(Keyboard::Key e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Keyboard::Key lua_enumFromString_KeyboardKey(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_KeyboardKey(const char* s, Keyboard::Key* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_KeyboardKey(Keyboard::Key e);
 
 template <>
 struct ScriptEnum<Keyboard::Key>
 {
+    static constexpr const char* TYPE = "Keyboard::Key";
     static Keyboard::Key fromString(const char* s)
     {
         return lua_enumFromString_KeyboardKey(s);
+    }
+    static bool find(const char* s, Keyboard::Key* value)
+    {
+        return lua_enumFind_KeyboardKey(s, value);
     }
     static const char* toString(Keyboard::Key e)
     {

@@ -16,14 +16,24 @@ static const struct
     {Keyboard::KEY_CHAR, "KEY_CHAR"},
 };
 
-Keyboard::KeyEvent lua_enumFromString_KeyboardKeyEvent(const char* s)
+bool lua_enumFind_KeyboardKeyEvent(const char* s, Keyboard::KeyEvent* value)
 {
     for (const auto& enumerator : lua_enumerators_KeyboardKeyEvent)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Keyboard::KeyEvent>(0);
+    return false;
+}
+
+Keyboard::KeyEvent lua_enumFromString_KeyboardKeyEvent(const char* s)
+{
+    Keyboard::KeyEvent value = static_cast<Keyboard::KeyEvent>(0);
+    lua_enumFind_KeyboardKeyEvent(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_KeyboardKeyEvent(Keyboard::KeyEvent e)

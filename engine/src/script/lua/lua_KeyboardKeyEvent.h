@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Keyboard::KeyEvent lua_enumFromString_KeyboardKeyEvent(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_KeyboardKeyEvent(const char* s, Keyboard::KeyEvent* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_KeyboardKeyEvent(Keyboard::KeyEvent e);
 
 template <>
 struct ScriptEnum<Keyboard::KeyEvent>
 {
+    static constexpr const char* TYPE = "Keyboard::KeyEvent";
     static Keyboard::KeyEvent fromString(const char* s)
     {
         return lua_enumFromString_KeyboardKeyEvent(s);
+    }
+    static bool find(const char* s, Keyboard::KeyEvent* value)
+    {
+        return lua_enumFind_KeyboardKeyEvent(s, value);
     }
     static const char* toString(Keyboard::KeyEvent e)
     {

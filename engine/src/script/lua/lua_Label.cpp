@@ -60,8 +60,8 @@ static int lua_Label_canFocus(lua_State* state)
 static int lua_Label_createAnimation(lua_State* state)
 {
     return ScriptWrapper::method<Label>(state, "lua_Label_createAnimation",
-        [](Label* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, type); },
-        [](Label* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, float* keyInValue, float* keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, keyInValue, keyOutValue, type); },
+        [](Label* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
+        [](Label* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, const ScriptWrapper::Array<float>& keyInValue, const ScriptWrapper::Array<float>& keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyInValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyOutValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
         [](Label* self, const char* id, const char* url) { return self->createAnimation(id, url); },
         [](Label* self, const char* id, Properties* animationProperties) { return self->createAnimation(id, animationProperties); });
 }
@@ -69,13 +69,13 @@ static int lua_Label_createAnimation(lua_State* state)
 static int lua_Label_createAnimationFromBy(lua_State* state)
 {
     return ScriptWrapper::method<Label>(state, "lua_Label_createAnimationFromBy",
-        [](Label* self, const char* id, int propertyId, float* from, float* by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from, by, type, duration); });
+        [](Label* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), by.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Label_createAnimationFromTo(lua_State* state)
 {
     return ScriptWrapper::method<Label>(state, "lua_Label_createAnimationFromTo",
-        [](Label* self, const char* id, int propertyId, float* from, float* to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from, to, type, duration); });
+        [](Label* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), to.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Label_destroyAnimation(lua_State* state)
@@ -119,7 +119,7 @@ static int lua_Label_getAnimationPropertyComponentCount(lua_State* state)
 static int lua_Label_getAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Label>(state, "lua_Label_getAnimationPropertyValue",
-        [](Label* self, int propertyId, AnimationValue* value_) { self->getAnimationPropertyValue(propertyId, value_); });
+        [](Label* self, int propertyId, AnimationValue& value_) { self->getAnimationPropertyValue(propertyId, &value_); });
 }
 
 static int lua_Label_getAutoSize(lua_State* state)
@@ -476,8 +476,8 @@ static int lua_Label_setAlignment(lua_State* state)
 static int lua_Label_setAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Label>(state, "lua_Label_setAnimationPropertyValue",
-        [](Label* self, int propertyId, AnimationValue* value_) { self->setAnimationPropertyValue(propertyId, value_); },
-        [](Label* self, int propertyId, AnimationValue* value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, value_, blendWeight); });
+        [](Label* self, int propertyId, AnimationValue& value_) { self->setAnimationPropertyValue(propertyId, &value_); },
+        [](Label* self, int propertyId, AnimationValue& value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, &value_, blendWeight); });
 }
 
 static int lua_Label_setAutoSize(lua_State* state)

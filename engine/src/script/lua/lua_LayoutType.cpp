@@ -16,14 +16,24 @@ static const struct
     {Layout::LAYOUT_ABSOLUTE, "LAYOUT_ABSOLUTE"},
 };
 
-Layout::Type lua_enumFromString_LayoutType(const char* s)
+bool lua_enumFind_LayoutType(const char* s, Layout::Type* value)
 {
     for (const auto& enumerator : lua_enumerators_LayoutType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Layout::Type>(0);
+    return false;
+}
+
+Layout::Type lua_enumFromString_LayoutType(const char* s)
+{
+    Layout::Type value = static_cast<Layout::Type>(0);
+    lua_enumFind_LayoutType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_LayoutType(Layout::Type e)

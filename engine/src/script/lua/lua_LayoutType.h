@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Layout::Type lua_enumFromString_LayoutType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_LayoutType(const char* s, Layout::Type* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_LayoutType(Layout::Type e);
 
 template <>
 struct ScriptEnum<Layout::Type>
 {
+    static constexpr const char* TYPE = "Layout::Type";
     static Layout::Type fromString(const char* s)
     {
         return lua_enumFromString_LayoutType(s);
+    }
+    static bool find(const char* s, Layout::Type* value)
+    {
+        return lua_enumFind_LayoutType(s, value);
     }
     static const char* toString(Layout::Type e)
     {

@@ -16,14 +16,24 @@ static const struct
     {Light::SPOT, "SPOT"},
 };
 
-Light::Type lua_enumFromString_LightType(const char* s)
+bool lua_enumFind_LightType(const char* s, Light::Type* value)
 {
     for (const auto& enumerator : lua_enumerators_LightType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Light::Type>(0);
+    return false;
+}
+
+Light::Type lua_enumFromString_LightType(const char* s)
+{
+    Light::Type value = static_cast<Light::Type>(0);
+    lua_enumFind_LightType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_LightType(Light::Type e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Light::Type lua_enumFromString_LightType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_LightType(const char* s, Light::Type* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_LightType(Light::Type e);
 
 template <>
 struct ScriptEnum<Light::Type>
 {
+    static constexpr const char* TYPE = "Light::Type";
     static Light::Type fromString(const char* s)
     {
         return lua_enumFromString_LightType(s);
+    }
+    static bool find(const char* s, Light::Type* value)
+    {
+        return lua_enumFind_LightType(s, value);
     }
     static const char* toString(Light::Type e)
     {

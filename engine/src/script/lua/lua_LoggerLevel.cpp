@@ -16,14 +16,24 @@ static const struct
     {Logger::LEVEL_ERROR, "LEVEL_ERROR"},
 };
 
-Logger::Level lua_enumFromString_LoggerLevel(const char* s)
+bool lua_enumFind_LoggerLevel(const char* s, Logger::Level* value)
 {
     for (const auto& enumerator : lua_enumerators_LoggerLevel)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Logger::Level>(0);
+    return false;
+}
+
+Logger::Level lua_enumFromString_LoggerLevel(const char* s)
+{
+    Logger::Level value = static_cast<Logger::Level>(0);
+    lua_enumFind_LoggerLevel(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_LoggerLevel(Logger::Level e)

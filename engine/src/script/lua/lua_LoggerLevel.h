@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Logger::Level lua_enumFromString_LoggerLevel(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_LoggerLevel(const char* s, Logger::Level* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_LoggerLevel(Logger::Level e);
 
 template <>
 struct ScriptEnum<Logger::Level>
 {
+    static constexpr const char* TYPE = "Logger::Level";
     static Logger::Level fromString(const char* s)
     {
         return lua_enumFromString_LoggerLevel(s);
+    }
+    static bool find(const char* s, Logger::Level* value)
+    {
+        return lua_enumFind_LoggerLevel(s, value);
     }
     static const char* toString(Logger::Level e)
     {

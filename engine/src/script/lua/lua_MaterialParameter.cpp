@@ -47,8 +47,8 @@ static int lua_MaterialParameter_cloneInto(lua_State* state)
 static int lua_MaterialParameter_createAnimation(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_createAnimation",
-        [](MaterialParameter* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, type); },
-        [](MaterialParameter* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, float* keyInValue, float* keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, keyInValue, keyOutValue, type); },
+        [](MaterialParameter* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
+        [](MaterialParameter* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, const ScriptWrapper::Array<float>& keyInValue, const ScriptWrapper::Array<float>& keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyInValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyOutValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
         [](MaterialParameter* self, const char* id, const char* url) { return self->createAnimation(id, url); },
         [](MaterialParameter* self, const char* id, Properties* animationProperties) { return self->createAnimation(id, animationProperties); });
 }
@@ -56,13 +56,13 @@ static int lua_MaterialParameter_createAnimation(lua_State* state)
 static int lua_MaterialParameter_createAnimationFromBy(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_createAnimationFromBy",
-        [](MaterialParameter* self, const char* id, int propertyId, float* from, float* by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from, by, type, duration); });
+        [](MaterialParameter* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), by.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_MaterialParameter_createAnimationFromTo(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_createAnimationFromTo",
-        [](MaterialParameter* self, const char* id, int propertyId, float* from, float* to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from, to, type, duration); });
+        [](MaterialParameter* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), to.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_MaterialParameter_destroyAnimation(lua_State* state)
@@ -88,7 +88,7 @@ static int lua_MaterialParameter_getAnimationPropertyComponentCount(lua_State* s
 static int lua_MaterialParameter_getAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_getAnimationPropertyValue",
-        [](MaterialParameter* self, int propertyId, AnimationValue* value_) { self->getAnimationPropertyValue(propertyId, value_); });
+        [](MaterialParameter* self, int propertyId, AnimationValue& value_) { self->getAnimationPropertyValue(propertyId, &value_); });
 }
 
 static int lua_MaterialParameter_getCount(lua_State* state)
@@ -137,8 +137,8 @@ static int lua_MaterialParameter_release(lua_State* state)
 static int lua_MaterialParameter_setAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setAnimationPropertyValue",
-        [](MaterialParameter* self, int propertyId, AnimationValue* value_) { self->setAnimationPropertyValue(propertyId, value_); },
-        [](MaterialParameter* self, int propertyId, AnimationValue* value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, value_, blendWeight); });
+        [](MaterialParameter* self, int propertyId, AnimationValue& value_) { self->setAnimationPropertyValue(propertyId, &value_); },
+        [](MaterialParameter* self, int propertyId, AnimationValue& value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, &value_, blendWeight); });
 }
 
 static int lua_MaterialParameter_setFloat(lua_State* state)
@@ -150,7 +150,7 @@ static int lua_MaterialParameter_setFloat(lua_State* state)
 static int lua_MaterialParameter_setFloatArray(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setFloatArray",
-        [](MaterialParameter* self, const float* values, unsigned int count) { self->setFloatArray(values, count, true); });
+        [](MaterialParameter* self, const ScriptWrapper::Array<const float>& values, unsigned int count) { self->setFloatArray(values.reads(count), count, true); });
 }
 
 static int lua_MaterialParameter_setInt(lua_State* state)
@@ -162,7 +162,7 @@ static int lua_MaterialParameter_setInt(lua_State* state)
 static int lua_MaterialParameter_setIntArray(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setIntArray",
-        [](MaterialParameter* self, const int* values, unsigned int count) { self->setIntArray(values, count, true); });
+        [](MaterialParameter* self, const ScriptWrapper::Array<const int>& values, unsigned int count) { self->setIntArray(values.reads(count), count, true); });
 }
 
 static int lua_MaterialParameter_setMatrix(lua_State* state)
@@ -174,7 +174,7 @@ static int lua_MaterialParameter_setMatrix(lua_State* state)
 static int lua_MaterialParameter_setMatrixArray(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setMatrixArray",
-        [](MaterialParameter* self, const Matrix* values, unsigned int count) { self->setMatrixArray(values, count, true); });
+        [](MaterialParameter* self, const ScriptWrapper::Array<const Matrix>& values, unsigned int count) { self->setMatrixArray(values.reads(count), count, true); });
 }
 
 static int lua_MaterialParameter_setSampler(lua_State* state)
@@ -206,7 +206,7 @@ static int lua_MaterialParameter_setVector2(lua_State* state)
 static int lua_MaterialParameter_setVector2Array(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setVector2Array",
-        [](MaterialParameter* self, const Vector2* values, unsigned int count) { self->setVector2Array(values, count, true); });
+        [](MaterialParameter* self, const ScriptWrapper::Array<const Vector2>& values, unsigned int count) { self->setVector2Array(values.reads(count), count, true); });
 }
 
 static int lua_MaterialParameter_setVector3(lua_State* state)
@@ -218,7 +218,7 @@ static int lua_MaterialParameter_setVector3(lua_State* state)
 static int lua_MaterialParameter_setVector3Array(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setVector3Array",
-        [](MaterialParameter* self, const Vector3* values, unsigned int count) { self->setVector3Array(values, count, true); });
+        [](MaterialParameter* self, const ScriptWrapper::Array<const Vector3>& values, unsigned int count) { self->setVector3Array(values.reads(count), count, true); });
 }
 
 static int lua_MaterialParameter_setVector4(lua_State* state)
@@ -230,7 +230,7 @@ static int lua_MaterialParameter_setVector4(lua_State* state)
 static int lua_MaterialParameter_setVector4Array(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_setVector4Array",
-        [](MaterialParameter* self, const Vector4* values, unsigned int count) { self->setVector4Array(values, count, true); });
+        [](MaterialParameter* self, const ScriptWrapper::Array<const Vector4>& values, unsigned int count) { self->setVector4Array(values.reads(count), count, true); });
 }
 
 static int lua_MaterialParameter_static_ANIMATE_UNIFORM(lua_State* state)

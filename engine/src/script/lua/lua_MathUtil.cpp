@@ -30,8 +30,8 @@ static int lua_MathUtil_static_TOLERANCE(lua_State* state)
 static int lua_MathUtil_static_smooth(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_MathUtil_static_smooth",
-        [](float* x, float target, float elapsedTime, float responseTime) { MathUtil::smooth(x, target, elapsedTime, responseTime); },
-        [](float* x, float target, float elapsedTime, float riseTime, float fallTime) { MathUtil::smooth(x, target, elapsedTime, riseTime, fallTime); });
+        [](const ScriptWrapper::Array<float>& x, float target, float elapsedTime, float responseTime) { MathUtil::smooth(x.writes(1), target, elapsedTime, responseTime); },
+        [](const ScriptWrapper::Array<float>& x, float target, float elapsedTime, float riseTime, float fallTime) { MathUtil::smooth(x.writes(1), target, elapsedTime, riseTime, fallTime); });
 }
 
 void luaRegister_MathUtil()

@@ -26,14 +26,14 @@ static int lua_Matrix_add(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_add",
         [](Matrix* self, float scalar) { self->add(scalar); },
-        [](Matrix* self, float scalar, Matrix* dst) { self->add(scalar, dst); },
+        [](Matrix* self, float scalar, Matrix& dst) { self->add(scalar, &dst); },
         [](Matrix* self, const Matrix& m) { self->add(m); });
 }
 
 static int lua_Matrix_decompose(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_decompose",
-        [](Matrix* self, Vector3* scale, Quaternion* rotation, Vector3* translation) { return self->decompose(scale, rotation, translation); });
+        [](Matrix* self, Vector3& scale, Quaternion& rotation, Vector3& translation) { return self->decompose(&scale, &rotation, &translation); });
 }
 
 static int lua_Matrix_determinant(lua_State* state)
@@ -45,62 +45,62 @@ static int lua_Matrix_determinant(lua_State* state)
 static int lua_Matrix_getBackVector(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_getBackVector",
-        [](Matrix* self, Vector3* dst) { self->getBackVector(dst); });
+        [](Matrix* self, Vector3& dst) { self->getBackVector(&dst); });
 }
 
 static int lua_Matrix_getDownVector(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_getDownVector",
-        [](Matrix* self, Vector3* dst) { self->getDownVector(dst); });
+        [](Matrix* self, Vector3& dst) { self->getDownVector(&dst); });
 }
 
 static int lua_Matrix_getForwardVector(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_getForwardVector",
-        [](Matrix* self, Vector3* dst) { self->getForwardVector(dst); });
+        [](Matrix* self, Vector3& dst) { self->getForwardVector(&dst); });
 }
 
 static int lua_Matrix_getLeftVector(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_getLeftVector",
-        [](Matrix* self, Vector3* dst) { self->getLeftVector(dst); });
+        [](Matrix* self, Vector3& dst) { self->getLeftVector(&dst); });
 }
 
 static int lua_Matrix_getRightVector(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_getRightVector",
-        [](Matrix* self, Vector3* dst) { self->getRightVector(dst); });
+        [](Matrix* self, Vector3& dst) { self->getRightVector(&dst); });
 }
 
 static int lua_Matrix_getRotation(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_getRotation",
-        [](Matrix* self, Quaternion* rotation) { return self->getRotation(rotation); });
+        [](Matrix* self, Quaternion& rotation) { return self->getRotation(&rotation); });
 }
 
 static int lua_Matrix_getScale(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_getScale",
-        [](Matrix* self, Vector3* scale) { self->getScale(scale); });
+        [](Matrix* self, Vector3& scale) { self->getScale(&scale); });
 }
 
 static int lua_Matrix_getTranslation(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_getTranslation",
-        [](Matrix* self, Vector3* translation) { self->getTranslation(translation); });
+        [](Matrix* self, Vector3& translation) { self->getTranslation(&translation); });
 }
 
 static int lua_Matrix_getUpVector(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_getUpVector",
-        [](Matrix* self, Vector3* dst) { self->getUpVector(dst); });
+        [](Matrix* self, Vector3& dst) { self->getUpVector(&dst); });
 }
 
 static int lua_Matrix_invert(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_invert",
         [](Matrix* self) { return self->invert(); },
-        [](Matrix* self, Matrix* dst) { return self->invert(dst); });
+        [](Matrix* self, Matrix& dst) { return self->invert(&dst); });
 }
 
 static int lua_Matrix_isIdentity(lua_State* state)
@@ -113,7 +113,7 @@ static int lua_Matrix_multiply(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_multiply",
         [](Matrix* self, float scalar) { self->multiply(scalar); },
-        [](Matrix* self, float scalar, Matrix* dst) { self->multiply(scalar, dst); },
+        [](Matrix* self, float scalar, Matrix& dst) { self->multiply(scalar, &dst); },
         [](Matrix* self, const Matrix& m) { self->multiply(m); });
 }
 
@@ -121,48 +121,48 @@ static int lua_Matrix_negate(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_negate",
         [](Matrix* self) { self->negate(); },
-        [](Matrix* self, Matrix* dst) { self->negate(dst); });
+        [](Matrix* self, Matrix& dst) { self->negate(&dst); });
 }
 
 static int lua_Matrix_rotate(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_rotate",
         [](Matrix* self, const Quaternion& q) { self->rotate(q); },
-        [](Matrix* self, const Quaternion& q, Matrix* dst) { self->rotate(q, dst); },
+        [](Matrix* self, const Quaternion& q, Matrix& dst) { self->rotate(q, &dst); },
         [](Matrix* self, const Vector3& axis, float angle) { self->rotate(axis, angle); },
-        [](Matrix* self, const Vector3& axis, float angle, Matrix* dst) { self->rotate(axis, angle, dst); });
+        [](Matrix* self, const Vector3& axis, float angle, Matrix& dst) { self->rotate(axis, angle, &dst); });
 }
 
 static int lua_Matrix_rotateX(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_rotateX",
         [](Matrix* self, float angle) { self->rotateX(angle); },
-        [](Matrix* self, float angle, Matrix* dst) { self->rotateX(angle, dst); });
+        [](Matrix* self, float angle, Matrix& dst) { self->rotateX(angle, &dst); });
 }
 
 static int lua_Matrix_rotateY(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_rotateY",
         [](Matrix* self, float angle) { self->rotateY(angle); },
-        [](Matrix* self, float angle, Matrix* dst) { self->rotateY(angle, dst); });
+        [](Matrix* self, float angle, Matrix& dst) { self->rotateY(angle, &dst); });
 }
 
 static int lua_Matrix_rotateZ(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_rotateZ",
         [](Matrix* self, float angle) { self->rotateZ(angle); },
-        [](Matrix* self, float angle, Matrix* dst) { self->rotateZ(angle, dst); });
+        [](Matrix* self, float angle, Matrix& dst) { self->rotateZ(angle, &dst); });
 }
 
 static int lua_Matrix_scale(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_scale",
         [](Matrix* self, float value_) { self->scale(value_); },
-        [](Matrix* self, float value_, Matrix* dst) { self->scale(value_, dst); },
+        [](Matrix* self, float value_, Matrix& dst) { self->scale(value_, &dst); },
         [](Matrix* self, float xScale, float yScale, float zScale) { self->scale(xScale, yScale, zScale); },
-        [](Matrix* self, float xScale, float yScale, float zScale, Matrix* dst) { self->scale(xScale, yScale, zScale, dst); },
+        [](Matrix* self, float xScale, float yScale, float zScale, Matrix& dst) { self->scale(xScale, yScale, zScale, &dst); },
         [](Matrix* self, const Vector3& s) { self->scale(s); },
-        [](Matrix* self, const Vector3& s, Matrix* dst) { self->scale(s, dst); });
+        [](Matrix* self, const Vector3& s, Matrix& dst) { self->scale(s, &dst); });
 }
 
 static int lua_Matrix_set(lua_State* state)
@@ -188,84 +188,84 @@ static int lua_Matrix_setZero(lua_State* state)
 static int lua_Matrix_static_add(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_add",
-        [](const Matrix& m1, const Matrix& m2, Matrix* dst) { Matrix::add(m1, m2, dst); });
+        [](const Matrix& m1, const Matrix& m2, Matrix& dst) { Matrix::add(m1, m2, &dst); });
 }
 
 static int lua_Matrix_static_createBillboard(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createBillboard",
-        [](const Vector3& objectPosition, const Vector3& cameraPosition, const Vector3& cameraUpVector, Matrix* dst) { Matrix::createBillboard(objectPosition, cameraPosition, cameraUpVector, dst); },
-        [](const Vector3& objectPosition, const Vector3& cameraPosition, const Vector3& cameraUpVector, const Vector3& cameraForwardVector, Matrix* dst) { Matrix::createBillboard(objectPosition, cameraPosition, cameraUpVector, cameraForwardVector, dst); });
+        [](const Vector3& objectPosition, const Vector3& cameraPosition, const Vector3& cameraUpVector, Matrix& dst) { Matrix::createBillboard(objectPosition, cameraPosition, cameraUpVector, &dst); },
+        [](const Vector3& objectPosition, const Vector3& cameraPosition, const Vector3& cameraUpVector, const Vector3& cameraForwardVector, Matrix& dst) { Matrix::createBillboard(objectPosition, cameraPosition, cameraUpVector, cameraForwardVector, &dst); });
 }
 
 static int lua_Matrix_static_createLookAt(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createLookAt",
-        [](const Vector3& eye, const Vector3& target, const Vector3& up, Matrix* dst) { Matrix::createLookAt(eye, target, up, dst); },
-        [](float eyePositionX, float eyePositionY, float eyePositionZ, float targetPositionX, float targetPositionY, float targetPositionZ, float upX, float upY, float upZ, Matrix* dst) { Matrix::createLookAt(eyePositionX, eyePositionY, eyePositionZ, targetPositionX, targetPositionY, targetPositionZ, upX, upY, upZ, dst); });
+        [](const Vector3& eye, const Vector3& target, const Vector3& up, Matrix& dst) { Matrix::createLookAt(eye, target, up, &dst); },
+        [](float eyePositionX, float eyePositionY, float eyePositionZ, float targetPositionX, float targetPositionY, float targetPositionZ, float upX, float upY, float upZ, Matrix& dst) { Matrix::createLookAt(eyePositionX, eyePositionY, eyePositionZ, targetPositionX, targetPositionY, targetPositionZ, upX, upY, upZ, &dst); });
 }
 
 static int lua_Matrix_static_createOrthographic(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createOrthographic",
-        [](float width, float height, float zNearPlane, float zFarPlane, Matrix* dst) { Matrix::createOrthographic(width, height, zNearPlane, zFarPlane, dst); });
+        [](float width, float height, float zNearPlane, float zFarPlane, Matrix& dst) { Matrix::createOrthographic(width, height, zNearPlane, zFarPlane, &dst); });
 }
 
 static int lua_Matrix_static_createOrthographicOffCenter(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createOrthographicOffCenter",
-        [](float left, float right, float bottom, float top, float zNearPlane, float zFarPlane, Matrix* dst) { Matrix::createOrthographicOffCenter(left, right, bottom, top, zNearPlane, zFarPlane, dst); });
+        [](float left, float right, float bottom, float top, float zNearPlane, float zFarPlane, Matrix& dst) { Matrix::createOrthographicOffCenter(left, right, bottom, top, zNearPlane, zFarPlane, &dst); });
 }
 
 static int lua_Matrix_static_createPerspective(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createPerspective",
-        [](float fieldOfView, float aspectRatio, float zNearPlane, float zFarPlane, Matrix* dst) { Matrix::createPerspective(fieldOfView, aspectRatio, zNearPlane, zFarPlane, dst); });
+        [](float fieldOfView, float aspectRatio, float zNearPlane, float zFarPlane, Matrix& dst) { Matrix::createPerspective(fieldOfView, aspectRatio, zNearPlane, zFarPlane, &dst); });
 }
 
 static int lua_Matrix_static_createReflection(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createReflection",
-        [](const Plane& plane, Matrix* dst) { Matrix::createReflection(plane, dst); });
+        [](const Plane& plane, Matrix& dst) { Matrix::createReflection(plane, &dst); });
 }
 
 static int lua_Matrix_static_createRotation(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createRotation",
-        [](const Quaternion& quat, Matrix* dst) { Matrix::createRotation(quat, dst); },
-        [](const Vector3& axis, float angle, Matrix* dst) { Matrix::createRotation(axis, angle, dst); });
+        [](const Quaternion& quat, Matrix& dst) { Matrix::createRotation(quat, &dst); },
+        [](const Vector3& axis, float angle, Matrix& dst) { Matrix::createRotation(axis, angle, &dst); });
 }
 
 static int lua_Matrix_static_createRotationX(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createRotationX",
-        [](float angle, Matrix* dst) { Matrix::createRotationX(angle, dst); });
+        [](float angle, Matrix& dst) { Matrix::createRotationX(angle, &dst); });
 }
 
 static int lua_Matrix_static_createRotationY(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createRotationY",
-        [](float angle, Matrix* dst) { Matrix::createRotationY(angle, dst); });
+        [](float angle, Matrix& dst) { Matrix::createRotationY(angle, &dst); });
 }
 
 static int lua_Matrix_static_createRotationZ(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createRotationZ",
-        [](float angle, Matrix* dst) { Matrix::createRotationZ(angle, dst); });
+        [](float angle, Matrix& dst) { Matrix::createRotationZ(angle, &dst); });
 }
 
 static int lua_Matrix_static_createScale(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createScale",
-        [](const Vector3& scale, Matrix* dst) { Matrix::createScale(scale, dst); },
-        [](float xScale, float yScale, float zScale, Matrix* dst) { Matrix::createScale(xScale, yScale, zScale, dst); });
+        [](const Vector3& scale, Matrix& dst) { Matrix::createScale(scale, &dst); },
+        [](float xScale, float yScale, float zScale, Matrix& dst) { Matrix::createScale(xScale, yScale, zScale, &dst); });
 }
 
 static int lua_Matrix_static_createTranslation(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_createTranslation",
-        [](const Vector3& translation, Matrix* dst) { Matrix::createTranslation(translation, dst); },
-        [](float xTranslation, float yTranslation, float zTranslation, Matrix* dst) { Matrix::createTranslation(xTranslation, yTranslation, zTranslation, dst); });
+        [](const Vector3& translation, Matrix& dst) { Matrix::createTranslation(translation, &dst); },
+        [](float xTranslation, float yTranslation, float zTranslation, Matrix& dst) { Matrix::createTranslation(xTranslation, yTranslation, zTranslation, &dst); });
 }
 
 static int lua_Matrix_static_identity(lua_State* state)
@@ -277,14 +277,14 @@ static int lua_Matrix_static_identity(lua_State* state)
 static int lua_Matrix_static_multiply(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_multiply",
-        [](const Matrix& m, float scalar, Matrix* dst) { Matrix::multiply(m, scalar, dst); },
-        [](const Matrix& m1, const Matrix& m2, Matrix* dst) { Matrix::multiply(m1, m2, dst); });
+        [](const Matrix& m, float scalar, Matrix& dst) { Matrix::multiply(m, scalar, &dst); },
+        [](const Matrix& m1, const Matrix& m2, Matrix& dst) { Matrix::multiply(m1, m2, &dst); });
 }
 
 static int lua_Matrix_static_subtract(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Matrix_static_subtract",
-        [](const Matrix& m1, const Matrix& m2, Matrix* dst) { Matrix::subtract(m1, m2, dst); });
+        [](const Matrix& m1, const Matrix& m2, Matrix& dst) { Matrix::subtract(m1, m2, &dst); });
 }
 
 static int lua_Matrix_static_zero(lua_State* state)
@@ -302,34 +302,34 @@ static int lua_Matrix_subtract(lua_State* state)
 static int lua_Matrix_transformPoint(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_transformPoint",
-        [](Matrix* self, Vector3* point) { self->transformPoint(point); },
-        [](Matrix* self, const Vector3& point, Vector3* dst) { self->transformPoint(point, dst); });
+        [](Matrix* self, Vector3& point) { self->transformPoint(&point); },
+        [](Matrix* self, const Vector3& point, Vector3& dst) { self->transformPoint(point, &dst); });
 }
 
 static int lua_Matrix_transformVector(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_transformVector",
-        [](Matrix* self, Vector3* vector) { self->transformVector(vector); },
-        [](Matrix* self, const Vector3& vector, Vector3* dst) { self->transformVector(vector, dst); },
-        [](Matrix* self, float x, float y, float z, float w, Vector3* dst) { self->transformVector(x, y, z, w, dst); },
-        [](Matrix* self, Vector4* vector) { self->transformVector(vector); },
-        [](Matrix* self, const Vector4& vector, Vector4* dst) { self->transformVector(vector, dst); });
+        [](Matrix* self, Vector3& vector) { self->transformVector(&vector); },
+        [](Matrix* self, const Vector3& vector, Vector3& dst) { self->transformVector(vector, &dst); },
+        [](Matrix* self, float x, float y, float z, float w, Vector3& dst) { self->transformVector(x, y, z, w, &dst); },
+        [](Matrix* self, Vector4& vector) { self->transformVector(&vector); },
+        [](Matrix* self, const Vector4& vector, Vector4& dst) { self->transformVector(vector, &dst); });
 }
 
 static int lua_Matrix_translate(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_translate",
         [](Matrix* self, float x, float y, float z) { self->translate(x, y, z); },
-        [](Matrix* self, float x, float y, float z, Matrix* dst) { self->translate(x, y, z, dst); },
+        [](Matrix* self, float x, float y, float z, Matrix& dst) { self->translate(x, y, z, &dst); },
         [](Matrix* self, const Vector3& t) { self->translate(t); },
-        [](Matrix* self, const Vector3& t, Matrix* dst) { self->translate(t, dst); });
+        [](Matrix* self, const Vector3& t, Matrix& dst) { self->translate(t, &dst); });
 }
 
 static int lua_Matrix_transpose(lua_State* state)
 {
     return ScriptWrapper::method<Matrix>(state, "lua_Matrix_transpose",
         [](Matrix* self) { self->transpose(); },
-        [](Matrix* self, Matrix* dst) { self->transpose(dst); });
+        [](Matrix* self, Matrix& dst) { self->transpose(&dst); });
 }
 
 void luaRegister_Matrix()

@@ -128,9 +128,9 @@ static int lua_Mesh_setPrimitiveType(lua_State* state)
 static int lua_Mesh_setVertexData(lua_State* state)
 {
     return ScriptWrapper::method<Mesh>(state, "lua_Mesh_setVertexData",
-        [](Mesh* self, const float* vertexData) { self->setVertexData(vertexData); },
-        [](Mesh* self, const float* vertexData, unsigned int vertexStart) { self->setVertexData(vertexData, vertexStart); },
-        [](Mesh* self, const float* vertexData, unsigned int vertexStart, unsigned int vertexCount) { self->setVertexData(vertexData, vertexStart, vertexCount); });
+        [](Mesh* self, const ScriptWrapper::Array<const float>& vertexData) { self->setVertexData(vertexData.reads(uint64_t((0) != 0 ? (0) : (0) < self->getVertexCount() ? self->getVertexCount() - (0) : 0) * (self->getVertexFormat().getVertexSize() / 4))); },
+        [](Mesh* self, const ScriptWrapper::Array<const float>& vertexData, unsigned int vertexStart) { self->setVertexData(vertexData.reads(uint64_t((0) != 0 ? (0) : vertexStart < self->getVertexCount() ? self->getVertexCount() - vertexStart : 0) * (self->getVertexFormat().getVertexSize() / 4)), vertexStart); },
+        [](Mesh* self, const ScriptWrapper::Array<const float>& vertexData, unsigned int vertexStart, unsigned int vertexCount) { self->setVertexData(vertexData.reads(uint64_t(vertexCount != 0 ? vertexCount : vertexStart < self->getVertexCount() ? self->getVertexCount() - vertexStart : 0) * (self->getVertexFormat().getVertexSize() / 4)), vertexStart, vertexCount); });
 }
 
 static int lua_Mesh_static_createBoundingBox(lua_State* state)
@@ -142,7 +142,7 @@ static int lua_Mesh_static_createBoundingBox(lua_State* state)
 static int lua_Mesh_static_createLines(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Mesh_static_createLines",
-        [](Vector3* points, unsigned int pointCount) { return ScriptWrapper::owned(Mesh::createLines(points, pointCount)); });
+        [](const ScriptWrapper::Array<Vector3>& points, unsigned int pointCount) { return ScriptWrapper::owned(Mesh::createLines(points.reads(pointCount), pointCount)); });
 }
 
 static int lua_Mesh_static_createMesh(lua_State* state)

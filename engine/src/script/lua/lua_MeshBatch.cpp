@@ -136,6 +136,7 @@ void luaRegister_MeshBatch()
         {"create", lua_MeshBatch_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("MeshBatch", lua_members, nullptr, lua_MeshBatch__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("MeshBatch", ScriptWrapper::handling<MeshBatch>(ScriptWrapper::BORROWED));
 }
 
 // Not bound (no script form for these types):

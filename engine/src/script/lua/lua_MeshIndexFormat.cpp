@@ -16,14 +16,24 @@ static const struct
     {Mesh::INDEX32, "INDEX32"},
 };
 
-Mesh::IndexFormat lua_enumFromString_MeshIndexFormat(const char* s)
+bool lua_enumFind_MeshIndexFormat(const char* s, Mesh::IndexFormat* value)
 {
     for (const auto& enumerator : lua_enumerators_MeshIndexFormat)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Mesh::IndexFormat>(0);
+    return false;
+}
+
+Mesh::IndexFormat lua_enumFromString_MeshIndexFormat(const char* s)
+{
+    Mesh::IndexFormat value = static_cast<Mesh::IndexFormat>(0);
+    lua_enumFind_MeshIndexFormat(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_MeshIndexFormat(Mesh::IndexFormat e)

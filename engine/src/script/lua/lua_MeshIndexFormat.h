@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Mesh::IndexFormat lua_enumFromString_MeshIndexFormat(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_MeshIndexFormat(const char* s, Mesh::IndexFormat* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_MeshIndexFormat(Mesh::IndexFormat e);
 
 template <>
 struct ScriptEnum<Mesh::IndexFormat>
 {
+    static constexpr const char* TYPE = "Mesh::IndexFormat";
     static Mesh::IndexFormat fromString(const char* s)
     {
         return lua_enumFromString_MeshIndexFormat(s);
+    }
+    static bool find(const char* s, Mesh::IndexFormat* value)
+    {
+        return lua_enumFind_MeshIndexFormat(s, value);
     }
     static const char* toString(Mesh::IndexFormat e)
     {

@@ -64,6 +64,7 @@ void luaRegister_MeshPart()
         {"create", lua_MeshPart_static_create},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("MeshPart", lua_members, nullptr, nullptr, lua_statics, {});
+    ScriptUtil::setObjectHandling("MeshPart", ScriptWrapper::handling<MeshPart>(ScriptWrapper::BORROWED));
 }
 
 // Not bound (no script form for these types):

@@ -18,14 +18,24 @@ static const struct
     {Mesh::POINTS, "POINTS"},
 };
 
-Mesh::PrimitiveType lua_enumFromString_MeshPrimitiveType(const char* s)
+bool lua_enumFind_MeshPrimitiveType(const char* s, Mesh::PrimitiveType* value)
 {
     for (const auto& enumerator : lua_enumerators_MeshPrimitiveType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Mesh::PrimitiveType>(0);
+    return false;
+}
+
+Mesh::PrimitiveType lua_enumFromString_MeshPrimitiveType(const char* s)
+{
+    Mesh::PrimitiveType value = static_cast<Mesh::PrimitiveType>(0);
+    lua_enumFind_MeshPrimitiveType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_MeshPrimitiveType(Mesh::PrimitiveType e)

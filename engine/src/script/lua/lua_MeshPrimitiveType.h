@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Mesh::PrimitiveType lua_enumFromString_MeshPrimitiveType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_MeshPrimitiveType(const char* s, Mesh::PrimitiveType* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_MeshPrimitiveType(Mesh::PrimitiveType e);
 
 template <>
 struct ScriptEnum<Mesh::PrimitiveType>
 {
+    static constexpr const char* TYPE = "Mesh::PrimitiveType";
     static Mesh::PrimitiveType fromString(const char* s)
     {
         return lua_enumFromString_MeshPrimitiveType(s);
+    }
+    static bool find(const char* s, Mesh::PrimitiveType* value)
+    {
+        return lua_enumFind_MeshPrimitiveType(s, value);
     }
     static const char* toString(Mesh::PrimitiveType e)
     {

@@ -21,14 +21,24 @@ static const struct
     {Mouse::MOUSE_WHEEL, "MOUSE_WHEEL"},
 };
 
-Mouse::MouseEvent lua_enumFromString_MouseMouseEvent(const char* s)
+bool lua_enumFind_MouseMouseEvent(const char* s, Mouse::MouseEvent* value)
 {
     for (const auto& enumerator : lua_enumerators_MouseMouseEvent)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Mouse::MouseEvent>(0);
+    return false;
+}
+
+Mouse::MouseEvent lua_enumFromString_MouseMouseEvent(const char* s)
+{
+    Mouse::MouseEvent value = static_cast<Mouse::MouseEvent>(0);
+    lua_enumFind_MouseMouseEvent(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_MouseMouseEvent(Mouse::MouseEvent e)

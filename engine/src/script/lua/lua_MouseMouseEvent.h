@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Mouse::MouseEvent lua_enumFromString_MouseMouseEvent(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_MouseMouseEvent(const char* s, Mouse::MouseEvent* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_MouseMouseEvent(Mouse::MouseEvent e);
 
 template <>
 struct ScriptEnum<Mouse::MouseEvent>
 {
+    static constexpr const char* TYPE = "Mouse::MouseEvent";
     static Mouse::MouseEvent fromString(const char* s)
     {
         return lua_enumFromString_MouseMouseEvent(s);
+    }
+    static bool find(const char* s, Mouse::MouseEvent* value)
+    {
+        return lua_enumFind_MouseMouseEvent(s, value);
     }
     static const char* toString(Mouse::MouseEvent e)
     {

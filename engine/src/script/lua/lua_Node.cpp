@@ -67,8 +67,8 @@ static int lua_Node_clone(lua_State* state)
 static int lua_Node_createAnimation(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_createAnimation",
-        [](Node* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, type); },
-        [](Node* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, float* keyInValue, float* keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, keyInValue, keyOutValue, type); },
+        [](Node* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
+        [](Node* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, const ScriptWrapper::Array<float>& keyInValue, const ScriptWrapper::Array<float>& keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyInValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyOutValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
         [](Node* self, const char* id, const char* url) { return self->createAnimation(id, url); },
         [](Node* self, const char* id, Properties* animationProperties) { return self->createAnimation(id, animationProperties); });
 }
@@ -76,13 +76,13 @@ static int lua_Node_createAnimation(lua_State* state)
 static int lua_Node_createAnimationFromBy(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_createAnimationFromBy",
-        [](Node* self, const char* id, int propertyId, float* from, float* by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from, by, type, duration); });
+        [](Node* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), by.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Node_createAnimationFromTo(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_createAnimationFromTo",
-        [](Node* self, const char* id, int propertyId, float* from, float* to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from, to, type, duration); });
+        [](Node* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), to.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Node_destroyAnimation(lua_State* state)
@@ -134,7 +134,7 @@ static int lua_Node_getAnimationPropertyComponentCount(lua_State* state)
 static int lua_Node_getAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_getAnimationPropertyValue",
-        [](Node* self, int propertyId, AnimationValue* value_) { self->getAnimationPropertyValue(propertyId, value_); });
+        [](Node* self, int propertyId, AnimationValue& value_) { self->getAnimationPropertyValue(propertyId, &value_); });
 }
 
 static int lua_Node_getAudioSource(lua_State* state)
@@ -147,7 +147,7 @@ static int lua_Node_getBackVector(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_getBackVector",
         [](Node* self) { return self->getBackVector(); },
-        [](Node* self, Vector3* dst) { self->getBackVector(dst); });
+        [](Node* self, Vector3& dst) { self->getBackVector(&dst); });
 }
 
 static int lua_Node_getBoundingSphere(lua_State* state)
@@ -178,7 +178,7 @@ static int lua_Node_getDownVector(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_getDownVector",
         [](Node* self) { return self->getDownVector(); },
-        [](Node* self, Vector3* dst) { self->getDownVector(dst); });
+        [](Node* self, Vector3& dst) { self->getDownVector(&dst); });
 }
 
 static int lua_Node_getFirstChild(lua_State* state)
@@ -197,7 +197,7 @@ static int lua_Node_getForwardVector(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_getForwardVector",
         [](Node* self) { return self->getForwardVector(); },
-        [](Node* self, Vector3* dst) { self->getForwardVector(dst); });
+        [](Node* self, Vector3& dst) { self->getForwardVector(&dst); });
 }
 
 static int lua_Node_getForwardVectorView(lua_State* state)
@@ -246,7 +246,7 @@ static int lua_Node_getLeftVector(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_getLeftVector",
         [](Node* self) { return self->getLeftVector(); },
-        [](Node* self, Vector3* dst) { self->getLeftVector(dst); });
+        [](Node* self, Vector3& dst) { self->getLeftVector(&dst); });
 }
 
 static int lua_Node_getLight(lua_State* state)
@@ -313,7 +313,7 @@ static int lua_Node_getRightVector(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_getRightVector",
         [](Node* self) { return self->getRightVector(); },
-        [](Node* self, Vector3* dst) { self->getRightVector(dst); });
+        [](Node* self, Vector3& dst) { self->getRightVector(&dst); });
 }
 
 static int lua_Node_getRightVectorWorld(lua_State* state)
@@ -332,16 +332,16 @@ static int lua_Node_getRotation(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_getRotation",
         [](Node* self) { return self->getRotation(); },
-        [](Node* self, Quaternion* rotation) { self->getRotation(rotation); },
-        [](Node* self, Matrix* rotation) { self->getRotation(rotation); },
-        [](Node* self, Vector3* axis) { return self->getRotation(axis); });
+        [](Node* self, Quaternion& rotation) { self->getRotation(&rotation); },
+        [](Node* self, Matrix& rotation) { self->getRotation(&rotation); },
+        [](Node* self, Vector3& axis) { return self->getRotation(&axis); });
 }
 
 static int lua_Node_getScale(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_getScale",
         [](Node* self) { return self->getScale(); },
-        [](Node* self, Vector3* scale) { self->getScale(scale); });
+        [](Node* self, Vector3& scale) { self->getScale(&scale); });
 }
 
 static int lua_Node_getScaleX(lua_State* state)
@@ -390,7 +390,7 @@ static int lua_Node_getTranslation(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_getTranslation",
         [](Node* self) { return self->getTranslation(); },
-        [](Node* self, Vector3* translation) { self->getTranslation(translation); });
+        [](Node* self, Vector3& translation) { self->getTranslation(&translation); });
 }
 
 static int lua_Node_getTranslationView(lua_State* state)
@@ -433,7 +433,7 @@ static int lua_Node_getUpVector(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_getUpVector",
         [](Node* self) { return self->getUpVector(); },
-        [](Node* self, Vector3* dst) { self->getUpVector(dst); });
+        [](Node* self, Vector3& dst) { self->getUpVector(&dst); });
 }
 
 static int lua_Node_getUpVectorWorld(lua_State* state)
@@ -609,8 +609,8 @@ static int lua_Node_setAgent(lua_State* state)
 static int lua_Node_setAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_setAnimationPropertyValue",
-        [](Node* self, int propertyId, AnimationValue* value_) { self->setAnimationPropertyValue(propertyId, value_); },
-        [](Node* self, int propertyId, AnimationValue* value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, value_, blendWeight); });
+        [](Node* self, int propertyId, AnimationValue& value_) { self->setAnimationPropertyValue(propertyId, &value_); },
+        [](Node* self, int propertyId, AnimationValue& value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, &value_, blendWeight); });
 }
 
 static int lua_Node_setAudioSource(lua_State* state)
@@ -863,16 +863,16 @@ static int lua_Node_static_suspendTransformChanged(lua_State* state)
 static int lua_Node_transformPoint(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_transformPoint",
-        [](Node* self, Vector3* point) { self->transformPoint(point); },
-        [](Node* self, const Vector3& point, Vector3* dst) { self->transformPoint(point, dst); });
+        [](Node* self, Vector3& point) { self->transformPoint(&point); },
+        [](Node* self, const Vector3& point, Vector3& dst) { self->transformPoint(point, &dst); });
 }
 
 static int lua_Node_transformVector(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_transformVector",
-        [](Node* self, Vector3* vector) { self->transformVector(vector); },
-        [](Node* self, const Vector3& vector, Vector3* dst) { self->transformVector(vector, dst); },
-        [](Node* self, float x, float y, float z, float w, Vector3* dst) { self->transformVector(x, y, z, w, dst); });
+        [](Node* self, Vector3& vector) { self->transformVector(&vector); },
+        [](Node* self, const Vector3& vector, Vector3& dst) { self->transformVector(vector, &dst); },
+        [](Node* self, float x, float y, float z, float w, Vector3& dst) { self->transformVector(x, y, z, w, &dst); });
 }
 
 static int lua_Node_translate(lua_State* state)

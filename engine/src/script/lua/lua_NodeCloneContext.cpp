@@ -82,6 +82,7 @@ void luaRegister_NodeCloneContext()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("NodeCloneContext", lua_members, lua_NodeCloneContext__init, lua_NodeCloneContext__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("NodeCloneContext", ScriptWrapper::handling<NodeCloneContext>(ScriptWrapper::BORROWED));
 }
 
 }

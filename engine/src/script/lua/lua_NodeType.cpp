@@ -15,14 +15,24 @@ static const struct
     {Node::JOINT, "JOINT"},
 };
 
-Node::Type lua_enumFromString_NodeType(const char* s)
+bool lua_enumFind_NodeType(const char* s, Node::Type* value)
 {
     for (const auto& enumerator : lua_enumerators_NodeType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Node::Type>(0);
+    return false;
+}
+
+Node::Type lua_enumFromString_NodeType(const char* s)
+{
+    Node::Type value = static_cast<Node::Type>(0);
+    lua_enumFind_NodeType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_NodeType(Node::Type e)

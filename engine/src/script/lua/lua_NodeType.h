@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Node::Type lua_enumFromString_NodeType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_NodeType(const char* s, Node::Type* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_NodeType(Node::Type e);
 
 template <>
 struct ScriptEnum<Node::Type>
 {
+    static constexpr const char* TYPE = "Node::Type";
     static Node::Type fromString(const char* s)
     {
         return lua_enumFromString_NodeType(s);
+    }
+    static bool find(const char* s, Node::Type* value)
+    {
+        return lua_enumFind_NodeType(s, value);
     }
     static const char* toString(Node::Type e)
     {

@@ -387,7 +387,7 @@ static int lua_ParticleEmitter_setSpriteFrameCoords(lua_State* state)
 {
     return ScriptWrapper::method<ParticleEmitter>(state, "lua_ParticleEmitter_setSpriteFrameCoords",
         [](ParticleEmitter* self, unsigned int frameCount, int width, int height) { self->setSpriteFrameCoords(frameCount, width, height); },
-        [](ParticleEmitter* self, unsigned int frameCount, Rectangle* frameCoords) { self->setSpriteFrameCoords(frameCount, frameCoords); });
+        [](ParticleEmitter* self, unsigned int frameCount, const ScriptWrapper::Array<Rectangle>& frameCoords) { self->setSpriteFrameCoords(frameCount, frameCoords.reads(frameCount)); });
 }
 
 static int lua_ParticleEmitter_setSpriteFrameDuration(lua_State* state)
@@ -411,7 +411,7 @@ static int lua_ParticleEmitter_setSpriteLooped(lua_State* state)
 static int lua_ParticleEmitter_setSpriteTexCoords(lua_State* state)
 {
     return ScriptWrapper::method<ParticleEmitter>(state, "lua_ParticleEmitter_setSpriteTexCoords",
-        [](ParticleEmitter* self, unsigned int frameCount, float* texCoords) { self->setSpriteTexCoords(frameCount, texCoords); });
+        [](ParticleEmitter* self, unsigned int frameCount, const ScriptWrapper::Array<float>& texCoords) { self->setSpriteTexCoords(frameCount, texCoords.reads(uint64_t(frameCount) * 4)); });
 }
 
 static int lua_ParticleEmitter_setTexture(lua_State* state)

@@ -17,14 +17,24 @@ static const struct
     {ParticleEmitter::BLEND_MULTIPLIED, "BLEND_MULTIPLIED"},
 };
 
-ParticleEmitter::TextureBlending lua_enumFromString_ParticleEmitterTextureBlending(const char* s)
+bool lua_enumFind_ParticleEmitterTextureBlending(const char* s, ParticleEmitter::TextureBlending* value)
 {
     for (const auto& enumerator : lua_enumerators_ParticleEmitterTextureBlending)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<ParticleEmitter::TextureBlending>(0);
+    return false;
+}
+
+ParticleEmitter::TextureBlending lua_enumFromString_ParticleEmitterTextureBlending(const char* s)
+{
+    ParticleEmitter::TextureBlending value = static_cast<ParticleEmitter::TextureBlending>(0);
+    lua_enumFind_ParticleEmitterTextureBlending(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_ParticleEmitterTextureBlending(ParticleEmitter::TextureBlending e)

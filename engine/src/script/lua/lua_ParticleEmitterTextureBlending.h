@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 ParticleEmitter::TextureBlending lua_enumFromString_ParticleEmitterTextureBlending(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_ParticleEmitterTextureBlending(const char* s, ParticleEmitter::TextureBlending* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_ParticleEmitterTextureBlending(ParticleEmitter::TextureBlending e);
 
 template <>
 struct ScriptEnum<ParticleEmitter::TextureBlending>
 {
+    static constexpr const char* TYPE = "ParticleEmitter::TextureBlending";
     static ParticleEmitter::TextureBlending fromString(const char* s)
     {
         return lua_enumFromString_ParticleEmitterTextureBlending(s);
+    }
+    static bool find(const char* s, ParticleEmitter::TextureBlending* value)
+    {
+        return lua_enumFind_ParticleEmitterTextureBlending(s, value);
     }
     static const char* toString(ParticleEmitter::TextureBlending e)
     {

@@ -15,14 +15,24 @@ static const struct
     {PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, "NOT_COLLIDING"},
 };
 
-PhysicsCollisionObject::CollisionListener::EventType lua_enumFromString_PhysicsCollisionObjectCollisionListenerEventType(const char* s)
+bool lua_enumFind_PhysicsCollisionObjectCollisionListenerEventType(const char* s, PhysicsCollisionObject::CollisionListener::EventType* value)
 {
     for (const auto& enumerator : lua_enumerators_PhysicsCollisionObjectCollisionListenerEventType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<PhysicsCollisionObject::CollisionListener::EventType>(0);
+    return false;
+}
+
+PhysicsCollisionObject::CollisionListener::EventType lua_enumFromString_PhysicsCollisionObjectCollisionListenerEventType(const char* s)
+{
+    PhysicsCollisionObject::CollisionListener::EventType value = static_cast<PhysicsCollisionObject::CollisionListener::EventType>(0);
+    lua_enumFind_PhysicsCollisionObjectCollisionListenerEventType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_PhysicsCollisionObjectCollisionListenerEventType(PhysicsCollisionObject::CollisionListener::EventType e)

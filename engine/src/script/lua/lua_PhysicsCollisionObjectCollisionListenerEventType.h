@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 PhysicsCollisionObject::CollisionListener::EventType lua_enumFromString_PhysicsCollisionObjectCollisionListenerEventType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_PhysicsCollisionObjectCollisionListenerEventType(const char* s, PhysicsCollisionObject::CollisionListener::EventType* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_PhysicsCollisionObjectCollisionListenerEventType(PhysicsCollisionObject::CollisionListener::EventType e);
 
 template <>
 struct ScriptEnum<PhysicsCollisionObject::CollisionListener::EventType>
 {
+    static constexpr const char* TYPE = "PhysicsCollisionObject::CollisionListener::EventType";
     static PhysicsCollisionObject::CollisionListener::EventType fromString(const char* s)
     {
         return lua_enumFromString_PhysicsCollisionObjectCollisionListenerEventType(s);
+    }
+    static bool find(const char* s, PhysicsCollisionObject::CollisionListener::EventType* value)
+    {
+        return lua_enumFind_PhysicsCollisionObjectCollisionListenerEventType(s, value);
     }
     static const char* toString(PhysicsCollisionObject::CollisionListener::EventType e)
     {

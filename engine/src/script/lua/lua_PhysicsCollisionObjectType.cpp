@@ -19,14 +19,24 @@ static const struct
     {PhysicsCollisionObject::NONE, "NONE"},
 };
 
-PhysicsCollisionObject::Type lua_enumFromString_PhysicsCollisionObjectType(const char* s)
+bool lua_enumFind_PhysicsCollisionObjectType(const char* s, PhysicsCollisionObject::Type* value)
 {
     for (const auto& enumerator : lua_enumerators_PhysicsCollisionObjectType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<PhysicsCollisionObject::Type>(0);
+    return false;
+}
+
+PhysicsCollisionObject::Type lua_enumFromString_PhysicsCollisionObjectType(const char* s)
+{
+    PhysicsCollisionObject::Type value = static_cast<PhysicsCollisionObject::Type>(0);
+    lua_enumFind_PhysicsCollisionObjectType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_PhysicsCollisionObjectType(PhysicsCollisionObject::Type e)

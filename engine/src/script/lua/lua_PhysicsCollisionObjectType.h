@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 PhysicsCollisionObject::Type lua_enumFromString_PhysicsCollisionObjectType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_PhysicsCollisionObjectType(const char* s, PhysicsCollisionObject::Type* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_PhysicsCollisionObjectType(PhysicsCollisionObject::Type e);
 
 template <>
 struct ScriptEnum<PhysicsCollisionObject::Type>
 {
+    static constexpr const char* TYPE = "PhysicsCollisionObject::Type";
     static PhysicsCollisionObject::Type fromString(const char* s)
     {
         return lua_enumFromString_PhysicsCollisionObjectType(s);
+    }
+    static bool find(const char* s, PhysicsCollisionObject::Type* value)
+    {
+        return lua_enumFind_PhysicsCollisionObjectType(s, value);
     }
     static const char* toString(PhysicsCollisionObject::Type e)
     {

@@ -19,14 +19,24 @@ static const struct
     {PhysicsCollisionShape::SHAPE_HEIGHTFIELD, "SHAPE_HEIGHTFIELD"},
 };
 
-PhysicsCollisionShape::Type lua_enumFromString_PhysicsCollisionShapeType(const char* s)
+bool lua_enumFind_PhysicsCollisionShapeType(const char* s, PhysicsCollisionShape::Type* value)
 {
     for (const auto& enumerator : lua_enumerators_PhysicsCollisionShapeType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<PhysicsCollisionShape::Type>(0);
+    return false;
+}
+
+PhysicsCollisionShape::Type lua_enumFromString_PhysicsCollisionShapeType(const char* s)
+{
+    PhysicsCollisionShape::Type value = static_cast<PhysicsCollisionShape::Type>(0);
+    lua_enumFind_PhysicsCollisionShapeType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_PhysicsCollisionShapeType(PhysicsCollisionShape::Type e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 PhysicsCollisionShape::Type lua_enumFromString_PhysicsCollisionShapeType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_PhysicsCollisionShapeType(const char* s, PhysicsCollisionShape::Type* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_PhysicsCollisionShapeType(PhysicsCollisionShape::Type e);
 
 template <>
 struct ScriptEnum<PhysicsCollisionShape::Type>
 {
+    static constexpr const char* TYPE = "PhysicsCollisionShape::Type";
     static PhysicsCollisionShape::Type fromString(const char* s)
     {
         return lua_enumFromString_PhysicsCollisionShapeType(s);
+    }
+    static bool find(const char* s, PhysicsCollisionShape::Type* value)
+    {
+        return lua_enumFind_PhysicsCollisionShapeType(s, value);
     }
     static const char* toString(PhysicsCollisionShape::Type e)
     {

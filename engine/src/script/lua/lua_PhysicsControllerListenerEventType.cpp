@@ -15,14 +15,24 @@ static const struct
     {PhysicsController::Listener::DEACTIVATED, "DEACTIVATED"},
 };
 
-PhysicsController::Listener::EventType lua_enumFromString_PhysicsControllerListenerEventType(const char* s)
+bool lua_enumFind_PhysicsControllerListenerEventType(const char* s, PhysicsController::Listener::EventType* value)
 {
     for (const auto& enumerator : lua_enumerators_PhysicsControllerListenerEventType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<PhysicsController::Listener::EventType>(0);
+    return false;
+}
+
+PhysicsController::Listener::EventType lua_enumFromString_PhysicsControllerListenerEventType(const char* s)
+{
+    PhysicsController::Listener::EventType value = static_cast<PhysicsController::Listener::EventType>(0);
+    lua_enumFind_PhysicsControllerListenerEventType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_PhysicsControllerListenerEventType(PhysicsController::Listener::EventType e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 PhysicsController::Listener::EventType lua_enumFromString_PhysicsControllerListenerEventType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_PhysicsControllerListenerEventType(const char* s, PhysicsController::Listener::EventType* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_PhysicsControllerListenerEventType(PhysicsController::Listener::EventType e);
 
 template <>
 struct ScriptEnum<PhysicsController::Listener::EventType>
 {
+    static constexpr const char* TYPE = "PhysicsController::Listener::EventType";
     static PhysicsController::Listener::EventType fromString(const char* s)
     {
         return lua_enumFromString_PhysicsControllerListenerEventType(s);
+    }
+    static bool find(const char* s, PhysicsController::Listener::EventType* value)
+    {
+        return lua_enumFind_PhysicsControllerListenerEventType(s, value);
     }
     static const char* toString(PhysicsController::Listener::EventType e)
     {

@@ -99,7 +99,7 @@ static int lua_PhysicsVehicleWheel_getShapeType(lua_State* state)
 static int lua_PhysicsVehicleWheel_getStrutConnectionOffset(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsVehicleWheel>(state, "lua_PhysicsVehicleWheel_getStrutConnectionOffset",
-        [](PhysicsVehicleWheel* self, Vector3* offset) { self->getStrutConnectionOffset(offset); });
+        [](PhysicsVehicleWheel* self, Vector3& offset) { self->getStrutConnectionOffset(&offset); });
 }
 
 static int lua_PhysicsVehicleWheel_getStrutDampingCompression(lua_State* state)
@@ -147,13 +147,13 @@ static int lua_PhysicsVehicleWheel_getType(lua_State* state)
 static int lua_PhysicsVehicleWheel_getWheelAxle(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsVehicleWheel>(state, "lua_PhysicsVehicleWheel_getWheelAxle",
-        [](PhysicsVehicleWheel* self, Vector3* axle) { self->getWheelAxle(axle); });
+        [](PhysicsVehicleWheel* self, Vector3& axle) { self->getWheelAxle(&axle); });
 }
 
 static int lua_PhysicsVehicleWheel_getWheelDirection(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsVehicleWheel>(state, "lua_PhysicsVehicleWheel_getWheelDirection",
-        [](PhysicsVehicleWheel* self, Vector3* direction) { self->getWheelDirection(direction); });
+        [](PhysicsVehicleWheel* self, Vector3& direction) { self->getWheelDirection(&direction); });
 }
 
 static int lua_PhysicsVehicleWheel_getWheelRadius(lua_State* state)

@@ -99,7 +99,7 @@ static int lua_Plane_static_INTERSECTS_INTERSECTING(lua_State* state)
 static int lua_Plane_static_intersection(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Plane_static_intersection",
-        [](const Plane& p1, const Plane& p2, const Plane& p3, Vector3* point) { Plane::intersection(p1, p2, p3, point); });
+        [](const Plane& p1, const Plane& p2, const Plane& p3, Vector3& point) { Plane::intersection(p1, p2, p3, &point); });
 }
 
 static int lua_Plane_transform(lua_State* state)

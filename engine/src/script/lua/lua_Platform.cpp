@@ -44,7 +44,7 @@ static int lua_Platform_static_getAbsoluteTime(lua_State* state)
 static int lua_Platform_static_getAccelerometerValues(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Platform_static_getAccelerometerValues",
-        [](float* pitch, float* roll) { Platform::getAccelerometerValues(pitch, roll); });
+        [](const ScriptWrapper::Array<float>& pitch, const ScriptWrapper::Array<float>& roll) { Platform::getAccelerometerValues(pitch.writes(1), roll.writes(1)); });
 }
 
 static int lua_Platform_static_getDisplayHeight(lua_State* state)
@@ -62,7 +62,7 @@ static int lua_Platform_static_getDisplayWidth(lua_State* state)
 static int lua_Platform_static_getSensorValues(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Platform_static_getSensorValues",
-        [](float* accelX, float* accelY, float* accelZ, float* gyroX, float* gyroY, float* gyroZ) { Platform::getSensorValues(accelX, accelY, accelZ, gyroX, gyroY, gyroZ); });
+        [](const ScriptWrapper::Array<float>& accelX, const ScriptWrapper::Array<float>& accelY, const ScriptWrapper::Array<float>& accelZ, const ScriptWrapper::Array<float>& gyroX, const ScriptWrapper::Array<float>& gyroY, const ScriptWrapper::Array<float>& gyroZ) { Platform::getSensorValues(accelX.writes(1), accelY.writes(1), accelZ.writes(1), gyroX.writes(1), gyroY.writes(1), gyroZ.writes(1)); });
 }
 
 static int lua_Platform_static_hasAccelerometer(lua_State* state)
@@ -242,6 +242,7 @@ void luaRegister_Platform()
         {"unregisterGesture", lua_Platform_static_unregisterGesture},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Platform", lua_members, nullptr, lua_Platform__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("Platform", ScriptWrapper::handling<Platform>(ScriptWrapper::BORROWED));
 }
 
 // Not bound (no script form for these types):

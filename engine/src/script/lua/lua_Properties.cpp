@@ -39,8 +39,8 @@ static int lua_Properties_getBool(lua_State* state)
 static int lua_Properties_getColor(lua_State* state)
 {
     return ScriptWrapper::method<Properties>(state, "lua_Properties_getColor",
-        [](Properties* self, const char* name, Vector3* out) { return self->getColor(name, out); },
-        [](Properties* self, const char* name, Vector4* out) { return self->getColor(name, out); });
+        [](Properties* self, const char* name, Vector3& out) { return self->getColor(name, &out); },
+        [](Properties* self, const char* name, Vector4& out) { return self->getColor(name, &out); });
 }
 
 static int lua_Properties_getFloat(lua_State* state)
@@ -73,7 +73,7 @@ static int lua_Properties_getLong(lua_State* state)
 static int lua_Properties_getMatrix(lua_State* state)
 {
     return ScriptWrapper::method<Properties>(state, "lua_Properties_getMatrix",
-        [](Properties* self, const char* name, Matrix* out) { return self->getMatrix(name, out); });
+        [](Properties* self, const char* name, Matrix& out) { return self->getMatrix(name, &out); });
 }
 
 static int lua_Properties_getNamespace(lua_State* state)
@@ -100,7 +100,7 @@ static int lua_Properties_getNextProperty(lua_State* state)
 static int lua_Properties_getQuaternionFromAxisAngle(lua_State* state)
 {
     return ScriptWrapper::method<Properties>(state, "lua_Properties_getQuaternionFromAxisAngle",
-        [](Properties* self, const char* name, Quaternion* out) { return self->getQuaternionFromAxisAngle(name, out); });
+        [](Properties* self, const char* name, Quaternion& out) { return self->getQuaternionFromAxisAngle(name, &out); });
 }
 
 static int lua_Properties_getString(lua_State* state)
@@ -128,19 +128,19 @@ static int lua_Properties_getVariable(lua_State* state)
 static int lua_Properties_getVector2(lua_State* state)
 {
     return ScriptWrapper::method<Properties>(state, "lua_Properties_getVector2",
-        [](Properties* self, const char* name, Vector2* out) { return self->getVector2(name, out); });
+        [](Properties* self, const char* name, Vector2& out) { return self->getVector2(name, &out); });
 }
 
 static int lua_Properties_getVector3(lua_State* state)
 {
     return ScriptWrapper::method<Properties>(state, "lua_Properties_getVector3",
-        [](Properties* self, const char* name, Vector3* out) { return self->getVector3(name, out); });
+        [](Properties* self, const char* name, Vector3& out) { return self->getVector3(name, &out); });
 }
 
 static int lua_Properties_getVector4(lua_State* state)
 {
     return ScriptWrapper::method<Properties>(state, "lua_Properties_getVector4",
-        [](Properties* self, const char* name, Vector4* out) { return self->getVector4(name, out); });
+        [](Properties* self, const char* name, Vector4& out) { return self->getVector4(name, &out); });
 }
 
 static int lua_Properties_rewind(lua_State* state)
@@ -182,32 +182,32 @@ static int lua_Properties_static_create(lua_State* state)
 static int lua_Properties_static_parseAxisAngle(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Properties_static_parseAxisAngle",
-        [](const char* str, Quaternion* out) { return Properties::parseAxisAngle(str, out); });
+        [](const char* str, Quaternion& out) { return Properties::parseAxisAngle(str, &out); });
 }
 
 static int lua_Properties_static_parseColor(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Properties_static_parseColor",
-        [](const char* str, Vector3* out) { return Properties::parseColor(str, out); },
-        [](const char* str, Vector4* out) { return Properties::parseColor(str, out); });
+        [](const char* str, Vector3& out) { return Properties::parseColor(str, &out); },
+        [](const char* str, Vector4& out) { return Properties::parseColor(str, &out); });
 }
 
 static int lua_Properties_static_parseVector2(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Properties_static_parseVector2",
-        [](const char* str, Vector2* out) { return Properties::parseVector2(str, out); });
+        [](const char* str, Vector2& out) { return Properties::parseVector2(str, &out); });
 }
 
 static int lua_Properties_static_parseVector3(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Properties_static_parseVector3",
-        [](const char* str, Vector3* out) { return Properties::parseVector3(str, out); });
+        [](const char* str, Vector3& out) { return Properties::parseVector3(str, &out); });
 }
 
 static int lua_Properties_static_parseVector4(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Properties_static_parseVector4",
-        [](const char* str, Vector4* out) { return Properties::parseVector4(str, out); });
+        [](const char* str, Vector4& out) { return Properties::parseVector4(str, &out); });
 }
 
 void luaRegister_Properties()

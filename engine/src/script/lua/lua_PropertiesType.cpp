@@ -20,14 +20,24 @@ static const struct
     {Properties::MATRIX, "MATRIX"},
 };
 
-Properties::Type lua_enumFromString_PropertiesType(const char* s)
+bool lua_enumFind_PropertiesType(const char* s, Properties::Type* value)
 {
     for (const auto& enumerator : lua_enumerators_PropertiesType)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Properties::Type>(0);
+    return false;
+}
+
+Properties::Type lua_enumFromString_PropertiesType(const char* s)
+{
+    Properties::Type value = static_cast<Properties::Type>(0);
+    lua_enumFind_PropertiesType(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_PropertiesType(Properties::Type e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Properties::Type lua_enumFromString_PropertiesType(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_PropertiesType(const char* s, Properties::Type* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_PropertiesType(Properties::Type e);
 
 template <>
 struct ScriptEnum<Properties::Type>
 {
+    static constexpr const char* TYPE = "Properties::Type";
     static Properties::Type fromString(const char* s)
     {
         return lua_enumFromString_PropertiesType(s);
+    }
+    static bool find(const char* s, Properties::Type* value)
+    {
+        return lua_enumFind_PropertiesType(s, value);
     }
     static const char* toString(Properties::Type e)
     {

@@ -26,14 +26,14 @@ static int lua_Quaternion_conjugate(lua_State* state)
 {
     return ScriptWrapper::method<Quaternion>(state, "lua_Quaternion_conjugate",
         [](Quaternion* self) { self->conjugate(); },
-        [](Quaternion* self, Quaternion* dst) { self->conjugate(dst); });
+        [](Quaternion* self, Quaternion& dst) { self->conjugate(&dst); });
 }
 
 static int lua_Quaternion_inverse(lua_State* state)
 {
     return ScriptWrapper::method<Quaternion>(state, "lua_Quaternion_inverse",
         [](Quaternion* self) { return self->inverse(); },
-        [](Quaternion* self, Quaternion* dst) { return self->inverse(dst); });
+        [](Quaternion* self, Quaternion& dst) { return self->inverse(&dst); });
 }
 
 static int lua_Quaternion_isIdentity(lua_State* state)
@@ -58,7 +58,7 @@ static int lua_Quaternion_normalize(lua_State* state)
 {
     return ScriptWrapper::method<Quaternion>(state, "lua_Quaternion_normalize",
         [](Quaternion* self) { self->normalize(); },
-        [](Quaternion* self, Quaternion* dst) { self->normalize(dst); });
+        [](Quaternion* self, Quaternion& dst) { self->normalize(&dst); });
 }
 
 static int lua_Quaternion_set(lua_State* state)
@@ -80,13 +80,13 @@ static int lua_Quaternion_setIdentity(lua_State* state)
 static int lua_Quaternion_static_createFromAxisAngle(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Quaternion_static_createFromAxisAngle",
-        [](const Vector3& axis, float angle, Quaternion* dst) { Quaternion::createFromAxisAngle(axis, angle, dst); });
+        [](const Vector3& axis, float angle, Quaternion& dst) { Quaternion::createFromAxisAngle(axis, angle, &dst); });
 }
 
 static int lua_Quaternion_static_createFromRotationMatrix(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Quaternion_static_createFromRotationMatrix",
-        [](const Matrix& m, Quaternion* dst) { Quaternion::createFromRotationMatrix(m, dst); });
+        [](const Matrix& m, Quaternion& dst) { Quaternion::createFromRotationMatrix(m, &dst); });
 }
 
 static int lua_Quaternion_static_identity(lua_State* state)
@@ -98,26 +98,26 @@ static int lua_Quaternion_static_identity(lua_State* state)
 static int lua_Quaternion_static_lerp(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Quaternion_static_lerp",
-        [](const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst) { Quaternion::lerp(q1, q2, t, dst); });
+        [](const Quaternion& q1, const Quaternion& q2, float t, Quaternion& dst) { Quaternion::lerp(q1, q2, t, &dst); });
 }
 
 static int lua_Quaternion_static_multiply(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Quaternion_static_multiply",
-        [](const Quaternion& q1, const Quaternion& q2, Quaternion* dst) { Quaternion::multiply(q1, q2, dst); });
+        [](const Quaternion& q1, const Quaternion& q2, Quaternion& dst) { Quaternion::multiply(q1, q2, &dst); });
 }
 
 static int lua_Quaternion_static_slerp(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Quaternion_static_slerp",
-        [](const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst) { Quaternion::slerp(q1, q2, t, dst); },
-        [](float q1x, float q1y, float q1z, float q1w, float q2x, float q2y, float q2z, float q2w, float t, float* dstx, float* dsty, float* dstz, float* dstw) { Quaternion::slerp(q1x, q1y, q1z, q1w, q2x, q2y, q2z, q2w, t, dstx, dsty, dstz, dstw); });
+        [](const Quaternion& q1, const Quaternion& q2, float t, Quaternion& dst) { Quaternion::slerp(q1, q2, t, &dst); },
+        [](float q1x, float q1y, float q1z, float q1w, float q2x, float q2y, float q2z, float q2w, float t, const ScriptWrapper::Array<float>& dstx, const ScriptWrapper::Array<float>& dsty, const ScriptWrapper::Array<float>& dstz, const ScriptWrapper::Array<float>& dstw) { Quaternion::slerp(q1x, q1y, q1z, q1w, q2x, q2y, q2z, q2w, t, dstx.writes(1), dsty.writes(1), dstz.writes(1), dstw.writes(1)); });
 }
 
 static int lua_Quaternion_static_squad(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Quaternion_static_squad",
-        [](const Quaternion& q1, const Quaternion& q2, const Quaternion& s1, const Quaternion& s2, float t, Quaternion* dst) { Quaternion::squad(q1, q2, s1, s2, t, dst); });
+        [](const Quaternion& q1, const Quaternion& q2, const Quaternion& s1, const Quaternion& s2, float t, Quaternion& dst) { Quaternion::squad(q1, q2, s1, s2, t, &dst); });
 }
 
 static int lua_Quaternion_static_zero(lua_State* state)
@@ -129,7 +129,7 @@ static int lua_Quaternion_static_zero(lua_State* state)
 static int lua_Quaternion_toAxisAngle(lua_State* state)
 {
     return ScriptWrapper::method<Quaternion>(state, "lua_Quaternion_toAxisAngle",
-        [](Quaternion* self, Vector3* e) { return self->toAxisAngle(e); });
+        [](Quaternion* self, Vector3& e) { return self->toAxisAngle(&e); });
 }
 
 static int lua_Quaternion_w(lua_State* state)

@@ -86,7 +86,7 @@ static int lua_Rectangle_setPosition(lua_State* state)
 static int lua_Rectangle_static_combine(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Rectangle_static_combine",
-        [](const Rectangle& r1, const Rectangle& r2, Rectangle* dst) { Rectangle::combine(r1, r2, dst); });
+        [](const Rectangle& r1, const Rectangle& r2, Rectangle& dst) { Rectangle::combine(r1, r2, &dst); });
 }
 
 static int lua_Rectangle_static_empty(lua_State* state)
@@ -98,7 +98,7 @@ static int lua_Rectangle_static_empty(lua_State* state)
 static int lua_Rectangle_static_intersect(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Rectangle_static_intersect",
-        [](const Rectangle& r1, const Rectangle& r2, Rectangle* dst) { return Rectangle::intersect(r1, r2, dst); });
+        [](const Rectangle& r1, const Rectangle& r2, Rectangle& dst) { return Rectangle::intersect(r1, r2, &dst); });
 }
 
 static int lua_Rectangle_top(lua_State* state)

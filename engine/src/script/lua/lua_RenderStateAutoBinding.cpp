@@ -26,14 +26,24 @@ static const struct
     {RenderState::SCENE_AMBIENT_COLOR, "SCENE_AMBIENT_COLOR"},
 };
 
-RenderState::AutoBinding lua_enumFromString_RenderStateAutoBinding(const char* s)
+bool lua_enumFind_RenderStateAutoBinding(const char* s, RenderState::AutoBinding* value)
 {
     for (const auto& enumerator : lua_enumerators_RenderStateAutoBinding)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<RenderState::AutoBinding>(0);
+    return false;
+}
+
+RenderState::AutoBinding lua_enumFromString_RenderStateAutoBinding(const char* s)
+{
+    RenderState::AutoBinding value = static_cast<RenderState::AutoBinding>(0);
+    lua_enumFind_RenderStateAutoBinding(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_RenderStateAutoBinding(RenderState::AutoBinding e)

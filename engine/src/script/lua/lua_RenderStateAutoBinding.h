@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 RenderState::AutoBinding lua_enumFromString_RenderStateAutoBinding(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_RenderStateAutoBinding(const char* s, RenderState::AutoBinding* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_RenderStateAutoBinding(RenderState::AutoBinding e);
 
 template <>
 struct ScriptEnum<RenderState::AutoBinding>
 {
+    static constexpr const char* TYPE = "RenderState::AutoBinding";
     static RenderState::AutoBinding fromString(const char* s)
     {
         return lua_enumFromString_RenderStateAutoBinding(s);
+    }
+    static bool find(const char* s, RenderState::AutoBinding* value)
+    {
+        return lua_enumFind_RenderStateAutoBinding(s, value);
     }
     static const char* toString(RenderState::AutoBinding e)
     {

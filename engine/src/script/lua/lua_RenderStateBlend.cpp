@@ -26,14 +26,24 @@ static const struct
     {RenderState::BLEND_SRC_ALPHA_SATURATE, "BLEND_SRC_ALPHA_SATURATE"},
 };
 
-RenderState::Blend lua_enumFromString_RenderStateBlend(const char* s)
+bool lua_enumFind_RenderStateBlend(const char* s, RenderState::Blend* value)
 {
     for (const auto& enumerator : lua_enumerators_RenderStateBlend)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<RenderState::Blend>(0);
+    return false;
+}
+
+RenderState::Blend lua_enumFromString_RenderStateBlend(const char* s)
+{
+    RenderState::Blend value = static_cast<RenderState::Blend>(0);
+    lua_enumFind_RenderStateBlend(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_RenderStateBlend(RenderState::Blend e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 RenderState::Blend lua_enumFromString_RenderStateBlend(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_RenderStateBlend(const char* s, RenderState::Blend* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_RenderStateBlend(RenderState::Blend e);
 
 template <>
 struct ScriptEnum<RenderState::Blend>
 {
+    static constexpr const char* TYPE = "RenderState::Blend";
     static RenderState::Blend fromString(const char* s)
     {
         return lua_enumFromString_RenderStateBlend(s);
+    }
+    static bool find(const char* s, RenderState::Blend* value)
+    {
+        return lua_enumFind_RenderStateBlend(s, value);
     }
     static const char* toString(RenderState::Blend e)
     {

@@ -16,14 +16,24 @@ static const struct
     {RenderState::CULL_FACE_SIDE_FRONT_AND_BACK, "CULL_FACE_SIDE_FRONT_AND_BACK"},
 };
 
-RenderState::CullFaceSide lua_enumFromString_RenderStateCullFaceSide(const char* s)
+bool lua_enumFind_RenderStateCullFaceSide(const char* s, RenderState::CullFaceSide* value)
 {
     for (const auto& enumerator : lua_enumerators_RenderStateCullFaceSide)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<RenderState::CullFaceSide>(0);
+    return false;
+}
+
+RenderState::CullFaceSide lua_enumFromString_RenderStateCullFaceSide(const char* s)
+{
+    RenderState::CullFaceSide value = static_cast<RenderState::CullFaceSide>(0);
+    lua_enumFind_RenderStateCullFaceSide(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_RenderStateCullFaceSide(RenderState::CullFaceSide e)

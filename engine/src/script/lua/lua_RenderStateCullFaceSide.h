@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 RenderState::CullFaceSide lua_enumFromString_RenderStateCullFaceSide(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_RenderStateCullFaceSide(const char* s, RenderState::CullFaceSide* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_RenderStateCullFaceSide(RenderState::CullFaceSide e);
 
 template <>
 struct ScriptEnum<RenderState::CullFaceSide>
 {
+    static constexpr const char* TYPE = "RenderState::CullFaceSide";
     static RenderState::CullFaceSide fromString(const char* s)
     {
         return lua_enumFromString_RenderStateCullFaceSide(s);
+    }
+    static bool find(const char* s, RenderState::CullFaceSide* value)
+    {
+        return lua_enumFind_RenderStateCullFaceSide(s, value);
     }
     static const char* toString(RenderState::CullFaceSide e)
     {

@@ -21,14 +21,24 @@ static const struct
     {RenderState::DEPTH_ALWAYS, "DEPTH_ALWAYS"},
 };
 
-RenderState::DepthFunction lua_enumFromString_RenderStateDepthFunction(const char* s)
+bool lua_enumFind_RenderStateDepthFunction(const char* s, RenderState::DepthFunction* value)
 {
     for (const auto& enumerator : lua_enumerators_RenderStateDepthFunction)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<RenderState::DepthFunction>(0);
+    return false;
+}
+
+RenderState::DepthFunction lua_enumFromString_RenderStateDepthFunction(const char* s)
+{
+    RenderState::DepthFunction value = static_cast<RenderState::DepthFunction>(0);
+    lua_enumFind_RenderStateDepthFunction(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_RenderStateDepthFunction(RenderState::DepthFunction e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 RenderState::DepthFunction lua_enumFromString_RenderStateDepthFunction(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_RenderStateDepthFunction(const char* s, RenderState::DepthFunction* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_RenderStateDepthFunction(RenderState::DepthFunction e);
 
 template <>
 struct ScriptEnum<RenderState::DepthFunction>
 {
+    static constexpr const char* TYPE = "RenderState::DepthFunction";
     static RenderState::DepthFunction fromString(const char* s)
     {
         return lua_enumFromString_RenderStateDepthFunction(s);
+    }
+    static bool find(const char* s, RenderState::DepthFunction* value)
+    {
+        return lua_enumFind_RenderStateDepthFunction(s, value);
     }
     static const char* toString(RenderState::DepthFunction e)
     {

@@ -15,14 +15,24 @@ static const struct
     {RenderState::FRONT_FACE_CCW, "FRONT_FACE_CCW"},
 };
 
-RenderState::FrontFace lua_enumFromString_RenderStateFrontFace(const char* s)
+bool lua_enumFind_RenderStateFrontFace(const char* s, RenderState::FrontFace* value)
 {
     for (const auto& enumerator : lua_enumerators_RenderStateFrontFace)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<RenderState::FrontFace>(0);
+    return false;
+}
+
+RenderState::FrontFace lua_enumFromString_RenderStateFrontFace(const char* s)
+{
+    RenderState::FrontFace value = static_cast<RenderState::FrontFace>(0);
+    lua_enumFind_RenderStateFrontFace(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_RenderStateFrontFace(RenderState::FrontFace e)

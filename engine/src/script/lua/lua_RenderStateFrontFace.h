@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 RenderState::FrontFace lua_enumFromString_RenderStateFrontFace(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_RenderStateFrontFace(const char* s, RenderState::FrontFace* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_RenderStateFrontFace(RenderState::FrontFace e);
 
 template <>
 struct ScriptEnum<RenderState::FrontFace>
 {
+    static constexpr const char* TYPE = "RenderState::FrontFace";
     static RenderState::FrontFace fromString(const char* s)
     {
         return lua_enumFromString_RenderStateFrontFace(s);
+    }
+    static bool find(const char* s, RenderState::FrontFace* value)
+    {
+        return lua_enumFind_RenderStateFrontFace(s, value);
     }
     static const char* toString(RenderState::FrontFace e)
     {

@@ -21,14 +21,24 @@ static const struct
     {RenderState::STENCIL_NOTEQUAL, "STENCIL_NOTEQUAL"},
 };
 
-RenderState::StencilFunction lua_enumFromString_RenderStateStencilFunction(const char* s)
+bool lua_enumFind_RenderStateStencilFunction(const char* s, RenderState::StencilFunction* value)
 {
     for (const auto& enumerator : lua_enumerators_RenderStateStencilFunction)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<RenderState::StencilFunction>(0);
+    return false;
+}
+
+RenderState::StencilFunction lua_enumFromString_RenderStateStencilFunction(const char* s)
+{
+    RenderState::StencilFunction value = static_cast<RenderState::StencilFunction>(0);
+    lua_enumFind_RenderStateStencilFunction(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_RenderStateStencilFunction(RenderState::StencilFunction e)

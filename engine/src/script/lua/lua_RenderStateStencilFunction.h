@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 RenderState::StencilFunction lua_enumFromString_RenderStateStencilFunction(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_RenderStateStencilFunction(const char* s, RenderState::StencilFunction* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_RenderStateStencilFunction(RenderState::StencilFunction e);
 
 template <>
 struct ScriptEnum<RenderState::StencilFunction>
 {
+    static constexpr const char* TYPE = "RenderState::StencilFunction";
     static RenderState::StencilFunction fromString(const char* s)
     {
         return lua_enumFromString_RenderStateStencilFunction(s);
+    }
+    static bool find(const char* s, RenderState::StencilFunction* value)
+    {
+        return lua_enumFind_RenderStateStencilFunction(s, value);
     }
     static const char* toString(RenderState::StencilFunction e)
     {

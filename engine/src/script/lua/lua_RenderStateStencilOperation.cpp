@@ -21,14 +21,24 @@ static const struct
     {RenderState::STENCIL_OP_DECR_WRAP, "STENCIL_OP_DECR_WRAP"},
 };
 
-RenderState::StencilOperation lua_enumFromString_RenderStateStencilOperation(const char* s)
+bool lua_enumFind_RenderStateStencilOperation(const char* s, RenderState::StencilOperation* value)
 {
     for (const auto& enumerator : lua_enumerators_RenderStateStencilOperation)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<RenderState::StencilOperation>(0);
+    return false;
+}
+
+RenderState::StencilOperation lua_enumFromString_RenderStateStencilOperation(const char* s)
+{
+    RenderState::StencilOperation value = static_cast<RenderState::StencilOperation>(0);
+    lua_enumFind_RenderStateStencilOperation(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_RenderStateStencilOperation(RenderState::StencilOperation e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 RenderState::StencilOperation lua_enumFromString_RenderStateStencilOperation(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_RenderStateStencilOperation(const char* s, RenderState::StencilOperation* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_RenderStateStencilOperation(RenderState::StencilOperation e);
 
 template <>
 struct ScriptEnum<RenderState::StencilOperation>
 {
+    static constexpr const char* TYPE = "RenderState::StencilOperation";
     static RenderState::StencilOperation fromString(const char* s)
     {
         return lua_enumFromString_RenderStateStencilOperation(s);
+    }
+    static bool find(const char* s, RenderState::StencilOperation* value)
+    {
+        return lua_enumFind_RenderStateStencilOperation(s, value);
     }
     static const char* toString(RenderState::StencilOperation e)
     {

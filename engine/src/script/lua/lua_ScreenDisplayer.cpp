@@ -36,6 +36,7 @@ void luaRegister_ScreenDisplayer()
         {"start", lua_ScreenDisplayer_static_start},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("ScreenDisplayer", lua_members, lua_ScreenDisplayer__init, lua_ScreenDisplayer__gc, lua_statics, {});
+    ScriptUtil::setObjectHandling("ScreenDisplayer", ScriptWrapper::handling<ScreenDisplayer>(ScriptWrapper::BORROWED));
 }
 
 }

@@ -48,6 +48,7 @@ void luaRegister_ScriptController()
         {"print", lua_ScriptController_static_print},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("ScriptController", lua_members, nullptr, nullptr, lua_statics, {});
+    ScriptUtil::setObjectHandling("ScriptController", ScriptWrapper::handling<ScriptController>(ScriptWrapper::BORROWED));
 }
 
 }

@@ -60,8 +60,8 @@ static int lua_Slider_canFocus(lua_State* state)
 static int lua_Slider_createAnimation(lua_State* state)
 {
     return ScriptWrapper::method<Slider>(state, "lua_Slider_createAnimation",
-        [](Slider* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, type); },
-        [](Slider* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, float* keyInValue, float* keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, keyInValue, keyOutValue, type); },
+        [](Slider* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
+        [](Slider* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, const ScriptWrapper::Array<float>& keyInValue, const ScriptWrapper::Array<float>& keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyInValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyOutValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
         [](Slider* self, const char* id, const char* url) { return self->createAnimation(id, url); },
         [](Slider* self, const char* id, Properties* animationProperties) { return self->createAnimation(id, animationProperties); });
 }
@@ -69,13 +69,13 @@ static int lua_Slider_createAnimation(lua_State* state)
 static int lua_Slider_createAnimationFromBy(lua_State* state)
 {
     return ScriptWrapper::method<Slider>(state, "lua_Slider_createAnimationFromBy",
-        [](Slider* self, const char* id, int propertyId, float* from, float* by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from, by, type, duration); });
+        [](Slider* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), by.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Slider_createAnimationFromTo(lua_State* state)
 {
     return ScriptWrapper::method<Slider>(state, "lua_Slider_createAnimationFromTo",
-        [](Slider* self, const char* id, int propertyId, float* from, float* to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from, to, type, duration); });
+        [](Slider* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), to.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Slider_destroyAnimation(lua_State* state)
@@ -119,7 +119,7 @@ static int lua_Slider_getAnimationPropertyComponentCount(lua_State* state)
 static int lua_Slider_getAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Slider>(state, "lua_Slider_getAnimationPropertyValue",
-        [](Slider* self, int propertyId, AnimationValue* value_) { self->getAnimationPropertyValue(propertyId, value_); });
+        [](Slider* self, int propertyId, AnimationValue& value_) { self->getAnimationPropertyValue(propertyId, &value_); });
 }
 
 static int lua_Slider_getAutoSize(lua_State* state)
@@ -518,8 +518,8 @@ static int lua_Slider_setAlignment(lua_State* state)
 static int lua_Slider_setAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Slider>(state, "lua_Slider_setAnimationPropertyValue",
-        [](Slider* self, int propertyId, AnimationValue* value_) { self->setAnimationPropertyValue(propertyId, value_); },
-        [](Slider* self, int propertyId, AnimationValue* value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, value_, blendWeight); });
+        [](Slider* self, int propertyId, AnimationValue& value_) { self->setAnimationPropertyValue(propertyId, &value_); },
+        [](Slider* self, int propertyId, AnimationValue& value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, &value_, blendWeight); });
 }
 
 static int lua_Slider_setAutoSize(lua_State* state)

@@ -16,14 +16,24 @@ static const struct
     {Terrain::LEVEL_OF_DETAIL, "LEVEL_OF_DETAIL"},
 };
 
-Terrain::Flags lua_enumFromString_TerrainFlags(const char* s)
+bool lua_enumFind_TerrainFlags(const char* s, Terrain::Flags* value)
 {
     for (const auto& enumerator : lua_enumerators_TerrainFlags)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Terrain::Flags>(0);
+    return false;
+}
+
+Terrain::Flags lua_enumFromString_TerrainFlags(const char* s)
+{
+    Terrain::Flags value = static_cast<Terrain::Flags>(0);
+    lua_enumFind_TerrainFlags(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_TerrainFlags(Terrain::Flags e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Terrain::Flags lua_enumFromString_TerrainFlags(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_TerrainFlags(const char* s, Terrain::Flags* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_TerrainFlags(Terrain::Flags e);
 
 template <>
 struct ScriptEnum<Terrain::Flags>
 {
+    static constexpr const char* TYPE = "Terrain::Flags";
     static Terrain::Flags fromString(const char* s)
     {
         return lua_enumFromString_TerrainFlags(s);
+    }
+    static bool find(const char* s, Terrain::Flags* value)
+    {
+        return lua_enumFind_TerrainFlags(s, value);
     }
     static const char* toString(Terrain::Flags e)
     {

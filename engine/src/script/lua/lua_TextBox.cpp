@@ -62,8 +62,8 @@ static int lua_TextBox_canFocus(lua_State* state)
 static int lua_TextBox_createAnimation(lua_State* state)
 {
     return ScriptWrapper::method<TextBox>(state, "lua_TextBox_createAnimation",
-        [](TextBox* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, type); },
-        [](TextBox* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, float* keyInValue, float* keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, keyInValue, keyOutValue, type); },
+        [](TextBox* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
+        [](TextBox* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, const ScriptWrapper::Array<float>& keyInValue, const ScriptWrapper::Array<float>& keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyInValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyOutValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
         [](TextBox* self, const char* id, const char* url) { return self->createAnimation(id, url); },
         [](TextBox* self, const char* id, Properties* animationProperties) { return self->createAnimation(id, animationProperties); });
 }
@@ -71,13 +71,13 @@ static int lua_TextBox_createAnimation(lua_State* state)
 static int lua_TextBox_createAnimationFromBy(lua_State* state)
 {
     return ScriptWrapper::method<TextBox>(state, "lua_TextBox_createAnimationFromBy",
-        [](TextBox* self, const char* id, int propertyId, float* from, float* by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from, by, type, duration); });
+        [](TextBox* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), by.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_TextBox_createAnimationFromTo(lua_State* state)
 {
     return ScriptWrapper::method<TextBox>(state, "lua_TextBox_createAnimationFromTo",
-        [](TextBox* self, const char* id, int propertyId, float* from, float* to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from, to, type, duration); });
+        [](TextBox* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), to.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_TextBox_destroyAnimation(lua_State* state)
@@ -121,7 +121,7 @@ static int lua_TextBox_getAnimationPropertyComponentCount(lua_State* state)
 static int lua_TextBox_getAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<TextBox>(state, "lua_TextBox_getAnimationPropertyValue",
-        [](TextBox* self, int propertyId, AnimationValue* value_) { self->getAnimationPropertyValue(propertyId, value_); });
+        [](TextBox* self, int propertyId, AnimationValue& value_) { self->getAnimationPropertyValue(propertyId, &value_); });
 }
 
 static int lua_TextBox_getAutoSize(lua_State* state)
@@ -152,7 +152,7 @@ static int lua_TextBox_getCaretLocation(lua_State* state)
 static int lua_TextBox_getCaretPosition(lua_State* state)
 {
     return ScriptWrapper::method<TextBox>(state, "lua_TextBox_getCaretPosition",
-        [](TextBox* self, Vector2* position) { self->getCaretPosition(position); });
+        [](TextBox* self, Vector2& position) { self->getCaretPosition(&position); });
 }
 
 static int lua_TextBox_getClip(lua_State* state)
@@ -514,8 +514,8 @@ static int lua_TextBox_setAlignment(lua_State* state)
 static int lua_TextBox_setAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<TextBox>(state, "lua_TextBox_setAnimationPropertyValue",
-        [](TextBox* self, int propertyId, AnimationValue* value_) { self->setAnimationPropertyValue(propertyId, value_); },
-        [](TextBox* self, int propertyId, AnimationValue* value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, value_, blendWeight); });
+        [](TextBox* self, int propertyId, AnimationValue& value_) { self->setAnimationPropertyValue(propertyId, &value_); },
+        [](TextBox* self, int propertyId, AnimationValue& value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, &value_, blendWeight); });
 }
 
 static int lua_TextBox_setAutoSize(lua_State* state)

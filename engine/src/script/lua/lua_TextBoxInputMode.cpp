@@ -15,14 +15,24 @@ static const struct
     {TextBox::PASSWORD, "PASSWORD"},
 };
 
-TextBox::InputMode lua_enumFromString_TextBoxInputMode(const char* s)
+bool lua_enumFind_TextBoxInputMode(const char* s, TextBox::InputMode* value)
 {
     for (const auto& enumerator : lua_enumerators_TextBoxInputMode)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<TextBox::InputMode>(0);
+    return false;
+}
+
+TextBox::InputMode lua_enumFromString_TextBoxInputMode(const char* s)
+{
+    TextBox::InputMode value = static_cast<TextBox::InputMode>(0);
+    lua_enumFind_TextBoxInputMode(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_TextBoxInputMode(TextBox::InputMode e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 TextBox::InputMode lua_enumFromString_TextBoxInputMode(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_TextBoxInputMode(const char* s, TextBox::InputMode* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_TextBoxInputMode(TextBox::InputMode e);
 
 template <>
 struct ScriptEnum<TextBox::InputMode>
 {
+    static constexpr const char* TYPE = "TextBox::InputMode";
     static TextBox::InputMode fromString(const char* s)
     {
         return lua_enumFromString_TextBoxInputMode(s);
+    }
+    static bool find(const char* s, TextBox::InputMode* value)
+    {
+        return lua_enumFind_TextBoxInputMode(s, value);
     }
     static const char* toString(TextBox::InputMode e)
     {

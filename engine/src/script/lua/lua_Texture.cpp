@@ -84,8 +84,8 @@ static int lua_Texture_static_create(lua_State* state)
         [](const char* path, bool generateMipmaps) { return ScriptWrapper::owned(Texture::create(path, generateMipmaps)); },
         [](Image* image) { return ScriptWrapper::owned(Texture::create(image)); },
         [](Image* image, bool generateMipmaps) { return ScriptWrapper::owned(Texture::create(image, generateMipmaps)); },
-        [](Texture::Format format, unsigned int width, unsigned int height, const unsigned char* data) { return ScriptWrapper::owned(Texture::create(format, width, height, data)); },
-        [](Texture::Format format, unsigned int width, unsigned int height, const unsigned char* data, bool generateMipmaps) { return ScriptWrapper::owned(Texture::create(format, width, height, data, generateMipmaps)); },
+        [](Texture::Format format, unsigned int width, unsigned int height, const ScriptWrapper::Array<const unsigned char>& data) { return ScriptWrapper::owned(Texture::create(format, width, height, data.reads(uint64_t(width) * height * (format == Texture::RGBA ? 4 : format == Texture::RGB ? 3 : 1)))); },
+        [](Texture::Format format, unsigned int width, unsigned int height, const ScriptWrapper::Array<const unsigned char>& data, bool generateMipmaps) { return ScriptWrapper::owned(Texture::create(format, width, height, data.reads(uint64_t(width) * height * (format == Texture::RGBA ? 4 : format == Texture::RGB ? 3 : 1)), generateMipmaps)); },
         [](unsigned int handle, int width, int height) { return ScriptWrapper::owned(Texture::create(handle, width, height)); },
         [](unsigned int handle, int width, int height, Texture::Format format) { return ScriptWrapper::owned(Texture::create(handle, width, height, format)); });
 }

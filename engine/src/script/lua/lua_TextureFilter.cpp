@@ -19,14 +19,24 @@ static const struct
     {Texture::LINEAR_MIPMAP_LINEAR, "LINEAR_MIPMAP_LINEAR"},
 };
 
-Texture::Filter lua_enumFromString_TextureFilter(const char* s)
+bool lua_enumFind_TextureFilter(const char* s, Texture::Filter* value)
 {
     for (const auto& enumerator : lua_enumerators_TextureFilter)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Texture::Filter>(0);
+    return false;
+}
+
+Texture::Filter lua_enumFromString_TextureFilter(const char* s)
+{
+    Texture::Filter value = static_cast<Texture::Filter>(0);
+    lua_enumFind_TextureFilter(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_TextureFilter(Texture::Filter e)

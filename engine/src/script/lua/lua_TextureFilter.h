@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Texture::Filter lua_enumFromString_TextureFilter(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_TextureFilter(const char* s, Texture::Filter* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_TextureFilter(Texture::Filter e);
 
 template <>
 struct ScriptEnum<Texture::Filter>
 {
+    static constexpr const char* TYPE = "Texture::Filter";
     static Texture::Filter fromString(const char* s)
     {
         return lua_enumFromString_TextureFilter(s);
+    }
+    static bool find(const char* s, Texture::Filter* value)
+    {
+        return lua_enumFind_TextureFilter(s, value);
     }
     static const char* toString(Texture::Filter e)
     {

@@ -17,14 +17,24 @@ static const struct
     {Texture::ALPHA, "ALPHA"},
 };
 
-Texture::Format lua_enumFromString_TextureFormat(const char* s)
+bool lua_enumFind_TextureFormat(const char* s, Texture::Format* value)
 {
     for (const auto& enumerator : lua_enumerators_TextureFormat)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Texture::Format>(0);
+    return false;
+}
+
+Texture::Format lua_enumFromString_TextureFormat(const char* s)
+{
+    Texture::Format value = static_cast<Texture::Format>(0);
+    lua_enumFind_TextureFormat(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_TextureFormat(Texture::Format e)

@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Texture::Format lua_enumFromString_TextureFormat(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_TextureFormat(const char* s, Texture::Format* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_TextureFormat(Texture::Format e);
 
 template <>
 struct ScriptEnum<Texture::Format>
 {
+    static constexpr const char* TYPE = "Texture::Format";
     static Texture::Format fromString(const char* s)
     {
         return lua_enumFromString_TextureFormat(s);
+    }
+    static bool find(const char* s, Texture::Format* value)
+    {
+        return lua_enumFind_TextureFormat(s, value);
     }
     static const char* toString(Texture::Format e)
     {

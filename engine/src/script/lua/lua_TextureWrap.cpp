@@ -15,14 +15,24 @@ static const struct
     {Texture::CLAMP, "CLAMP"},
 };
 
-Texture::Wrap lua_enumFromString_TextureWrap(const char* s)
+bool lua_enumFind_TextureWrap(const char* s, Texture::Wrap* value)
 {
     for (const auto& enumerator : lua_enumerators_TextureWrap)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Texture::Wrap>(0);
+    return false;
+}
+
+Texture::Wrap lua_enumFromString_TextureWrap(const char* s)
+{
+    Texture::Wrap value = static_cast<Texture::Wrap>(0);
+    lua_enumFind_TextureWrap(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_TextureWrap(Texture::Wrap e)

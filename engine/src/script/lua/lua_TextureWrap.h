@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Texture::Wrap lua_enumFromString_TextureWrap(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_TextureWrap(const char* s, Texture::Wrap* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_TextureWrap(Texture::Wrap e);
 
 template <>
 struct ScriptEnum<Texture::Wrap>
 {
+    static constexpr const char* TYPE = "Texture::Wrap";
     static Texture::Wrap fromString(const char* s)
     {
         return lua_enumFromString_TextureWrap(s);
+    }
+    static bool find(const char* s, Texture::Wrap* value)
+    {
+        return lua_enumFind_TextureWrap(s, value);
     }
     static const char* toString(Texture::Wrap e)
     {

@@ -16,14 +16,24 @@ static const struct
     {Touch::TOUCH_MOVE, "TOUCH_MOVE"},
 };
 
-Touch::TouchEvent lua_enumFromString_TouchTouchEvent(const char* s)
+bool lua_enumFind_TouchTouchEvent(const char* s, Touch::TouchEvent* value)
 {
     for (const auto& enumerator : lua_enumerators_TouchTouchEvent)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<Touch::TouchEvent>(0);
+    return false;
+}
+
+Touch::TouchEvent lua_enumFromString_TouchTouchEvent(const char* s)
+{
+    Touch::TouchEvent value = static_cast<Touch::TouchEvent>(0);
+    lua_enumFind_TouchTouchEvent(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_TouchTouchEvent(Touch::TouchEvent e)

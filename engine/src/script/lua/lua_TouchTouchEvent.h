@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 Touch::TouchEvent lua_enumFromString_TouchTouchEvent(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_TouchTouchEvent(const char* s, Touch::TouchEvent* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_TouchTouchEvent(Touch::TouchEvent e);
 
 template <>
 struct ScriptEnum<Touch::TouchEvent>
 {
+    static constexpr const char* TYPE = "Touch::TouchEvent";
     static Touch::TouchEvent fromString(const char* s)
     {
         return lua_enumFromString_TouchTouchEvent(s);
+    }
+    static bool find(const char* s, Touch::TouchEvent* value)
+    {
+        return lua_enumFind_TouchTouchEvent(s, value);
     }
     static const char* toString(Touch::TouchEvent e)
     {

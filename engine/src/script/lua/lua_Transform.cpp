@@ -42,8 +42,8 @@ static int lua_Transform_addScriptCallback(lua_State* state)
 static int lua_Transform_createAnimation(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_createAnimation",
-        [](Transform* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, type); },
-        [](Transform* self, const char* id, int propertyId, unsigned int keyCount, unsigned long* keyTimes, float* keyValues, float* keyInValue, float* keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes, keyValues, keyInValue, keyOutValue, type); },
+        [](Transform* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
+        [](Transform* self, const char* id, int propertyId, unsigned int keyCount, const ScriptWrapper::Array<unsigned long>& keyTimes, const ScriptWrapper::Array<float>& keyValues, const ScriptWrapper::Array<float>& keyInValue, const ScriptWrapper::Array<float>& keyOutValue, Curve::InterpolationType type) { return self->createAnimation(id, propertyId, keyCount, keyTimes.reads(keyCount), keyValues.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyInValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), keyOutValue.reads(uint64_t(keyCount) * (AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0)), type); },
         [](Transform* self, const char* id, const char* url) { return self->createAnimation(id, url); },
         [](Transform* self, const char* id, Properties* animationProperties) { return self->createAnimation(id, animationProperties); });
 }
@@ -51,13 +51,13 @@ static int lua_Transform_createAnimation(lua_State* state)
 static int lua_Transform_createAnimationFromBy(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_createAnimationFromBy",
-        [](Transform* self, const char* id, int propertyId, float* from, float* by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from, by, type, duration); });
+        [](Transform* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& by, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromBy(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), by.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Transform_createAnimationFromTo(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_createAnimationFromTo",
-        [](Transform* self, const char* id, int propertyId, float* from, float* to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from, to, type, duration); });
+        [](Transform* self, const char* id, int propertyId, const ScriptWrapper::Array<float>& from, const ScriptWrapper::Array<float>& to, Curve::InterpolationType type, unsigned long duration) { return self->createAnimationFromTo(id, propertyId, from.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), to.reads(AnimationTarget::isAnimatable(self->getAnimationPropertyComponentCount(propertyId)) ? self->getAnimationPropertyComponentCount(propertyId) : 0), type, duration); });
 }
 
 static int lua_Transform_destroyAnimation(lua_State* state)
@@ -83,35 +83,35 @@ static int lua_Transform_getAnimationPropertyComponentCount(lua_State* state)
 static int lua_Transform_getAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_getAnimationPropertyValue",
-        [](Transform* self, int propertyId, AnimationValue* value_) { self->getAnimationPropertyValue(propertyId, value_); });
+        [](Transform* self, int propertyId, AnimationValue& value_) { self->getAnimationPropertyValue(propertyId, &value_); });
 }
 
 static int lua_Transform_getBackVector(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_getBackVector",
         [](Transform* self) { return self->getBackVector(); },
-        [](Transform* self, Vector3* dst) { self->getBackVector(dst); });
+        [](Transform* self, Vector3& dst) { self->getBackVector(&dst); });
 }
 
 static int lua_Transform_getDownVector(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_getDownVector",
         [](Transform* self) { return self->getDownVector(); },
-        [](Transform* self, Vector3* dst) { self->getDownVector(dst); });
+        [](Transform* self, Vector3& dst) { self->getDownVector(&dst); });
 }
 
 static int lua_Transform_getForwardVector(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_getForwardVector",
         [](Transform* self) { return self->getForwardVector(); },
-        [](Transform* self, Vector3* dst) { self->getForwardVector(dst); });
+        [](Transform* self, Vector3& dst) { self->getForwardVector(&dst); });
 }
 
 static int lua_Transform_getLeftVector(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_getLeftVector",
         [](Transform* self) { return self->getLeftVector(); },
-        [](Transform* self, Vector3* dst) { self->getLeftVector(dst); });
+        [](Transform* self, Vector3& dst) { self->getLeftVector(&dst); });
 }
 
 static int lua_Transform_getMatrix(lua_State* state)
@@ -130,23 +130,23 @@ static int lua_Transform_getRightVector(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_getRightVector",
         [](Transform* self) { return self->getRightVector(); },
-        [](Transform* self, Vector3* dst) { self->getRightVector(dst); });
+        [](Transform* self, Vector3& dst) { self->getRightVector(&dst); });
 }
 
 static int lua_Transform_getRotation(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_getRotation",
         [](Transform* self) { return self->getRotation(); },
-        [](Transform* self, Quaternion* rotation) { self->getRotation(rotation); },
-        [](Transform* self, Matrix* rotation) { self->getRotation(rotation); },
-        [](Transform* self, Vector3* axis) { return self->getRotation(axis); });
+        [](Transform* self, Quaternion& rotation) { self->getRotation(&rotation); },
+        [](Transform* self, Matrix& rotation) { self->getRotation(&rotation); },
+        [](Transform* self, Vector3& axis) { return self->getRotation(&axis); });
 }
 
 static int lua_Transform_getScale(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_getScale",
         [](Transform* self) { return self->getScale(); },
-        [](Transform* self, Vector3* scale) { self->getScale(scale); });
+        [](Transform* self, Vector3& scale) { self->getScale(&scale); });
 }
 
 static int lua_Transform_getScaleX(lua_State* state)
@@ -177,7 +177,7 @@ static int lua_Transform_getTranslation(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_getTranslation",
         [](Transform* self) { return self->getTranslation(); },
-        [](Transform* self, Vector3* translation) { self->getTranslation(translation); });
+        [](Transform* self, Vector3& translation) { self->getTranslation(&translation); });
 }
 
 static int lua_Transform_getTranslationX(lua_State* state)
@@ -202,7 +202,7 @@ static int lua_Transform_getUpVector(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_getUpVector",
         [](Transform* self) { return self->getUpVector(); },
-        [](Transform* self, Vector3* dst) { self->getUpVector(dst); });
+        [](Transform* self, Vector3& dst) { self->getUpVector(&dst); });
 }
 
 static int lua_Transform_isStatic(lua_State* state)
@@ -288,8 +288,8 @@ static int lua_Transform_set(lua_State* state)
 static int lua_Transform_setAnimationPropertyValue(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_setAnimationPropertyValue",
-        [](Transform* self, int propertyId, AnimationValue* value_) { self->setAnimationPropertyValue(propertyId, value_); },
-        [](Transform* self, int propertyId, AnimationValue* value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, value_, blendWeight); });
+        [](Transform* self, int propertyId, AnimationValue& value_) { self->setAnimationPropertyValue(propertyId, &value_); },
+        [](Transform* self, int propertyId, AnimationValue& value_, float blendWeight) { self->setAnimationPropertyValue(propertyId, &value_, blendWeight); });
 }
 
 static int lua_Transform_setIdentity(lua_State* state)
@@ -469,16 +469,16 @@ static int lua_Transform_static_suspendTransformChanged(lua_State* state)
 static int lua_Transform_transformPoint(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_transformPoint",
-        [](Transform* self, Vector3* point) { self->transformPoint(point); },
-        [](Transform* self, const Vector3& point, Vector3* dst) { self->transformPoint(point, dst); });
+        [](Transform* self, Vector3& point) { self->transformPoint(&point); },
+        [](Transform* self, const Vector3& point, Vector3& dst) { self->transformPoint(point, &dst); });
 }
 
 static int lua_Transform_transformVector(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_transformVector",
-        [](Transform* self, Vector3* vector) { self->transformVector(vector); },
-        [](Transform* self, const Vector3& vector, Vector3* dst) { self->transformVector(vector, dst); },
-        [](Transform* self, float x, float y, float z, float w, Vector3* dst) { self->transformVector(x, y, z, w, dst); });
+        [](Transform* self, Vector3& vector) { self->transformVector(&vector); },
+        [](Transform* self, const Vector3& vector, Vector3& dst) { self->transformVector(vector, &dst); },
+        [](Transform* self, float x, float y, float z, float w, Vector3& dst) { self->transformVector(x, y, z, w, &dst); });
 }
 
 static int lua_Transform_translate(lua_State* state)

@@ -33,6 +33,7 @@ void luaRegister_Uniform()
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Uniform", lua_members, nullptr, nullptr, lua_statics, {});
+    ScriptUtil::setObjectHandling("Uniform", ScriptWrapper::handling<Uniform>(ScriptWrapper::BORROWED));
 }
 
 }

@@ -83,7 +83,7 @@ static int lua_Vector2_normalize(lua_State* state)
 {
     return ScriptWrapper::method<Vector2>(state, "lua_Vector2_normalize",
         [](Vector2* self) { return self->normalize(); },
-        [](Vector2* self, Vector2* dst) { self->normalize(dst); });
+        [](Vector2* self, Vector2& dst) { self->normalize(&dst); });
 }
 
 static int lua_Vector2_rotate(lua_State* state)
@@ -117,7 +117,7 @@ static int lua_Vector2_smooth(lua_State* state)
 static int lua_Vector2_static_add(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Vector2_static_add",
-        [](const Vector2& v1, const Vector2& v2, Vector2* dst) { Vector2::add(v1, v2, dst); });
+        [](const Vector2& v1, const Vector2& v2, Vector2& dst) { Vector2::add(v1, v2, &dst); });
 }
 
 static int lua_Vector2_static_angle(lua_State* state)
@@ -129,7 +129,7 @@ static int lua_Vector2_static_angle(lua_State* state)
 static int lua_Vector2_static_clamp(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Vector2_static_clamp",
-        [](const Vector2& v, const Vector2& min, const Vector2& max, Vector2* dst) { Vector2::clamp(v, min, max, dst); });
+        [](const Vector2& v, const Vector2& min, const Vector2& max, Vector2& dst) { Vector2::clamp(v, min, max, &dst); });
 }
 
 static int lua_Vector2_static_dot(lua_State* state)
@@ -147,7 +147,7 @@ static int lua_Vector2_static_one(lua_State* state)
 static int lua_Vector2_static_subtract(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Vector2_static_subtract",
-        [](const Vector2& v1, const Vector2& v2, Vector2* dst) { Vector2::subtract(v1, v2, dst); });
+        [](const Vector2& v1, const Vector2& v2, Vector2& dst) { Vector2::subtract(v1, v2, &dst); });
 }
 
 static int lua_Vector2_static_unitX(lua_State* state)

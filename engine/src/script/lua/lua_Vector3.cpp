@@ -89,7 +89,7 @@ static int lua_Vector3_normalize(lua_State* state)
 {
     return ScriptWrapper::method<Vector3>(state, "lua_Vector3_normalize",
         [](Vector3* self) { return self->normalize(); },
-        [](Vector3* self, Vector3* dst) { self->normalize(dst); });
+        [](Vector3* self, Vector3& dst) { self->normalize(&dst); });
 }
 
 static int lua_Vector3_scale(lua_State* state)
@@ -116,7 +116,7 @@ static int lua_Vector3_smooth(lua_State* state)
 static int lua_Vector3_static_add(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Vector3_static_add",
-        [](const Vector3& v1, const Vector3& v2, Vector3* dst) { Vector3::add(v1, v2, dst); });
+        [](const Vector3& v1, const Vector3& v2, Vector3& dst) { Vector3::add(v1, v2, &dst); });
 }
 
 static int lua_Vector3_static_angle(lua_State* state)
@@ -128,13 +128,13 @@ static int lua_Vector3_static_angle(lua_State* state)
 static int lua_Vector3_static_clamp(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Vector3_static_clamp",
-        [](const Vector3& v, const Vector3& min, const Vector3& max, Vector3* dst) { Vector3::clamp(v, min, max, dst); });
+        [](const Vector3& v, const Vector3& min, const Vector3& max, Vector3& dst) { Vector3::clamp(v, min, max, &dst); });
 }
 
 static int lua_Vector3_static_cross(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Vector3_static_cross",
-        [](const Vector3& v1, const Vector3& v2, Vector3* dst) { Vector3::cross(v1, v2, dst); });
+        [](const Vector3& v1, const Vector3& v2, Vector3& dst) { Vector3::cross(v1, v2, &dst); });
 }
 
 static int lua_Vector3_static_dot(lua_State* state)
@@ -158,7 +158,7 @@ static int lua_Vector3_static_one(lua_State* state)
 static int lua_Vector3_static_subtract(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Vector3_static_subtract",
-        [](const Vector3& v1, const Vector3& v2, Vector3* dst) { Vector3::subtract(v1, v2, dst); });
+        [](const Vector3& v1, const Vector3& v2, Vector3& dst) { Vector3::subtract(v1, v2, &dst); });
 }
 
 static int lua_Vector3_static_unitX(lua_State* state)

@@ -83,7 +83,7 @@ static int lua_Vector4_normalize(lua_State* state)
 {
     return ScriptWrapper::method<Vector4>(state, "lua_Vector4_normalize",
         [](Vector4* self) { return self->normalize(); },
-        [](Vector4* self, Vector4* dst) { self->normalize(dst); });
+        [](Vector4* self, Vector4& dst) { self->normalize(&dst); });
 }
 
 static int lua_Vector4_scale(lua_State* state)
@@ -104,7 +104,7 @@ static int lua_Vector4_set(lua_State* state)
 static int lua_Vector4_static_add(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Vector4_static_add",
-        [](const Vector4& v1, const Vector4& v2, Vector4* dst) { Vector4::add(v1, v2, dst); });
+        [](const Vector4& v1, const Vector4& v2, Vector4& dst) { Vector4::add(v1, v2, &dst); });
 }
 
 static int lua_Vector4_static_angle(lua_State* state)
@@ -116,7 +116,7 @@ static int lua_Vector4_static_angle(lua_State* state)
 static int lua_Vector4_static_clamp(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Vector4_static_clamp",
-        [](const Vector4& v, const Vector4& min, const Vector4& max, Vector4* dst) { Vector4::clamp(v, min, max, dst); });
+        [](const Vector4& v, const Vector4& min, const Vector4& max, Vector4& dst) { Vector4::clamp(v, min, max, &dst); });
 }
 
 static int lua_Vector4_static_dot(lua_State* state)
@@ -140,7 +140,7 @@ static int lua_Vector4_static_one(lua_State* state)
 static int lua_Vector4_static_subtract(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Vector4_static_subtract",
-        [](const Vector4& v1, const Vector4& v2, Vector4* dst) { Vector4::subtract(v1, v2, dst); });
+        [](const Vector4& v1, const Vector4& v2, Vector4& dst) { Vector4::subtract(v1, v2, &dst); });
 }
 
 static int lua_Vector4_static_unitW(lua_State* state)

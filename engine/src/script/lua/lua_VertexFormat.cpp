@@ -14,13 +14,13 @@ static int lua_VertexFormat__gc(lua_State* state)
 static int lua_VertexFormat__init(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_VertexFormat__init",
-        [](const VertexFormat::Element* elements, unsigned int elementCount) { return ScriptWrapper::owned(new VertexFormat(elements, elementCount)); });
+        [](const ScriptWrapper::Array<const VertexFormat::Element>& elements, unsigned int elementCount) { return ScriptWrapper::owned(new VertexFormat(elements.reads(elementCount), elementCount)); });
 }
 
 static int lua_VertexFormat_getElement(lua_State* state)
 {
     return ScriptWrapper::method<VertexFormat>(state, "lua_VertexFormat_getElement",
-        [](VertexFormat* self, unsigned int index) { return self->getElement(index); });
+        [](VertexFormat* self, ScriptWrapper::Index<unsigned int> index) { return self->getElement(index.below(self->getElementCount())); });
 }
 
 static int lua_VertexFormat_getElementCount(lua_State* state)

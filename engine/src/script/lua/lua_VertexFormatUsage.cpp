@@ -28,14 +28,24 @@ static const struct
     {VertexFormat::TEXCOORD7, "TEXCOORD7"},
 };
 
-VertexFormat::Usage lua_enumFromString_VertexFormatUsage(const char* s)
+bool lua_enumFind_VertexFormatUsage(const char* s, VertexFormat::Usage* value)
 {
     for (const auto& enumerator : lua_enumerators_VertexFormatUsage)
     {
         if (s && std::strcmp(s, enumerator.name) == 0)
-            return enumerator.value;
+        {
+            *value = enumerator.value;
+            return true;
+        }
     }
-    return static_cast<VertexFormat::Usage>(0);
+    return false;
+}
+
+VertexFormat::Usage lua_enumFromString_VertexFormatUsage(const char* s)
+{
+    VertexFormat::Usage value = static_cast<VertexFormat::Usage>(0);
+    lua_enumFind_VertexFormatUsage(s, &value);
+    return value;
 }
 
 const char* lua_stringFromEnum_VertexFormatUsage(VertexFormat::Usage e)

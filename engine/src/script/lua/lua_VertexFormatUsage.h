@@ -13,15 +13,23 @@ namespace gameplay
 /** The value named s; 0 for a name it does not know. */
 VertexFormat::Usage lua_enumFromString_VertexFormatUsage(const char* s);
 
+/** Sets value to the value named s; false, with value unchanged, for a name it does not know. */
+bool lua_enumFind_VertexFormatUsage(const char* s, VertexFormat::Usage* value);
+
 /** The name of e; "" for a value it does not name. */
 const char* lua_stringFromEnum_VertexFormatUsage(VertexFormat::Usage e);
 
 template <>
 struct ScriptEnum<VertexFormat::Usage>
 {
+    static constexpr const char* TYPE = "VertexFormat::Usage";
     static VertexFormat::Usage fromString(const char* s)
     {
         return lua_enumFromString_VertexFormatUsage(s);
+    }
+    static bool find(const char* s, VertexFormat::Usage* value)
+    {
+        return lua_enumFind_VertexFormatUsage(s, value);
     }
     static const char* toString(VertexFormat::Usage e)
     {

@@ -222,8 +222,10 @@ TEST_F(LuaBindingsTest, NumberArraysAreReadUpToTheirLength)
         "local w = Vector3.new({4, 5, 6, x = 7, y = 8}) note(w:x(), w:y(), w:z()) "
         // A short table reads as zeros where the engine reads further.
         "local u = Vector3.new({9}) note(u:x(), u:y(), u:z()) "
-        "note(Matrix.new({2}):determinant(), Matrix.new({}):determinant())");
-    EXPECT_EQ("1 2 3;4 5 6;9 0 0;0 0;", notes());
+        "note(Matrix.new({2}):determinant())");
+    EXPECT_EQ("1 2 3;4 5 6;9 0 0;0;", notes());
+    // An empty table reads as no array at all, which a fixed-size reader cannot take.
+    EXPECT_EQ("Failed to convert parameter 1 to type 'float*': the table is empty.", error("Matrix.new({})"));
 
     // Owned copies for tables, borrowed pointers for light userdata.
     float borrowed[3] = {1.0f, 2.0f, 3.0f};
@@ -240,6 +242,7 @@ TEST_F(LuaBindingsTest, NumberArraysAreReadUpToTheirLength)
         ScriptUtil::LuaArray<float> owned = ScriptUtil::getFloatPointer(state, -2);
         ScriptUtil::LuaArray<float> copy = owned;
         EXPECT_TRUE(copy.owned());
+        EXPECT_EQ(3u, copy.size()) << "the table's elements, whatever follows them";
         EXPECT_EQ(30.0f, copy[2]);
         EXPECT_EQ(0.0f, copy[3]);
         ScriptUtil::LuaArray<float> light = ScriptUtil::getFloatPointer(state, -1);
@@ -247,6 +250,16 @@ TEST_F(LuaBindingsTest, NumberArraysAreReadUpToTheirLength)
         EXPECT_EQ(borrowed, static_cast<float*>(light));
     }
     lua_pop(state, 2);
+
+    // An empty table is no array.
+    lua_newtable(state);
+    {
+        ScriptUtil::LuaArray<float> none = ScriptUtil::getFloatPointer(state, -1);
+        EXPECT_EQ(nullptr, static_cast<float*>(none));
+        EXPECT_FALSE(none.owned());
+        EXPECT_EQ(0u, none.size());
+    }
+    lua_pop(state, 1);
 
     // What is not an array.
     lua_register(state, "readFloats", [](lua_State* s) {

@@ -1,0 +1,28 @@
+local ai = Game.getInstance():getAIController()
+local scout = Node.create('scout')
+local agent = AIAgent.create()
+scout:setAgent(agent)
+local machine = agent:getStateMachine()
+local idle = AIState.create('idle')
+local chase = AIState.create('chase')
+machine:addState(idle)
+machine:addState(chase)
+function onEnter(a, s) print('enter', s:getId()) end
+function onUpdate(a, s, t) if t > 0 then a:getStateMachine():setState('idle') end end
+chase:addScriptCallback('enter', 'onEnter')
+chase:addScriptCallback('update', 'onUpdate')
+machine:setState('chase')
+function onMessage(m) print(m:getId(), m:getParameterCount(), m:getInt(0), m:getString(1)) return true end
+agent:addScriptCallback('message', 'onMessage')
+local m = AIMessage.create(7, 'base', 'scout', 2)
+m:setInt(0, 42)
+m:setString(1, 'go')
+ai:sendMessage(m, 10)
+ai:sendMessage(AIMessage.create(8, 'base', '', 0))
+keep = scout
+local kept = AIAgent.create()
+local machineKept = kept:getStateMachine()
+debug.setuservalue(machineKept, nil)
+kept:release()
+collectgarbage()
+print(pcall(machineKept.getActiveState, machineKept))

@@ -1,0 +1,23 @@
+local node = Node.create('dancer')
+local animation = node:createAnimation('move', 9, 3, {0, 500, 1000}, {0, 0, 0, 1, 2, 3, 0, 0, 0}, 'SMOOTH')
+local clip = animation:getClip()
+clip:setRepeatCount(2)
+clip:play()
+local other = node:createAnimationFromTo('fade', 10, {0}, {5}, 'QUADRATIC_IN', 300)
+other:play()
+local curve = Curve.create(3, 2)
+curve:setPoint(0, 0, {0, 1}, 'LINEAR')
+curve:setPoint(1, 0.5, {2, 3}, 'BEZIER', {1, 1}, {2, 2})
+curve:setPoint(2, 1, {4, 5}, 'STEP')
+curve:setTangent(1, 'HERMITE', {0, 0}, {1, 1})
+local out = {}
+curve:evaluate(0.25, out)
+curve:evaluate(0.5, 0, 1, 0.1, out)
+local value = AnimationValue.new(4)
+value:setFloats(0, {1, 2, 3, 4}, 4)
+local floats = {}
+value:getFloats(1, floats, 3)
+node:getAnimationPropertyValue(9, value)
+node:setAnimationPropertyValue(9, value, 0.5)
+print(out[1], out[2], floats[1], #floats)
+keepNode = node
