@@ -156,6 +156,8 @@ private:
     std::string _id;
     unsigned long _duration;
     std::vector<Channel*> _channels;
+    // Counts the changes of the channel list, which clips keep a copy of.
+    unsigned long _channelsVersion;
     AnimationClip* _defaultClip;
     std::vector<AnimationClip*>* _clips;
 };

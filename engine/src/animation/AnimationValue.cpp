@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gameplay
@@ -9,13 +10,14 @@ namespace gameplay
 
 AnimationValue::AnimationValue(unsigned int componentCount)
     : _componentCount(componentCount), _componentSize(componentCount * sizeof(float)),
-      _value(new float[componentCount]())
+      _value(storageFor(componentCount))
 {
+    std::fill(_value, _value + componentCount, 0.0f);
 }
 
 AnimationValue::AnimationValue(const AnimationValue& copy)
     : _componentCount(copy._componentCount), _componentSize(copy._componentSize),
-      _value(new float[copy._componentCount])
+      _value(storageFor(copy._componentCount))
 {
     std::memcpy(_value, copy._value, _componentSize);
 }
@@ -26,10 +28,11 @@ AnimationValue& AnimationValue::operator=(const AnimationValue& v)
         return *this;
     if (_componentCount != v._componentCount || _componentSize != v._componentSize)
     {
-        delete[] _value;
+        if (_value != _local)
+            delete[] _value;
         _componentCount = v._componentCount;
         _componentSize = v._componentSize;
-        _value = new float[_componentCount];
+        _value = storageFor(_componentCount);
     }
     std::memcpy(_value, v._value, _componentSize);
     return *this;
@@ -37,7 +40,13 @@ AnimationValue& AnimationValue::operator=(const AnimationValue& v)
 
 AnimationValue::~AnimationValue()
 {
-    delete[] _value;
+    if (_value != _local)
+        delete[] _value;
+}
+
+float* AnimationValue::storageFor(unsigned int componentCount)
+{
+    return componentCount <= LOCAL_COMPONENTS ? _local : new float[componentCount];
 }
 
 // Summed in 64 bits: index + count must not wrap around to a small number.
