@@ -47,7 +47,7 @@ Curve* Animation::Channel::getCurve() const
 }
 
 Animation::Animation(const char* id)
-    : _id(id ? id : ""), _duration(0), _channelsVersion(0), _defaultClip(nullptr), _clips(nullptr)
+    : _channelsVersion(0), _id(id ? id : ""), _duration(0), _defaultClip(nullptr), _clips(nullptr)
 {
 }
 

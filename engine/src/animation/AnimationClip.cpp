@@ -445,9 +445,10 @@ void AnimationClip::applyChannels(float fraction)
 
     // Channels may have been added, or cloned in another order, since the
     // clip was made, and a target told may add or drop some (one that goes
-    // takes its own along): the list is looked at again after each target,
-    // and the walk goes on by index.
-    for (size_t i = 0; i < animation->_channels.size(); ++i)
+    // takes its own along): the copy is made again whenever the list has
+    // changed, before the first channel and after each target, and the walk
+    // goes on by index.
+    for (size_t i = 0; i < _channelValues.size(); ++i)
     {
         ChannelValue& channel = _channelValues[i];
         channel.curve->evaluate(fraction, start, end, loopBlend, channel.value._value);
@@ -465,8 +466,9 @@ void AnimationClip::prefetch(AnimationClip* const* clips, size_t count)
     {
         const std::vector<ChannelValue>& channels = clips[2]->_channelValues;
         gameplay::prefetch(channels.data(), channels.size() * sizeof(ChannelValue));
+        // The animation's reference count and channel list version.
         if (clips[2]->_animation)
-            gameplay::prefetch(clips[2]->_animation, sizeof(Animation));
+            __builtin_prefetch(clips[2]->_animation);
     }
     if (count > 1 && clips[1])
     {
