@@ -14,6 +14,18 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
     "-DCMAKE_C_FLAGS=-fdebug-prefix-map=$PWD=."
 cmake --build build-fuzz -j"$(nproc)"
 
+# Targets that write each input to a file go as fast as the folder takes it:
+# they get a scratch folder in memory (under /dev/shm) where the machine has
+# one, else one in the usual temporary folder, removed at the end.
+scratch_parent="${TMPDIR:-/tmp}"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    scratch_parent=/dev/shm
+fi
+scratch="$(mktemp -d "$scratch_parent/gameplay-fuzz-XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+echo "fuzz: temporary files in $TMPDIR"
+
 # A target reads the words of its input's format from its dictionary; the race's map is TMX.
 dictionary_of() {
     case "$1" in

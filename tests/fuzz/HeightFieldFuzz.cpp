@@ -1,37 +1,36 @@
 // Feeds arbitrary bytes to the height-field readers. The first byte picks
 // the reader (PNG, RAW, R16), the next four the RAW width and height, the
-// rest is the file, written to a scratch folder; whatever loads is sampled
-// across and beyond its grid.
+// rest is the file, written to a scratch folder (under TMPDIR, which
+// scripts/fuzz.sh puts in memory); whatever loads is sampled across and
+// beyond its grid.
 #include "FuzzLog.h"
-#include "core/FileSystem.h"
+#include "TempDir.h"
 #include "scene/HeightField.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace
 {
 
-std::string folder;
+// Also the resource path, so the readers find the file by its name.
+const gameplay::test::TempDir* folder;
 
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     gameplay::fuzz::silenceLog();
-    char name[] = "/tmp/heightfield-fuzz-XXXXXX";
-    if (mkdtemp(name))
-        folder = std::string(name) + "/";
-    gameplay::FileSystem::setResourcePath(folder.c_str());
+    static const gameplay::test::TempDir dir;
+    folder = &dir;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 5 || folder.empty())
+    if (size < 5)
         return 0;
     static const char* const names[] = {"map.png", "map.raw", "map.R16"};
     const char* name = names[data[0] % 3];
@@ -49,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
     }
 
-    FILE* file = std::fopen((folder + name).c_str(), "wb");
+    FILE* file = std::fopen((folder->path() + name).c_str(), "wb");
     if (!file)
         return 0;
     std::fwrite(data + 5, 1, size - 5, file);

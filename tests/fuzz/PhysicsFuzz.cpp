@@ -5,12 +5,13 @@
 //
 // A headless game supplies the physics controller (no window, no GL context,
 // OpenAL's null driver). Height-field images come from a folder of small
-// files made here; paths into /dev, /proc and /sys are skipped, since reading
-// such a "file" can block.
+// files made here (under TMPDIR, which scripts/fuzz.sh puts in memory);
+// paths into /dev, /proc and /sys are skipped, since reading such a "file"
+// can block.
 #include "FuzzGame.h"
 #include "FuzzLog.h"
+#include "TempDir.h"
 #include "app/Game.h"
-#include "core/FileSystem.h"
 #include "core/MemoryStream.h"
 #include "core/Properties.h"
 #include "graphics/PngWriter.h"
@@ -67,17 +68,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     gameplay::fuzz::silenceLog();
     setenv("ALSOFT_DRIVERS", "null", 1);
 
-    char folder[] = "/tmp/physics-fuzz-XXXXXX";
-    if (!mkdtemp(folder))
-        return 0;
-    const std::string root = std::string(folder) + "/";
+    // Also the resource path, so the shapes find the files by their names.
+    static const gameplay::test::TempDir folder;
+    const std::string& root = folder.path();
     const unsigned char rgba[3 * 2 * 4] = {0, 0, 0, 255, 128, 0, 0, 255, 255, 255, 255, 255,
                                            9, 9, 9, 255, 1, 2, 3, 255, 200, 0, 0, 255};
     gameplay::PngWriter::write((root + "h.png").c_str(), 3, 2, rgba);
     const unsigned char samples[8] = {0, 255, 255, 0, 7, 9, 11, 13};
     writeFile(root + "h.raw", samples, 4);
     writeFile(root + "h.r16", samples, 8);
-    gameplay::FileSystem::setResourcePath(root.c_str());
 
     static FuzzGame game;
     game.run();

@@ -7,12 +7,12 @@
 //
 // A headless game supplies the physics controller (no window, no GL context,
 // OpenAL's null driver). Texts with a '/' are skipped: no height-field image
-// path can then leave the empty resource folder for /dev, /proc or /sys,
-// where reading a "file" can block.
+// path can then leave the empty resource folder (under TMPDIR) for /dev,
+// /proc or /sys, where reading a "file" can block.
 #include "FuzzGame.h"
 #include "FuzzLog.h"
+#include "TempDir.h"
 #include "app/Game.h"
-#include "core/FileSystem.h"
 #include "core/MemoryStream.h"
 #include "core/Properties.h"
 #include "physics/PhysicsCharacter.h"
@@ -79,9 +79,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     gameplay::fuzz::silenceLog();
     setenv("ALSOFT_DRIVERS", "null", 1);
-    char folder[] = "/tmp/vehicle-fuzz-XXXXXX";
-    if (mkdtemp(folder))
-        gameplay::FileSystem::setResourcePath((std::string(folder) + "/").c_str());
+    // The resource path while it lives.
+    static const gameplay::test::TempDir folder;
     static FuzzGame game;
     game.run();
     return 0;

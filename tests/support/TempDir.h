@@ -9,8 +9,9 @@ namespace test
 {
 
 /**
- * A fresh folder under the system's temporary directory, removed with all
- * its content when the object goes. Also sets the engine's resource path to
+ * A fresh folder under the system's temporary directory (TMPDIR when set;
+ * scripts/fuzz.sh sets it to a folder in memory), removed with all its
+ * content when the object goes. Also sets the engine's resource path to
  * it for its lifetime (restoring the previous one), so relative paths in a
  * test resolve inside it.
  */

@@ -47,7 +47,7 @@ Curve* Animation::Channel::getCurve() const
 }
 
 Animation::Animation(const char* id)
-    : _id(id ? id : ""), _duration(0), _defaultClip(nullptr), _clips(nullptr)
+    : _channelsVersion(0), _id(id ? id : ""), _duration(0), _defaultClip(nullptr), _clips(nullptr)
 {
 }
 
@@ -196,6 +196,7 @@ Animation::Channel* Animation::buildChannel(AnimationTarget* target, int propert
 void Animation::appendChannel(Channel* channel)
 {
     _channels.push_back(channel);
+    ++_channelsVersion;
     if (channel->_duration > _duration)
         _duration = channel->_duration;
 }
@@ -207,6 +208,7 @@ void Animation::dropChannel(Channel* channel)
         if (*it == channel)
         {
             _channels.erase(it);
+            ++_channelsVersion;
             return;
         }
     }

@@ -153,6 +153,9 @@ private:
     /** A new animation of one copy of channel bound to target, with copies of this one's clips. */
     Animation* cloneForChannel(Channel* channel, AnimationTarget* target) const;
 
+    // Counts the changes of the channel list, which clips keep a copy of;
+    // beside the reference count, which a playing clip's step touches too.
+    unsigned long _channelsVersion;
     std::string _id;
     unsigned long _duration;
     std::vector<Channel*> _channels;

@@ -6,8 +6,11 @@
 #include "animation/AnimationValue.h"
 #include "app/Game.h"
 #include "core/Logger.h"
+#include "core/Prefetch.h"
+#include "math/MathUtil.h"
 #include "script/ScriptController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,17 +33,15 @@ AnimationClip::AnimationClip(const char* id, Animation* animation, unsigned long
       _duration(endTime - startTime), _stateBits(0), _repeatCount(1.0f), _loopBlendTime(0),
       _activeDuration(toMilliseconds(static_cast<float>(_duration) * _repeatCount)), _speed(1.0f),
       _timeStarted(0.0), _elapsedTime(0.0f), _crossFadeToClip(nullptr), _crossFadeOutElapsed(0.0f),
-      _crossFadeOutDuration(0), _blendWeight(1.0f), _beginListeners(nullptr), _endListeners(nullptr),
-      _listeners(nullptr), _listenerItr(nullptr), _scriptListeners(nullptr)
+      _crossFadeOutDuration(0), _blendWeight(1.0f), _channelsVersion(0), _rangeStart(0.0f), _rangeEnd(1.0f),
+      _rangeLoopBlend(0.0f), _beginListeners(nullptr), _endListeners(nullptr), _listeners(nullptr),
+      _listenerItr(nullptr), _scriptListeners(nullptr)
 {
-    for (const Animation::Channel* channel : animation->_channels)
-        _values.push_back(new AnimationValue(channel->_curve->getComponentCount()));
+    bindChannels();
 }
 
 AnimationClip::~AnimationClip()
 {
-    for (AnimationValue* value : _values)
-        delete value;
     if (_crossFadeToClip)
         _crossFadeToClip->release();
     delete _beginListeners;
@@ -53,6 +54,12 @@ AnimationClip::~AnimationClip()
     }
     delete _listeners;
     delete _listenerItr;
+}
+
+AnimationClip::ChannelValue::ChannelValue(Curve* curve, AnimationTarget* target, int propertyId,
+                                          unsigned int componentCount)
+    : curve(curve), target(target), propertyId(propertyId), value(componentCount)
+{
 }
 
 AnimationClip::ScriptListener::ScriptListener(const char* url)
@@ -70,7 +77,6 @@ void AnimationClip::ScriptListener::animationEvent(AnimationClip* clip, EventTyp
 }
 
 const char* AnimationClip::getId() const { return _id.c_str(); }
-Animation* AnimationClip::getAnimation() const { return _animation; }
 unsigned long AnimationClip::getStartTime() const { return _startTime; }
 unsigned long AnimationClip::getEndTime() const { return _endTime; }
 unsigned long AnimationClip::getDuration() const { return _duration; }
@@ -132,6 +138,7 @@ void AnimationClip::setActiveDuration(unsigned long duration)
 void AnimationClip::setLoopBlendTime(float loopBlendTime)
 {
     _loopBlendTime = toMilliseconds(loopBlendTime);
+    measureRange();
 }
 
 bool AnimationClip::isPlaying() const
@@ -357,21 +364,6 @@ void AnimationClip::finishCrossFade()
     target->release();
 }
 
-bool AnimationClip::hasStateBits(unsigned char bits) const
-{
-    return (_stateBits & bits) == bits;
-}
-
-void AnimationClip::setStateBits(unsigned char bits)
-{
-    _stateBits |= bits;
-}
-
-void AnimationClip::clearStateBits(unsigned char bits)
-{
-    _stateBits &= ~bits;
-}
-
 // Entries are compared with the elapsed time over the whole active duration,
 // not within one loop, so each fires at most once per play. The cursor moves
 // before an entry fires, so a listener added meanwhile finds it past that entry.
@@ -445,38 +437,83 @@ void AnimationClip::applyCrossFade(float elapsedTime)
 void AnimationClip::applyChannels(float fraction)
 {
     const Animation* animation = _animation;
-    // An animation of no length has no range to scale: the whole curve, no loop blend.
-    float start = 0.0f;
-    float end = 1.0f;
-    float loopBlend = 0.0f;
-    if (animation->_duration > 0)
-    {
-        const float duration = static_cast<float>(animation->_duration);
-        // A clip reaching past the animation plays up to its end.
-        start = std::fmin(static_cast<float>(_startTime) / duration, 1.0f);
-        end = std::fmin(static_cast<float>(_endTime) / duration, 1.0f);
-        loopBlend = static_cast<float>(_loopBlendTime) / duration;
-    }
+    if (_channelsVersion != animation->_channelsVersion)
+        bindChannels();
+    const float start = _rangeStart;
+    const float end = _rangeEnd;
+    const float loopBlend = _rangeLoopBlend;
 
-    // Values follow the channels by index and are sized to each channel here:
-    // channels may have been added, or cloned in another order, since the
-    // clip was made.
-    for (size_t i = 0; i < animation->_channels.size(); ++i)
+    // Channels may have been added, or cloned in another order, since the
+    // clip was made, and a target told may add or drop some (one that goes
+    // takes its own along): the copy is made again whenever the list has
+    // changed, before the first channel and after each target, and the walk
+    // goes on by index.
+    for (size_t i = 0; i < _channelValues.size(); ++i)
     {
-        const Animation::Channel* channel = animation->_channels[i];
-        const unsigned int components = channel->_curve->getComponentCount();
-        if (i == _values.size())
-        {
-            _values.push_back(new AnimationValue(components));
-        }
-        else if (_values[i]->getComponentCount() != components)
-        {
-            delete _values[i];
-            _values[i] = new AnimationValue(components);
-        }
-        channel->_curve->evaluate(fraction, start, end, loopBlend, _values[i]->_value);
-        channel->_target->setAnimationPropertyValue(channel->_propertyId, _values[i], _blendWeight);
+        ChannelValue& channel = _channelValues[i];
+        channel.curve->evaluate(fraction, start, end, loopBlend, channel.value._value);
+        channel.target->setAnimationPropertyValue(channel.propertyId, &channel.value, _blendWeight);
+        if (_channelsVersion != animation->_channelsVersion)
+            bindChannels();
     }
+}
+
+void AnimationClip::prefetch(AnimationClip* const* clips, size_t count)
+{
+    if (count > 3 && clips[3])
+        gameplay::prefetch(clips[3], sizeof(AnimationClip));
+    if (count > 2 && clips[2])
+    {
+        const std::vector<ChannelValue>& channels = clips[2]->_channelValues;
+        gameplay::prefetch(channels.data(), channels.size() * sizeof(ChannelValue));
+        // The animation's reference count and channel list version.
+        if (clips[2]->_animation)
+            __builtin_prefetch(clips[2]->_animation);
+    }
+    if (count > 1 && clips[1])
+    {
+        for (const ChannelValue& channel : clips[1]->_channelValues)
+            gameplay::prefetch(channel.curve, sizeof(Curve));
+    }
+    if (count > 0 && clips[0])
+    {
+        for (const ChannelValue& channel : clips[0]->_channelValues)
+            channel.curve->prefetchKeys();
+    }
+}
+
+void AnimationClip::bindChannels()
+{
+    const std::vector<Animation::Channel*>& channels = _animation->_channels;
+    std::vector<ChannelValue> bound;
+    bound.reserve(channels.size());
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        const Animation::Channel* channel = channels[i];
+        bound.emplace_back(channel->_curve, channel->_target, channel->_propertyId,
+                           channel->_curve->getComponentCount());
+        if (i < _channelValues.size() &&
+            _channelValues[i].value.getComponentCount() == bound[i].value.getComponentCount())
+            bound[i].value = _channelValues[i].value;
+    }
+    _channelValues.swap(bound);
+    _channelsVersion = _animation->_channelsVersion;
+    measureRange();
+}
+
+void AnimationClip::measureRange()
+{
+    // An animation of no length has no range to scale: the whole curve, no loop blend.
+    _rangeStart = 0.0f;
+    _rangeEnd = 1.0f;
+    _rangeLoopBlend = 0.0f;
+    if (!_animation || _animation->_duration == 0)
+        return;
+    const float duration = static_cast<float>(_animation->_duration);
+    // A clip reaching past the animation plays up to its end.
+    _rangeStart = std::min(static_cast<float>(_startTime) / duration, 1.0f);
+    _rangeEnd = std::min(static_cast<float>(_endTime) / duration, 1.0f);
+    _rangeLoopBlend = static_cast<float>(_loopBlendTime) / duration;
 }
 
 bool AnimationClip::update(float elapsedTime)
@@ -511,16 +548,24 @@ bool AnimationClip::update(float elapsedTime)
     else
     {
         currentTime =
-            _duration == 0 ? 0.0f : std::fmod(_elapsedTime, static_cast<float>(_duration + _loopBlendTime));
+            _duration == 0 ? 0.0f : MathUtil::fmod(_elapsedTime, static_cast<float>(_duration + _loopBlendTime));
     }
 
-    fireTimedListeners();
+    if (_listeners)
+        fireTimedListeners();
 
     float fraction = _duration == 0 ? 1.0f : currentTime / static_cast<float>(_duration);
     if (_loopBlendTime == 0)
-        fraction = std::fmin(std::fmax(fraction, 0.0f), 1.0f);
+    {
+        // Into [0, 1]; a fraction that is no number counts as 0.
+        if (!(fraction > 0.0f))
+            fraction = 0.0f;
+        else if (fraction > 1.0f)
+            fraction = 1.0f;
+    }
 
-    applyCrossFade(elapsedTime);
+    if (_stateBits & CLIP_IS_FADING_OUT_BIT)
+        applyCrossFade(elapsedTime);
     applyChannels(fraction);
 
     if (hasStateBits(CLIP_IS_STARTED_BIT) && !hasStateBits(CLIP_IS_MARKED_FOR_REMOVAL_BIT))
@@ -535,11 +580,12 @@ AnimationClip* AnimationClip::cloneForAnimation(Animation* animation) const
     clip->_speed = _speed;
     clip->setRepeatCount(_repeatCount);
     clip->_blendWeight = _blendWeight;
-    for (AnimationValue* value : clip->_values)
-        delete value;
-    clip->_values.clear();
-    for (const AnimationValue* value : _values)
-        clip->_values.push_back(new AnimationValue(*value));
+    // Values follow the channels by index: where the component counts agree, the copy's start as this clip's.
+    for (size_t i = 0; i < clip->_channelValues.size() && i < _channelValues.size(); ++i)
+    {
+        if (clip->_channelValues[i].value.getComponentCount() == _channelValues[i].value.getComponentCount())
+            clip->_channelValues[i].value = _channelValues[i].value;
+    }
     return clip;
 }
 

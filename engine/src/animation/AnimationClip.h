@@ -1,8 +1,10 @@
 #ifndef GAMEPLAY_ANIMATIONCLIP_H_
 #define GAMEPLAY_ANIMATIONCLIP_H_
 
+#include "animation/AnimationValue.h"
 #include "core/Ref.h"
 
+#include <cstddef>
 #include <list>
 #include <string>
 #include <vector>
@@ -12,7 +14,8 @@ namespace gameplay
 
 class Animation;
 class AnimationController;
-class AnimationValue;
+class AnimationTarget;
+class Curve;
 
 /**
  * Plays a time range of one animation: its own clock, speed (negative runs
@@ -150,6 +153,17 @@ protected:
     /** Clears every state bit, restores the blend weight and tells the end listeners. */
     void endPlay();
 
+    /**
+     * Asks the processor for what the steps of the coming clips will read,
+     * each level found through what the level before brought in: the keys
+     * of the curves of clips[0], the curves of clips[1], the channel values
+     * and animation of clips[2], and clips[3] itself, as far as count
+     * reaches (null entries are passed over). Called at each step with the
+     * clips a few entries ahead, each clip's data comes in over four steps,
+     * before its own.
+     */
+    static void prefetch(AnimationClip* const* clips, std::size_t count);
+
     /** Whether every one of bits is set. */
     bool hasStateBits(unsigned char bits) const;
     void setStateBits(unsigned char bits);
@@ -169,6 +183,20 @@ private:
 
     private:
         std::string _function;
+    };
+
+    // Channel i of the animation as a step uses it: the curve, the target
+    // and property it drives, and the value the curve is evaluated into.
+    // Kept side by side, so a step reads one array instead of visiting the
+    // animation's channel objects and separate values.
+    struct ChannelValue
+    {
+        ChannelValue(Curve* curve, AnimationTarget* target, int propertyId, unsigned int componentCount);
+
+        Curve* curve;
+        AnimationTarget* target;
+        int propertyId;
+        AnimationValue value;
     };
 
     struct ListenerEvent
@@ -208,6 +236,14 @@ private:
 
     void applyChannels(float fraction);
 
+    // Copies the animation's channel list into the channel values (a value
+    // whose channel keeps its component count keeps its place), then
+    // measures the range again, as the duration may have grown.
+    void bindChannels();
+
+    // The range and the loop blend time as fractions of the animation's duration.
+    void measureRange();
+
     std::string _id;
     Animation* _animation;
     unsigned long _startTime;
@@ -224,7 +260,14 @@ private:
     float _crossFadeOutElapsed;
     unsigned long _crossFadeOutDuration;
     float _blendWeight;
-    std::vector<AnimationValue*> _values;
+    std::vector<ChannelValue> _channelValues;
+    // The animation's channel list version the channel values were copied from.
+    unsigned long _channelsVersion;
+    // The range and loop blend as the curves take them, measured against
+    // the duration of that version and the loop blend time.
+    float _rangeStart;
+    float _rangeEnd;
+    float _rangeLoopBlend;
     std::vector<Listener*>* _beginListeners;
     std::vector<Listener*>* _endListeners;
     ListenerEvents* _listeners;
@@ -232,6 +275,27 @@ private:
     ListenerEvents::iterator* _listenerItr;
     std::vector<ScriptListener*>* _scriptListeners;
 };
+
+// Inline: the controller's update asks every running clip each frame.
+inline Animation* AnimationClip::getAnimation() const
+{
+    return _animation;
+}
+
+inline bool AnimationClip::hasStateBits(unsigned char bits) const
+{
+    return (_stateBits & bits) == bits;
+}
+
+inline void AnimationClip::setStateBits(unsigned char bits)
+{
+    _stateBits |= bits;
+}
+
+inline void AnimationClip::clearStateBits(unsigned char bits)
+{
+    _stateBits &= ~bits;
+}
 
 }
 

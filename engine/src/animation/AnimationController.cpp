@@ -96,6 +96,10 @@ void AnimationController::update(float elapsedTime)
     // started by listeners) are reached in the same pass.
     for (size_t i = 0; i < _runningClips.size(); ++i)
     {
+        // The data of the coming clips is asked for now and arrives while
+        // this one steps.
+        if (i + 2 < _runningClips.size())
+            AnimationClip::prefetch(&_runningClips[i + 2], _runningClips.size() - (i + 2));
         if (_runningClips[i])
             step(i, elapsedTime);
     }

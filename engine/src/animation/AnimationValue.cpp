@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gameplay
@@ -21,13 +22,14 @@ static unsigned int checkedCount(unsigned int componentCount)
 
 AnimationValue::AnimationValue(unsigned int componentCount)
     : _componentCount(checkedCount(componentCount)), _componentSize(_componentCount * sizeof(float)),
-      _value(new float[_componentCount]())
+      _value(storageFor(_componentCount))
 {
+    std::fill(_value, _value + _componentCount, 0.0f);
 }
 
 AnimationValue::AnimationValue(const AnimationValue& copy)
     : _componentCount(copy._componentCount), _componentSize(copy._componentSize),
-      _value(new float[copy._componentCount])
+      _value(storageFor(copy._componentCount))
 {
     std::memcpy(_value, copy._value, _componentSize);
 }
@@ -38,10 +40,11 @@ AnimationValue& AnimationValue::operator=(const AnimationValue& v)
         return *this;
     if (_componentCount != v._componentCount || _componentSize != v._componentSize)
     {
-        delete[] _value;
+        if (_value != _local)
+            delete[] _value;
         _componentCount = v._componentCount;
         _componentSize = v._componentSize;
-        _value = new float[_componentCount];
+        _value = storageFor(_componentCount);
     }
     std::memcpy(_value, v._value, _componentSize);
     return *this;
@@ -49,7 +52,13 @@ AnimationValue& AnimationValue::operator=(const AnimationValue& v)
 
 AnimationValue::~AnimationValue()
 {
-    delete[] _value;
+    if (_value != _local)
+        delete[] _value;
+}
+
+float* AnimationValue::storageFor(unsigned int componentCount)
+{
+    return componentCount <= LOCAL_COMPONENTS ? _local : new float[componentCount];
 }
 
 // Summed in 64 bits: index + count must not wrap around to a small number.

@@ -45,11 +45,20 @@ public:
     void setFloats(unsigned int index, float* values, unsigned int count);
 
 private:
+    // The components of most properties (a vector, a quaternion, a colour)
+    // are kept in the value itself, so a clip's values lie side by side.
+    static const unsigned int LOCAL_COMPONENTS = 4;
+
     bool inRange(const char* operation, unsigned int index, unsigned int count) const;
+
+    // Room for componentCount floats, uninitialised: the local array or a new one.
+    float* storageFor(unsigned int componentCount);
 
     unsigned int _componentCount;
     unsigned int _componentSize;
+    // _local, or an owned array for more components than it holds.
     float* _value;
+    float _local[LOCAL_COMPONENTS];
 };
 
 // Inline: targets read every component of every channel each frame.

@@ -1,6 +1,8 @@
 #ifndef GAMEPLAY_MATHUTIL_H_
 #define GAMEPLAY_MATHUTIL_H_
 
+#include <cmath>
+
 namespace gameplay
 {
 
@@ -28,9 +30,33 @@ public:
      */
     static void smooth(float* x, float target, float elapsedTime, float riseTime, float fallTime);
 
+    /**
+     * std::fmod(x, y), to the bit, without the library call in the usual case
+     * of a clock wrapped over a loop: x not negative and below 2^24 times a
+     * positive y.
+     */
+    static float fmod(float x, float y);
+
 private:
     MathUtil() = delete;
 };
+
+// With x at least y, x and every multiple of y are multiples of y's last
+// bit, so x / y is a whole number or at least 2^-24 below the next one, far
+// more than a double's rounding of a quotient below 2^24: its whole part is
+// exact, and so are the product and the difference in double precision. The
+// remainder is the one std::fmod returns, which a float holds exactly.
+inline float MathUtil::fmod(float x, float y)
+{
+    if (!(x >= 0.0f && y > 0.0f && x < 16777216.0f * y))
+        return std::fmod(x, y);
+    if (x < y)
+        return x;
+    const double dx = x;
+    const double dy = y;
+    const double loops = static_cast<double>(static_cast<long long>(dx / dy));
+    return static_cast<float>(dx - loops * dy);
+}
 
 }
 

@@ -66,10 +66,10 @@ void Joint::writeMatrixPalette(const Matrix& bindShape, Vector4* rows)
         return;
     _jointMatrixDirty = false;
 
-    // Palette refreshes run on the frame thread, one joint at a time. The
-    // first joint's world matrix brings its whole dirty subtree up to date,
-    // so most joints find theirs ready.
-    static Matrix t;
+    // The first joint's world matrix brings its whole dirty subtree up to
+    // date, so most joints find theirs ready. The product stays in a local:
+    // a shared one would be written and read back through memory.
+    Matrix t;
     Matrix::multiply(_dirtyBits & NODE_DIRTY_WORLD ? getWorldMatrix() : _world, _bindPose, &t);
     Matrix::multiply(t, bindShape, &t);
 

@@ -42,8 +42,7 @@ public:
      * bindShape into rows[0..2]. A joint of one skin writes only when it
      * moved (or its pose changed) since the last call, leaving rows as they
      * are otherwise; a joint of several skins writes on every call, as each
-     * skin passes its own bind shape and rows. Not reentrant: the product is
-     * made in one matrix shared by all joints.
+     * skin passes its own bind shape and rows.
      */
     void writeMatrixPalette(const Matrix& bindShape, Vector4* rows);
 

@@ -417,24 +417,32 @@ void Node::markDependentsDirty()
         child->markDependentsDirty();
 }
 
-// A node whose collision object the simulation moves is placed in world
-// space by it, so its parent does not count.
 const Matrix& Node::getWorldMatrix() const
 {
-    if (!(_dirtyBits & NODE_DIRTY_WORLD))
-        return _world;
+    if (_dirtyBits & NODE_DIRTY_WORLD)
+        refreshWorldMatrix(nullptr);
+    return _world;
+}
+
+// A node whose collision object the simulation moves is placed in world
+// space by it, so its parent does not count. The dirty children follow,
+// each handed this node's fresh matrix instead of asking for it again.
+void Node::refreshWorldMatrix(const Matrix* parentWorld) const
+{
     _dirtyBits &= ~NODE_DIRTY_WORLD;
     if (isStatic())
-        return _world;
+        return;
 
     if (_parent && (!_collisionObject || _collisionObject->isKinematic()))
-        Matrix::multiply(_parent->getWorldMatrix(), getMatrix(), &_world);
+        Matrix::multiply(parentWorld ? *parentWorld : _parent->getWorldMatrix(), getMatrix(), &_world);
     else
         _world = getMatrix();
 
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
-        child->getWorldMatrix();
-    return _world;
+    for (const Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        if (child->_dirtyBits & NODE_DIRTY_WORLD)
+            child->refreshWorldMatrix(&_world);
+    }
 }
 
 static Camera* activeCamera(const Node* node)

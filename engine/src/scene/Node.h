@@ -344,6 +344,11 @@ private:
 
     void findNodesInto(const char* id, std::vector<Node*>& nodes, bool exactMatch, unsigned int* count) const;
 
+    // Recomputes the world matrix, then those of the dirty descendants.
+    // parentWorld is the parent's fresh world matrix, or null to ask the
+    // parent for it.
+    void refreshWorldMatrix(const Matrix* parentWorld) const;
+
     // The root node of the model's skin, to be walked with this node's own
     // tree; null without one, and for a root that is this node or one of
     // its ancestors, which the walk would reach this node from again.

@@ -84,11 +84,8 @@ bool Transform::isTransformChangedSuspended()
     return _suspendTransformChanged > 0;
 }
 
-const Matrix& Transform::getMatrix() const
+void Transform::rebuildMatrix() const
 {
-    if (!(_matrixDirtyBits & (DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION)))
-        return _matrix;
-
     if (!isStatic())
     {
         // Always T x R x S; the tests only skip products with the identity,
@@ -117,7 +114,6 @@ const Matrix& Transform::getMatrix() const
         }
     }
     _matrixDirtyBits &= DIRTY_NOTIFY;
-    return _matrix;
 }
 
 const Vector3& Transform::getScale() const { return _scale; }

@@ -69,6 +69,7 @@ public:
 
     static bool isTransformChangedSuspended();
 
+    /** The local matrix, rebuilt first when a part changed. */
     const Matrix& getMatrix() const;
 
     const Vector3& getScale() const;
@@ -244,11 +245,22 @@ private:
 
     void applyAnimationValueRotation(AnimationValue* value, unsigned int index, float blendWeight);
 
+    // Rebuilds the local matrix from its parts (a static transform keeps it) and clears their dirty bits.
+    void rebuildMatrix() const;
+
     std::vector<TransformListener>* _listeners;
 
     static int _suspendTransformChanged;
     static std::vector<Transform*> _transformsChanged;
 };
+
+// Inline: world matrices read every local one, and most have not changed.
+inline const Matrix& Transform::getMatrix() const
+{
+    if (_matrixDirtyBits & (DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION))
+        rebuildMatrix();
+    return _matrix;
+}
 
 }
 

@@ -1,4 +1,6 @@
 #include "animation/AnimationClip.h"
+#include "animation/AnimationTarget.h"
+#include "animation/AnimationValue.h"
 
 #include "AnimationFixture.h"
 #include "LogCapture.h"
@@ -409,6 +411,67 @@ TEST_F(AnimationClipTest, ValuesFollowChannelsAddedAfterTheClip)
     mover->release();
 }
 
+// Releases *node, once: the pointer is cleared.
+void releaseOnce(Node** node)
+{
+    if (*node)
+        (*node)->release();
+    *node = nullptr;
+}
+
+// A one-component target that releases a node when told, as a target whose
+// property change lets go of another object might.
+class ReleasingTarget : public gameplay::AnimationTarget
+{
+public:
+    explicit ReleasingTarget(Node** victim) : _victim(victim) {}
+
+    unsigned int getAnimationPropertyComponentCount(int) const override { return 1; }
+    void getAnimationPropertyValue(int, gameplay::AnimationValue*) override {}
+    void setAnimationPropertyValue(int, gameplay::AnimationValue*, float) override { releaseOnce(_victim); }
+
+private:
+    Node** _victim;
+};
+
+// A target that goes takes its channel with it: the clip drives the targets
+// that are left, whether the target goes between two updates or while the
+// clip applies its channels.
+TEST_F(AnimationClipTest, TargetsThatGoWhileTheClipPlaysLeaveTheOthersDriven)
+{
+    for (bool duringTheStep : {false, true})
+    {
+        SCOPED_TRACE(duringTheStep ? "released by the channel before it" : "released between updates");
+        Node* victim = Node::create("victim");
+        Node* survivor = Node::create("survivor");
+        ReleasingTarget releaser(&victim);
+        unsigned long times[2] = {0, 1000};
+        float values[2] = {0.0f, 1000.0f};
+        // Channels: the releaser's, the victim's, the survivor's; between
+        // updates the victim's comes first.
+        Animation* animation =
+            duringTheStep ? releaser.createAnimation("shared", 1, 2, times, values, Curve::LINEAR)
+                          : victim->createAnimation("shared", Transform::ANIMATE_TRANSLATE_X, 2, times, values,
+                                                    Curve::LINEAR);
+        ASSERT_NE(animation, nullptr);
+        if (duringTheStep)
+            animation->buildChannel(victim, Transform::ANIMATE_TRANSLATE_X, 2, times, values, Curve::LINEAR);
+        animation->buildChannel(survivor, Transform::ANIMATE_TRANSLATE_Y, 2, times, values, Curve::LINEAR);
+        AnimationClip* clip = animation->getClip();
+        clip->play();
+        frame();
+        frame(250);
+        if (!duringTheStep)
+            releaseOnce(&victim);
+        frame(250);
+        EXPECT_EQ(victim, nullptr);
+        EXPECT_FLOAT_EQ(survivor->getTranslationY(), 500.0f);
+        clip->stop();
+        frame(16);
+        survivor->release();
+    }
+}
+
 TEST_F(AnimationClipTest, ScriptListenersCallTheirFunctions)
 {
     AnimationClip* clip = ramp(1000)->getClip();
@@ -429,12 +492,7 @@ class ReleaseOnEvent : public AnimationClip::Listener
 {
 public:
     explicit ReleaseOnEvent(Node** node) : _node(node) {}
-    void animationEvent(AnimationClip*, EventType) override
-    {
-        if (*_node)
-            (*_node)->release();
-        *_node = nullptr;
-    }
+    void animationEvent(AnimationClip*, EventType) override { releaseOnce(_node); }
 
 private:
     Node** _node;

@@ -449,4 +449,34 @@ TEST(AnimationTargetTest, ValuesCopyTheirComponents)
     EXPECT_EQ(c.getFloat(1), 2.0f);
 }
 
+// Values of a few components keep them in the value itself, larger ones in
+// an array of their own; copies and assignments between the two keep every
+// component and own their storage.
+TEST(AnimationTargetTest, ValuesOfEverySizeCopyAndAssign)
+{
+    for (unsigned int from : {1u, 4u, 5u, 10u})
+    {
+        for (unsigned int to : {1u, 4u, 5u, 10u})
+        {
+            SCOPED_TRACE(std::to_string(from) + " components assigned over " + std::to_string(to));
+            AnimationValue source(from);
+            for (unsigned int i = 0; i < from; ++i)
+            {
+                EXPECT_EQ(source.getFloat(i), 0.0f);
+                source.setFloat(i, static_cast<float>(i + 1));
+            }
+            AnimationValue copy(source);
+            AnimationValue target(to);
+            target = source;
+            source.setFloat(0, -1.0f);
+            for (const AnimationValue* value : {&copy, &target})
+            {
+                ASSERT_EQ(value->getComponentCount(), from);
+                for (unsigned int i = 0; i < from; ++i)
+                    EXPECT_EQ(value->getFloat(i), static_cast<float>(i + 1));
+            }
+        }
+    }
+}
+
 }

@@ -27,6 +27,12 @@ static int lua_MathUtil_static_TOLERANCE(lua_State* state)
         []() { return MathUtil::TOLERANCE; });
 }
 
+static int lua_MathUtil_static_fmod(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_MathUtil_static_fmod",
+        [](float x, float y) { return MathUtil::fmod(x, y); });
+}
+
 static int lua_MathUtil_static_smooth(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_MathUtil_static_smooth",
@@ -42,6 +48,7 @@ void luaRegister_MathUtil()
         {"ANGLE_EPSILON", lua_MathUtil_static_ANGLE_EPSILON},
         {"EPSILON", lua_MathUtil_static_EPSILON},
         {"TOLERANCE", lua_MathUtil_static_TOLERANCE},
+        {"fmod", lua_MathUtil_static_fmod},
         {"smooth", lua_MathUtil_static_smooth},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("MathUtil", lua_members, nullptr, lua_MathUtil__gc, lua_statics, {});
