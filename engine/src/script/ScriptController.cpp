@@ -55,6 +55,14 @@ static const char* const DOFILE_DEFINITION =
 // A call asks the stack for room for this many arguments at once, then for each further one.
 static const int ARGUMENTS_IN_FIRST_ROOM = 8;
 
+/** A number as Lua writes it, without the allocation of converting it in place. */
+static std::string numberText(lua_Number number)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), LUA_NUMBER_FMT, number);
+    return text;
+}
+
 /**
  * The text of the error object on top of the stack. A number is written
  * here rather than converted in place: lua_tostring would allocate, and an
@@ -65,11 +73,7 @@ static std::string errorText(lua_State* state)
     if (lua_type(state, -1) == LUA_TSTRING)
         return lua_tostring(state, -1);
     if (lua_type(state, -1) == LUA_TNUMBER)
-    {
-        char text[64];
-        std::snprintf(text, sizeof(text), LUA_NUMBER_FMT, lua_tonumber(state, -1));
-        return text;
-    }
+        return numberText(lua_tonumber(state, -1));
     return "(error object is not a string)";
 }
 
@@ -210,6 +214,7 @@ void ScriptController::close()
     lua_State* state = _lua;
     _lua = nullptr;
     _closePending = false;
+    _names.clear();
     lua_close(state);
 }
 
@@ -445,7 +450,13 @@ static bool readValue(lua_State* state, T* value, const char** expected)
     else if constexpr (std::is_same_v<T, std::string>)
     {
         *expected = "string";
-        if (lua_type(state, -1) != LUA_TSTRING && lua_type(state, -1) != LUA_TNUMBER)
+        // Not converted in place: a result is read outside a protected call when the call needed none.
+        if (lua_type(state, -1) == LUA_TNUMBER)
+        {
+            *value = numberText(lua_tonumber(state, -1));
+            return true;
+        }
+        if (lua_type(state, -1) != LUA_TSTRING)
             return false;
         size_t length = 0;
         const char* text = lua_tolstring(state, -1, &length);
@@ -768,6 +779,80 @@ struct ScriptController::Call
     std::vector<ScriptUtil::LuaObject*> lent;
 };
 
+// Pushes an argument whose code is a number, a boolean or a plain pointer,
+// none of which allocates; false, the list untouched, for any other code.
+static inline bool pushPlainArgument(lua_State* state, char code, va_list& list)
+{
+    switch (code)
+    {
+    case 'b':
+        lua_pushboolean(state, va_arg(list, int) != 0);
+        return true;
+    case 'c':
+    case 'h':
+    case 'i':
+        lua_pushinteger(state, va_arg(list, int));
+        return true;
+    case 'l':
+        lua_pushinteger(state, va_arg(list, long));
+        return true;
+    case 'd':
+    case 'f':
+        lua_pushnumber(state, va_arg(list, double));
+        return true;
+    case 'p':
+        lua_pushlightuserdata(state, va_arg(list, void*));
+        return true;
+    case 'u':
+        lua_pushunsigned(state, va_arg(list, unsigned int));
+        return true;
+    default:
+        return false;
+    }
+}
+
+static bool isPlainName(const char* name)
+{
+    for (; *name; ++name)
+    {
+        if (*name == '.')
+            return false;
+    }
+    return true;
+}
+
+// The number of arguments of a signature made of plain codes only (as
+// pushPlainArgument takes, "u" with the character it skips), at most the
+// first room's worth; -1 for any other signature.
+static int plainArgumentCount(const char* args)
+{
+    int count = 0;
+    for (const char* s = args; s && *s; ++s, ++count)
+    {
+        if (count == ARGUMENTS_IN_FIRST_ROOM)
+            return -1;
+        switch (*s)
+        {
+        case 'b':
+        case 'c':
+        case 'h':
+        case 'i':
+        case 'l':
+        case 'd':
+        case 'f':
+        case 'p':
+            break;
+        case 'u':
+            if (!*++s)
+                return -1;
+            break;
+        default:
+            return -1;
+        }
+    }
+    return count;
+}
+
 int ScriptController::callProtected(lua_State* state)
 {
     Call& call = workOf<Call>(state);
@@ -790,6 +875,12 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
     {
         call.outcome = Call::MISSING;
         return;
+    }
+    // A function given plain arguments is called directly next time (see callDirectly).
+    if (!lua_isnil(state, -1) && plainArgumentCount(call.args) >= 0 && isPlainName(call.func))
+    {
+        if (cachedName(call.func) == LUA_NOREF)
+            cacheName(state, call.func);
     }
 
     // Objects lent for the call are kept below the function (found when the first is pushed), so they live
@@ -818,26 +909,16 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
             return;
         }
         va_list& list = *call.list;
+        if (pushPlainArgument(state, *s, list))
+        {
+            // The character after "u" is skipped, whatever it is.
+            if (*s == 'u')
+                ++s;
+            ++argumentCount;
+            continue;
+        }
         switch (*s)
         {
-        case 'b':
-            lua_pushboolean(state, va_arg(list, int) != 0);
-            break;
-        case 'c':
-        case 'h':
-        case 'i':
-            lua_pushinteger(state, va_arg(list, int));
-            break;
-        case 'l':
-            lua_pushinteger(state, va_arg(list, long));
-            break;
-        case 'd':
-        case 'f':
-            lua_pushnumber(state, va_arg(list, double));
-            break;
-        case 'p':
-            lua_pushlightuserdata(state, va_arg(list, void*));
-            break;
         case 's':
         {
             const char* text = va_arg(list, const char*);
@@ -847,11 +928,6 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
                 lua_pushnil(state);
             break;
         }
-        case 'u':
-            // The character after "u" is skipped, whatever it is.
-            lua_pushunsigned(state, va_arg(list, unsigned int));
-            ++s;
-            break;
         case '[':
         {
             const std::string type(s + 1, close);
@@ -909,10 +985,103 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
     lua_call(state, argumentCount, call.resultCount);
     call.outcome = Call::CALLED;
     if (call.read)
-    {
-        call.resultRead = call.read(state, call.value, &call.expected);
+        readResult(state, call);
+}
+
+inline void ScriptController::readResult(lua_State* state, Call& call)
+{
+    call.resultRead = call.read(state, call.value, &call.expected);
+    if (!call.resultRead)
         call.got = luaL_typename(state, -1);
+}
+
+// The common call (a global function given numbers, called before) made the
+// way a raw call is, with nothing that allocates before lua_pcall protects
+// the call: the name is the script string kept for it (making it again
+// allocates), the function a raw read of the globals (a found value is what
+// any lookup gives; a nil may run a metamethod), the arguments numbers,
+// booleans and plain pointers, and reading a result allocates nothing. So no
+// collector step, and no finalizer that raises, can come before the
+// protection. NOT_DIRECT, with nothing pushed, when the call needs the
+// protected pushes.
+int ScriptController::callDirectly(Call& call)
+{
+    const int argumentCount = plainArgumentCount(call.args);
+    if (argumentCount < 0)
+        return NOT_DIRECT;
+    const int name = cachedName(call.func);
+    if (name == LUA_NOREF || !lua_checkstack(_lua, argumentCount + 2))
+        return NOT_DIRECT;
+    lua_rawgeti(_lua, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    // A raw read of anything but a table would read it as one.
+    if (!lua_istable(_lua, -1))
+    {
+        lua_pop(_lua, 1);
+        return NOT_DIRECT;
     }
+    lua_rawgeti(_lua, LUA_REGISTRYINDEX, name);
+    lua_rawget(_lua, -2);
+    if (lua_isnil(_lua, -1))
+    {
+        lua_pop(_lua, 2);
+        return NOT_DIRECT;
+    }
+    lua_remove(_lua, -2);
+    va_list& list = *call.list;
+    for (const char* s = call.args; argumentCount > 0 && *s; ++s)
+    {
+        pushPlainArgument(_lua, *s, list);
+        if (*s == 'u')
+            ++s;
+    }
+    const int status = lua_pcall(_lua, argumentCount, call.resultCount, 0);
+    if (status == LUA_OK && call.read)
+        readResult(_lua, call);
+    return status;
+}
+
+// Names are short: a loop here is quicker than a call of strcmp.
+static inline bool sameText(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// A script that writes over the registry could give a kept name another
+// string: the call then finds what that string names, as if the script had
+// assigned the global itself, and a value of any other kind finds nothing.
+int ScriptController::cachedName(const char* name)
+{
+    if (_names.empty())
+        return LUA_NOREF;
+    if (sameText(_names[0].name.c_str(), name))
+        return _names[0].reference;
+    for (size_t i = 1; i < _names.size(); ++i)
+    {
+        if (!sameText(_names[i].name.c_str(), name))
+            continue;
+        // The names called most stay in front.
+        std::swap(_names[i], _names[i - 1]);
+        return _names[i - 1].reference;
+    }
+    return LUA_NOREF;
+}
+
+// Runs inside the protected call: making the string and its reference allocates.
+void ScriptController::cacheName(lua_State* state, const char* name)
+{
+    if (_names.size() == NAME_CACHE_SIZE)
+    {
+        luaL_unref(state, LUA_REGISTRYINDEX, _names.back().reference);
+        _names.pop_back();
+    }
+    lua_pushstring(state, name);
+    const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+    _names.push_back(CachedName{name, reference});
 }
 
 bool ScriptController::executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
@@ -930,13 +1099,17 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
         GP_ERROR("Lua function argument list must be non-null.");
         return false;
     }
-    if (!lua_checkstack(_lua, 2))
-    {
-        GP_ERROR("Too many arguments.");
-        return false;
-    }
     Call call{this, resultCount, func, args, list, read, value, Call::CALLED, 0, false, nullptr, nullptr, {}};
-    const int status = runProtected(_lua, callProtected, &call);
+    int status = callDirectly(call);
+    if (status == NOT_DIRECT)
+    {
+        if (!lua_checkstack(_lua, 2))
+        {
+            GP_ERROR("Too many arguments.");
+            return false;
+        }
+        status = runProtected(_lua, callProtected, &call);
+    }
     // First of all, before anything can collect them: what was lent lives for the call only.
     for (ScriptUtil::LuaObject* lent : call.lent)
         ScriptUtil::empty(lent);

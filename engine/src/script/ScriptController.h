@@ -274,6 +274,15 @@ private:
                                bool (*read)(lua_State* state, void* value, const char** expected), void* value);
 
     static int callProtected(lua_State* state);
+    /** Makes a call that needs no protected pushes and gives its status; NOT_DIRECT when it needs them. */
+    int callDirectly(Call& call);
+    static const int NOT_DIRECT = -1;
+    /** The registry reference of the script string kept for a function name; LUA_NOREF when none is kept. */
+    int cachedName(const char* name);
+    /** Reads a call's result (at the top of the stack) as its caller asked. */
+    static void readResult(lua_State* state, Call& call);
+    /** Keeps the script string of a function name, in place of the least used one when full. */
+    void cacheName(lua_State* state, const char* name);
     void pushAndCall(lua_State* state, Call& call);
 
     /** Pushes the value of a global or of a path of table fields; raises what a metamethod raises. */
@@ -332,6 +341,14 @@ private:
     std::vector<luaStringEnumConversionFunction> _stringFromEnum;
     std::map<std::string, ScriptObjectHandling, std::less<>> _objectHandling;
     std::string _numberText;
+    // The names of functions called directly, each a registry reference to its string; most used first.
+    struct CachedName
+    {
+        std::string name;
+        int reference;
+    };
+    static const size_t NAME_CACHE_SIZE = 16;
+    std::vector<CachedName> _names;
     unsigned int _running;
     bool _closePending;
 };

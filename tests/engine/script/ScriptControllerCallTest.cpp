@@ -250,6 +250,86 @@ TEST_F(ScriptCallTest, ResultsAreReadAsTheirTypeOrGiveTheDefault)
     }
 }
 
+// A name called once with numbers is called again without looking it up by its text: the call must still find
+// what the name names at that moment, however the script changed the globals in between.
+TEST_F(ScriptCallTest, ARepeatedCallFindsWhatTheNameNamesNow)
+{
+    const char* const nilCall = "executeFunctionHelper -- Failed to call function 'f' with error 'attempt to call a "
+                                "nil value'.";
+    const struct
+    {
+        const char* what;
+        const char* before;
+        const char* between;
+        const char* notes;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"the same function", "function f(x) note('f', x) end", "", "f 1;f 2;", {}},
+        {"a function defined again", "function f(x) note('old', x) end", "function f(x) note('new', x) end",
+         "old 1;new 2;", {}},
+        {"a function removed", "function f(x) note('f', x) end", "f = nil", "f 1;", {nilCall}},
+        {"a function only the globals' metatable gives",
+         "f = nil setmetatable(_G, {__index = function(t, k) if k == 'f' then return function(x) note('meta', x) "
+         "end end end})",
+         "", "meta 1;meta 2;", {}},
+        {"a metatable of the globals that raises", "f = nil setmetatable(_G, {__index = function() error('strict', 0) end})",
+         "", "",
+         {"executeFunctionHelper -- Failed to call function 'f' with error 'strict'.",
+          "executeFunctionHelper -- Failed to call function 'f' with error 'strict'."}},
+        {"the kept name written over in the registry", "function f(x) note('f', x) end",
+         "local r = debug.getregistry() for k, v in pairs(r) do if v == 'f' then r[k] = {} end end", "f 1;f 2;", {}},
+    };
+    for (const auto& c : cases)
+    {
+        lua(c.before);
+        LogCapture log;
+        scripts->executeFunction<void>("f", "i", 1);
+        lua(c.between);
+        scripts->executeFunction<void>("f", "ui", 2u);
+        EXPECT_EQ(c.notes, notes()) << c.what;
+        EXPECT_EQ(c.warnings, log.warnings()) << c.what;
+        EXPECT_EQ(0, lua_gettop(state)) << c.what;
+        lua("setmetatable(_G, nil) f = nil");
+    }
+}
+
+TEST_F(ScriptCallTest, ARepeatedCallSurvivesTheGlobalsReplacedInTheRegistry)
+{
+    lua("function f(x) note('f', x) end");
+    scripts->executeFunction<void>("f", "i", 1);
+    EXPECT_EQ("f 1;", notes());
+
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushinteger(state, 5);
+    lua_rawseti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    {
+        LogCapture log;
+        scripts->executeFunction<void>("f", "i", 2);
+        ASSERT_EQ(1u, log.warnings().size());
+        EXPECT_NE(std::string::npos, log.warnings()[0].find("Failed to call function 'f'")) << log.warnings()[0];
+    }
+    lua_rawseti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    scripts->executeFunction<void>("f", "i", 3);
+    EXPECT_EQ("f 3;", notes());
+}
+
+TEST_F(ScriptCallTest, ManyNamesCalledInTurnAreEachFound)
+{
+    std::string expected;
+    for (int i = 0; i < 40; ++i)
+        lua("function f" + std::to_string(i) + "(x) note('f" + std::to_string(i) + "', x) end");
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            scripts->executeFunction<void>(("f" + std::to_string(i)).c_str(), "i", round);
+            expected += "f" + std::to_string(i) + " " + std::to_string(round) + ";";
+        }
+    }
+    EXPECT_EQ(expected, notes());
+    EXPECT_EQ("7", scripts->executeFunction<std::string>("tostring", "i", 7));
+}
+
 // Native code below a running script keeps its values on the stack; a call must not disturb them.
 int __heightsChecked = 0;
 
