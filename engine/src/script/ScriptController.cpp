@@ -1027,10 +1027,10 @@ int ScriptController::callDirectly(Call& call)
         return NOT_DIRECT;
     }
     lua_remove(_lua, -2);
-    va_list& list = *call.list;
+    // A call without arguments may have no list at all.
     for (const char* s = call.args; argumentCount > 0 && *s; ++s)
     {
-        pushPlainArgument(_lua, *s, list);
+        pushPlainArgument(_lua, *s, *call.list);
         if (*s == 'u')
             ++s;
     }
