@@ -811,16 +811,6 @@ static inline bool pushPlainArgument(lua_State* state, char code, va_list& list)
     }
 }
 
-static bool isPlainName(const char* name)
-{
-    for (; *name; ++name)
-    {
-        if (*name == '.')
-            return false;
-    }
-    return true;
-}
-
 // The number of arguments of a signature made of plain codes only (as
 // pushPlainArgument takes, "u" with the character it skips), at most the
 // first room's worth; -1 for any other signature.
@@ -877,7 +867,7 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
         return;
     }
     // A function given plain arguments is called directly next time (see callDirectly).
-    if (!lua_isnil(state, -1) && plainArgumentCount(call.args) >= 0 && isPlainName(call.func))
+    if (!lua_isnil(state, -1) && plainArgumentCount(call.args) >= 0 && !std::strchr(call.func, '.'))
     {
         if (cachedName(call.func) == LUA_NOREF)
             cacheName(state, call.func);
@@ -1040,30 +1030,17 @@ int ScriptController::callDirectly(Call& call)
     return status;
 }
 
-// Names are short: a loop here is quicker than a call of strcmp.
-static inline bool sameText(const char* a, const char* b)
-{
-    while (*a && *a == *b)
-    {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
 // A script that writes over the registry could give a kept name another
 // string: the call then finds what that string names, as if the script had
 // assigned the global itself, and a value of any other kind finds nothing.
 int ScriptController::cachedName(const char* name)
 {
-    if (_names.empty())
-        return LUA_NOREF;
-    if (sameText(_names[0].name.c_str(), name))
-        return _names[0].reference;
-    for (size_t i = 1; i < _names.size(); ++i)
+    for (size_t i = 0; i < _names.size(); ++i)
     {
-        if (!sameText(_names[i].name.c_str(), name))
+        if (std::strcmp(_names[i].name.c_str(), name) != 0)
             continue;
+        if (i == 0)
+            return _names[0].reference;
         // The names called most stay in front.
         std::swap(_names[i], _names[i - 1]);
         return _names[i - 1].reference;
