@@ -974,15 +974,22 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
 
     lua_call(state, argumentCount, call.resultCount);
     call.outcome = Call::CALLED;
-    if (call.read)
-        readResult(state, call);
-}
-
-inline void ScriptController::readResult(lua_State* state, Call& call)
-{
+    if (!call.read)
+        return;
     call.resultRead = call.read(state, call.value, &call.expected);
     if (!call.resultRead)
         call.got = luaL_typename(state, -1);
+}
+
+// Function names are short: comparing them here costs less than a call into the C library.
+static inline bool sameText(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
 }
 
 // The common call (a global function given numbers, called before) made the
@@ -994,12 +1001,13 @@ inline void ScriptController::readResult(lua_State* state, Call& call)
 // collector step, and no finalizer that raises, can come before the
 // protection. NOT_DIRECT, with nothing pushed, when the call needs the
 // protected pushes.
-int ScriptController::callDirectly(Call& call)
+int ScriptController::callDirectly(const char* func, const char* args, va_list* list, int resultCount)
 {
-    const int argumentCount = plainArgumentCount(call.args);
-    if (argumentCount < 0)
+    const int argumentCount = plainArgumentCount(args);
+    if (argumentCount < 0 || !func || (argumentCount > 0 && !list))
         return NOT_DIRECT;
-    const int name = cachedName(call.func);
+    // The name called last is in front.
+    const int name = !_names.empty() && sameText(_names[0].name.c_str(), func) ? _names[0].reference : cachedName(func);
     if (name == LUA_NOREF || !lua_checkstack(_lua, argumentCount + 2))
         return NOT_DIRECT;
     lua_rawgeti(_lua, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
@@ -1016,18 +1024,14 @@ int ScriptController::callDirectly(Call& call)
         lua_pop(_lua, 2);
         return NOT_DIRECT;
     }
-    lua_remove(_lua, -2);
-    // A call without arguments may have no list at all.
-    for (const char* s = call.args; argumentCount > 0 && *s; ++s)
+    // The globals stay below the function: the caller pops them with the results, or with the error.
+    for (const char* s = args; argumentCount > 0 && *s; ++s)
     {
-        pushPlainArgument(_lua, *s, *call.list);
+        pushPlainArgument(_lua, *s, *list);
         if (*s == 'u')
             ++s;
     }
-    const int status = lua_pcall(_lua, argumentCount, call.resultCount, 0);
-    if (status == LUA_OK && call.read)
-        readResult(_lua, call);
-    return status;
+    return lua_pcall(_lua, argumentCount, resultCount, 0);
 }
 
 // A script that writes over the registry could give a kept name another
@@ -1037,7 +1041,7 @@ int ScriptController::cachedName(const char* name)
 {
     for (size_t i = 0; i < _names.size(); ++i)
     {
-        if (std::strcmp(_names[i].name.c_str(), name) != 0)
+        if (!sameText(_names[i].name.c_str(), name))
             continue;
         if (i == 0)
             return _names[0].reference;
@@ -1061,11 +1065,25 @@ void ScriptController::cacheName(lua_State* state, const char* name)
     _names.push_back(CachedName{name, reference});
 }
 
+bool ScriptController::callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
+                                      bool (*read)(lua_State*, void*, const char**), void* value, int status)
+{
+    if (status != NOT_DIRECT)
+    {
+        warnFailedCall(func);
+        // The error and the globals the direct call read.
+        lua_pop(_lua, 2);
+        return false;
+    }
+    const int top = lua_gettop(_lua);
+    const bool called = executeFunctionHelper(resultCount, func, args, list, read, value);
+    lua_settop(_lua, top);
+    return called;
+}
+
 bool ScriptController::executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
                                              bool (*read)(lua_State*, void*, const char**), void* value)
 {
-    if (!_lua)
-        return false;
     if (!func)
     {
         GP_ERROR("Lua function name must be non-null.");
@@ -1077,22 +1095,18 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
         return false;
     }
     Call call{this, resultCount, func, args, list, read, value, Call::CALLED, 0, false, nullptr, nullptr, {}};
-    int status = callDirectly(call);
-    if (status == NOT_DIRECT)
+    if (!lua_checkstack(_lua, 2))
     {
-        if (!lua_checkstack(_lua, 2))
-        {
-            GP_ERROR("Too many arguments.");
-            return false;
-        }
-        status = runProtected(_lua, callProtected, &call);
+        GP_ERROR("Too many arguments.");
+        return false;
     }
+    const int status = runProtected(_lua, callProtected, &call);
     // First of all, before anything can collect them: what was lent lives for the call only.
     for (ScriptUtil::LuaObject* lent : call.lent)
         ScriptUtil::empty(lent);
     if (status != LUA_OK)
     {
-        GP_WARN("Failed to call function '%s' with error '%s'.", func, errorText(_lua).c_str());
+        warnFailedCall(func);
         return false;
     }
     switch (call.outcome)
@@ -1111,11 +1125,20 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
     }
     if (read && !call.resultRead)
     {
-        GP_WARN_AS("executeFunction", "Invalid result of function '%s': %s expected, got %s.", func, call.expected,
-                   call.got);
+        warnInvalidResult(func, call.expected, call.got);
         return false;
     }
     return true;
+}
+
+void ScriptController::warnFailedCall(const char* func)
+{
+    GP_WARN_AS("executeFunctionHelper", "Failed to call function '%s' with error '%s'.", func, errorText(_lua).c_str());
+}
+
+void ScriptController::warnInvalidResult(const char* func, const char* expected, const char* got)
+{
+    GP_WARN_AS("executeFunction", "Invalid result of function '%s': %s expected, got %s.", func, expected, got);
 }
 
 bool ScriptController::pushArgument(lua_State* state, void* object, const char* type)
@@ -1151,25 +1174,39 @@ static bool readResultValue(lua_State* state, void* value, const char** expected
 template <typename T>
 T ScriptController::call(const char* func, const char* args, va_list* list)
 {
+    // The common call is made directly here; anything else, or its failure, goes through the helper. Each
+    // path leaves the stack as it found it.
     if constexpr (std::is_void_v<T>)
     {
         if (!_lua)
             return;
         Running running(this);
-        const int top = lua_gettop(_lua);
-        executeFunctionHelper(0, func, args, list, nullptr, nullptr);
-        lua_settop(_lua, top);
+        const int status = callDirectly(func, args, list, 0);
+        if (status == LUA_OK)
+            lua_pop(_lua, 1);
+        else
+            callIndirectly(0, func, args, list, nullptr, nullptr, status);
     }
     else
     {
         if (!_lua)
             return T();
         Running running(this);
-        const int top = lua_gettop(_lua);
         T result = T();
-        if (!executeFunctionHelper(1, func, args, list, readResultValue<T>, &result))
+        const int status = callDirectly(func, args, list, 1);
+        if (status == LUA_OK)
+        {
+            const char* expected = nullptr;
+            if (!readValue(_lua, &result, &expected))
+            {
+                warnInvalidResult(func, expected, luaL_typename(_lua, -1));
+                result = T();
+            }
+            // The result and the globals below the function.
+            lua_pop(_lua, 2);
+        }
+        else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, status))
             result = T();
-        lua_settop(_lua, top);
         return result;
     }
 }

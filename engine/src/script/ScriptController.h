@@ -265,6 +265,15 @@ private:
     struct GlobalWrite;
 
     /**
+     * Makes a call callDirectly could not (status NOT_DIRECT) with
+     * executeFunctionHelper, or logs the direct call's failure (any other
+     * status) and pops what it left. Either way the stack is left as the
+     * call found it. Returns false, with the failure logged, when the call
+     * did not run to the end or its result could not be read.
+     */
+    bool callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
+                        bool (*read)(lua_State* state, void* value, const char** expected), void* value, int status);
+    /**
      * Looks the function up, pushes its arguments and calls it with
      * resultCount results, read with read into value, all inside one
      * protected call. Returns false, with the failure logged, when it did
@@ -272,15 +281,16 @@ private:
      */
     bool executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
                                bool (*read)(lua_State* state, void* value, const char** expected), void* value);
+    /** Logs a call that raised, with the error on top of the stack. */
+    void warnFailedCall(const char* func);
+    static void warnInvalidResult(const char* func, const char* expected, const char* got);
 
     static int callProtected(lua_State* state);
     /** Makes a call that needs no protected pushes and gives its status; NOT_DIRECT when it needs them. */
-    int callDirectly(Call& call);
+    int callDirectly(const char* func, const char* args, va_list* list, int resultCount);
     static const int NOT_DIRECT = -1;
     /** The registry reference of the script string kept for a function name; LUA_NOREF when none is kept. */
     int cachedName(const char* name);
-    /** Reads a call's result (at the top of the stack) as its caller asked. */
-    static void readResult(lua_State* state, Call& call);
     /** Keeps the script string of a function name, in place of the least used one when full. */
     void cacheName(lua_State* state, const char* name);
     void pushAndCall(lua_State* state, Call& call);

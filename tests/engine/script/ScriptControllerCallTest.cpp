@@ -268,6 +268,8 @@ TEST_F(ScriptCallTest, ARepeatedCallFindsWhatTheNameNamesNow)
         {"a function defined again", "function f(x) note('old', x) end", "function f(x) note('new', x) end",
          "old 1;new 2;", {}},
         {"a function removed", "function f(x) note('f', x) end", "f = nil", "f 1;", {nilCall}},
+        {"a function that now raises", "function f(x) note('f', x) end", "function f() error('late', 0) end", "f 1;",
+         {"executeFunctionHelper -- Failed to call function 'f' with error 'late'."}},
         {"a function only the globals' metatable gives",
          "f = nil setmetatable(_G, {__index = function(t, k) if k == 'f' then return function(x) note('meta', x) "
          "end end end})",
@@ -380,6 +382,7 @@ TEST_F(ScriptCallTest, EveryFormLeavesTheStackAsItFoundIt)
             [this] { scripts->executeFunction<bool>("three", "s", "a"); },
             [this] { scripts->executeFunction<std::string>("missing"); },
             [this] { scripts->executeFunction<float>("raise", "f", 1.0f); },
+            [this] { scripts->executeFunction<bool>("three", "i", 1); },
         };
         for (size_t i = 0; i < forms.size(); ++i)
         {
