@@ -1006,8 +1006,7 @@ int ScriptController::callDirectly(const char* func, const char* args, va_list* 
     const int argumentCount = plainArgumentCount(args);
     if (argumentCount < 0 || !func || (argumentCount > 0 && !list))
         return NOT_DIRECT;
-    // The name called last is in front.
-    const int name = !_names.empty() && sameText(_names[0].name.c_str(), func) ? _names[0].reference : cachedName(func);
+    const int name = cachedName(func);
     if (name == LUA_NOREF || !lua_checkstack(_lua, argumentCount + 2))
         return NOT_DIRECT;
     lua_rawgeti(_lua, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
@@ -1037,14 +1036,15 @@ int ScriptController::callDirectly(const char* func, const char* args, va_list* 
 // A script that writes over the registry could give a kept name another
 // string: the call then finds what that string names, as if the script had
 // assigned the global itself, and a value of any other kind finds nothing.
-int ScriptController::cachedName(const char* name)
+inline int ScriptController::cachedName(const char* name)
 {
-    for (size_t i = 0; i < _names.size(); ++i)
+    // The name called last is in front.
+    if (!_names.empty() && sameText(_names[0].name.c_str(), name))
+        return _names[0].reference;
+    for (size_t i = 1; i < _names.size(); ++i)
     {
         if (!sameText(_names[i].name.c_str(), name))
             continue;
-        if (i == 0)
-            return _names[0].reference;
         // The names called most stay in front.
         std::swap(_names[i], _names[i - 1]);
         return _names[i - 1].reference;
