@@ -257,16 +257,6 @@ ScriptUtil::LuaObject* ScriptUtil::toObject(lua_State* state, int index)
     return object;
 }
 
-bool ScriptUtil::hasMetatableOf(lua_State* state, int index, const char* type)
-{
-    if (!lua_getmetatable(state, index))
-        return false;
-    luaL_getmetatable(state, type);
-    const bool same = lua_rawequal(state, -1, -2) != 0;
-    lua_pop(state, 2);
-    return same;
-}
-
 void ScriptUtil::disposeAsPushed(LuaObject* object)
 {
     ScriptController* controller = gameScriptController();
@@ -286,8 +276,9 @@ ScriptUtil::ClassTag ScriptUtil::classTag(const char* name)
     return found == controller->_objectHandling.end() ? nullptr : found->second.type;
 }
 
-const ScriptController::DerivedClass* ScriptUtil::findDerived(const ScriptController* controller,
-                                                              const std::string& base, const std::string& derived)
+// Asked for every argument reached through a base class: the names are compared as they are, not copied.
+const ScriptController::DerivedClass* ScriptUtil::findDerived(const ScriptController* controller, const char* base,
+                                                              const char* derived)
 {
     const auto found = controller->_hierarchy.find(base);
     if (found == controller->_hierarchy.end())
@@ -353,13 +344,13 @@ bool ScriptUtil::convertObject(lua_State* state, int index, const char* classNam
         converted = object->instance;
         related = true;
     }
-    else if (const ScriptController::DerivedClass* up = findDerived(controller, className, current))
+    else if (const ScriptController::DerivedClass* up = findDerived(controller, className, current.c_str()))
     {
         // Up: the object's class derives from className.
         converted = up->upcast(object->instance);
         related = true;
     }
-    else if (const ScriptController::DerivedClass* down = findDerived(controller, current, className))
+    else if (const ScriptController::DerivedClass* down = findDerived(controller, current.c_str(), className))
     {
         // Down: className derives from the object's class; the object's real class decides.
         converted = down->downcast ? down->downcast(object->instance) : nullptr;
@@ -372,7 +363,7 @@ bool ScriptUtil::convertObject(lua_State* state, int index, const char* classNam
     // class. Any other owned object is deleted by its class's collector: it
     // may only move between classes that are not reference-counted.
     const auto counted = [controller](const std::string& name) {
-        return name == "Ref" || findDerived(controller, "Ref", name) != nullptr;
+        return name == "Ref" || findDerived(controller, "Ref", name.c_str()) != nullptr;
     };
     if (object->owned && !object->reference && counted(current) != counted(className))
         return false;
@@ -402,6 +393,12 @@ void ScriptUtil::warnArrayElement(int index)
 // elements, zero after the table's, so a short table is never read past.
 static const size_t MIN_ARRAY_ELEMENTS = 16;
 
+int ScriptUtil::tableLength(lua_State* state, int index)
+{
+    const size_t length = lua_rawlen(state, index);
+    return length > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
+}
+
 // Number arrays: a table's elements 1 to n, each converted as it is read
 // (a missing one raises before more is allocated), or a light userdata's
 // pointer.
@@ -413,8 +410,7 @@ static ScriptUtil::LuaArray<T> readNumbers(lua_State* state, int index, const ch
     case LUA_TTABLE:
     {
         const int table = lua_absindex(state, index);
-        const size_t length = lua_rawlen(state, table);
-        const int count = length > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
+        const int count = ScriptUtil::tableLength(state, table);
         ScriptUtil::ArrayBuilder<T> array;
         for (int i = 0; i < count; ++i)
         {

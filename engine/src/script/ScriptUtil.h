@@ -88,13 +88,6 @@ public:
         {
         }
 
-        /** Owns count value-initialised elements. */
-        explicit LuaArray(int count) : _data(nullptr), _size(0), _holder(nullptr)
-        {
-            if (count > 0)
-                adopt(new T[count](), static_cast<size_t>(count));
-        }
-
         LuaArray(const LuaArray& copy) : _data(copy._data), _size(copy._size), _holder(copy._holder)
         {
             if (_holder)
@@ -128,12 +121,6 @@ public:
             _data = data;
             _size = size;
             _holder = new Holder{1, [](T* owned) { delete[] owned; }};
-        }
-
-        /** Copies *item into element index, or a value-initialised element when item is null. */
-        void set(unsigned int index, const T* item)
-        {
-            _data[index] = item ? *item : T();
         }
 
         /** Whether the array frees its data. */
@@ -327,9 +314,6 @@ public:
      */
     static LuaObject* toObject(lua_State* state, int index);
 
-    /** Whether the value at index has the metatable registered as type. */
-    static bool hasMetatableOf(lua_State* state, int index, const char* type);
-
     /**
      * Disposes of an object as its own class's collector does: for a
      * collector that finds an object of another class, which a script gave
@@ -418,6 +402,9 @@ public:
      */
     static bool convertObject(lua_State* state, int index, const char* className);
 
+    /** The length of the table at index as array readers count it: at most INT_MAX. */
+    static int tableLength(lua_State* state, int index);
+
 private:
     ScriptUtil() = delete;
 
@@ -427,8 +414,8 @@ private:
     static LuaObject* match(lua_State* state, int index, const char* type, void** instance);
 
     /** The registered class derived, when it derives from base; null otherwise. */
-    static const ScriptController::DerivedClass* findDerived(const ScriptController* controller,
-                                                             const std::string& base, const std::string& derived);
+    static const ScriptController::DerivedClass* findDerived(const ScriptController* controller, const char* base,
+                                                             const char* derived);
 
     static void warnNullParameter(int index);
     static void warnArrayElement(int index);
@@ -459,8 +446,7 @@ ScriptUtil::LuaArray<T> ScriptUtil::getObjectPointer(lua_State* state, int index
             *success = true;
             // Read as the elements arrive, up to the first missing one: the length operator
             // of a sparse table can claim far more than the table holds.
-            const size_t length = lua_rawlen(state, index);
-            const int count = length > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
+            const int count = tableLength(state, index);
             const int table = lua_absindex(state, index);
             ArrayBuilder<T> array;
             for (int i = 0; i < count; ++i)

@@ -947,7 +947,7 @@ private:
             return "the object was released or handed over";
         if (taken && object && !object->owned)
             return "it is borrowed, and only the script's own objects can be handed over";
-        if (!object && ScriptUtil::toObject(state, index) && ScriptUtil::hasMetatableOf(state, index, ScriptClass<T>::NAME))
+        if (!object && ScriptUtil::toObject(state, index) && luaL_testudata(state, index, ScriptClass<T>::NAME))
             return "its metatable was replaced";
         return std::string();
     }
