@@ -119,6 +119,12 @@ static bool isFinish(VisualComponent* component)
     return !dynamic_cast<Bot*>(component) && std::string(component->getNode()->getId()) == "WIND";
 }
 
+// What a car touches is another car, the finish or a piece of scenery.
+static bool isScenery(VisualComponent* component)
+{
+    return !isFinish(component) && !dynamic_cast<Bot*>(component);
+}
+
 void Bot::move(float elapsedTime)
 {
     LevelBase* level = getLevel();
@@ -172,7 +178,7 @@ void Bot::move(float elapsedTime)
     // Where the turned car does not fit beside scenery, the step may still go straight on with
     // the heading kept: a car whose side touches a piece turns into it at either end, and would
     // otherwise never move while the wheel is turned. Cars that touch keep trading speed.
-    if (contact && turned && !isFinish(contact) && !dynamic_cast<Bot*>(contact))
+    if (contact && turned && isScenery(contact))
     {
         setTurned(false);
         const Vector2 straight = _motion.step(position, elapsedTime);

@@ -36,11 +36,9 @@ void SceneryEscape::blocked(const Vector2& position, const Vector2& heading, con
     toObstacle.normalize();
     // Reversing with the wheel turned to the side the piece is on swings the nose away from it.
     float steer = signedAngle(heading, toObstacle) >= 0.0f ? 1.0f : -1.0f;
-    if (_escaping || _steer != 0.0f)
-    {
-        if (obstacle.distance(_obstacle) < SAME_PIECE)
-            steer = -_steer;
-    }
+    // _steer is 0 only before the first escape, when there is no piece to compare.
+    if (_steer != 0.0f && obstacle.distance(_obstacle) < SAME_PIECE)
+        steer = -_steer;
     _steer = steer;
     _obstacle = obstacle;
     _toObstacle = toObstacle;

@@ -574,11 +574,8 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         std::string signature;
         // A check may name a parameter this form leaves out: its default stands for it.
         std::map<std::string, std::string> defaults;
-        for (size_t i = count; i < member.parameters.size(); ++i)
-        {
-            if (i < last)
-                defaults[names[i]] = "(" + member.parameters[i].defaultValue + ")";
-        }
+        for (size_t i = count; i < last; ++i)
+            defaults[names[i]] = "(" + member.parameters[i].defaultValue + ")";
         for (size_t i = 0; i < count; ++i)
         {
             parameters += (parameters.empty() ? "" : ", ") + spellings[i] + " " + names[i];
@@ -667,15 +664,17 @@ void Writer::writeClass(const std::string& qualified)
         if (!wrapper.entries.empty())
             wrappers.push_back(wrapper);
     }
-    // The collector goes only when hidden: owned objects must still be released, and an object of a
-    // polymorphic class may be reference-counted through a derived class, whose references it holds.
-    const bool collects = (derivesFromRef(qualified) || model.hasVirtuals || !model.destructorBlocked) &&
+    // An object of a polymorphic class may be reference-counted through a derived class.
+    const bool counted = derivesFromRef(qualified) || model.hasVirtuals;
+    // The collector goes only when hidden: owned objects must still be released, and a counted
+    // object's references are held by the script object.
+    const bool collects = (counted || !model.destructorBlocked) &&
                           (hide == _list.hide.end() || !hide->second.count("__gc"));
     // How its objects are handed to script functions as arguments.
     std::string passing = "BORROWED";
     if (_list.lent.count(qualified))
         passing = "LENT";
-    else if (derivesFromRef(qualified) || model.hasVirtuals)
+    else if (counted)
         passing = "HELD";
     else if (isValueClass(qualified))
         passing = "COPIED";

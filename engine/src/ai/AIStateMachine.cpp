@@ -14,7 +14,7 @@ namespace gameplay
 static AIState* __defaultState = nullptr;
 static unsigned int __machineCount = 0;
 
-AIStateMachine::AIStateMachine(AIAgent* agent) : _agent(agent), _activeState(nullptr), _changing(false)
+AIStateMachine::AIStateMachine(AIAgent* agent) : _agent(agent), _activeState(nullptr)
 {
     if (__machineCount++ == 0)
         __defaultState = AIState::create("");
@@ -27,8 +27,7 @@ AIStateMachine::~AIStateMachine()
 {
     for (AIState* state : _states)
         state->release();
-    for (const Request& request : _requests)
-        request.state->release();
+    // No request is left: schedule holds the agent, and so this machine, until its queue is empty.
 
     AIState* defaultState = __defaultState;
     if (--__machineCount == 0)
@@ -97,7 +96,7 @@ AIState* AIStateMachine::setState(const char* id)
 {
     AIState* state = getState(id);
     if (state)
-        requestChange(state);
+        schedule(state, false);
     return state;
 }
 
@@ -105,30 +104,26 @@ bool AIStateMachine::setState(AIState* state)
 {
     if (!state || !hasState(state))
         return false;
-    requestChange(state);
-    return true;
-}
-
-void AIStateMachine::requestChange(AIState* state)
-{
     schedule(state, false);
+    return true;
 }
 
 void AIStateMachine::schedule(AIState* state, bool leave)
 {
+    // The request being made stays first in the queue until it is done.
+    const bool changing = !_requests.empty();
     state->addRef();
     _requests.push_back({state, leave});
-    if (_changing)
+    if (changing)
         return;
 
     // Held until the last change is made: a listener or script may take the agent off its node.
-    _changing = true;
     AIAgent* agent = _agent;
     agent->addRef();
     while (!_requests.empty())
     {
+        // A copy: a request made meanwhile may move the queue.
         const Request request = _requests.front();
-        _requests.erase(_requests.begin());
         if (!request.leave)
         {
             // Handed to this machine's own agent rather than sent by id: a nodeless
@@ -145,8 +140,8 @@ void AIStateMachine::schedule(AIState* state, bool leave)
             changeState(__defaultState);
         }
         request.state->release();
+        _requests.erase(_requests.begin());
     }
-    _changing = false;
     // The last reference may go here, and this machine with the agent.
     agent->release();
 }

@@ -70,12 +70,10 @@ private:
     AIStateMachine(const AIStateMachine&) = delete;
     AIStateMachine& operator=(const AIStateMachine&) = delete;
 
-    /** Hands a state-change message for state to this machine's own agent. */
-    void requestChange(AIState* state);
-
     /**
-     * Makes a change now, or after the one being made. leave: state, taken
-     * out of the list, gives way to the default state if it is still active.
+     * Makes a change now, or after the one being made: hands a state-change
+     * message for state to this machine's own agent. leave: state, taken out
+     * of the list, gives way to the default state instead if it is still active.
      */
     void schedule(AIState* state, bool leave);
 
@@ -92,8 +90,8 @@ private:
     AIState* _activeState;
     // Each entry holds one reference.
     std::vector<AIState*> _states;
+    // The first request is the one being made, if any.
     std::vector<Request> _requests;
-    bool _changing;
 };
 
 }

@@ -468,7 +468,7 @@ void AnimationClip::prefetch(AnimationClip* const* clips, size_t count)
         gameplay::prefetch(channels.data(), channels.size() * sizeof(ChannelValue));
         // The animation's reference count and channel list version.
         if (clips[2]->_animation)
-            __builtin_prefetch(clips[2]->_animation);
+            gameplay::prefetch(clips[2]->_animation, 1);
     }
     if (count > 1 && clips[1])
     {

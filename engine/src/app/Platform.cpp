@@ -111,24 +111,22 @@ static std::vector<std::string> resourceRootCandidates(const std::string& start)
     return candidates;
 }
 
-// The nearest of the candidates that holds a "res" folder; null when none does.
-static const std::string* nearestHoldingRes(const std::vector<std::string>& candidates)
+static bool holdsRes(const std::string& folder)
 {
-    for (const std::string& candidate : candidates)
-    {
-        struct stat info;
-        const std::string res = candidate + "res";
-        if (stat(res.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            return &candidate;
-    }
-    return nullptr;
+    struct stat info;
+    const std::string res = folder + "res";
+    return stat(res.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string Platform::findResourceRoot(const std::string& start)
 {
     const std::vector<std::string> candidates = resourceRootCandidates(start);
-    const std::string* found = nearestHoldingRes(candidates);
-    return found ? *found : candidates.front();
+    for (const std::string& candidate : candidates)
+    {
+        if (holdsRes(candidate))
+            return candidate;
+    }
+    return candidates.front();
 }
 
 // The resource folder of a run: the configured one (GAMEPLAY_RESOURCE_PATH) when
@@ -140,16 +138,12 @@ static std::string locateResources(const std::string& configured, const std::str
     std::string folder = configured;
     if (folder.empty())
     {
-        const std::vector<std::string> candidates = resourceRootCandidates(start);
-        if (const std::string* found = nearestHoldingRes(candidates))
+        folder = Platform::findResourceRoot(start);
+        // The fallback when no candidate holds "res".
+        if (!holdsRes(folder))
         {
-            folder = *found;
-        }
-        else
-        {
-            folder = candidates.front();
             std::string searched;
-            for (const std::string& candidate : candidates)
+            for (const std::string& candidate : resourceRootCandidates(start))
                 searched += (searched.empty() ? "'" : ", '") + candidate + "'";
             GP_WARN("No resource folder: none of %s holds a 'res' folder and GAMEPLAY_RESOURCE_PATH is not set, "
                     "so resources and 'game.config' are looked for in '%s'.",

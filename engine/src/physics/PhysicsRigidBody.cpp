@@ -4,6 +4,7 @@
 #include "core/Properties.h"
 #include "physics/PhysicsConstraint.h"
 #include "physics/PhysicsController.h"
+#include "physics/PhysicsSetting.h"
 #include "physics/bullet.h"
 #include "scene/HeightField.h"
 #include "scene/Node.h"
@@ -59,10 +60,7 @@ static const char* unfiniteParameter(const PhysicsRigidBody::Parameters& paramet
 // Logs, as the setter, why value is refused; false when it is taken.
 static bool refused(const char* setter, const char* name, float value)
 {
-    if (std::isfinite(value))
-        return false;
-    GP_ERROR_AS(setter, "Rigid body %s %g must be a finite number; the body keeps its own.", name, value);
-    return true;
+    return refusedSetting(setter, "Rigid body", "body", name, value);
 }
 
 PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape,

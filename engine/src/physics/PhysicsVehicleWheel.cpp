@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "core/Properties.h"
+#include "physics/PhysicsSetting.h"
 #include "physics/PhysicsVehicle.h"
 #include "physics/bullet.h"
 #include "scene/Node.h"
@@ -25,21 +26,10 @@ static bool isAxis(const Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && v.lengthSquared() > 0.0f;
 }
 
-// A setting that is no finite number, or a radius that is not above 0 (Bullet
-// divides by it), turns the vehicle's position and speed into NaN.
-static bool isSetting(float value, bool positive)
-{
-    return std::isfinite(value) && (!positive || value > 0.0f);
-}
-
 // Logs, as the setter, why value is refused; false when it is taken.
 static bool refused(const char* setter, const char* name, float value, bool positive = false)
 {
-    if (isSetting(value, positive))
-        return false;
-    GP_ERROR_AS(setter, "Wheel %s %g must be a finite number%s; the wheel keeps its own.", name, value,
-                positive ? " greater than 0" : "");
-    return true;
+    return refusedSetting(setter, "Wheel", "wheel", name, value, positive);
 }
 
 PhysicsVehicleWheel::PhysicsVehicleWheel(Node* node, const PhysicsCollisionShape::Definition& shape,
