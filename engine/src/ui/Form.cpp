@@ -351,7 +351,6 @@ void Form::setFocusControl(Control* control)
     _focusControl = control;
     if (!control)
         return;
-    held.hold(control);
     control->setDirty(DIRTY_STATE);
     control->notifyListeners(Control::Listener::FOCUS_GAINED);
     if (Container* parent = control->_parent)
