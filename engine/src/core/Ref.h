@@ -1,6 +1,8 @@
 #ifndef GAMEPLAY_REF_H_
 #define GAMEPLAY_REF_H_
 
+#include <vector>
+
 namespace gameplay
 {
 
@@ -41,31 +43,67 @@ private:
 };
 
 /**
- * One reference on an object (none on null) for as long as the hold lives:
- * code that keeps using an object across a call that may release it (a
- * listener may release whatever notified it) holds it for that call.
+ * References on the objects a call keeps using (none on null), given back
+ * when the holder goes: a listener may remove and release whatever notified
+ * it, and the call may still read it afterwards.
  */
 class RefHold
 {
 public:
-    explicit RefHold(Ref* object) : _object(object)
+    RefHold() = default;
+
+    /** Holds object for the holder's life. */
+    explicit RefHold(Ref* object)
     {
-        if (_object)
-            _object->addRef();
+        hold(object);
     }
 
     ~RefHold()
     {
-        if (_object)
-            _object->release();
+        for (Ref* object : _objects)
+            object->release();
+    }
+
+    /** Takes a reference on object until the holder goes, and returns it. */
+    template <class T>
+    T* hold(T* object)
+    {
+        if (object)
+        {
+            object->addRef();
+            _objects.push_back(object);
+        }
+        return object;
     }
 
 private:
     RefHold(const RefHold&) = delete;
     RefHold& operator=(const RefHold&) = delete;
 
-    Ref* _object;
+    std::vector<Ref*> _objects;
 };
+
+/** Stores object in slot with a reference of its own and gives back the one on what slot held; nothing for the same object. */
+template <class T>
+void hold(T*& slot, T* object)
+{
+    if (slot == object)
+        return;
+    if (object)
+        object->addRef();
+    if (slot)
+        slot->release();
+    slot = object;
+}
+
+/** Gives back the reference slot holds and empties it. */
+template <class T>
+void drop(T*& slot)
+{
+    if (slot)
+        slot->release();
+    slot = nullptr;
+}
 
 }
 

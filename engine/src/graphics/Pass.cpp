@@ -62,13 +62,7 @@ bool Pass::initialize(const char* vshPath, const char* fshPath, const char* defi
 
 void Pass::setVertexAttributeBinding(VertexAttributeBinding* binding)
 {
-    if (binding == _vaBinding)
-        return;
-    if (binding)
-        binding->addRef();
-    if (_vaBinding)
-        _vaBinding->release();
-    _vaBinding = binding;
+    hold(_vaBinding, binding);
 }
 
 VertexAttributeBinding* Pass::getVertexAttributeBinding() const

@@ -314,13 +314,7 @@ const Vector3& RenderState::autoBindingGetAmbientColor() const
 
 void RenderState::setStateBlock(StateBlock* state)
 {
-    if (_state == state)
-        return;
-    if (state)
-        state->addRef();
-    if (_state)
-        _state->release();
-    _state = state;
+    hold(_state, state);
 }
 
 RenderState::StateBlock* RenderState::getStateBlock() const

@@ -1,4 +1,5 @@
 #include "graphics/TextLayout.h"
+#include "math/Truncate.h"
 
 #include <algorithm>
 #include <climits>
@@ -153,26 +154,12 @@ private:
     const TextLayout& _layout;
 };
 
-namespace
-{
-
-// value truncated to whole pixels within PIXEL_LIMIT either way; not a number counts as 0.
-int clampPixels(float value)
-{
-    const float limit = static_cast<float>(TextLayout::PIXEL_LIMIT);
-    if (!(value == value))
-        return 0;
-    return static_cast<int>(std::max(-limit, std::min(value, limit)));
-}
-
-}
-
 TextLayout::TextLayout(const Font::Glyph* glyphs, int glyphCount, unsigned int fontSize, float spacing,
                        unsigned int size)
     : _glyphs(glyphs), _glyphCount(glyphs ? glyphCount : 0),
       _size(std::min(size ? size : fontSize, static_cast<unsigned int>(PIXEL_LIMIT))),
       _scale(fontSize ? static_cast<float>(_size) / static_cast<float>(fontSize) : 1.0f),
-      _spacing(clampPixels(static_cast<float>(_size) * spacing))
+      _spacing(truncateWithin(static_cast<float>(_size) * spacing, PIXEL_LIMIT))
 {
 }
 
@@ -202,7 +189,7 @@ float TextLayout::glyphWidth(const Font::Glyph& glyph) const
 
 int TextLayout::advance(float width) const
 {
-    return clampPixels(std::floor(width + static_cast<float>(_spacing)));
+    return truncateWithin(std::floor(width + static_cast<float>(_spacing)), PIXEL_LIMIT);
 }
 
 unsigned int TextLayout::space() const

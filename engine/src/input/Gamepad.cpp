@@ -53,18 +53,11 @@ Gamepad::Gamepad(Form* form)
 
 Gamepad::~Gamepad()
 {
-    for (JoystickControl* joystick : _uiJoysticks)
-    {
-        if (joystick)
-            joystick->release();
-    }
-    for (Button* button : _uiButtons)
-    {
-        if (button)
-            button->release();
-    }
-    if (_form)
-        _form->release();
+    for (JoystickControl*& joystick : _uiJoysticks)
+        drop(joystick);
+    for (Button*& button : _uiButtons)
+        drop(button);
+    drop(_form);
 }
 
 // A bound control stays alive with the pad, but once it has left the pad's form it stands for nothing.
@@ -72,15 +65,6 @@ template <class T>
 static T* stillBound(T* control, const Form* form)
 {
     return control && control->getTopLevelForm() == form ? control : nullptr;
-}
-
-template <class T>
-static void bind(T** slot, T* control)
-{
-    control->addRef();
-    if (*slot)
-        (*slot)->release();
-    *slot = control;
 }
 
 void Gamepad::bindControls(Container* container)
@@ -100,7 +84,7 @@ void Gamepad::bindControls(Container* container)
             const int index = joystick->getIndex();
             if (index >= 0 && static_cast<unsigned int>(index) < MAX_STICKS)
             {
-                bind(&_uiJoysticks[index], joystick);
+                hold(_uiJoysticks[index], joystick);
                 ++_joystickCount;
             }
         }
@@ -112,7 +96,7 @@ void Gamepad::bindControls(Container* container)
             const unsigned int mapping = button->getMapping();
             if (mapping < BUTTON_SLOTS)
             {
-                bind(&_uiButtons[mapping], button);
+                hold(_uiButtons[mapping], button);
                 ++_buttonCount;
             }
         }

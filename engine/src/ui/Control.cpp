@@ -5,6 +5,7 @@
 #include "core/Properties.h"
 #include "graphics/SpriteBatch.h"
 #include "math/Curve.h"
+#include "math/Truncate.h"
 #include "ui/Container.h"
 #include "ui/Form.h"
 #include "ui/ThemeImage.h"
@@ -1162,10 +1163,7 @@ unsigned int Control::drawText(Form*, const Rectangle&)
 
 int Control::toCoordinate(float value)
 {
-    const float limit = static_cast<float>(1 << 29);
-    if (std::isnan(value))
-        return 0;
-    return static_cast<int>(std::max(-limit, std::min(limit, value)));
+    return truncateWithin(value, 1 << 29);
 }
 
 void Control::startBatch(Form* form, SpriteBatch* batch)

@@ -74,39 +74,6 @@ Control* rootOf(Control* control)
 
 }
 
-/**
- * References on the controls one dispatch works on, released when it ends: a
- * listener may remove and release the control being handled, and the
- * dispatch still reads it and its ancestors afterwards.
- */
-class Form::Held
-{
-public:
-    Held() = default;
-
-    ~Held()
-    {
-        for (Control* control : _controls)
-            control->release();
-    }
-
-    Control* hold(Control* control)
-    {
-        if (control)
-        {
-            control->addRef();
-            _controls.push_back(control);
-        }
-        return control;
-    }
-
-private:
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-    std::vector<Control*> _controls;
-};
-
 Form::Form()
     : _node(nullptr), _batched(true)
 {
@@ -334,7 +301,7 @@ void Form::clearFocus()
 
 void Form::setFocusControl(Control* control)
 {
-    Held held;
+    RefHold held;
     // The new focus and its tree are held before anyone hears of the move: a FOCUS_LOST
     // reaction may remove it, its container or the old focus.
     Control* root = control ? rootOf(control) : nullptr;
@@ -351,7 +318,6 @@ void Form::setFocusControl(Control* control)
     _focusControl = control;
     if (!control)
         return;
-    held.hold(control);
     control->setDirty(DIRTY_STATE);
     control->notifyListeners(Control::Listener::FOCUS_GAINED);
     if (Container* parent = control->_parent)
@@ -502,7 +468,7 @@ Control* Form::findControl(Control* control, int x, int y)
     return found;
 }
 
-Control* Form::handlePointerPressRelease(int* x, int* y, bool pressed, unsigned int contactIndex, Held& held)
+Control* Form::handlePointerPressRelease(int* x, int* y, bool pressed, unsigned int contactIndex, RefHold& held)
 {
     if (contactIndex >= CONTACT_SLOTS)
         return nullptr;
@@ -612,7 +578,7 @@ bool Form::dispatchPointerEvent(bool mouse, int evt, int x, int y, int param)
     const unsigned int contactIndex = mouse ? 0u : static_cast<unsigned int>(param);
     const bool move = mouse ? evt == Mouse::MOUSE_MOVE : evt == Touch::TOUCH_MOVE;
 
-    Held held;
+    RefHold held;
     int formX = x;
     int formY = y;
     Control* target = nullptr;
@@ -719,7 +685,7 @@ bool Form::dispatchKeyEvent(Keyboard::KeyEvent evt, int key)
             _shiftKeyDown = false;
     }
 
-    Held held;
+    RefHold held;
     if (evt == Keyboard::KEY_CHAR && key == Keyboard::KEY_TAB && _focusControl && _focusControl->_parent)
     {
         Container* parent = static_cast<Container*>(held.hold(_focusControl->_parent));
@@ -743,7 +709,7 @@ bool Form::dispatchGamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, uns
     if (!_focusControl || !gamepad)
         return false;
 
-    Held held;
+    RefHold held;
     Control* focus = held.hold(_focusControl);
     const bool select = gamepad->isButtonDown(Gamepad::BUTTON_A) || gamepad->isButtonDown(Gamepad::BUTTON_X);
     if (evt == Gamepad::BUTTON_EVENT)
@@ -800,7 +766,7 @@ bool Form::pollGamepad(Gamepad* gamepad)
     if (!_focusControl)
         return false;
 
-    Held held;
+    RefHold held;
     Control* focus = held.hold(_focusControl);
     Container* parent = static_cast<Container*>(held.hold(focus->_parent));
     Container* scroller = nullptr;

@@ -190,15 +190,13 @@ private:
     static Control* findInputControl(int* x, int* y);
     static Control* findControl(Control* control, int x, int y);
 
-    class Held;
-
     // Whether a slot other than contactIndex's presses control (it is ACTIVE).
     static bool pressedElsewhere(const Control* control, unsigned int contactIndex);
 
     // Empties the contact's slot; its control goes back to NORMAL unless another contact presses it.
     static void leaveSlot(unsigned int contactIndex);
 
-    static Control* handlePointerPressRelease(int* x, int* y, bool pressed, unsigned int contactIndex, Held& held);
+    static Control* handlePointerPressRelease(int* x, int* y, bool pressed, unsigned int contactIndex, RefHold& held);
     static Control* handlePointerMove(int* x, int* y, unsigned int contactIndex, bool pressedFirst);
     static bool dispatchPointerEvent(bool mouse, int evt, int x, int y, int param);
     static bool offerPointerEvent(Control* control, bool mouse, int evt, int x, int y, int param);

@@ -42,7 +42,7 @@ bool RadioButton::isSelected() const
 void RadioButton::setSelected(bool selected)
 {
     // A listener told of the group's change may release this button.
-    addRef();
+    const RefHold hold(this);
     if (selected)
         deselectGroup(_groupId.c_str());
     if (_selected != selected)
@@ -51,7 +51,6 @@ void RadioButton::setSelected(bool selected)
         setDirty(DIRTY_STATE);
         notifyListeners(Listener::VALUE_CHANGED);
     }
-    release();
 }
 
 void RadioButton::deselectGroup(const char* groupId)
@@ -61,6 +60,7 @@ void RadioButton::deselectGroup(const char* groupId)
     // walk again while such a member is on. Each member is turned off once; one that a listener selects again
     // after that keeps the listener's choice. Listeners and scripts may destroy members, which leave the list:
     // the walk holds every member it takes.
+    RefHold held;
     std::vector<RadioButton*> walked;
     for (;;)
     {
@@ -69,18 +69,13 @@ void RadioButton::deselectGroup(const char* groupId)
         {
             if (button->_groupId == group && button->_selected &&
                 std::find(walked.begin(), walked.end(), button) == walked.end())
-            {
-                button->addRef();
-                walked.push_back(button);
-            }
+                walked.push_back(held.hold(button));
         }
         if (walked.size() == start)
             break;
         for (size_t i = start; i < walked.size(); ++i)
             walked[i]->setSelected(false);
     }
-    for (RadioButton* button : walked)
-        button->release();
 }
 
 const char* RadioButton::getGroupId() const
@@ -162,11 +157,10 @@ void RadioButton::selectDirectly()
 {
     if (_selected)
         return;
-    addRef();
+    const RefHold hold(this);
     deselectGroup(_groupId.c_str());
     _selected = true;
     notifyListeners(Listener::VALUE_CHANGED);
-    release();
 }
 
 const char* RadioButton::imageId() const

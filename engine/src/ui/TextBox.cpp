@@ -70,11 +70,8 @@ void TextBox::getCaretPosition(Vector2* position)
     Font* font = getFont(state);
     if (!font || !position)
         return;
-    const unsigned int size = getFontSize(state);
-    const std::string shown = getDisplayedText();
-    Font::Justify alignment = getTextAlignment(state);
-    const Rectangle area = lineArea(font, size, shown, &alignment);
-    font->getLocationAtIndex(shown.c_str(), area, size, position, _caretLocation, alignment, false,
+    const ShownLine line = shownLine(font, state);
+    font->getLocationAtIndex(line.text.c_str(), line.area, line.size, position, _caretLocation, line.alignment, false,
                              getTextRightToLeft(state));
 }
 
@@ -211,21 +208,18 @@ unsigned int TextBox::drawImages(Form* form, const Rectangle&)
     if (!(width > 0.0f) || !font || !batch)
         return 0;
 
-    const unsigned int size = getFontSize(state);
-    const std::string shown = getDisplayedText();
-    Font::Justify alignment = getTextAlignment(state);
-    const Rectangle area = lineArea(font, size, shown, &alignment);
+    const ShownLine line = shownLine(font, state);
     Vector2 location;
     // Text the area cannot hold is not laid out; the caret has no place then.
-    if (font->getLocationAtIndex(shown.c_str(), area, size, &location, _caretLocation, alignment, false,
-                                 getTextRightToLeft(state)) < 0)
+    if (font->getLocationAtIndex(line.text.c_str(), line.area, line.size, &location, _caretLocation, line.alignment,
+                                 false, getTextRightToLeft(state)) < 0)
         return 0;
     const Theme::UVs& uvs = _caretImage->getUVs();
     Vector4 color = _caretImage->getColor();
     color.w *= _opacity;
     startBatch(form, batch);
-    batch->draw(location.x - width * 0.5f, location.y, width, static_cast<float>(size), uvs.u1, uvs.v1, uvs.u2, uvs.v2,
-                color, _clip);
+    batch->draw(location.x - width * 0.5f, location.y, width, static_cast<float>(line.size), uvs.u1, uvs.v1, uvs.u2,
+                uvs.v2, color, _clip);
     finishBatch(form, batch);
     return 1;
 }
@@ -234,11 +228,18 @@ unsigned int TextBox::drawText(Form* form, const Rectangle&)
 {
     if (!_font)
         return 0;
-    const State state = getState();
-    const std::string shown = getDisplayedText();
-    Font::Justify alignment = getTextAlignment(state);
-    const Rectangle area = lineArea(_font, getFontSize(state), shown, &alignment);
-    return drawString(form, shown.c_str(), area, alignment, false);
+    const ShownLine line = shownLine(_font, getState());
+    return drawString(form, line.text.c_str(), line.area, line.alignment, false);
+}
+
+TextBox::ShownLine TextBox::shownLine(Font* font, State state)
+{
+    ShownLine line;
+    line.size = getFontSize(state);
+    line.text = getDisplayedText();
+    line.alignment = getTextAlignment(state);
+    line.area = lineArea(font, line.size, line.text, &line.alignment);
+    return line;
 }
 
 void TextBox::initialize(const char* typeName, Theme::Style* style, Properties* properties)
@@ -338,15 +339,13 @@ void TextBox::placeCaret(int x, int y)
     Font* font = getFont(state);
     if (!font)
         return;
-    const unsigned int size = getFontSize(state);
     const bool rightToLeft = getTextRightToLeft(state);
-    const std::string shown = getDisplayedText();
-    Font::Justify alignment = getTextAlignment(state);
-    const Rectangle area = lineArea(font, size, shown, &alignment);
+    const ShownLine line = shownLine(font, state);
 
     Vector2 point(x + _absoluteBounds.x, y + _absoluteBounds.y);
     Vector2 found;
-    int index = font->getIndexAtLocation(shown.c_str(), area, size, point, &found, alignment, false, rightToLeft);
+    int index = font->getIndexAtLocation(line.text.c_str(), line.area, line.size, point, &found, line.alignment, false,
+                                         rightToLeft);
     if (index != -1)
     {
         _caretLocation = static_cast<unsigned int>(index);
@@ -355,10 +354,12 @@ void TextBox::placeCaret(int x, int y)
 
     // Above or below the line: onto it.
     Vector2 start;
-    if (font->getLocationAtIndex(shown.c_str(), area, size, &start, 0, alignment, false, rightToLeft) < 0)
+    if (font->getLocationAtIndex(line.text.c_str(), line.area, line.size, &start, 0, line.alignment, false,
+                                 rightToLeft) < 0)
         return;
     point.y = start.y;
-    index = font->getIndexAtLocation(shown.c_str(), area, size, point, &found, alignment, false, rightToLeft);
+    index = font->getIndexAtLocation(line.text.c_str(), line.area, line.size, point, &found, line.alignment, false,
+                                     rightToLeft);
     if (index != -1)
     {
         _caretLocation = static_cast<unsigned int>(index);
@@ -366,9 +367,10 @@ void TextBox::placeCaret(int x, int y)
     }
 
     // Beside the line: the end of the text nearer the point.
-    const unsigned int length = static_cast<unsigned int>(shown.size());
+    const unsigned int length = static_cast<unsigned int>(line.text.size());
     Vector2 end;
-    if (font->getLocationAtIndex(shown.c_str(), area, size, &end, length, alignment, false, rightToLeft) < 0)
+    if (font->getLocationAtIndex(line.text.c_str(), line.area, line.size, &end, length, line.alignment, false,
+                                 rightToLeft) < 0)
         end = start;
     _caretLocation = std::fabs(point.x - start.x) <= std::fabs(point.x - end.x) ? 0 : length;
 }

@@ -122,6 +122,18 @@ protected:
     float _textOffset;
 
 private:
+    // The displayed text as one line in the given state: what the caret and the drawing work on.
+    struct ShownLine
+    {
+        unsigned int size;
+        std::string text;
+        Font::Justify alignment;
+        Rectangle area;
+    };
+
+    // Lays the displayed text out with font at the state's size and alignment (lineArea).
+    ShownLine shownLine(Font* font, State state);
+
     // The width the caret is drawn at; 0 without a caret to draw.
     float caretWidth() const;
 

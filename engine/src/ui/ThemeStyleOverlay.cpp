@@ -10,32 +10,6 @@
 namespace gameplay
 {
 
-namespace
-{
-
-// Retains the new object and releases the old one; nothing for the same object.
-template <typename T>
-void hold(T*& slot, T* object)
-{
-    if (slot == object)
-        return;
-    if (object)
-        object->addRef();
-    if (slot)
-        slot->release();
-    slot = object;
-}
-
-template <typename T>
-void drop(T*& slot)
-{
-    if (slot)
-        slot->release();
-    slot = nullptr;
-}
-
-}
-
 Theme::Style::Overlay::Overlay()
     : _skin(nullptr), _cursor(nullptr), _imageList(nullptr), _font(nullptr), _fontSize(0),
       _alignment(Font::ALIGN_TOP_LEFT), _textRightToLeft(false), _textColor(Vector4::one()), _opacity(1.0f)
