@@ -1,7 +1,8 @@
 // The engine as a new user meets it: this build installed into a temporary
 // prefix, the game template (templates/game) configured with nothing but that
-// prefix, built, and played for a few frames on a fixed clock. So the install
-// rules, the package file and the template cannot drift apart unnoticed.
+// prefix, built, and played for a few frames on a fixed clock; and beside it a
+// game that finds a Lua of its own before the engine. So the install rules, the package file
+// and the template cannot drift apart unnoticed.
 #include "GameProcess.h"
 #include "ScreenPicture.h"
 #include "TempDir.h"
@@ -56,7 +57,7 @@ std::string quoted(const std::string& text)
     return "'" + text + "'";
 }
 
-// One installed engine and one template game built on it for the whole suite.
+// One installed engine and the two games built on it, for the whole suite.
 class Package : public ::testing::Test
 {
 protected:
@@ -64,27 +65,15 @@ protected:
     {
         files = new gameplay::test::TempDir();
         const std::string root = files->path();
-        const std::string log = root + "build.log";
         const std::string cmake = quoted(CMAKE_COMMAND_PATH);
-        // What a user types: the install, then the template with only the prefix.
-        const std::string steps[] = {
-            cmake + " --install " + quoted(PACKAGE_BUILD_DIR) + " --prefix " + quoted(root + "prefix"),
-            cmake + " -S " + quoted(GAME_TEMPLATE_DIR) + " -B " + quoted(root + "game") +
-                " -DCMAKE_PREFIX_PATH=" + quoted(root + "prefix"),
-            cmake + " --build " + quoted(root + "game") + " --parallel 2",
-        };
-        built = true;
-        for (const std::string& step : steps)
-        {
-            buildLog += "$ " + step + "\n";
-            const int status = std::system((step + " >" + quoted(log) + " 2>&1").c_str());
-            buildLog += readFile(log);
-            if (status != 0)
-            {
-                built = false;
-                return;
-            }
-        }
+        const std::string prefix = " -DCMAKE_PREFIX_PATH=" + quoted(root + "prefix");
+        if (!run({cmake + " --install " + quoted(PACKAGE_BUILD_DIR) + " --prefix " + quoted(root + "prefix")}))
+            return;
+        // What a user types: the template built with only the prefix.
+        templateBuilt = run({cmake + " -S " + quoted(GAME_TEMPLATE_DIR) + " -B " + quoted(root + "game") + prefix,
+                             cmake + " --build " + quoted(root + "game") + " --parallel 2"});
+        ownLuaBuilt = run({cmake + " -S " + quoted(OWN_LUA_GAME_DIR) + " -B " + quoted(root + "own-lua") + prefix,
+                           cmake + " --build " + quoted(root + "own-lua") + " --parallel 2"});
     }
 
     static void TearDownTestSuite()
@@ -93,15 +82,32 @@ protected:
         files = nullptr;
     }
 
+    // Runs the commands in turn, their output into buildLog, until one fails; true when none did.
+    static bool run(const std::vector<std::string>& steps)
+    {
+        const std::string log = files->path() + "build.log";
+        for (const std::string& step : steps)
+        {
+            buildLog += "$ " + step + "\n";
+            const int status = std::system((step + " >" + quoted(log) + " 2>&1").c_str());
+            buildLog += readFile(log);
+            if (status != 0)
+                return false;
+        }
+        return true;
+    }
+
     static std::string game() { return files->path() + "game/mygame"; }
 
     static gameplay::test::TempDir* files;
-    static bool built;
+    static bool templateBuilt;
+    static bool ownLuaBuilt;
     static std::string buildLog;
 };
 
 gameplay::test::TempDir* Package::files = nullptr;
-bool Package::built = false;
+bool Package::templateBuilt = false;
+bool Package::ownLuaBuilt = false;
 std::string Package::buildLog;
 
 // The engine's reports in a run's log other than those of the machine (no
@@ -124,7 +130,7 @@ std::vector<std::string> gameReports(const std::string& log)
 
 TEST_F(Package, TheTemplateGameDrawsItsSquareAndFormMovesItOnAClickAndQuitsOnEscape)
 {
-    ASSERT_TRUE(built) << buildLog;
+    ASSERT_TRUE(templateBuilt) << buildLog;
     // Found from the executable's folder, like a user's run.
     unsetenv("GAMEPLAY_RESOURCE_PATH");
     const std::string shots = files->path() + "shots/";
@@ -159,7 +165,7 @@ TEST_F(Package, TheTemplateGameDrawsItsSquareAndFormMovesItOnAClickAndQuitsOnEsc
 
 TEST_F(Package, TheTemplateGameAwayFromItsResourcesSaysWhereItLooked)
 {
-    ASSERT_TRUE(built) << buildLog;
+    ASSERT_TRUE(templateBuilt) << buildLog;
     unsetenv("GAMEPLAY_RESOURCE_PATH");
     const std::string lost = files->path() + "lost/bin/";
     std::filesystem::create_directories(lost);
@@ -177,4 +183,35 @@ TEST_F(Package, TheTemplateGameAwayFromItsResourcesSaysWhereItLooked)
                         "': the game starts with an empty configuration.\n"),
               std::string::npos)
         << text;
+}
+
+TEST_F(Package, AGameThatFindsItsOwnLuaFirstLeavesTheEngineTheCppBuild)
+{
+    ASSERT_TRUE(ownLuaBuilt) << buildLog;
+    const std::string log = files->path() + "own-lua.log";
+    window::GameProcess run(files->path() + "own-lua/ownlua",
+                            {"GAMEPLAY_RESOURCE_PATH=" + files->path() + "prefix/share/gameplay/",
+                             "GAMEPLAY_FIXED_FRAME_MS=16", "GAMEPLAY_EXIT_AFTER_FRAMES=2"},
+                            log);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.waitFor("script error ", 60), "script error caught, native frame unwound") << readFile(log);
+    EXPECT_EQ(run.waitExit(60), 0) << readFile(log);
+}
+
+TEST_F(Package, ThePackageMakesAndTheEngineLinksOnlyTargetsOfThePackagesOwn)
+{
+    ASSERT_TRUE(ownLuaBuilt) << buildLog;
+    for (const char* list : {"package-targets.txt", "engine-links.txt"})
+    {
+        const std::string targets = readFile(files->path() + "own-lua/" + list);
+        ASSERT_NE(targets.find("gameplay::gameplay\n"), std::string::npos) << list << ":\n" << targets;
+        std::vector<std::string> others;
+        std::istringstream lines(targets);
+        for (std::string target; std::getline(lines, target);)
+        {
+            if (target.rfind("gameplay::", 0) != 0)
+                others.push_back(target);
+        }
+        EXPECT_EQ(others, std::vector<std::string>()) << list;
+    }
 }
