@@ -1,4 +1,4 @@
-// The smallest game: everything it shows and does is in game.lua, whose
+// The smallest game: everything it shows and does is in assets/game.lua, whose
 // functions game.config hands to the engine. A game in C++ puts the same
 // work in these four methods instead.
 #include "gameplay.h"

@@ -1,7 +1,8 @@
 // The engine as a new user meets it: this build installed into a temporary
-// prefix, the game template (templates/game) configured with nothing but that
-// prefix, built, and played for a few frames on a fixed clock; and beside it a
-// game that finds a Lua of its own before the engine. So the install rules, the package file
+// prefix, the game template (templates/game) copied as a user copies it, with a
+// file of the user's own added, configured with nothing but that prefix, built,
+// and played for a few frames on a fixed clock; and beside it a game that finds
+// a Lua of its own before the engine. So the install rules, the package file
 // and the template cannot drift apart unnoticed.
 #include "GameProcess.h"
 #include "ScreenPicture.h"
@@ -26,6 +27,33 @@ const Rgb BACKGROUND{26, 31, 51};
 const Rgb SQUARE{230, 128, 26};
 // The form's ground on the engine's theme, near white.
 const Rgb FORM{243, 245, 250};
+
+// The template's game files: the folder its build copies whole into the resource folder.
+const char* const GAME_FILES = "assets/";
+// What a user adds after copying the template: a form in a folder of its own,
+// loaded and drawn by lines added to game.lua.
+const char* const NOTE_FORM =
+    "form note\n"
+    "{\n"
+    "    theme = res/ui/default.theme\n"
+    "    position = 420, 380\n"
+    "    size = 200, 80\n"
+    "}\n";
+const char* const NOTE_LINES =
+    "\n"
+    "local note = nil\n"
+    "local initializeTemplate, renderTemplate = initialize, render\n"
+    "function initialize()\n"
+    "    initializeTemplate()\n"
+    "    note = Form.create(\"forms/note.form\")\n"
+    "end\n"
+    "function render(elapsedTime)\n"
+    "    renderTemplate(elapsedTime)\n"
+    "    note:draw()\n"
+    "end\n";
+// A pixel inside the note form and clear of everything else.
+const int NOTE_X = 520;
+const int NOTE_Y = 420;
 
 // Window pixels (640 by 480, an orthographic view 8 units wide, so 80 pixels a
 // unit): the square covers 240..400 across at first and moves 80 to the right
@@ -69,9 +97,13 @@ protected:
         const std::string prefix = " -DCMAKE_PREFIX_PATH=" + quoted(root + "prefix");
         if (!run({cmake + " --install " + quoted(PACKAGE_BUILD_DIR) + " --prefix " + quoted(root + "prefix")}))
             return;
-        // What a user types: the template built with only the prefix.
-        templateBuilt = run({cmake + " -S " + quoted(GAME_TEMPLATE_DIR) + " -B " + quoted(root + "game") + prefix,
-                             cmake + " --build " + quoted(root + "game") + " --parallel 2"});
+        // What a user types: the template copied, a file of their own added, built with only the prefix.
+        std::filesystem::copy(GAME_TEMPLATE_DIR, root + "mygame", std::filesystem::copy_options::recursive);
+        const std::string gameFiles = std::string("mygame/") + GAME_FILES;
+        files->write(gameFiles + "forms/note.form", NOTE_FORM);
+        std::ofstream(root + gameFiles + "game.lua", std::ios::app) << NOTE_LINES;
+        templateBuilt = run({cmake + " -S " + quoted(root + "mygame") + " -B " + quoted(root + "mygame/build") + prefix,
+                             cmake + " --build " + quoted(root + "mygame/build") + " --parallel 2"});
         ownLuaBuilt = run({cmake + " -S " + quoted(OWN_LUA_GAME_DIR) + " -B " + quoted(root + "own-lua") + prefix,
                            cmake + " --build " + quoted(root + "own-lua") + " --parallel 2"});
     }
@@ -97,7 +129,7 @@ protected:
         return true;
     }
 
-    static std::string game() { return files->path() + "game/mygame"; }
+    static std::string game() { return files->path() + "mygame/build/mygame"; }
 
     static gameplay::test::TempDir* files;
     static bool templateBuilt;
@@ -128,7 +160,7 @@ std::vector<std::string> gameReports(const std::string& log)
 
 }
 
-TEST_F(Package, TheTemplateGameDrawsItsSquareAndFormMovesItOnAClickAndQuitsOnEscape)
+TEST_F(Package, TheTemplateGameDrawsItsSquareItsFormsAndTheUsersMovesTheSquareOnAClickAndQuitsOnEscape)
 {
     ASSERT_TRUE(templateBuilt) << buildLog;
     // Found from the executable's folder, like a user's run.
@@ -157,6 +189,7 @@ TEST_F(Package, TheTemplateGameDrawsItsSquareAndFormMovesItOnAClickAndQuitsOnEsc
     EXPECT_TRUE(isNear(*before, RIGHT_OF_MIDDLE, MIDDLE_ROW, BACKGROUND));
     EXPECT_TRUE(isNear(*before, 200, 10, FORM));
     EXPECT_TRUE(isNear(*before, 320, 10, BACKGROUND));
+    EXPECT_TRUE(isNear(*before, NOTE_X, NOTE_Y, FORM));
     // One click: a unit to the right.
     EXPECT_TRUE(isNear(*after, LEFT_OF_MIDDLE, MIDDLE_ROW, BACKGROUND));
     EXPECT_TRUE(isNear(*after, RIGHT_OF_MIDDLE, MIDDLE_ROW, SQUARE));
