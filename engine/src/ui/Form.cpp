@@ -299,7 +299,7 @@ void Form::clearFocus()
     setFocusControl(nullptr);
 }
 
-void Form::setFocusControl(Control* control)
+void Form::setFocusControl(Control* control, bool reveal)
 {
     RefHold held;
     // The new focus and its tree are held before anyone hears of the move: a FOCUS_LOST
@@ -323,7 +323,8 @@ void Form::setFocusControl(Control* control)
     if (Container* parent = control->_parent)
     {
         parent->_activeControl = control;
-        scrollIntoView(control);
+        if (reveal)
+            scrollIntoView(control);
     }
 }
 
@@ -621,7 +622,8 @@ void Form::pressFocus(Control* control)
         return;
     if (control->isContainer() && _focusControl && _focusControl->isChild(control))
         return;
-    setFocusControl(control);
+    // What the pointer pressed is where the pointer is: scrolling it into view would slide it from under it.
+    setFocusControl(control, false);
 }
 
 bool Form::offerPointerEvent(Control* control, bool mouse, int evt, int x, int y, int param)

@@ -27,8 +27,9 @@ class SpriteBatch;
  * consumes reaches neither the game nor scripts. Ten contact slots (the
  * mouse uses slot 0) remember the control each pointer presses or hovers.
  * A press gives the focus to the control pressed when it takes the focus
- * (a container takes it itself, not for a child); a press on one that does
- * not leaves the focus where it is, and one beside every form clears it.
+ * (a container takes it itself, not for a child), without scrolling it into
+ * view; a press on one that does not leaves the focus where it is, and one
+ * beside every form clears it.
  *
  * Forms are read from ".form" files:
  *
@@ -167,10 +168,10 @@ private:
     /**
      * Moves the focus: the old focus control is marked state-dirty and told
      * FOCUS_LOST, then control (if any) is marked state-dirty and told
-     * FOCUS_GAINED, becomes its parent's active control and is scrolled
-     * into the parent's view.
+     * FOCUS_GAINED, becomes its parent's active control and, when reveal is
+     * set, is scrolled into the parent's view.
      */
-    static void setFocusControl(Control* control);
+    static void setFocusControl(Control* control, bool reveal = true);
 
     /** Drops the focus, with FOCUS_LOST, when it is on control or inside it; frees the slots holding control. */
     static void controlHiddenOrDisabled(Control* control);
@@ -201,7 +202,8 @@ private:
     static bool dispatchPointerEvent(bool mouse, int evt, int x, int y, int param);
     static bool offerPointerEvent(Control* control, bool mouse, int evt, int x, int y, int param);
 
-    // The focus a press on control gives: to control itself when it takes the focus, else none moves.
+    // The focus a press on control gives: to control itself when it takes the focus, else none moves; it does
+    // not scroll control into view.
     static void pressFocus(Control* control);
 
     static bool pollGamepad(Gamepad* gamepad);

@@ -284,10 +284,12 @@ TEST_F(FormInputTest, APressFocusesTheControlPressedOnlyWhenItTakesTheFocus)
     TestContainer* panel = box(f.get(), "panel", Rectangle(0, 0, 100, 100));
     target(panel, "plain", Rectangle(0, 0, 20, 20), false);
     target(panel, "field", Rectangle(0, 30, 20, 20));
-    // A list takes the focus (it scrolls); its rows do not, but its last one, out of view, does.
+    // A list takes the focus (it scrolls); its rows do not, but one cut by its lower edge and its last one, out
+    // of view, do.
     TestContainer* list = box(f.get(), "list", Rectangle(100, 0, 100, 100));
     list->setScroll(Container::SCROLL_VERTICAL);
     target(list, "row", Rectangle(0, 0, 100, 30), false);
+    target(list, "cut", Rectangle(0, 85, 100, 30));
     target(list, "bottom", Rectangle(0, 200, 100, 30));
     Released<Form> bare = form("bare", Rectangle(300, 0, 100, 100));
     target(bare.get(), "label", Rectangle(0, 0, 20, 20), false);
@@ -311,7 +313,10 @@ TEST_F(FormInputTest, APressFocusesTheControlPressedOnlyWhenItTakesTheFocus)
         // A container that takes the focus takes it itself.
         {"on the list's background", 150, 60, "list", {"field FOCUS_LOST", "list FOCUS_GAINED"}},
         {"on a row of the focused list", 150, 15, "list", {"row PRESS", "row RELEASE", "row CLICK"}},
-        {"outside every form", 500, 500, "(none)", {"list FOCUS_LOST"}},
+        // Focused where it was pressed: scrolled into view, it would slide from under the pointer.
+        {"on a control cut by the list's edge", 150, 92, "cut",
+         {"cut PRESS", "list FOCUS_LOST", "cut FOCUS_GAINED", "cut RELEASE", "cut CLICK"}},
+        {"outside every form", 500, 500, "(none)", {"cut FOCUS_LOST"}},
     };
     for (const auto& c : cases)
     {
