@@ -64,6 +64,17 @@ int depth(const Control* control)
     return deepest;
 }
 
+// Whether gamepad is still in the registry: focus reactions may remove a pad the form is reading.
+bool registered(const Gamepad* gamepad)
+{
+    for (unsigned int index = 0; index < Gamepad::getGamepadCount(); ++index)
+    {
+        if (Gamepad::getGamepad(index, false) == gamepad)
+            return true;
+    }
+    return false;
+}
+
 // The top of the tree holding control: its form, or the topmost container.
 Control* rootOf(Control* control)
 {
@@ -751,6 +762,9 @@ bool Form::dispatchGamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, uns
             continue;
         if (control->gamepadEvent(evt, gamepad, analogIndex))
             return true;
+        // A reaction removed the pad: no one else may be handed it, the game included.
+        if (!registered(gamepad))
+            return true;
     }
     return false;
 }
@@ -811,10 +825,12 @@ bool Form::pollGamepad(Gamepad* gamepad)
                 directionHeld = true;
                 if (sinceLastMove > FOCUS_REPEAT_DELAY && parent->shiftFocus(entry.direction))
                     _lastFocusMove = now;
+                if (!registered(gamepad))
+                    break;
             }
         }
 
-        if (scroller && joysticks > 0)
+        if (scroller && joysticks > 0 && registered(gamepad))
         {
             Vector2 scroll = stick;
             if (joysticks >= 2)

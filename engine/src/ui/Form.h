@@ -206,6 +206,7 @@ private:
     // not scroll control into view.
     static void pressFocus(Control* control);
 
+    // A focus move's reactions may remove the pad: the poll reads it no more once it has left the registry.
     static bool pollGamepad(Gamepad* gamepad);
 
     // Scrolls control's parent so that control is wholly inside its view.

@@ -113,6 +113,16 @@ public:
         return consumeKeys;
     }
 
+    /** Runs onGamepad, consuming nothing. */
+    bool gamepadEvent(Gamepad::GamepadEvent, Gamepad*, unsigned int) override
+    {
+        if (onGamepad)
+            onGamepad();
+        return false;
+    }
+
+    std::function<void()> onGamepad;
+
 private:
     void note(const std::string& line)
     {
@@ -829,6 +839,27 @@ TEST_F(FormGamepadTest, AFocusMoveSurvivesAFocusLostReactionRemovingWhatItWorksO
             lua_gc(state, LUA_GCCOLLECT, 0);
         }
     }
+}
+
+// A focus control's handler of a pad event may unplug the pad: the event then reaches neither its ancestors
+// nor the game, which would read the pad. Run under the sanitizers.
+TEST_F(FormGamepadTest, APadEventWhoseHandlerUnplugsThePadGoesNoFurther)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    Target* button = target(f.get(), "button", Rectangle(10, 10, 40, 20));
+    f->update(0.0f);
+    ASSERT_TRUE(button->setFocus());
+    Gamepad* gamepad = pad(2);
+    game->take();
+    int handled = 0;
+    button->onGamepad = [&handled] {
+        ++handled;
+        Platform::gamepadEventDisconnectedInternal(1);
+    };
+    gamepad->setJoystickValue(0, 0.5f, 0.0f);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(Gamepad::getGamepadCount(), 0u);
+    EXPECT_EQ(game->take(), Strings{"gamepadEvent 1 1"});
 }
 
 }
