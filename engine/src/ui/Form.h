@@ -167,11 +167,20 @@ private:
 
     /**
      * Moves the focus: the old focus control is marked state-dirty and told
-     * FOCUS_LOST, then control (if any) is marked state-dirty and told
-     * FOCUS_GAINED, becomes its parent's active control and, when reveal is
-     * set, is scrolled into the parent's view.
+     * FOCUS_LOST, then control (if any) is marked state-dirty, becomes its
+     * parent's active control, is scrolled into the parent's view when
+     * reveal is set, and is told FOCUS_GAINED. The focus is written before
+     * each is told, and a move asked for by a reaction replaces this one
+     * instead of nesting in it: the focus ends where the last reaction sent
+     * it, each control hears FOCUS_GAINED at most once a move, and one told
+     * FOCUS_GAINED that does not keep the focus is told FOCUS_LOST. A target
+     * the reactions removed, hid, disabled or made unfocusable (itself or a
+     * container above it) leaves the focus nowhere.
      */
     static void setFocusControl(Control* control, bool reveal = true);
+
+    // Whether control can hold the focus: it takes the focus, and it and every ancestor are visible and enabled.
+    static bool takesFocus(const Control* control);
 
     /** Drops the focus, with FOCUS_LOST, when it is on control or inside it; frees the slots holding control. */
     static void controlHiddenOrDisabled(Control* control);
