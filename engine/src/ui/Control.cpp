@@ -861,17 +861,17 @@ void Control::setEnabled(bool enabled)
 {
     if (enabled == isEnabled())
         return;
-    // As in setVisible: a FOCUS_LOST reaction may remove this control.
+    // As in setVisible: a FOCUS_LOST reaction may remove this control, and sees it disabled already.
     const RefHold hold(this);
-    if (!enabled)
-        Form::controlHiddenOrDisabled(this);
     _state = enabled ? NORMAL : DISABLED;
     setDirty(DIRTY_STATE);
+    if (!enabled)
+        Form::controlHiddenOrDisabled(this);
 }
 
 bool Control::setFocus()
 {
-    if (!_canFocus || hasFocus())
+    if (hasFocus() || !Form::takesFocus(this))
         return false;
     Form::setFocusControl(this);
     return true;

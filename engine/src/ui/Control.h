@@ -355,11 +355,16 @@ public:
 
     /**
      * Moves between NORMAL and DISABLED; nothing when already so. Disabling
-     * makes the form drop the focus when it is on this control or inside it.
+     * makes the form drop the focus when it is on this control or inside it,
+     * after the state is written.
      */
     virtual void setEnabled(bool enabled);
 
-    /** Asks the form to make this the focus control; false when it cannot take focus or already has it. */
+    /**
+     * Asks the form to make this the focus control; false when it already
+     * has it or cannot take it (it does not take the focus, or it or an
+     * ancestor is hidden or disabled).
+     */
     virtual bool setFocus();
 
     virtual bool isContainer() const;

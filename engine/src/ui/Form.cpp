@@ -46,6 +46,27 @@ bool _shiftKeyDown = false;
 double _lastFocusMove = 0.0;
 bool _gamepadScrolling = false;
 
+// The focus move asked for last; target and root (the top of the target's tree when asked for) are held.
+struct FocusRequest
+{
+    Control* target;
+    Control* root;
+    bool reveal;
+    bool pending;
+};
+FocusRequest _focusRequest = {};
+
+// Whether a focus move is telling its listeners; set for the life of the outermost setFocusControl.
+bool _focusMoving = false;
+
+struct FocusMove
+{
+    FocusMove() { _focusMoving = true; }
+    ~FocusMove() { _focusMoving = false; }
+    FocusMove(const FocusMove&) = delete;
+    FocusMove& operator=(const FocusMove&) = delete;
+};
+
 // A clip without area (a control wholly outside its parent's view, a form off the screen) is hit nowhere.
 bool hits(const Rectangle& clip, int x, int y)
 {
@@ -62,6 +83,23 @@ int depth(const Control* control)
             deepest = std::max(deepest, depth(child) + 1);
     }
     return deepest;
+}
+
+// Whether input can reach control: it and every ancestor are visible and enabled.
+bool reachable(const Control* control)
+{
+    return control->isVisibleInHierarchy() && control->isEnabledInHierarchy();
+}
+
+// Whether gamepad is still in the registry: focus reactions may remove a pad the form is reading.
+bool registered(const Gamepad* gamepad)
+{
+    for (unsigned int index = 0; index < Gamepad::getGamepadCount(); ++index)
+    {
+        if (Gamepad::getGamepad(index, false) == gamepad)
+            return true;
+    }
+    return false;
 }
 
 // The top of the tree holding control: its form, or the topmost container.
@@ -299,31 +337,81 @@ void Form::clearFocus()
     setFocusControl(nullptr);
 }
 
-void Form::setFocusControl(Control* control)
+bool Form::takesFocus(const Control* control)
 {
-    RefHold held;
-    // The new focus and its tree are held before anyone hears of the move: a FOCUS_LOST
-    // reaction may remove it, its container or the old focus.
-    Control* root = control ? rootOf(control) : nullptr;
-    held.hold(control);
-    held.hold(root);
-    if (Control* previous = held.hold(_focusControl))
-    {
-        previous->setDirty(DIRTY_STATE);
-        previous->notifyListeners(Control::Listener::FOCUS_LOST);
-    }
-    // A control that left its tree meanwhile does not take the focus.
-    if (control && rootOf(control) != root)
-        control = nullptr;
-    _focusControl = control;
-    if (!control)
+    return control->_canFocus && reachable(control);
+}
+
+void Form::setFocusControl(Control* control, bool reveal)
+{
+    // A move asked for while another is telling its listeners replaces that one: the loop below, already
+    // running further up the stack, carries it out once the listener returns.
+    hold(_focusRequest.target, control);
+    hold(_focusRequest.root, control ? rootOf(control) : nullptr);
+    _focusRequest.reveal = reveal;
+    _focusRequest.pending = true;
+    if (_focusMoving)
         return;
-    control->setDirty(DIRTY_STATE);
-    control->notifyListeners(Control::Listener::FOCUS_GAINED);
-    if (Container* parent = control->_parent)
+
+    // Everything told of the move, and the tree each target was in when asked for, are held to the end.
+    RefHold held;
+    const FocusMove move;
+    // The control last told FOCUS_GAINED that still has the focus.
+    Control* holder = held.hold(_focusControl);
+    std::vector<const Control*> gained;
+    while (_focusRequest.pending)
     {
-        parent->_activeControl = control;
-        scrollIntoView(control);
+        _focusRequest.pending = false;
+        Control* target = held.hold(_focusRequest.target);
+        Control* root = held.hold(_focusRequest.root);
+        drop(_focusRequest.target);
+        drop(_focusRequest.root);
+        reveal = _focusRequest.reveal;
+
+        // Each control hears FOCUS_GAINED at most once a move: reactions sending the focus back and forth
+        // between controls end with it where it is.
+        if (target != holder && std::find(gained.begin(), gained.end(), target) != gained.end())
+        {
+            target = holder;
+            root = holder ? rootOf(holder) : nullptr;
+        }
+        if (target == holder && (!holder || takesFocus(holder)))
+        {
+            _focusControl = holder;
+            continue;
+        }
+
+        // The state first: FOCUS_LOST's reactions see where the focus is going.
+        _focusControl = target;
+        if (Control* leaving = holder)
+        {
+            holder = nullptr;
+            leaving->setDirty(DIRTY_STATE);
+            leaving->notifyListeners(Control::Listener::FOCUS_LOST);
+            // A reaction sent the focus elsewhere: this target was never told anything.
+            if (_focusRequest.pending)
+                continue;
+        }
+        // The reactions may have removed, hidden or disabled the target, or taken its focus away.
+        if (target && (rootOf(target) != root || !takesFocus(target)))
+            target = nullptr;
+        _focusControl = target;
+        if (!target)
+            continue;
+
+        gained.push_back(target);
+        holder = target;
+        target->setDirty(DIRTY_STATE);
+        if (Container* parent = target->_parent)
+        {
+            parent->_activeControl = target;
+            if (reveal)
+                scrollIntoView(target);
+        }
+        target->notifyListeners(Control::Listener::FOCUS_GAINED);
+        // A reaction that removed it took the focus from it without a word.
+        if (_focusControl != holder)
+            holder = nullptr;
     }
 }
 
@@ -352,16 +440,14 @@ void Form::scrollIntoView(Control* control)
 
 void Form::controlHiddenOrDisabled(Control* control)
 {
+    // The slots first: FOCUS_LOST's reactions find the control out of them.
+    for (Control*& slot : _activeControls)
+    {
+        if (slot == control)
+            slot = nullptr;
+    }
     if (_focusControl && (_focusControl == control || _focusControl->isChild(control)))
         setFocusControl(nullptr);
-    if (control->_state == ACTIVE || control->_state == HOVER)
-    {
-        for (Control*& slot : _activeControls)
-        {
-            if (slot == control)
-                slot = nullptr;
-        }
-    }
 }
 
 void Form::controlDisposed(Control* control)
@@ -621,7 +707,8 @@ void Form::pressFocus(Control* control)
         return;
     if (control->isContainer() && _focusControl && _focusControl->isChild(control))
         return;
-    setFocusControl(control);
+    // What the pointer pressed is where the pointer is: scrolling it into view would slide it from under it.
+    setFocusControl(control, false);
 }
 
 bool Form::offerPointerEvent(Control* control, bool mouse, int evt, int x, int y, int param)
@@ -712,7 +799,8 @@ bool Form::dispatchGamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, uns
     RefHold held;
     Control* focus = held.hold(_focusControl);
     const bool select = gamepad->isButtonDown(Gamepad::BUTTON_A) || gamepad->isButtonDown(Gamepad::BUTTON_X);
-    if (evt == Gamepad::BUTTON_EVENT)
+    // A disabled or hidden focus is not pressed.
+    if (evt == Gamepad::BUTTON_EVENT && reachable(focus))
     {
         Control*& slot = _activeControls[0];
         if (select && focus->_state != ACTIVE)
@@ -748,6 +836,9 @@ bool Form::dispatchGamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, uns
         if (!control->isEnabled() || !control->isVisible())
             continue;
         if (control->gamepadEvent(evt, gamepad, analogIndex))
+            return true;
+        // A reaction removed the pad: no one else may be handed it, the game included.
+        if (!registered(gamepad))
             return true;
     }
     return false;
@@ -809,10 +900,12 @@ bool Form::pollGamepad(Gamepad* gamepad)
                 directionHeld = true;
                 if (sinceLastMove > FOCUS_REPEAT_DELAY && parent->shiftFocus(entry.direction))
                     _lastFocusMove = now;
+                if (!registered(gamepad))
+                    break;
             }
         }
 
-        if (scroller && joysticks > 0)
+        if (scroller && joysticks > 0 && registered(gamepad))
         {
             Vector2 scroll = stick;
             if (joysticks >= 2)

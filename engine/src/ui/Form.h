@@ -27,8 +27,9 @@ class SpriteBatch;
  * consumes reaches neither the game nor scripts. Ten contact slots (the
  * mouse uses slot 0) remember the control each pointer presses or hovers.
  * A press gives the focus to the control pressed when it takes the focus
- * (a container takes it itself, not for a child); a press on one that does
- * not leaves the focus where it is, and one beside every form clears it.
+ * (a container takes it itself, not for a child), without scrolling it into
+ * view; a press on one that does not leaves the focus where it is, and one
+ * beside every form clears it.
  *
  * Forms are read from ".form" files:
  *
@@ -166,11 +167,20 @@ private:
 
     /**
      * Moves the focus: the old focus control is marked state-dirty and told
-     * FOCUS_LOST, then control (if any) is marked state-dirty and told
-     * FOCUS_GAINED, becomes its parent's active control and is scrolled
-     * into the parent's view.
+     * FOCUS_LOST, then control (if any) is marked state-dirty, becomes its
+     * parent's active control, is scrolled into the parent's view when
+     * reveal is set, and is told FOCUS_GAINED. The focus is written before
+     * each is told, and a move asked for by a reaction replaces this one
+     * instead of nesting in it: the focus ends where the last reaction sent
+     * it, each control hears FOCUS_GAINED at most once a move, and one told
+     * FOCUS_GAINED that does not keep the focus is told FOCUS_LOST. A target
+     * the reactions removed, hid, disabled or made unfocusable (itself or a
+     * container above it) leaves the focus nowhere.
      */
-    static void setFocusControl(Control* control);
+    static void setFocusControl(Control* control, bool reveal = true);
+
+    // Whether control can hold the focus: it takes the focus, and it and every ancestor are visible and enabled.
+    static bool takesFocus(const Control* control);
 
     /** Drops the focus, with FOCUS_LOST, when it is on control or inside it; frees the slots holding control. */
     static void controlHiddenOrDisabled(Control* control);
@@ -201,9 +211,11 @@ private:
     static bool dispatchPointerEvent(bool mouse, int evt, int x, int y, int param);
     static bool offerPointerEvent(Control* control, bool mouse, int evt, int x, int y, int param);
 
-    // The focus a press on control gives: to control itself when it takes the focus, else none moves.
+    // The focus a press on control gives: to control itself when it takes the focus, else none moves; it does
+    // not scroll control into view.
     static void pressFocus(Control* control);
 
+    // A focus move's reactions may remove the pad: the poll reads it no more once it has left the registry.
     static bool pollGamepad(Gamepad* gamepad);
 
     // Scrolls control's parent so that control is wholly inside its view.

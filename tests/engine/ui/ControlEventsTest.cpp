@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -257,6 +258,20 @@ TEST_F(ControlEventsTest, FocusMovesWithLostThenGainedAndBothStatesDirty)
 
     EXPECT_FALSE(unfocusable->setFocus());
     EXPECT_EQ(Form::getFocusControl(), nullptr);
+    // Nor does a hidden or a disabled one, or one in a hidden or disabled container.
+    for (const char* how : {"hidden", "disabled", "in a hidden container", "in a disabled container"})
+    {
+        Released<TestContainer> container(new TestContainer());
+        TestControl* control = adopt(container.get(), new TestControl());
+        control->setCanFocus(true);
+        Control* changed = std::strstr(how, "container") ? static_cast<Control*>(container.get()) : control;
+        if (std::strstr(how, "hidden"))
+            changed->setVisible(false);
+        else
+            changed->setEnabled(false);
+        EXPECT_FALSE(control->setFocus()) << how;
+        EXPECT_EQ(Form::getFocusControl(), nullptr) << how;
+    }
 
     ASSERT_TRUE(first->setFocus());
     EXPECT_TRUE(first->hasFocus());
@@ -296,11 +311,12 @@ TEST_F(ControlEventsTest, HoverReadsAsFocusOnlyWhileFocused)
     {
         Released<TestControl> control(new TestControl());
         control->setCanFocus(true);
-        control->setState(row.state);
+        // Focused first: a disabled control does not take the focus.
         if (row.focused)
         {
             ASSERT_TRUE(control->setFocus());
         }
+        control->setState(row.state);
         EXPECT_EQ(control->getState(), row.reported) << row.state << " " << row.focused;
     }
 }

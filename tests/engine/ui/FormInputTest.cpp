@@ -113,6 +113,16 @@ public:
         return consumeKeys;
     }
 
+    /** Runs onGamepad, consuming nothing. */
+    bool gamepadEvent(Gamepad::GamepadEvent, Gamepad*, unsigned int) override
+    {
+        if (onGamepad)
+            onGamepad();
+        return false;
+    }
+
+    std::function<void()> onGamepad;
+
 private:
     void note(const std::string& line)
     {
@@ -284,10 +294,12 @@ TEST_F(FormInputTest, APressFocusesTheControlPressedOnlyWhenItTakesTheFocus)
     TestContainer* panel = box(f.get(), "panel", Rectangle(0, 0, 100, 100));
     target(panel, "plain", Rectangle(0, 0, 20, 20), false);
     target(panel, "field", Rectangle(0, 30, 20, 20));
-    // A list takes the focus (it scrolls); its rows do not, but its last one, out of view, does.
+    // A list takes the focus (it scrolls); its rows do not, but one cut by its lower edge and its last one, out
+    // of view, do.
     TestContainer* list = box(f.get(), "list", Rectangle(100, 0, 100, 100));
     list->setScroll(Container::SCROLL_VERTICAL);
     target(list, "row", Rectangle(0, 0, 100, 30), false);
+    target(list, "cut", Rectangle(0, 85, 100, 30));
     target(list, "bottom", Rectangle(0, 200, 100, 30));
     Released<Form> bare = form("bare", Rectangle(300, 0, 100, 100));
     target(bare.get(), "label", Rectangle(0, 0, 20, 20), false);
@@ -311,7 +323,10 @@ TEST_F(FormInputTest, APressFocusesTheControlPressedOnlyWhenItTakesTheFocus)
         // A container that takes the focus takes it itself.
         {"on the list's background", 150, 60, "list", {"field FOCUS_LOST", "list FOCUS_GAINED"}},
         {"on a row of the focused list", 150, 15, "list", {"row PRESS", "row RELEASE", "row CLICK"}},
-        {"outside every form", 500, 500, "(none)", {"list FOCUS_LOST"}},
+        // Focused where it was pressed: scrolled into view, it would slide from under the pointer.
+        {"on a control cut by the list's edge", 150, 92, "cut",
+         {"cut PRESS", "list FOCUS_LOST", "cut FOCUS_GAINED", "cut RELEASE", "cut CLICK"}},
+        {"outside every form", 500, 500, "(none)", {"cut FOCUS_LOST"}},
     };
     for (const auto& c : cases)
     {
@@ -668,6 +683,13 @@ TEST_F(FormGamepadTest, ButtonXPressesAndClicksTheFocusControl)
 
     // A dispatch without a pad reads no buttons.
     EXPECT_FALSE(Form::dispatchGamepadEvent(Gamepad::BUTTON_EVENT, nullptr, 0));
+
+    // A focus disabled behind the form's back is not pressed.
+    button->setState(Control::DISABLED);
+    gamepad->setButtons(bit(Gamepad::BUTTON_X));
+    gamepad->setButtons(0);
+    EXPECT_EQ(log.take(), Strings{});
+    EXPECT_EQ(button->getState(), Control::DISABLED);
 }
 
 TEST_F(FormGamepadTest, AHeldDirectionRepeatsAfterMoreThan300Milliseconds)
@@ -824,6 +846,250 @@ TEST_F(FormGamepadTest, AFocusMoveSurvivesAFocusLostReactionRemovingWhatItWorksO
             lua_gc(state, LUA_GCCOLLECT, 0);
         }
     }
+}
+
+// Reactions to the events of a focus move may move the focus again, clear it, take it back, hide, disable or
+// un-focus the target or its container, or unplug the pad whose poll made the move. However the focus moves,
+// it ends where the last reaction sent it (or nowhere, when the target can no longer take it), and every
+// control hears FOCUS_LOST and FOCUS_GAINED in pairs, each at most once. A disabled target is not pressed by
+// the pad's select button afterwards. Each row runs from the controls' own hooks and from a script's
+// "controlEvent" function. Run under the sanitizers.
+TEST_F(FormGamepadTest, AReactionToAFocusMoveReplacesTheMove)
+{
+    using EventType = Control::Listener::EventType;
+    const EventType LOST = Control::Listener::FOCUS_LOST;
+    const EventType GAINED = Control::Listener::FOCUS_GAINED;
+
+    lua_State* state = game->getScriptController()->getLuaState();
+    // Unplugs the pad as the platform does when the device goes.
+    lua_register(state, "unplug", [](lua_State*) -> int {
+        Platform::gamepadEventDisconnectedInternal(1);
+        return 0;
+    });
+
+    // f holds box (scrolling, so the pad's poll reads the second stick after its move) with a (the focus),
+    // inner holding b (where TAB, the pad's DOWN and a press go), and c.
+    struct Tree
+    {
+        Control* a;
+        Control* inner;
+        Control* b;
+        Control* c;
+    };
+    Gamepad* gamepad = nullptr;
+    const struct
+    {
+        const char* how;
+        std::function<void(const Tree&)> move;
+    } moves[] = {
+        {"TAB", [](const Tree&) { key(Keyboard::KEY_CHAR, Keyboard::KEY_TAB); }},
+        {"setFocus", [](const Tree& tree) { tree.b->setFocus(); }},
+        {"a press",
+         [](const Tree&) {
+             mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, 30, 70);
+             mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 30, 70);
+         }},
+        {"the pad's DOWN",
+         [this, &gamepad](const Tree&) {
+             // Long after the previous row's move, which a pad without a focus does not forget.
+             frame(400);
+             gamepad->setButtons(bit(Gamepad::BUTTON_DOWN));
+             frame(16);
+             if (Gamepad::getGamepadCount() > 0)
+                 gamepad->setButtons(0);
+             frame(16);
+         }},
+    };
+
+    struct Trigger
+    {
+        const char* who;
+        EventType when;
+        std::function<void(const Tree&)> act;
+        const char* script;
+    };
+    const std::function<void(const Tree&)> unplug = [](const Tree&) {
+        Platform::gamepadEventDisconnectedInternal(1);
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Trigger> triggers;
+        std::string focus;
+        Strings events;
+    } reactions[] = {
+        {"a's FOCUS_LOST moves the focus elsewhere",
+         {{"a", LOST, [](const Tree& t) { t.c->setFocus(); }, "f:getControl('c'):setFocus()"}},
+         "c",
+         {"a FOCUS_LOST", "c FOCUS_GAINED"}},
+        {"a's FOCUS_LOST clears the focus",
+         {{"a", LOST, [](const Tree&) { Form::clearFocus(); }, "Form.clearFocus()"}},
+         "(none)",
+         {"a FOCUS_LOST"}},
+        {"a's FOCUS_LOST focuses a",
+         {{"a", LOST, [](const Tree& t) { t.a->setFocus(); }, "control:setFocus()"}},
+         "a",
+         {"a FOCUS_LOST", "a FOCUS_GAINED"}},
+        {"a's FOCUS_LOST hides the target",
+         {{"a", LOST, [](const Tree& t) { t.b->setVisible(false); }, "f:getControl('b'):setVisible(false)"}},
+         "(none)",
+         {"a FOCUS_LOST"}},
+        {"a's FOCUS_LOST disables the target",
+         {{"a", LOST, [](const Tree& t) { t.b->setEnabled(false); }, "f:getControl('b'):setEnabled(false)"}},
+         "(none)",
+         {"a FOCUS_LOST"}},
+        {"a's FOCUS_LOST un-focuses the target",
+         {{"a", LOST, [](const Tree& t) { t.b->setCanFocus(false); }, "f:getControl('b'):setCanFocus(false)"}},
+         "(none)",
+         {"a FOCUS_LOST"}},
+        {"a's FOCUS_LOST hides the target's container",
+         {{"a", LOST, [](const Tree& t) { t.inner->setVisible(false); }, "f:getControl('inner'):setVisible(false)"}},
+         "(none)",
+         {"a FOCUS_LOST"}},
+        {"a's FOCUS_LOST disables the target's container",
+         {{"a", LOST, [](const Tree& t) { t.inner->setEnabled(false); }, "f:getControl('inner'):setEnabled(false)"}},
+         "(none)",
+         {"a FOCUS_LOST"}},
+        {"a's FOCUS_LOST unplugs the pad", {{"a", LOST, unplug, "unplug()"}}, "b", {"a FOCUS_LOST", "b FOCUS_GAINED"}},
+        {"b's FOCUS_GAINED moves the focus elsewhere",
+         {{"b", GAINED, [](const Tree& t) { t.c->setFocus(); }, "f:getControl('c'):setFocus()"}},
+         "c",
+         {"a FOCUS_LOST", "b FOCUS_GAINED", "b FOCUS_LOST", "c FOCUS_GAINED"}},
+        {"b's FOCUS_GAINED clears the focus",
+         {{"b", GAINED, [](const Tree&) { Form::clearFocus(); }, "Form.clearFocus()"}},
+         "(none)",
+         {"a FOCUS_LOST", "b FOCUS_GAINED", "b FOCUS_LOST"}},
+        {"b's FOCUS_GAINED hides b",
+         {{"b", GAINED, [](const Tree& t) { t.b->setVisible(false); }, "control:setVisible(false)"}},
+         "(none)",
+         {"a FOCUS_LOST", "b FOCUS_GAINED", "b FOCUS_LOST"}},
+        {"b's FOCUS_GAINED sends the focus back",
+         {{"b", GAINED, [](const Tree& t) { t.a->setFocus(); }, "f:getControl('a'):setFocus()"}},
+         "a",
+         {"a FOCUS_LOST", "b FOCUS_GAINED", "b FOCUS_LOST", "a FOCUS_GAINED"}},
+        {"b's FOCUS_GAINED unplugs the pad", {{"b", GAINED, unplug, "unplug()"}}, "b", {"a FOCUS_LOST", "b FOCUS_GAINED"}},
+        // Each control is told FOCUS_GAINED once a move: sent back, the focus stays where it is.
+        {"b's and c's FOCUS_GAINED send the focus to each other",
+         {{"b", GAINED, [](const Tree& t) { t.c->setFocus(); }, "f:getControl('c'):setFocus()"},
+          {"c", GAINED, [](const Tree& t) { t.b->setFocus(); }, "f:getControl('b'):setFocus()"}},
+         "c",
+         {"a FOCUS_LOST", "b FOCUS_GAINED", "b FOCUS_LOST", "c FOCUS_GAINED"}},
+    };
+
+    for (const auto& move : moves)
+    {
+        for (const auto& reaction : reactions)
+        {
+            for (const bool script : {false, true})
+            {
+                SCOPED_TRACE(std::string(move.how) + ", " + reaction.what + (script ? ", from a script" : ""));
+                gamepad = pad(2);
+                Released<Form> f = form("f", Rectangle(0, 0, 300, 300));
+                TestContainer* outer = box(f.get(), "box", Rectangle(0, 0, 250, 250));
+                outer->setScroll(Container::SCROLL_VERTICAL);
+                Target* a = target(outer, "a", Rectangle(10, 10, 50, 20));
+                TestContainer* inner = box(outer, "inner", Rectangle(10, 50, 200, 60));
+                Target* b = target(inner, "b", Rectangle(0, 10, 50, 20));
+                Target* c = target(outer, "c", Rectangle(10, 150, 50, 20));
+                f->update(0.0f);
+                ASSERT_TRUE(a->setFocus());
+                log.take();
+                const Tree tree{a, inner, b, c};
+
+                bool armed = true;
+                std::string chunk = "armed = true\n"
+                                    "function react(control, evt)\n"
+                                    "    local f = Form.getForm('f')\n"
+                                    "    if not armed then return end\n";
+                for (const Trigger& trigger : reaction.triggers)
+                {
+                    chunk += std::string("    if control:getId() == '") + trigger.who + "' and evt == '" +
+                             eventName(trigger.when) + "' then " + trigger.script + " end\n";
+                }
+                chunk += "end\n";
+                ASSERT_EQ(luaL_dostring(state, chunk.c_str()), LUA_OK) << lua_tostring(state, -1);
+                for (Target* control : {a, b, c})
+                {
+                    if (script)
+                    {
+                        control->addScriptCallback("controlEvent", "react");
+                        continue;
+                    }
+                    control->onHook = [this, control, &armed, &reaction, &tree](EventType evt) {
+                        if (evt == Control::Listener::FOCUS_GAINED || evt == Control::Listener::FOCUS_LOST)
+                            log.record(control, evt);
+                        for (const Trigger& trigger : reaction.triggers)
+                        {
+                            if (armed && evt == trigger.when && std::string(control->getId()) == trigger.who)
+                                trigger.act(tree);
+                        }
+                    };
+                }
+
+                move.move(tree);
+                Strings focusEvents;
+                for (const std::string& line : log.take())
+                {
+                    if (line.find("FOCUS") != std::string::npos)
+                        focusEvents.push_back(line);
+                }
+                EXPECT_EQ(focusId(), reaction.focus);
+                EXPECT_EQ(focusEvents, reaction.events);
+                if (Control* focus = Form::getFocusControl())
+                {
+                    EXPECT_EQ(f->getControl(focus->getId()), focus);
+                    EXPECT_TRUE(focus->isVisibleInHierarchy() && focus->isEnabledInHierarchy() && focus->canFocus());
+                }
+
+                // The pad's select button presses the focus, and only it.
+                armed = false;
+                ASSERT_EQ(luaL_dostring(state, "armed = false"), LUA_OK);
+                if (Gamepad::getGamepadCount() > 0)
+                {
+                    const Control::State states[] = {a->getState(), b->getState(), c->getState()};
+                    gamepad->setButtons(bit(Gamepad::BUTTON_X));
+                    gamepad->setButtons(0);
+                    const Strings pressed = reaction.focus == "(none)"
+                                                ? Strings{}
+                                                : Strings{reaction.focus + " PRESS", reaction.focus + " RELEASE",
+                                                          reaction.focus + " CLICK"};
+                    EXPECT_EQ(log.take(), pressed);
+                    const Control* controls[] = {a, b, c};
+                    for (int i = 0; i < 3; ++i)
+                        EXPECT_EQ(controls[i]->getState(), states[i]) << controls[i]->getId();
+                }
+
+                Form::clearFocus();
+                Platform::gamepadEventDisconnectedInternal(1);
+                log.take();
+                takeInput();
+                game->take();
+                // The script's objects of this row's form hold it: collected, the next row's "f" is the only one.
+                lua_gc(state, LUA_GCCOLLECT, 0);
+            }
+        }
+    }
+}
+
+// A focus control's handler of a pad event may unplug the pad: the event then reaches neither its ancestors
+// nor the game, which would read the pad. Run under the sanitizers.
+TEST_F(FormGamepadTest, APadEventWhoseHandlerUnplugsThePadGoesNoFurther)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    Target* button = target(f.get(), "button", Rectangle(10, 10, 40, 20));
+    f->update(0.0f);
+    ASSERT_TRUE(button->setFocus());
+    Gamepad* gamepad = pad(2);
+    game->take();
+    int handled = 0;
+    button->onGamepad = [&handled] {
+        ++handled;
+        Platform::gamepadEventDisconnectedInternal(1);
+    };
+    gamepad->setJoystickValue(0, 0.5f, 0.0f);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(Gamepad::getGamepadCount(), 0u);
+    EXPECT_EQ(game->take(), Strings{"gamepadEvent 1 1"});
 }
 
 }
