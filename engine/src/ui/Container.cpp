@@ -8,6 +8,7 @@
 #include "math/Curve.h"
 #include "ui/AbsoluteLayout.h"
 #include "ui/ControlFactory.h"
+#include "ui/FiniteNumber.h"
 #include "ui/FlowLayout.h"
 #include "ui/Form.h"
 #include "ui/ThemeImage.h"
@@ -194,7 +195,7 @@ void Container::initialize(const char* typeName, Theme::Style* style, Properties
         if (properties->exists("scrollingFriction"))
             _scrollingFriction = properties->getFloat("scrollingFriction");
         if (properties->exists("scrollWheelSpeed"))
-            _scrollWheelSpeed = properties->getFloat("scrollWheelSpeed");
+            setScrollWheelSpeed(properties->getFloat("scrollWheelSpeed"));
 
         createChildControls(properties);
 
@@ -276,7 +277,7 @@ unsigned int Container::addControl(Control* control)
         int largest = 0;
         for (const Control* child : _controls)
             largest = std::max(largest, child->getFocusIndex());
-        control->setFocusIndex(largest + 1);
+        control->setFocusIndex(largest < MAX_FOCUS_INDEX ? largest + 1 : MAX_FOCUS_INDEX);
     }
 
     control->addRef();
@@ -884,7 +885,9 @@ float Container::getScrollingFriction() const
 
 void Container::setScrollWheelSpeed(float speed)
 {
-    _scrollWheelSpeed = speed;
+    // A notch moves the content by it: a NaN would stay in the scroll position, past every clamp.
+    if (!refusesNumber("setScrollWheelSpeed", "Container", _id.c_str(), "scroll wheel speed", speed))
+        _scrollWheelSpeed = speed;
 }
 
 float Container::getScrollWheelSpeed() const
