@@ -46,6 +46,7 @@
 #include "core/Properties.h"
 #include "graphics/RenderState.h"
 #include "input/Gamepad.h"
+#include "math/Truncate.h"
 #include "ui/Container.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -81,6 +82,10 @@ namespace
 {
 
 const unsigned int SIZE = 64;
+
+// The largest pointer coordinate the target derives from a control's bounds: far beyond any screen, and room
+// left for the offsets added to it.
+const int POINTER_LIMIT = 1 << 29;
 
 // What the target keeps alive across inputs: the context, the game, the engine's theme and a pad.
 struct World : fuzz::ThemeWorld
@@ -406,15 +411,18 @@ void exerciseTree(World& world, Properties* space, uint8_t choice)
     collectContainers(static_cast<Container*>(made), &containers);
     for (Container* container : containers)
     {
+        // Bounds may be huge, infinite or NaN (a width of 1e10 is a valid description): the points derived
+        // from them are clamped as the engine clamps its own, so that only the engine can stop the target.
         const Rectangle& bounds = container->getAbsoluteBounds();
-        const int x = int(bounds.width * 0.5f);
-        const int y = int(bounds.height * 0.5f);
+        const int x = truncateWithin(bounds.width * 0.5f, POINTER_LIMIT);
+        const int y = truncateWithin(bounds.height * 0.5f, POINTER_LIMIT);
+        const int right = truncateWithin(bounds.width, POINTER_LIMIT) - 5;
         container->scrollTouchEvent(Touch::TOUCH_PRESS, x, y, 0);
         container->scrollTouchEvent(Touch::TOUCH_MOVE, x + 7, y - 40, 0);
         container->scrollTouchEvent(Touch::TOUCH_RELEASE, x + 7, y - 40, 0);
-        container->scrollMouseEvent(Mouse::MOUSE_PRESS_LEFT_BUTTON, int(bounds.width) - 5, 2, 0);
-        container->scrollMouseEvent(Mouse::MOUSE_MOVE, int(bounds.width) - 5, 30, 0);
-        container->scrollMouseEvent(Mouse::MOUSE_RELEASE_LEFT_BUTTON, int(bounds.width) - 5, 30, 0);
+        container->scrollMouseEvent(Mouse::MOUSE_PRESS_LEFT_BUTTON, right, 2, 0);
+        container->scrollMouseEvent(Mouse::MOUSE_MOVE, right, 30, 0);
+        container->scrollMouseEvent(Mouse::MOUSE_RELEASE_LEFT_BUTTON, right, 30, 0);
         container->scrollMouseEvent(Mouse::MOUSE_WHEEL, x, y, (choice & 1) ? 2 : -3);
     }
     layOutAndDraw(form.get());

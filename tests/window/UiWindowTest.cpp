@@ -62,7 +62,8 @@ const char* const SCRIPT =
     "28 keydown 34\n"
     "30 keydown 48\n"         // TAB
     "31 mousemove 238 208\n"  // onto the focused button: a hovered focus control shows its focus look
-    "35 wheel 140 300 -1\n"   // towards the user over the list: down to its end
+    "35 wheel 140 300 -1\n"   // one notch towards the user over the list: 40 pixels down it
+    "40 wheel 140 300 -3\n"   // three more: down to its end
     "52 mousedown 520 300\n"  // beside the form
     "53 mouseup 520 300\n";
 const unsigned int BEFORE = 8;
@@ -274,6 +275,12 @@ TEST_F(UiWindow, ScriptedInputReachesTheControlsAndOnlyWhatTheyLeaveReachesTheGa
     EXPECT_GT(countNear(*tabbed, OK, ACCENT), 150);
     EXPECT_EQ(countNear(*after, OK, ACCENT), 0);
     EXPECT_EQ(countNear(*tabbed, BUTTON, ACCENT), 0);
+
+    // One notch moves the list 40 pixels; three more take it to its end, 46 pixels further: its 206
+    // pixels of rows in a view of 120.
+    EXPECT_EQ(startingWith(withForm, "scroll "),
+              (std::vector<std::string>{"scroll list 0 0", "scroll list 0 -40", "scroll list 0 -86"}))
+        << joined(withForm);
 
     // The list's last row shows once the wheel scrolled the list to its end; the rows stay inside the list.
     EXPECT_EQ(countNear(*tabbed, LAST_ROW_MARK, ACCENT), 0);

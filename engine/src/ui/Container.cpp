@@ -8,6 +8,7 @@
 #include "math/Curve.h"
 #include "ui/AbsoluteLayout.h"
 #include "ui/ControlFactory.h"
+#include "ui/FiniteNumber.h"
 #include "ui/FlowLayout.h"
 #include "ui/Form.h"
 #include "ui/ThemeImage.h"
@@ -39,6 +40,9 @@ const double THROW_WINDOW = 100.0;
 
 // Velocities below this, in pixels per second, stop a coasting content.
 const float MIN_VELOCITY = 100.0f;
+
+// A wheel notch moves the content as far as the wheel's speed goes in this time: 40 pixels at the default speed.
+const float WHEEL_NOTCH_SECONDS = 0.1f;
 
 const struct
 {
@@ -191,7 +195,7 @@ void Container::initialize(const char* typeName, Theme::Style* style, Properties
         if (properties->exists("scrollingFriction"))
             _scrollingFriction = properties->getFloat("scrollingFriction");
         if (properties->exists("scrollWheelSpeed"))
-            _scrollWheelSpeed = properties->getFloat("scrollWheelSpeed");
+            setScrollWheelSpeed(properties->getFloat("scrollWheelSpeed"));
 
         createChildControls(properties);
 
@@ -273,7 +277,7 @@ unsigned int Container::addControl(Control* control)
         int largest = 0;
         for (const Control* child : _controls)
             largest = std::max(largest, child->getFocusIndex());
-        control->setFocusIndex(largest + 1);
+        control->setFocusIndex(largest < MAX_FOCUS_INDEX ? largest + 1 : MAX_FOCUS_INDEX);
     }
 
     control->addRef();
@@ -881,7 +885,9 @@ float Container::getScrollingFriction() const
 
 void Container::setScrollWheelSpeed(float speed)
 {
-    _scrollWheelSpeed = speed;
+    // A notch moves the content by it: a NaN would stay in the scroll position, past every clamp.
+    if (!refusesNumber("setScrollWheelSpeed", "Container", _id.c_str(), "scroll wheel speed", speed))
+        _scrollWheelSpeed = speed;
 }
 
 float Container::getScrollWheelSpeed() const
@@ -943,6 +949,41 @@ void Container::startScrolling(float x, float y, bool resetTime)
         _lastFrameTime = Game::getAbsoluteTime();
 }
 
+Vector2 Container::visibleSize(State state) const
+{
+    // Both bars are taken off whichever the mode, as the content area's reductions do for the enabled ones.
+    const Theme::SideRegions& border = getBorder(state);
+    const Theme::SideRegions& padding = getPadding();
+    return Vector2(_absoluteBounds.width - border.left - border.right - padding.left - padding.right -
+                       regionWidth(getImage("verticalScrollBar", state)),
+                   _absoluteBounds.height - border.top - border.bottom - padding.top - padding.bottom -
+                       regionHeight(getImage("horizontalScrollBar", state)));
+}
+
+void Container::clampScrollPosition(const Vector2& visible)
+{
+    if (-_scrollPosition.x > _totalWidth - visible.x)
+    {
+        _scrollPosition.x = -(_totalWidth - visible.x);
+        _scrollingVelocity.x = 0.0f;
+    }
+    if (-_scrollPosition.y > _totalHeight - visible.y)
+    {
+        _scrollPosition.y = -(_totalHeight - visible.y);
+        _scrollingVelocity.y = 0.0f;
+    }
+    if (_scrollPosition.x > 0.0f)
+    {
+        _scrollPosition.x = 0.0f;
+        _scrollingVelocity.x = 0.0f;
+    }
+    if (_scrollPosition.y > 0.0f)
+    {
+        _scrollPosition.y = 0.0f;
+        _scrollingVelocity.y = 0.0f;
+    }
+}
+
 void Container::updateScroll()
 {
     if (_scroll == SCROLL_NONE)
@@ -965,13 +1006,9 @@ void Container::updateScroll()
         _totalHeight = std::max(_totalHeight, bounds.y + bounds.height + margin.bottom);
     }
 
-    // Both bars are taken off whichever the mode, as the content area's reductions do for the enabled ones.
-    const Theme::SideRegions& border = getBorder(state);
-    const Theme::SideRegions& padding = getPadding();
-    const float visibleWidth = _absoluteBounds.width - border.left - border.right - padding.left - padding.right -
-                               regionWidth(getImage("verticalScrollBar", state));
-    const float visibleHeight = _absoluteBounds.height - border.top - border.bottom - padding.top - padding.bottom -
-                                regionHeight(getImage("horizontalScrollBar", state));
+    const Vector2 visible = visibleSize(state);
+    const float visibleWidth = visible.x;
+    const float visibleHeight = visible.y;
 
     const Vector2 previous = _scrollPosition;
     if (_scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f)
@@ -990,26 +1027,7 @@ void Container::updateScroll()
         }
     }
 
-    if (-_scrollPosition.x > _totalWidth - visibleWidth)
-    {
-        _scrollPosition.x = -(_totalWidth - visibleWidth);
-        _scrollingVelocity.x = 0.0f;
-    }
-    if (-_scrollPosition.y > _totalHeight - visibleHeight)
-    {
-        _scrollPosition.y = -(_totalHeight - visibleHeight);
-        _scrollingVelocity.y = 0.0f;
-    }
-    if (_scrollPosition.x > 0.0f)
-    {
-        _scrollPosition.x = 0.0f;
-        _scrollingVelocity.x = 0.0f;
-    }
-    if (_scrollPosition.y > 0.0f)
-    {
-        _scrollPosition.y = 0.0f;
-        _scrollingVelocity.y = 0.0f;
-    }
+    clampScrollPosition(visible);
 
     // A bar needs content larger than a visible area that has room at all (a container smaller than its border
     // and padding has none); without content there is nothing to divide by.
@@ -1239,15 +1257,20 @@ bool Container::scrollMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelD
     case Mouse::MOUSE_MOVE:
         return scrollTouchEvent(Touch::TOUCH_MOVE, x, y, 0);
     case Mouse::MOUSE_WHEEL:
-        if (_scrollingVelocity.x == 0.0f && _scrollingVelocity.y == 0.0f)
-            _lastFrameTime = Game::getAbsoluteTime();
+    {
         _draggingVerticalBar = false;
         _draggingHorizontalBar = false;
         _scrolling = false;
-        _scrollingVelocity.y += static_cast<float>(wheelDelta) * _scrollWheelSpeed;
+        // The content moves at once, within its extent as the last step measured it, a part of a notch that
+        // part of the distance; a throw still coasting stops so that the notch moves it exactly.
+        const float notches = static_cast<float>(wheelDelta) / static_cast<float>(Mouse::WHEEL_DELTA_PER_NOTCH);
+        _scrollingVelocity.y = 0.0f;
+        _scrollPosition.y += notches * _scrollWheelSpeed * WHEEL_NOTCH_SECONDS;
+        clampScrollPosition(visibleSize(getState()));
         showScrollBars();
-        setDirty(DIRTY_BOUNDS);
+        setScrollDirty();
         return false;
+    }
     default:
         return false;
     }

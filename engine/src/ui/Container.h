@@ -179,7 +179,11 @@ public:
     void setScrollingFriction(float friction);
     float getScrollingFriction() const;
 
-    /** Velocity added per wheel step, in pixels per second; 400 by default. */
+    /**
+     * How fast the wheel scrolls, in pixels per second: one notch moves the
+     * content as far as this goes in a tenth of a second, 40 pixels at the
+     * default 400, and a part of a notch that part of it.
+     */
     void setScrollWheelSpeed(float speed);
     float getScrollWheelSpeed() const;
 
@@ -209,7 +213,8 @@ public:
 
     /**
      * The left button drags like a touch, or pages (a fifth of the content)
-     * and drags on the bars; the wheel adds velocity. Never consumes the event.
+     * and drags on the bars; the wheel moves the content up or down by its
+     * notches (see setScrollWheelSpeed). Never consumes the event.
      */
     bool scrollMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta);
 
@@ -319,6 +324,13 @@ private:
     bool shiftFocusSpatially(FocusDirection direction, Visited* visited);
     // Moves the focus into a child picked by a move: inside it when it is a container, else onto it.
     bool focusPicked(Control* picked, FocusDirection direction, Visited* visited);
+
+    // The content area's size less both bars' images, for state.
+    Vector2 visibleSize(State state) const;
+
+    // Keeps the scroll position within the content's extent, as the last scroll step measured it, for a view of
+    // that size; the motion stops on each axis it clamps.
+    void clampScrollPosition(const Vector2& visible);
 
     // Shows the bars at full opacity, stopping a fade-out.
     void showScrollBars();

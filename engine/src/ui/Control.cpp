@@ -7,6 +7,7 @@
 #include "math/Curve.h"
 #include "math/Truncate.h"
 #include "ui/Container.h"
+#include "ui/FiniteNumber.h"
 #include "ui/Form.h"
 #include "ui/ThemeImage.h"
 #include "ui/ThemeImageList.h"
@@ -233,28 +234,40 @@ void Control::setCoordinate(float* relative, float* pixel, unsigned int bit, flo
 
 void Control::setX(float x, bool percentage)
 {
+    if (refusesNumber("setX", "Control", _id.c_str(), "x", x))
+        return;
     setCoordinate(&_relativeBounds.x, &_bounds.x, BOUNDS_X_PERCENTAGE_BIT, x, percentage);
 }
 
 void Control::setY(float y, bool percentage)
 {
+    if (refusesNumber("setY", "Control", _id.c_str(), "y", y))
+        return;
     setCoordinate(&_relativeBounds.y, &_bounds.y, BOUNDS_Y_PERCENTAGE_BIT, y, percentage);
 }
 
 void Control::setWidth(float width, bool percentage)
 {
+    if (refusesNumber("setWidth", "Control", _id.c_str(), "width", width))
+        return;
     _autoSize = static_cast<AutoSize>(_autoSize & ~AUTO_SIZE_WIDTH);
     setCoordinate(&_relativeBounds.width, &_bounds.width, BOUNDS_WIDTH_PERCENTAGE_BIT, width, percentage);
 }
 
 void Control::setHeight(float height, bool percentage)
 {
+    if (refusesNumber("setHeight", "Control", _id.c_str(), "height", height))
+        return;
     _autoSize = static_cast<AutoSize>(_autoSize & ~AUTO_SIZE_HEIGHT);
     setCoordinate(&_relativeBounds.height, &_bounds.height, BOUNDS_HEIGHT_PERCENTAGE_BIT, height, percentage);
 }
 
 void Control::setPosition(float x, float y)
 {
+    // Both or neither: the pair turns both coordinates into pixels.
+    const bool refusedX = refusesNumber("setPosition", "Control", _id.c_str(), "x", x);
+    if (refusesNumber("setPosition", "Control", _id.c_str(), "y", y) || refusedX)
+        return;
     if (x != _relativeBounds.x || isXPercentage())
     {
         _relativeBounds.x = x;
@@ -420,6 +433,12 @@ int Control::getFocusIndex() const
 
 void Control::setFocusIndex(int focusIndex)
 {
+    if (focusIndex > MAX_FOCUS_INDEX)
+    {
+        GP_WARN("Focus index %d of control '%s' is above the largest, %d; the control takes %d.", focusIndex,
+                _id.c_str(), MAX_FOCUS_INDEX, MAX_FOCUS_INDEX);
+        focusIndex = MAX_FOCUS_INDEX;
+    }
     _focusIndex = focusIndex;
 }
 
@@ -560,12 +579,20 @@ Overlay* Control::getOverlay(State state) const
 
 void Control::setOpacity(float opacity, unsigned char states)
 {
+    if (refusesNumber("setOpacity", "Control", _id.c_str(), "opacity", opacity))
+        return;
     changeLook(states, [&](Overlay* overlay) { overlay->setOpacity(opacity); });
 }
 
 void Control::setBorder(float top, float bottom, float left, float right, unsigned char states)
 {
-    changeLook(states, [&](Overlay* overlay) { overlay->setBorder(top, bottom, left, right); });
+    // Checked once; each overlay then keeps its own side where the given one is refused.
+    const Theme::SideRegions given(top, bottom, left, right);
+    const unsigned int refused = refusedSides("setBorder", "Control", _id.c_str(), "border", given);
+    changeLook(states, [&](Overlay* overlay) {
+        const Theme::SideRegions sides = keepSides(given, refused, overlay->getBorder());
+        overlay->setBorder(sides.top, sides.bottom, sides.left, sides.right);
+    });
     setDirty(DIRTY_BOUNDS);
 }
 
@@ -720,17 +747,23 @@ bool Control::getTextRightToLeft(State state) const
 
 void Control::setMargin(float top, float bottom, float left, float right)
 {
+    const Theme::SideRegions sides =
+        finiteSides("setMargin", "Control", _id.c_str(), "margin", Theme::SideRegions(top, bottom, left, right),
+                    getMargin());
     ensureOwnStyle();
     if (_style)
-        _style->setMargin(top, bottom, left, right);
+        _style->setMargin(sides.top, sides.bottom, sides.left, sides.right);
     setDirty(DIRTY_BOUNDS);
 }
 
 void Control::setPadding(float top, float bottom, float left, float right)
 {
+    const Theme::SideRegions sides =
+        finiteSides("setPadding", "Control", _id.c_str(), "padding", Theme::SideRegions(top, bottom, left, right),
+                    getPadding());
     ensureOwnStyle();
     if (_style)
-        _style->setPadding(top, bottom, left, right);
+        _style->setPadding(sides.top, sides.bottom, sides.left, sides.right);
     setDirty(DIRTY_BOUNDS);
 }
 
@@ -1206,7 +1239,7 @@ void Control::initialize(const char* typeName, Theme::Style* style, Properties* 
     _zIndex = properties->exists("zIndex") ? properties->getInt("zIndex") : -1;
     if (properties->exists("canFocus"))
         _canFocus = properties->getBool("canFocus");
-    _focusIndex = properties->exists("focusIndex") ? properties->getInt("focusIndex") : -1;
+    setFocusIndex(properties->exists("focusIndex") ? properties->getInt("focusIndex") : -1);
 
     const CoordinateSetter setXFrom = [this](float value, bool percentage) { setX(value, percentage); };
     const CoordinateSetter setYFrom = [this](float value, bool percentage) { setY(value, percentage); };

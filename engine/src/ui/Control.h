@@ -14,6 +14,7 @@
 #include "math/Vector4.h"
 #include "ui/ThemeStyle.h"
 
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
@@ -238,7 +239,11 @@ public:
     /** On a change the parent sorts its children again. */
     void setZIndex(int zIndex);
 
-    /** Focus traversal order among siblings; -1 until a container assigns one, negative excludes. */
+    /**
+     * Focus traversal order among siblings; -1 until a container assigns
+     * one, negative excludes. INT_MAX becomes INT_MAX - 1, with a warning:
+     * the container gives the next control one more than the largest.
+     */
     int getFocusIndex() const;
     void setFocusIndex(int focusIndex);
 
@@ -524,6 +529,9 @@ protected:
     Theme::Skin* _skin;
 
 private:
+    // The largest focus index: one more than any index still fits in an int, as a container's next one must.
+    static constexpr int MAX_FOCUS_INDEX = INT_MAX - 1;
+
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 

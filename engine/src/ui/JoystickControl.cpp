@@ -115,10 +115,20 @@ void JoystickControl::updateValue()
     }
 }
 
+void JoystickControl::placeAbsoluteBase()
+{
+    _screenRegion.x = _clip.x + (_clip.width - _screenRegion.width) * 0.5f;
+    _screenRegion.y = _clip.y + (_clip.height - _screenRegion.height) * 0.5f;
+}
+
+Vector2 JoystickControl::displacementOf(float x, float y) const
+{
+    return Vector2(x + _absoluteBounds.x - (_screenRegion.x + _screenRegion.width * 0.5f),
+                   _screenRegion.y + _screenRegion.height * 0.5f - (y + _absoluteBounds.y));
+}
+
 bool JoystickControl::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
 {
-    const float w = _screenRegion.width;
-    const float h = _screenRegion.height;
     const float fx = static_cast<float>(x);
     const float fy = static_cast<float>(y);
     const bool tracked = _scrollContactIndex >= 0 && static_cast<unsigned int>(_scrollContactIndex) == contactIndex;
@@ -131,28 +141,24 @@ bool JoystickControl::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned i
         if (_relative)
         {
             // The base goes under the touch, in screen coordinates, wherever the control sits.
-            _screenRegion.x = fx + _absoluteBounds.x - w * 0.5f;
-            _screenRegion.y = fy + _absoluteBounds.y - h * 0.5f;
+            _screenRegion.x = fx + _absoluteBounds.x - _screenRegion.width * 0.5f;
+            _screenRegion.y = fy + _absoluteBounds.y - _screenRegion.height * 0.5f;
             _displacement.set(0.0f, 0.0f);
         }
         else
         {
-            _displacement.set(fx - w * 0.5f, h * 0.5f - fy);
+            // From the base where it is drawn, which a control larger than the base centres.
+            placeAbsoluteBase();
+            _displacement = displacementOf(fx, fy);
         }
         updateValue();
         return true;
     case Touch::TOUCH_MOVE:
         if (!tracked)
             break;
-        if (_relative)
-        {
-            _displacement.set(fx - (_screenRegion.x - _absoluteBounds.x) - w * 0.5f,
-                              -(fy - (_screenRegion.y - _absoluteBounds.y) - h * 0.5f));
-        }
-        else
-        {
-            _displacement.set(fx - w * 0.5f, h * 0.5f - fy);
-        }
+        if (!_relative)
+            placeAbsoluteBase();
+        _displacement = displacementOf(fx, fy);
         updateValue();
         return true;
     case Touch::TOUCH_RELEASE:
@@ -180,10 +186,7 @@ unsigned int JoystickControl::drawImages(Form* form, const Rectangle&)
     if (!batch)
         return 0;
     if (!_relative)
-    {
-        _screenRegion.x = _clip.x + (_clip.width - _screenRegion.width) * 0.5f;
-        _screenRegion.y = _clip.y + (_clip.height - _screenRegion.height) * 0.5f;
-    }
+        placeAbsoluteBase();
 
     auto drawPiece = [&](const Theme::ThemeImage* image, float x, float y, const Vector2& size) {
         const Theme::UVs& uvs = image->getUVs();

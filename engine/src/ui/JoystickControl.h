@@ -74,6 +74,12 @@ protected:
     /** Limits the displacement to the radius, derives the value and raises VALUE_CHANGED when it changed. */
     void updateValue();
 
+    /** An absolute base's top-left corner: the base centred in the control's clip, where it is drawn. */
+    void placeAbsoluteBase();
+
+    /** The displacement of a touch at (x, y), from the control's top-left corner, from the base's centre; y up. */
+    Vector2 displacementOf(float x, float y) const;
+
     /**
      * Where the knob is drawn, in screen coordinates: centred on the base at
      * rest, and on the base's centre plus the displacement while touched.
@@ -83,7 +89,8 @@ protected:
 
     float _radius;
     bool _relative;
-    // The base's size, and in relative mode its top-left corner in screen coordinates.
+    // The base's size and its top-left corner in screen coordinates: under the touch in relative mode, centred in
+    // the clip in absolute mode.
     Rectangle _screenRegion;
     Vector2 _value;
     Vector2 _displacement;

@@ -19,8 +19,8 @@ namespace
 
 // The share of the range one arrow press moves without a step, and one stick frame at full deflection.
 constexpr float FINE_STEP = 0.005f;
-// The share of the range one wheel notch moves.
-constexpr float WHEEL_STEP = 0.1f;
+// The share of the range one wheel notch moves, when that is at least a step.
+constexpr double WHEEL_SHARE = 0.1;
 
 float regionHeight(const Theme::ThemeImage* image)
 {
@@ -52,7 +52,7 @@ Slider::Slider()
     : _min(0.0f), _max(0.0f), _step(0.0f), _value(0.0f), _gamepadDelta(0.0f), _minImage(nullptr),
       _maxImage(nullptr), _trackImage(nullptr), _markerImage(nullptr), _valueTextVisible(false),
       _valueTextAlignment(Font::ALIGN_BOTTOM_HCENTER), _valueTextPrecision(0), _trackHeight(0.0f),
-      _gamepadValue(0.0f)
+      _gamepadValue(0.0f), _wheelValue(0.0f)
 {
     _canFocus = true;
 }
@@ -101,9 +101,14 @@ float Slider::getStep() const
     return _step;
 }
 
+float Slider::clamp(float value) const
+{
+    return value < _min ? _min : std::min(_max, value);
+}
+
 void Slider::setValue(float value)
 {
-    const float clamped = value < _min ? _min : std::min(_max, value);
+    const float clamped = clamp(value);
     // A NaN on either side compares unequal, so it counts as a change.
     if (clamped != _value)
     {
@@ -222,8 +227,17 @@ bool Slider::mouseEvent(Mouse::MouseEvent evt, int, int, int wheelDelta)
         if (ancestor->getScroll() != Container::SCROLL_NONE)
             return false;
     }
+    // A notch moves a tenth of the range, or one step when that is more: a tenth of the range that is less than
+    // half a step would snap back where it started.
+    const double step = _step > 0.0f ? static_cast<double>(_step) : 0.0;
+    const double notch = std::max(std::fabs(span(_min, _max)) * WHEEL_SHARE, step);
     const double notches = static_cast<double>(wheelDelta) / Mouse::WHEEL_DELTA_PER_NOTCH;
-    setValue(snap(toFloat(_value + notches * span(_min, _max) * WHEEL_STEP)));
+    // Parts of a notch (a trackpad's) add up in the unsnapped position until they reach a step. A value moved
+    // another way since, or a changed range or step, starts the sum again from the value.
+    if (clamp(snap(_wheelValue)) != _value)
+        _wheelValue = _value;
+    _wheelValue = clamp(toFloat(_wheelValue + notches * notch));
+    setValue(snap(_wheelValue));
     return true;
 }
 

@@ -12,9 +12,10 @@ namespace gameplay
  * A label with a value between a minimum and a maximum, drawn as a track
  * with two end caps and a marker, and optionally the value as text. The
  * value follows a pointer pressed or dragged along the track (the marker's
- * centre under the pointer), the wheel (a tenth of the range per notch,
- * with focus, outside scrolling containers), the left and right arrows and
- * the x axis of a gamepad's second stick; every change raises VALUE_CHANGED.
+ * centre under the pointer), the wheel (a tenth of the range per notch, or
+ * a step when that is more, with focus, outside scrolling containers), the
+ * left and right arrows and the x axis of a gamepad's second stick; every
+ * change raises VALUE_CHANGED.
  *
  *     slider volume
  *     {
@@ -102,6 +103,9 @@ protected:
     /** v on the nearest multiple of the step; v itself without a step or when the multiple is out of reach. */
     float snap(float v) const;
 
+    /** value within [min, max]: min below it, else the smaller of max and value. */
+    float clamp(float value) const;
+
     /**
      * Where x (from the control's left edge) puts the marker's centre along
      * the track, in [0, 1]: the marker's centre follows the pointer from
@@ -125,6 +129,8 @@ protected:
     std::string _valueText;
     float _trackHeight;
     float _gamepadValue;
+    // The unsnapped value the wheel moves, so that parts of a notch add up to a step.
+    float _wheelValue;
 };
 
 }

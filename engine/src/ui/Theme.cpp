@@ -1,4 +1,5 @@
 #include "ui/Theme.h"
+#include "ui/FiniteNumber.h"
 #include "app/Game.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
@@ -210,10 +211,7 @@ void Theme::readSprites(Properties* space)
             child->rewind();
             const Properties* first = child->getNextNamespace();
             if (first && std::strcmp(first->getNamespace(), "border") == 0)
-            {
-                border = SideRegions(first->getFloat("top"), first->getFloat("bottom"), first->getFloat("left"),
-                                     first->getFloat("right"));
-            }
+                border = readFiniteSides(first, "create", "Skin", child->getId(), "border", border);
             child->rewind();
             _skins.push_back(Skin::create(child->getId(), _tw, _th, readRegion(child), border,
                                           readColor(child, Vector4::one())));

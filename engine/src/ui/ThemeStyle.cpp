@@ -1,5 +1,6 @@
 #include "ui/ThemeStyle.h"
 #include "core/Properties.h"
+#include "ui/FiniteNumber.h"
 #include "ui/ThemeStyleOverlay.h"
 
 #include <cstring>
@@ -23,13 +24,6 @@ int stateSlot(const char* name)
             return slot;
     }
     return -1;
-}
-
-// "top", "bottom", "left" and "right" of a margin or padding namespace, 0 when absent.
-Theme::SideRegions readSides(const Properties* properties)
-{
-    return Theme::SideRegions(properties->getFloat("top"), properties->getFloat("bottom"),
-                              properties->getFloat("left"), properties->getFloat("right"));
 }
 
 }
@@ -84,7 +78,7 @@ const Theme::SideRegions& Theme::Style::getMargin() const
 
 void Theme::Style::setMargin(float top, float bottom, float left, float right)
 {
-    _margin = SideRegions(top, bottom, left, right);
+    _margin = finiteSides("setMargin", "Style", _id.c_str(), "margin", SideRegions(top, bottom, left, right), _margin);
 }
 
 const Theme::SideRegions& Theme::Style::getPadding() const
@@ -94,7 +88,8 @@ const Theme::SideRegions& Theme::Style::getPadding() const
 
 void Theme::Style::setPadding(float top, float bottom, float left, float right)
 {
-    _padding = SideRegions(top, bottom, left, right);
+    _padding =
+        finiteSides("setPadding", "Style", _id.c_str(), "padding", SideRegions(top, bottom, left, right), _padding);
 }
 
 namespace
@@ -103,8 +98,8 @@ namespace
 // Fills made with what a state namespace gives, and for each key it leaves
 // out (or a font that does not load, or a colour that does not parse) with
 // the value of base. base may be made itself.
-Theme::Style::Overlay* readOverlay(const Theme* theme, const Properties* state, const Theme::Style::Overlay& base,
-                                   Theme::Style::Overlay* made)
+Theme::Style::Overlay* readOverlay(const Theme* theme, const char* styleId, const Properties* state,
+                                   const Theme::Style::Overlay& base, Theme::Style::Overlay* made)
 {
     Theme::ImageList* imageList = base.getImageList();
     Theme::ThemeImage* cursor = base.getCursor();
@@ -141,7 +136,14 @@ Theme::Style::Overlay* readOverlay(const Theme* theme, const Properties* state, 
                                                           : base.getTextAlignment());
     made->setTextRightToLeft(state->exists("rightToLeft") ? state->getBool("rightToLeft")
                                                           : base.getTextRightToLeft());
-    made->setOpacity(state->exists("opacity") ? state->getFloat("opacity") : base.getOpacity());
+    float opacity = base.getOpacity();
+    if (state->exists("opacity"))
+    {
+        const float read = state->getFloat("opacity");
+        if (!refusesNumber("create", "Style", styleId, "opacity", read))
+            opacity = read;
+    }
+    made->setOpacity(opacity);
     return made;
 }
 
@@ -165,7 +167,7 @@ Theme::Style* Theme::Style::create(Theme* theme, Properties* properties)
         // Read over its own defaults, with black text where a bare overlay has white.
         Overlay* normal = overlays[OVERLAY_NORMAL];
         normal->setTextColor(Vector4(0.0f, 0.0f, 0.0f, 1.0f));
-        readOverlay(theme, normalState, *normal, normal);
+        readOverlay(theme, properties->getId(), normalState, *normal, normal);
     }
 
     SideRegions margin;
@@ -175,12 +177,12 @@ Theme::Style* Theme::Style::create(Theme* theme, Properties* properties)
         const char* name = child->getNamespace();
         if (std::strcmp(name, "margin") == 0)
         {
-            margin = readSides(child);
+            margin = readFiniteSides(child, "create", "Style", properties->getId(), "margin", margin);
             continue;
         }
         if (std::strcmp(name, "padding") == 0)
         {
-            padding = readSides(child);
+            padding = readFiniteSides(child, "create", "Style", properties->getId(), "padding", padding);
             continue;
         }
         const int slot = stateSlot(name);
@@ -189,7 +191,7 @@ Theme::Style* Theme::Style::create(Theme* theme, Properties* properties)
         // A later namespace of the same state replaces the earlier one.
         if (overlays[slot])
             overlays[slot]->release();
-        overlays[slot] = readOverlay(theme, child, *overlays[OVERLAY_NORMAL], new Overlay());
+        overlays[slot] = readOverlay(theme, properties->getId(), child, *overlays[OVERLAY_NORMAL], new Overlay());
     }
 
     for (int slot : {OVERLAY_FOCUS, OVERLAY_DISABLED})

@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "core/Properties.h"
 #include "math/Curve.h"
+#include "ui/FiniteNumber.h"
 #include "ui/ThemeImage.h"
 #include "ui/ThemeImageList.h"
 #include "ui/ThemeSkin.h"
@@ -136,7 +137,8 @@ float Theme::Style::Overlay::getOpacity() const
 
 void Theme::Style::Overlay::setOpacity(float opacity)
 {
-    _opacity = opacity;
+    if (!refusesNumber("setOpacity", "Overlay", nullptr, "opacity", opacity))
+        _opacity = opacity;
 }
 
 const Theme::SideRegions& Theme::Style::Overlay::getBorder() const
@@ -147,7 +149,8 @@ const Theme::SideRegions& Theme::Style::Overlay::getBorder() const
 void Theme::Style::Overlay::setBorder(float top, float bottom, float left, float right)
 {
     if (_skin)
-        _skin->_border = SideRegions(top, bottom, left, right);
+        _skin->_border = finiteSides("setBorder", "Skin", _skin->_id.c_str(), "border",
+                                     SideRegions(top, bottom, left, right), _skin->_border);
 }
 
 const Vector4& Theme::Style::Overlay::getSkinColor() const

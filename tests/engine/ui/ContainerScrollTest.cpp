@@ -207,18 +207,47 @@ TEST_F(ContainerScrollTest, FirstDragAfterALongRestMovesWithTheFingerOnly)
     EXPECT_EQ(y(box.get()), -30.0f);
 }
 
-TEST_F(ContainerScrollTest, WheelStepAddsItsSpeedAndNeverConsumes)
+TEST_F(ContainerScrollTest, AWheelNotchMovesTheContentAFixedDistanceAndNeverConsumes)
 {
+    // 5000 pixels of content in a view of 100: the content ends at -4900.
     Released<TestContainer> box = scroller(100, 5000);
-    EXPECT_FALSE(box->scrollMouseEvent(Mouse::MOUSE_WHEEL, 0, 0, -1));
-    EXPECT_EQ(box->scrollVelocity(), Vector2(0, -400));
-    box->setScrollWheelSpeed(100);
-    EXPECT_FALSE(box->scrollMouseEvent(Mouse::MOUSE_WHEEL, 0, 0, -2));
-    EXPECT_EQ(box->scrollVelocity(), Vector2(0, -600));
-    // The clock restarted at the first step: the next frame moves by one frame's worth.
+    const int notch = Mouse::WHEEL_DELTA_PER_NOTCH;
+    struct Row
+    {
+        float speed;
+        int delta;
+        float y;
+    };
+    const Row rows[] = {
+        {400, -notch, -40},       // one notch towards the user: 40 pixels down the content
+        {400, -2 * notch, -120},  {400, notch / 2, -100}, // a trackpad's half notch: half of it
+        {400, -3, -112},          {100, -notch, -122},    // a slower wheel
+        {400, 1000 * notch, 0},   // not past the start
+        {400, -1000 * notch, -4900}, {3e38f, -notch, -4900}, // nor past the end, whatever the speed
+        {400, notch, -4860},
+    };
+    for (const Row& row : rows)
+    {
+        box->setScrollWheelSpeed(row.speed);
+        EXPECT_FALSE(box->scrollMouseEvent(Mouse::MOUSE_WHEEL, 0, 0, row.delta));
+        pass(box.get());
+        EXPECT_FLOAT_EQ(y(box.get()), row.y) << row.speed << " " << row.delta;
+        EXPECT_EQ(box->scrollVelocity(), Vector2::zero());
+    }
+
+    // A throw still coasting stops: the notch moves the content by its distance from where it is.
+    box->setScrollWheelSpeed(400);
+    box->setScrollPosition(Vector2(0, -2000));
+    drag(box.get(), 50, 0, FRAME, FRAME);
     clock.advance(FRAME);
     pass(box.get());
-    EXPECT_NEAR(y(box.get()), -600.0 / 60.0, 1e-3);
+    ASSERT_NE(box->scrollVelocity(), Vector2::zero());
+    const float thrown = y(box.get());
+    box->scrollMouseEvent(Mouse::MOUSE_WHEEL, 0, 0, -notch);
+    clock.advance(FRAME);
+    pass(box.get());
+    EXPECT_FLOAT_EQ(y(box.get()), thrown - 40);
+    EXPECT_EQ(box->scrollVelocity(), Vector2::zero());
 
     EXPECT_FALSE(box->scrollTouchEvent(Touch::TOUCH_PRESS, 1, 1, 0));
     EXPECT_FALSE(box->scrollTouchEvent(Touch::TOUCH_MOVE, 1, 2, 0));

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,59 @@ TEST_F(ControlModelTest, CoordinateSettersChangeOnlyWhenValueOrKindDiffers)
         (control.get()->*row.set)(row.second, row.secondPercentage);
         EXPECT_EQ(control->dirtyBits() == 1, row.dirty) << row.what;
     }
+}
+
+TEST_F(ControlModelTest, BoundsSettersRefuseNumbersThatAreNotFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::string refused = " is not a finite number; it is left as it was.";
+    struct Row
+    {
+        const char* what;
+        std::function<void(Control*)> set;
+        Rectangle bounds;
+        std::vector<std::string> warnings;
+    };
+    // The control starts at (1, 2, 30, 40) in pixels.
+    const Row rows[] = {
+        {"x", [&](Control* c) { c->setX(nan); }, {1, 2, 30, 40}, {"setX -- Control 'c' x nan" + refused}},
+        {"y", [&](Control* c) { c->setY(-inf, true); }, {1, 2, 30, 40}, {"setY -- Control 'c' y -inf" + refused}},
+        {"width", [&](Control* c) { c->setWidth(inf); }, {1, 2, 30, 40}, {"setWidth -- Control 'c' width inf" + refused}},
+        {"height", [&](Control* c) { c->setHeight(nan, true); }, {1, 2, 30, 40},
+         {"setHeight -- Control 'c' height nan" + refused}},
+        // The pair turns both into pixels: both are kept.
+        {"position", [&](Control* c) { c->setPosition(7, nan); }, {1, 2, 30, 40},
+         {"setPosition -- Control 'c' y nan" + refused}},
+        {"size", [&](Control* c) { c->setSize(nan, 9); }, {1, 2, 30, 9}, {"setWidth -- Control 'c' width nan" + refused}},
+        {"bounds", [&](Control* c) { c->setBounds(Rectangle(inf, 3, 5, -inf)); }, {1, 2, 5, 40},
+         {"setPosition -- Control 'c' x inf" + refused, "setHeight -- Control 'c' height -inf" + refused}},
+    };
+    for (const Row& row : rows)
+    {
+        Released<TestControl> control(new TestControl());
+        control->setId("c");
+        control->setBounds(Rectangle(1, 2, 30, 40));
+        LogCapture log;
+        row.set(control.get());
+        EXPECT_EQ(control->getBounds(), row.bounds) << row.what;
+        EXPECT_FALSE(control->isXPercentage() || control->isYPercentage() || control->isWidthPercentage() ||
+                     control->isHeightPercentage())
+            << row.what;
+        EXPECT_EQ(log.warnings(), row.warnings) << row.what;
+    }
+
+    // An index at the top of the int range leaves room for the next one a container gives.
+    LogCapture log;
+    Released<TestContainer> parent(new TestContainer());
+    TestControl* last = new TestControl();
+    last->setId("last");
+    last->setFocusIndex(INT_MAX);
+    EXPECT_EQ(last->getFocusIndex(), INT_MAX - 1);
+    adopt(parent.get(), last);
+    EXPECT_EQ(adopt(parent.get(), new TestControl())->getFocusIndex(), INT_MAX - 1);
+    EXPECT_EQ(log.warnings(), Strings{"setFocusIndex -- Focus index 2147483647 of control 'last' is above the "
+                                      "largest, 2147483646; the control takes 2147483646."});
 }
 
 TEST_F(ControlModelTest, FractionsKeepThePixelBoundsUntilMeasured)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -98,6 +99,95 @@ TEST_F(FormTest, AFileBuildsTheFormAndItsChildren)
     EXPECT_EQ(form->getAbsoluteBounds(), Rectangle(5, 6, 100, 80));
     EXPECT_EQ(form->getControl("panel")->getAbsoluteBounds().width, 20.0f);
     EXPECT_EQ(Form::getForm("menu"), form.get());
+}
+
+TEST_F(FormTest, HostileNumbersAreRefusedWithAWarningAndTheValueKept)
+{
+    // Each row: the children of a form, a check of what was kept, the warnings.
+    struct Row
+    {
+        const char* what;
+        const char* children;
+        std::function<void(Form*)> check;
+        std::vector<std::string> warnings;
+    };
+    const std::string refused = " is not a finite number; it is left as it was.";
+    const Row rows[] = {
+        {"a NaN margin before a sibling",
+         "container list\n{\nsize = 100, 100\nlayout = LAYOUT_VERTICAL\nlabel a\n{\nsize = 50, 20\nmargin\n{\n"
+         "top = nan\nbottom = 4\n}\n}\nlabel b\n{\nsize = 50, 20\n}\n}\n",
+         [](Form* form) {
+             EXPECT_EQ(form->getControl("a")->getMargin().top, 0.0f);
+             EXPECT_EQ(form->getControl("a")->getMargin().bottom, 4.0f);
+             EXPECT_EQ(form->getControl("b")->getY(), 24.0f);
+         },
+         {"setMargin -- Control 'a' margin top nan" + refused}},
+        {"infinite paddings",
+         "container c\n{\nsize = 50, 50\npadding\n{\nleft = inf\nright = 1e39\ntop = 3\n}\n}\n",
+         [](Form* form) {
+             const gameplay::Theme::SideRegions& padding = form->getControl("c")->getPadding();
+             EXPECT_EQ(padding.left, 0.0f);
+             EXPECT_EQ(padding.right, 0.0f);
+             EXPECT_EQ(padding.top, 3.0f);
+         },
+         {"setPadding -- Control 'c' padding left inf" + refused,
+          "setPadding -- Control 'c' padding right inf" + refused}},
+        {"positions and sizes",
+         "container c\n{\nposition = nan, 5\nsize = 30, -inf\n}\ncontainer d\n{\nx = inf\nwidth = nan%\nheight = 7\n}\n",
+         [](Form* form) {
+             const Control* c = form->getControl("c");
+             EXPECT_EQ(c->getBounds(), Rectangle(0, 5, 30, 0));
+             EXPECT_EQ(c->getAutoSize(), Control::AUTO_SIZE_HEIGHT);
+             const Control* d = form->getControl("d");
+             EXPECT_EQ(d->getBounds(), Rectangle(0, 0, 0, 7));
+             EXPECT_FALSE(d->isWidthPercentage());
+         },
+         {"setX -- Control 'c' x nan" + refused, "setHeight -- Control 'c' height -inf" + refused,
+          "setX -- Control 'd' x inf" + refused, "setWidth -- Control 'd' width nan" + refused}},
+        {"opacities",
+         "label a\n{\nopacity = nan\nstateHover\n{\nopacity = -inf\n}\nstateFocus\n{\nopacity = 0.5\n}\n}\n",
+         [](Form* form) {
+             const Control* a = form->getControl("a");
+             EXPECT_EQ(a->getOpacity(Control::NORMAL), 1.0f);
+             EXPECT_EQ(a->getOpacity(Control::HOVER), 1.0f);
+             EXPECT_EQ(a->getOpacity(Control::FOCUS), 0.5f);
+         },
+         {"setOpacity -- Control 'a' opacity nan" + refused, "setOpacity -- Control 'a' opacity -inf" + refused}},
+        {"a scroll wheel speed", "container c\n{\nscroll = SCROLL_VERTICAL\nscrollWheelSpeed = nan\n}\n",
+         [](Form* form) {
+             EXPECT_EQ(static_cast<gameplay::Container*>(form->getControl("c"))->getScrollWheelSpeed(), 400.0f);
+         },
+         {"setScrollWheelSpeed -- Container 'c' scroll wheel speed nan" + refused}},
+        // One more than the largest index would not fit in an int.
+        {"a focus index at the top of the int range, then a control without one",
+         "button a\n{\nfocusIndex = 2147483647\n}\nbutton b\n{\n}\nbutton c\n{\nfocusIndex = 99999999999\n}\n",
+         [](Form* form) {
+             EXPECT_EQ(form->getControl("a")->getFocusIndex(), INT_MAX - 1);
+             EXPECT_EQ(form->getControl("b")->getFocusIndex(), INT_MAX - 1);
+             EXPECT_EQ(form->getControl("c")->getFocusIndex(), INT_MAX - 1) << "read as the largest int";
+         },
+         {"setFocusIndex -- Focus index 2147483647 of control 'a' is above the largest, 2147483646; the control "
+          "takes 2147483646.",
+          "setFocusIndex -- Focus index 2147483647 of control 'c' is above the largest, 2147483646; the control "
+          "takes 2147483646."}},
+        {"the largest focus index, then a control without one", "button a\n{\nfocusIndex = 2147483646\n}\nbutton b\n{\n}\n",
+         [](Form* form) {
+             EXPECT_EQ(form->getControl("a")->getFocusIndex(), INT_MAX - 1);
+             EXPECT_EQ(form->getControl("b")->getFocusIndex(), INT_MAX - 1);
+         },
+         {}},
+    };
+    for (const Row& row : rows)
+    {
+        files.write("hostile.form", std::string("form hostile\n{\nsize = 200, 200\n") + row.children + "}\n");
+        LogCapture log;
+        Released<Form> form(Form::create("hostile.form"));
+        ASSERT_NE(form, nullptr) << row.what;
+        for (int i = 0; i < 2; ++i)
+            frame(16);
+        row.check(form.get());
+        EXPECT_EQ(log.warnings(), row.warnings) << row.what;
+    }
 }
 
 TEST_F(FormTest, NestedControlsAreInPlaceAsSoonAsTheFormIsMadeAndAfterAResize)

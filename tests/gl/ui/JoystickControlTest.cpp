@@ -71,6 +71,7 @@ protected:
 TEST_F(JoystickControlTest, OneTouchIsTrackedAndLimitedPerAxis)
 {
     Released<JoystickProbe> stick(joystick("radius = 50\nouterRegion = 100, 100\nsize = 100, 100"));
+    stick->layout();
     ASSERT_FALSE(stick->isRelative());
     ASSERT_EQ(stick->screenRegion().width, 100);
 
@@ -232,25 +233,29 @@ TEST_F(JoystickControlTest, ARelativeBaseIsDrawnUnderTheTouchWhereverTheControlS
 
 TEST_F(JoystickControlTest, TheKnobIsCentredOnTheBaseAtRestAndMovedByTheDisplacementUpToTheRadius)
 {
-    // An 80-pixel base centred in 120 x 100 at (40, 10): at (60, 20), its centre at (100, 60). Touches are
-    // measured from (40, 40) inside the control, half the base's size.
+    // An 80-pixel base centred in 120 x 100 at (40, 10): at (60, 20), its centre at (100, 60), which is (60, 50)
+    // inside the control. Touches are measured from there.
     Released<JoystickProbe> stick(joystick("radius = 40\nouterRegion = 80, 80\ninnerRegion = 20, 20"));
     stick->setBounds(Rectangle(40, 10, 120, 100));
+    stick->layout();
     struct Row
     {
         const char* where;
         Touch::TouchEvent evt;
         int x, y;
         Rectangle knob;
+        Vector2 value;
     };
     const Row rows[] = {
-        {"at rest", Touch::TOUCH_RELEASE, 0, 0, {90, 50, 20, 20}},
-        {"right", Touch::TOUCH_PRESS, 80, 40, {130, 50, 20, 20}},
-        {"up", Touch::TOUCH_MOVE, 40, 0, {90, 10, 20, 20}},
-        {"left", Touch::TOUCH_MOVE, 0, 40, {50, 50, 20, 20}},
-        {"down", Touch::TOUCH_MOVE, 40, 80, {90, 90, 20, 20}},
-        {"beyond the radius, right", Touch::TOUCH_MOVE, 119, 40, {130, 50, 20, 20}},
-        {"at rest again", Touch::TOUCH_RELEASE, 119, 40, {90, 50, 20, 20}},
+        {"at rest", Touch::TOUCH_RELEASE, 0, 0, {90, 50, 20, 20}, {0, 0}},
+        {"pressed on the base's centre", Touch::TOUCH_PRESS, 60, 50, {90, 50, 20, 20}, {0, 0}},
+        {"right", Touch::TOUCH_MOVE, 100, 50, {130, 50, 20, 20}, {1, 0}},
+        {"up", Touch::TOUCH_MOVE, 60, 10, {90, 10, 20, 20}, {0, 1}},
+        {"left", Touch::TOUCH_MOVE, 20, 50, {50, 50, 20, 20}, {-1, 0}},
+        {"down", Touch::TOUCH_MOVE, 60, 90, {90, 90, 20, 20}, {0, -1}},
+        {"halfway right and up", Touch::TOUCH_MOVE, 80, 30, {110, 30, 20, 20}, {0.5f, 0.5f}},
+        {"beyond the radius, right", Touch::TOUCH_MOVE, 119, 50, {130, 50, 20, 20}, {1, 0}},
+        {"at rest again", Touch::TOUCH_RELEASE, 119, 50, {90, 50, 20, 20}, {0, 0}},
     };
     int line = 0;
     for (const Row& row : rows)
@@ -261,6 +266,7 @@ TEST_F(JoystickControlTest, TheKnobIsCentredOnTheBaseAtRestAndMovedByTheDisplace
         game->clear(Game::CLEAR_COLOR, 0, 0, 0, 1, 1, 0);
         ASSERT_EQ(stick->drawImages(form.get(), screen()), 2u) << row.where;
         EXPECT_EQ(stick->knobRegion(), row.knob) << row.where;
+        EXPECT_EQ(stick->getValue(), row.value) << row.where;
         // The knob's blue at its centre, the base's grey at the base's centre once the knob has left it.
         const std::string saved = savePicture("Joystick_Knob" + std::to_string(line));
         const gameplay::test::GLContext::Pixel knob = at(unsigned(row.knob.x + 10), unsigned(row.knob.y + 10));

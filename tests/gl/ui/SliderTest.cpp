@@ -306,6 +306,61 @@ TEST_F(SliderTest, WheelStepsOnlyWithTheFocusAndOutsideScrollingContainers)
     EXPECT_FLOAT_EQ(s->getValue(), 6e37f);
 }
 
+TEST_F(SliderTest, AWheelNotchMovesAtLeastOneStepAndPartsOfNotchesAddUp)
+{
+    const int notch = Mouse::WHEEL_DELTA_PER_NOTCH;
+    struct Row
+    {
+        float min, max, step, start;
+        int delta;
+        float value;
+    };
+    const Row rows[] = {
+        // Steps coarser than a tenth of the range: a notch is one step either way.
+        {0, 100, 25, 50, notch, 75},  {0, 100, 25, 50, -notch, 25}, {0, 2, 1, 1, notch, 2},
+        {0, 2, 1, 1, -notch, 0},      {0, 1, 0.5f, 0.5f, notch, 1},  {0, 1, 0.5f, 0.5f, -notch, 0},
+        {0, 100, 25, 100, notch, 100}, {0, 2, 1, 1, 3 * notch, 2},
+        // A finer step: a tenth of the range, snapped.
+        {0, 100, 5, 50, notch, 60},   {0, 100, 5, 50, -notch, 40},
+    };
+    for (const Row& row : rows)
+    {
+        Released<SliderProbe> s(slider(row.min, row.max, row.step));
+        s->setValue(row.start);
+        form->addControl(s.get());
+        ASSERT_TRUE(s->setFocus());
+        EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, row.delta));
+        EXPECT_FLOAT_EQ(s->getValue(), row.value)
+            << row.min << ".." << row.max << " step " << row.step << " from " << row.start << " by " << row.delta;
+        form->removeControl(s.get());
+    }
+
+    // A trackpad's parts of a notch on 0..100 by 25: the value goes to the step nearest their sum.
+    Released<SliderProbe> s(slider(0, 100, 25));
+    s->setValue(50);
+    form->addControl(s.get());
+    ASSERT_TRUE(s->setFocus());
+    struct Part
+    {
+        int delta;
+        float value;
+    };
+    // Each part moves the sum by a tenth of a step per unit: 60, 70, 75, 65, 55.
+    const Part parts[] = {{4, 50}, {4, 75}, {2, 75}, {-4, 75}, {-4, 50}};
+    for (const Part& part : parts)
+    {
+        EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, part.delta));
+        EXPECT_FLOAT_EQ(s->getValue(), part.value) << part.delta;
+    }
+    // A value moved by the arrows starts the sum again from it.
+    ASSERT_TRUE(s->keyEvent(Keyboard::KEY_PRESS, Keyboard::KEY_RIGHT_ARROW));
+    ASSERT_EQ(s->getValue(), 75);
+    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 4));
+    EXPECT_EQ(s->getValue(), 75) << "85 stays at 75";
+    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 4));
+    EXPECT_EQ(s->getValue(), 100);
+}
+
 TEST_F(SliderTest, TheSecondStickMovesTheValueEveryFrame)
 {
     Gamepad* pad = Gamepad::add(7, 4, 2, 0, 0x1, 0x2, "Test", "Pad");

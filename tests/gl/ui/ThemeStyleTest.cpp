@@ -12,6 +12,7 @@
 #include "TestControls.h"
 #include "ThemeFixture.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -349,6 +350,109 @@ TEST_F(ThemeStyleTest, MarginsPaddingsAndLaterStatesWinUnknownNamespacesAreIgnor
     const Theme::SideRegions& padding = s->getPadding();
     EXPECT_EQ((std::vector<float>{padding.top, padding.bottom, padding.left, padding.right}),
               (std::vector<float>{0, 0, 0, 7}));
+}
+
+TEST_F(ThemeStyleTest, NumbersThatAreNotFiniteAreRefusedWithAWarningAndTheValueKept)
+{
+    // The second margin namespace replaces the first except for its refused top; a 1e39 reads as infinite.
+    LogCapture log;
+    Style* s = style(R"(
+    skin bad
+    {
+        border
+        {
+            top = 3
+            left = nan
+            right = 1e39
+        }
+        region = 0, 0, 16, 16
+    }
+    style s
+    {
+        margin
+        {
+            top = 5
+            left = 6
+        }
+        margin
+        {
+            top = nan
+            bottom = 2
+        }
+        padding
+        {
+            left = 1
+            right = -inf
+        }
+        stateNormal
+        {
+            skin = bad
+            opacity = nan
+        }
+        stateHover
+        {
+            opacity = inf
+        }
+        stateActive
+        {
+            opacity = 0.5
+        }
+    }
+)");
+    ASSERT_NE(s, nullptr);
+    auto sides = [](const Theme::SideRegions& regions) {
+        return std::vector<float>{regions.top, regions.bottom, regions.left, regions.right};
+    };
+    Overlay* normal = s->getOverlay(Style::OVERLAY_NORMAL);
+    ASSERT_NE(normal->getSkin(), nullptr);
+    EXPECT_EQ(sides(normal->getBorder()), (std::vector<float>{3, 0, 0, 0}));
+    EXPECT_EQ(sides(s->getMargin()), (std::vector<float>{5, 2, 0, 0}));
+    EXPECT_EQ(sides(s->getPadding()), (std::vector<float>{0, 0, 1, 0}));
+    EXPECT_EQ(normal->getOpacity(), 1.0f);
+    EXPECT_EQ(s->getOverlay(Style::OVERLAY_HOVER)->getOpacity(), 1.0f) << "the normal overlay's";
+    EXPECT_EQ(s->getOverlay(Style::OVERLAY_ACTIVE)->getOpacity(), 0.5f);
+    const std::string refused = " is not a finite number; it is left as it was.";
+    EXPECT_EQ(log.warnings(), (Strings{"create -- Skin 'bad' border left nan" + refused,
+                                       "create -- Skin 'bad' border right inf" + refused,
+                                       "create -- Style 's' opacity nan" + refused,
+                                       "create -- Style 's' margin top nan" + refused,
+                                       "create -- Style 's' padding right -inf" + refused,
+                                       "create -- Style 's' opacity inf" + refused}));
+
+    // The setters of a control, then those of the style and the overlay it copied from.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    gameplay::test::Released<gameplay::test::TestControl> control(new gameplay::test::TestControl());
+    control->setId("c");
+    control->setStyle(s);
+    log.clear();
+    control->setMargin(nan, 1, 2, 3);
+    control->setPadding(4, -inf, 5, 6);
+    control->setBorder(inf, 7, 8, 9);
+    control->setOpacity(nan);
+    EXPECT_EQ(sides(control->getMargin()), (std::vector<float>{5, 1, 2, 3}));
+    EXPECT_EQ(sides(control->getPadding()), (std::vector<float>{4, 0, 5, 6}));
+    for (gameplay::Control::State state : {gameplay::Control::NORMAL, gameplay::Control::ACTIVE})
+    {
+        EXPECT_EQ(sides(control->getBorder(state)), (std::vector<float>{3, 7, 8, 9})) << state;
+        EXPECT_EQ(control->getOpacity(state), state == gameplay::Control::NORMAL ? 1.0f : 0.5f) << state;
+    }
+    s->setMargin(1, nan, 2, 3);
+    s->setPadding(inf, 1, 1, 1);
+    normal->setBorder(1, 1, -inf, 1);
+    normal->setOpacity(inf);
+    EXPECT_EQ(sides(s->getMargin()), (std::vector<float>{1, 2, 2, 3}));
+    EXPECT_EQ(sides(s->getPadding()), (std::vector<float>{0, 1, 1, 1}));
+    EXPECT_EQ(sides(normal->getBorder()), (std::vector<float>{1, 1, 0, 1}));
+    EXPECT_EQ(normal->getOpacity(), 1.0f);
+    EXPECT_EQ(log.warnings(), (Strings{"setMargin -- Control 'c' margin top nan" + refused,
+                                       "setPadding -- Control 'c' padding bottom -inf" + refused,
+                                       "setBorder -- Control 'c' border top inf" + refused,
+                                       "setOpacity -- Control 'c' opacity nan" + refused,
+                                       "setMargin -- Style 's' margin bottom nan" + refused,
+                                       "setPadding -- Style 's' padding top inf" + refused,
+                                       "setBorder -- Skin 'bad' border left -inf" + refused,
+                                       "setOpacity -- Overlay opacity inf" + refused}));
 }
 
 TEST_F(ThemeStyleTest, ACopyGivesEverySlotItsOwnOverlayAndSprites)

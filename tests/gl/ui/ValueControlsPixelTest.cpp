@@ -100,12 +100,14 @@ TEST_F(ValueControlsPixelTest, MarkersKnobAndPictureLandWhereTheirValuesPutThem)
                       description("image i\n{\npath = " + file + "\nposition = 140, 4\nsize = 40, 40\n"
                                   "dstRegion = 10, 10, 16, 16\n}\n"));
 
-    // An absolute joystick: a 64-pixel base centred in 100 x 80, a 24-pixel knob, radius 20.
+    // An absolute joystick: a 64-pixel base centred in 100 x 80, a 24-pixel knob, radius 20. The press is
+    // (10, 15) right of and above the base's centre, (50, 40) inside the control.
     Released<Laid<JoystickControl>> stick(new Laid<JoystickControl>());
     stick->initialize("Joystick", engine->getStyle("Joystick"),
                       description("joystick j\n{\nposition = 140, 46\nsize = 100, 80\nradius = 20\n"
                                   "outerRegion = 64, 64\ninnerRegion = 24, 24\n}\n"));
-    ASSERT_TRUE(stick->touchEvent(Touch::TOUCH_PRESS, 32 + 10, 32 - 15, 0));
+    stick->layout();
+    ASSERT_TRUE(stick->touchEvent(Touch::TOUCH_PRESS, 50 + 10, 40 - 15, 0));
     EXPECT_EQ(stick->getValue(), Vector2(0.5f, 0.75f));
 
     game->clear(Game::CLEAR_COLOR, background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1, 1, 0);
