@@ -215,7 +215,9 @@ void ScriptController::close()
     _lua = nullptr;
     _closePending = false;
     _names.clear();
+    ++ScriptUtil::_closing;
     lua_close(state);
+    --ScriptUtil::_closing;
 }
 
 ScriptController::Running::Running(ScriptController* controller) : _controller(controller)
@@ -1144,25 +1146,32 @@ void ScriptController::warnInvalidResult(const char* func, const char* expected,
 bool ScriptController::pushArgument(lua_State* state, void* object, const char* type)
 {
     const auto found = _objectHandling.find(type);
+    const ScriptObjectHandling* handling = found == _objectHandling.end() ? nullptr : &found->second;
     // A class no binding registered arrives as a plain userdata, which no wrapper takes.
-    if (found == _objectHandling.end())
+    if (!handling)
     {
         ScriptUtil::newObject(state, object, nullptr);
         return false;
     }
-    const ScriptObjectHandling& handling = found->second;
+    ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, object, handling->type);
+    if (!userdata)
+        ScriptUtil::missingMetatable(state, handling->type);
     // A value may live only for the call (a contact point on the caller's stack): the script keeps a copy.
-    if (handling.copy)
+    if (handling->copy)
     {
-        ScriptUtil::newObject(state, handling.copy(object), handling.type)->owned = true;
+        userdata->instance = handling->copy(object);
+        userdata->owned = true;
         return false;
     }
-    ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, object, handling.type);
-    Ref* reference = handling.reference ? handling.reference(object) : nullptr;
+    if (handling->tracked)
+        ScriptUtil::track(userdata, handling->tracked(object));
+    Ref* reference = handling->reference ? handling->reference(object) : nullptr;
     if (reference)
         ScriptUtil::holdReference(userdata, reference, false);
-    // What holds nothing is borrowed: the object's owner keeps it alive, at least for the call.
-    return handling.lent && !userdata->owned;
+    // What holds nothing is borrowed: the object's owner keeps it alive, at
+    // least for the call. An object being destroyed (a node telling its own
+    // listeners as it goes) holds nothing either, and is lent for the call.
+    return (handling->lent || reference) && !userdata->owned;
 }
 
 template <typename T>

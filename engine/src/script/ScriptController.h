@@ -38,6 +38,8 @@ struct ScriptObjectHandling
     const char* const* type;
     /** Disposes of a script object (ScriptUtil::LuaObject) of the class as its collector does. */
     void (*dispose)(void* object);
+    /** For a class whose objects an owner may free at any time: the object as the class it is tracked by. */
+    const void* (*tracked)(void* instance);
 };
 
 /**

@@ -36,6 +36,14 @@ struct Row
     const char* notes;
 };
 
+// The same, for lines put together from pieces.
+struct BuiltRow
+{
+    const char* what;
+    std::string script;
+    std::string notes;
+};
+
 // collide(name): calls the script function name as a collision object's
 // listener is called, with a collision pair and contact points that live
 // only for the call.
@@ -111,6 +119,13 @@ protected:
         for (size_t i = 0; i < count; ++i)
             EXPECT_EQ(rows[i].notes, run(rows[i].script)) << rows[i].what;
     }
+
+    template <size_t N>
+    void check(const BuiltRow (&rows)[N])
+    {
+        for (const BuiltRow& row : rows)
+            EXPECT_EQ(row.notes, run(row.script)) << row.what;
+    }
 };
 
 TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
@@ -144,6 +159,83 @@ TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
     };
     check(rows, sizeof(rows) / sizeof(rows[0]));
     lua("kept = nil keptPair = nil keptA = nil keptB = nil");
+}
+
+TEST_F(LuaOwnershipTest, AChainOfOwnersOfAnyLengthIsWalkedInTheSameRoom)
+{
+    // Each namespace keeps the one it came from alive: the deepest is checked through 200 owners.
+    std::string deep;
+    for (int i = 1; i <= 200; ++i)
+        deep += "n" + std::to_string(i) + "\n{\n";
+    deep += "key = deep\n";
+    for (int i = 1; i <= 200; ++i)
+        deep += "}\n";
+    files.write("deep.properties", deep);
+    const std::string walk = "local ns = Properties.create('deep.properties') local chain = {} "
+                             "for i = 1, 200 do ns = ns:getNextNamespace() chain[i] = ns end ";
+    const BuiltRow rows[] = {
+        {"the deepest of 200 namespaces", walk + "collectgarbage() note(ns:getNamespace(), ns:getString('key'))",
+         "n200 deep;"},
+        {"the deepest, after a script cut a link half way",
+         walk + "debug.setuservalue(chain[100], nil) chain = nil collectgarbage() ns:getString('key')",
+         "error The 'Properties' object is empty: it was released or handed over.;"},
+    };
+    check(rows);
+}
+
+TEST_F(LuaOwnershipTest, WhatAScriptPutsInTheRegistryNeverReachesAnObjectsMetatable)
+{
+    // The registry's entry of a class's name is the script's to change: pushes and convert use the metatable
+    // registered with the class.
+    for (const char* value : {"5", "'text'", "nil"})
+    {
+        const std::string script =
+            std::string("local r = debug.getregistry() local saved = r.Node r.Node = ") + value +
+            " local ok, e = pcall(function() "
+            "local s = Scene.create('s') s:addNode('n'):setTranslationX(3) local n = s:findNode('n') "
+            "convert(n, 'Transform') note(n:getTranslationX()) convert(n, 'Node') note(n:getId()) end) "
+            "r.Node = saved if not ok then error(e, 0) end";
+        EXPECT_EQ("3;n;", run(script)) << value;
+    }
+
+    // The metatable kept with the class is in the registry too: a script that replaces it gets a script error
+    // from what would push an object of the class, and convert refuses the class.
+    const std::string replace = "local r = debug.getregistry() local key "
+                                "for k, v in pairs(r) do if type(k) == 'userdata' and v == r.Node then key = k end "
+                                "end r[key] = 5 ";
+    const std::string made = replace + "local ok, e = pcall(Node.create, 'n') r[key] = r.Node error(e, 0)";
+    const std::string converted = "local t = Node.create('t') convert(t, 'Transform') " + replace +
+                                  "local ok, e = pcall(convert, t, 'Node') r[key] = r.Node error(e, 0)";
+    const std::string handed = "function onVisit(n) note('visited') return true end "
+                               "local s = Scene.create('s') s:addNode('n') " +
+                               replace + "s:visit('onVisit') r[key] = r.Node";
+    const CallRow rows[] = {
+        {"a node made", made.c_str(), "error The metatable of the class 'Node' was replaced.;", ""},
+        {"a node converted to", converted.c_str(),
+         "error lua_convert - Failed to match the given parameters to a valid function signature.;", ""},
+        {"a node handed to a script function", handed.c_str(), "",
+         "executeFunctionHelper -- Failed to call function 'onVisit' with error 'The metatable of the class 'Node' "
+         "was replaced.'."},
+    };
+    expectRows(rows);
+}
+
+TEST_F(LuaOwnershipTest, ANodeThatTellsItsCallbacksAsItGoesIsLentToThem)
+{
+    lua("function onMoved(t) moved[#moved + 1] = t end");
+    const std::string watched = "moved = {} local n = Node.create('n') n:addScriptCallback('transformChanged', "
+                                "'onMoved') ";
+    const std::string empty = "error The 'Transform' object is empty: it was released or handed over.;";
+    const BuiltRow rows[] = {
+        {"a node that moved, kept",
+         watched + "n:setTranslationX(2) n = nil collectgarbage() note(#moved, moved[1]:getTranslationX())", "1 2;"},
+        {"a node released by the script, kept as it goes",
+         watched + "n:release() note(#moved) moved[1]:getTranslationX()", "1;" + empty},
+        {"a node collected, kept as it goes", watched + "n = nil collectgarbage() note(#moved) moved[1]:getTranslationX()",
+         "1;" + empty},
+    };
+    check(rows);
+    lua("moved = nil");
 }
 
 TEST_F(LuaOwnershipTest, AMessageACallConsumesLeavesItsScriptObjectEmpty)
