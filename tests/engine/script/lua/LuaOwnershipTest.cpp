@@ -62,6 +62,36 @@ int collide(lua_State* state)
     return 0;
 }
 
+// collideWith(name, node): as collide, with a pair of the node's collision object and none.
+int collideWith(lua_State* state)
+{
+    const std::string function = luaL_checkstring(state, 1);
+    bool matched = false;
+    auto* node = static_cast<gameplay::Node*>(ScriptUtil::getInstance(state, 2, "Node", &matched));
+    PhysicsCollisionObject::CollisionPair pair(node ? node->getCollisionObject() : nullptr, nullptr);
+    const Vector3 point;
+    Game::getInstance()->getScriptController()->executeFunction<void>(
+        function.c_str(),
+        "[PhysicsCollisionObject::CollisionListener::EventType]<PhysicsCollisionObject::CollisionPair><Vector3>"
+        "<Vector3>",
+        static_cast<int>(PhysicsCollisionObject::CollisionListener::COLLIDING), &pair, &point, &point);
+    return 0;
+}
+
+// The platform's side of a pad: connectPad(handle) announces a device of 4 buttons, disconnectPad(handle) its going.
+int connectPad(lua_State* state)
+{
+    Platform::gamepadEventConnectedInternal(static_cast<unsigned int>(luaL_checkinteger(state, 1)), 4, 2, 0, 1, 2,
+                                            "Maker", "Pad");
+    return 0;
+}
+
+int disconnectPad(lua_State* state)
+{
+    Platform::gamepadEventDisconnectedInternal(static_cast<unsigned int>(luaL_checkinteger(state, 1)));
+    return 0;
+}
+
 // A bundle of a scene with one node and a mesh. (Fonts need GL for their effect.)
 bool writeWorld(const std::string& path)
 {
@@ -218,6 +248,64 @@ TEST_F(LuaOwnershipTest, WhatAScriptPutsInTheRegistryNeverReachesAnObjectsMetata
          "was replaced.'."},
     };
     expectRows(rows);
+}
+
+TEST_F(LuaOwnershipTest, APadThePlatformRemovesIsEmptyForTheScriptThatKeptIt)
+{
+    ScriptUtil::registerFunction("connectPad", connectPad);
+    ScriptUtil::registerFunction("disconnectPad", disconnectPad);
+    lua("function onPad(evt, pad) if evt == 'BUTTON_EVENT' then keptPad = pad end end");
+    scripts->registerCallback("gamepadEvent", "onPad");
+    const std::string empty = "error The 'Gamepad' object is empty: it was released or handed over.;";
+    const BuiltRow rows[] = {
+        {"the registry's management", "note(Gamepad.add, Gamepad.remove, Gamepad.clear, Gamepad.updateInternal)",
+         "nil nil nil nil;"},
+        {"a pad kept in a global",
+         "connectPad(7) pad = Game.getInstance():getGamepad(0) note(pad:getButtonCount()) disconnectPad(7) "
+         "note(Gamepad.getGamepadCount()) pad:getButtonCount()",
+         "4;0;" + empty},
+        {"a pad kept from a gamepadEvent function",
+         "connectPad(8) Game.getInstance():getGamepad(0):setButtons(1) note(keptPad:isButtonDown('BUTTON_A')) "
+         "disconnectPad(8) keptPad:isButtonDown('BUTTON_A')",
+         "true;" + empty},
+        {"a pad kept when another is connected in its place",
+         "connectPad(9) pad = Game.getInstance():getGamepad(0) disconnectPad(9) connectPad(10) "
+         "note(Game.getInstance():getGamepad(0):getButtonCount()) disconnectPad(10) pad:getButtonCount()",
+         "4;" + empty},
+    };
+    check(rows);
+    lua("pad = nil keptPad = nil");
+}
+
+TEST_F(LuaOwnershipTest, ACollisionObjectItsNodeFreesIsEmptyForTheScript)
+{
+    ScriptUtil::registerFunction("collideWith", collideWith);
+    lua("function onCollision(e, pair) keptPair = pair end");
+    const std::string made = "local n = Node.create('n') n:setCollisionObject('GHOST_OBJECT', "
+                             "PhysicsCollisionShape.sphere(1)) local co = n:getCollisionObject() ";
+    const std::string swap = "n:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(2)) ";
+    const std::string empty = "error The 'PhysicsCollisionObject' object is empty: it was released or handed over.;";
+    const BuiltRow rows[] = {
+        {"after its node took another",
+         made + "note(co:getType()) " + swap + "note(n:getCollisionObject():getType()) co:getType()",
+         "GHOST_OBJECT;GHOST_OBJECT;" + empty},
+        {"after its node dropped it",
+         made + "note(n:setCollisionObject('NONE', PhysicsCollisionShape.sphere(1))) co:isEnabled()", "nil;" + empty},
+        {"after its node went", made + "n:release() co:isEnabled()", empty},
+        {"as the class it was converted to", made + "local ghost = co:asGhostObject() " + swap + "ghost:isKinematic()",
+         "error The 'PhysicsGhostObject' object is empty: it was released or handed over.;"},
+        {"through a pair kept from a collision, after its node took another",
+         made + "collideWith('onCollision', n) note(keptPair:objectA():getType()) " + swap +
+             "note(keptPair:objectA(), keptPair:objectB())",
+         "GHOST_OBJECT;nil nil;"},
+        {"through a pair kept from a collision, after its node went",
+         made + "collideWith('onCollision', n) n:release() note(keptPair:objectA())", "nil;"},
+        {"through a pair the script made",
+         made + "local p = PhysicsCollisionObject.CollisionPair.new(co, co) " + swap + "note(p:objectA(), p:objectB())",
+         "nil nil;"},
+    };
+    check(rows);
+    lua("keptPair = nil");
 }
 
 TEST_F(LuaOwnershipTest, ANodeThatTellsItsCallbacksAsItGoesIsLentToThem)
