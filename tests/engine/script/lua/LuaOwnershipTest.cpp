@@ -2,6 +2,7 @@
 #include "physics/PhysicsCollisionObject.h"
 #include "scene/Scene.h"
 #include "script/ScriptUtil.h"
+#include "script/lua/lua_Node.h"
 
 #include "BundleWriter.h"
 #include "ScriptFixture.h"
@@ -448,6 +449,82 @@ int afterShutdown(lua_State*)
 {
     __afterShutdown = true;
     return 0;
+}
+
+// What a script reaches of the frame loop, natively where scripts do not see it (updateOnce, renderOnce).
+int callFrame(lua_State*)
+{
+    Game::getInstance()->frame();
+    return 0;
+}
+
+int callUpdateOnce(lua_State*)
+{
+    Game::getInstance()->updateOnce();
+    return 0;
+}
+
+int __drawn = 0;
+
+int countDrawn(lua_State*)
+{
+    ++__drawn;
+    return 0;
+}
+
+int callRenderOnce(lua_State*)
+{
+    Game::getInstance()->renderOnce("countDrawn");
+    return 0;
+}
+
+gameplay::Node* __watchedNode = nullptr;
+
+int pushWatchedNode(lua_State* state)
+{
+    gameplay::ScriptWrapper::pushObject(state, __watchedNode, false);
+    return 1;
+}
+
+TEST_F(LuaOwnershipTest, NoFrameRunsOnceTheShutdownHasBegun)
+{
+    for (const auto& function :
+         {std::make_pair("callFrame", callFrame), std::make_pair("callUpdateOnce", callUpdateOnce),
+          std::make_pair("callRenderOnce", callRenderOnce), std::make_pair("countDrawn", countDrawn),
+          std::make_pair("pushWatchedNode", pushWatchedNode)})
+        ScriptUtil::registerFunction(function.first, function.second);
+    __drawn = 0;
+    __watchedNode = gameplay::Node::create("watched");
+    lua("function steps() callFrame() callUpdateOnce() callRenderOnce() end\n"
+        "function onFinalize() steps() end\n"
+        "closing = setmetatable({}, {__gc = function() steps() kept = pushWatchedNode() end})\n");
+    scripts->registerCallback("finalize", "onFinalize");
+
+    // Until then they run (updateOnce and renderOnce are the native game's: scripts do not see them).
+    game->take();
+    EXPECT_EQ("nil nil;", run("steps() note(Game.getInstance().updateOnce, Game.getInstance().renderOnce)"));
+    EXPECT_EQ((std::vector<std::string>{"update 0", "render 0"}), game->take());
+    EXPECT_EQ(1, __drawn);
+
+    // A "finalize" function, and a finalizer run as the state closes, come after the game's finalize.
+    Platform::shutdownInternal();
+    EXPECT_EQ(std::vector<std::string>{"finalize"}, game->take());
+    EXPECT_EQ(1, __drawn);
+    EXPECT_EQ(1u, __watchedNode->getRefCount()) << "a finalizer kept a node as the state closed";
+    __watchedNode->release();
+}
+
+TEST_F(LuaOwnershipTest, AShutdownAScriptBeginsEndsTheFrameItRunsIn)
+{
+    ScriptUtil::registerFunction("shutDown", shutDown);
+    lua("function onUpdate() shutDown() end function onRender() note('render') end");
+    scripts->registerCallback("update", "onUpdate");
+    scripts->registerCallback("render", "onRender");
+    game->take();
+    frame(16.0);
+    // The audio controller's update and the render that follow are not run: their controllers are gone.
+    EXPECT_EQ((std::vector<std::string>{"update 16", "finalize"}), game->take());
+    EXPECT_EQ(Game::UNINITIALIZED, game->getState());
 }
 
 TEST_F(LuaOwnershipTest, NoScriptClosesTheStateItRunsIn)
