@@ -4,7 +4,13 @@
 // The function is a global of two arguments that returns their sum: ours is
 // executeFunction<int> with the signature "ii"; the reference is
 // lua_getglobal, two pushes, lua_pcall, reading the result and popping it.
+//
+// With an object argument, a node handed to a global that reads nothing of
+// it: ours is executeFunction<void> with "<Node>" (a script object holding a
+// reference on the node); the reference pushes a userdata of the pointer
+// with the node's metatable, found by name, and calls it.
 #include "BenchGame.h"
+#include "scene/Node.h"
 #include "script/ScriptController.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +29,7 @@ ScriptController* scripts()
     const bool defined = lua_isfunction(state, -1);
     lua_pop(state, 1);
     if (!defined)
-        luaL_dostring(state, "function add(a, b) return a + b end");
+        luaL_dostring(state, "function add(a, b) return a + b end function take(node) end");
     return controller;
 }
 
@@ -59,5 +65,31 @@ void BM_ExecuteFunction_LuaApi(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_ExecuteFunction_LuaApi);
+
+void BM_ExecuteFunctionNode_Ours(benchmark::State& state)
+{
+    ScriptController* controller = scripts();
+    Node* node = Node::create("bench");
+    for (auto _ : state)
+        controller->executeFunction<void>("take", "<Node>", node);
+    node->release();
+}
+BENCHMARK(BM_ExecuteFunctionNode_Ours);
+
+void BM_ExecuteFunctionNode_LuaApi(benchmark::State& state)
+{
+    lua_State* lua = scripts()->getLuaState();
+    Node* node = Node::create("bench");
+    for (auto _ : state)
+    {
+        lua_getglobal(lua, "take");
+        *static_cast<Node**>(lua_newuserdata(lua, sizeof(Node*))) = node;
+        luaL_setmetatable(lua, "Node");
+        if (lua_pcall(lua, 1, 0, 0) != LUA_OK)
+            lua_pop(lua, 1);
+    }
+    node->release();
+}
+BENCHMARK(BM_ExecuteFunctionNode_LuaApi);
 
 }

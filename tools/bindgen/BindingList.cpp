@@ -117,12 +117,14 @@ bool readBindingList(const std::string& listText, const std::string& annotationT
         {
             list.fixed[words[1]] = rest(2);
         }
-        else if ((verb == "keeps" || verb == "gives" || verb == "lent" || verb == "needs") && words.size() >= 2)
+        else if ((verb == "keeps" || verb == "gives" || verb == "lent" || verb == "needs" || verb == "tracked") &&
+                 words.size() >= 2)
         {
-            auto& names = verb == "keeps"   ? list.keeps
-                          : verb == "gives" ? list.gives
-                          : verb == "lent"  ? list.lent
-                                            : list.needs;
+            auto& names = verb == "keeps"     ? list.keeps
+                          : verb == "gives"   ? list.gives
+                          : verb == "lent"    ? list.lent
+                          : verb == "tracked" ? list.tracked
+                                              : list.needs;
             for (const std::string& name : rest(1))
                 names.insert(name);
         }

@@ -46,6 +46,12 @@ namespace bindgen
  *     lent CLASS...             objects of the class handed to script
  *                               functions live for the call only: their
  *                               script objects are emptied when it returns
+ *     tracked CLASS...          objects of the class (and of the classes
+ *                               derived from it) live inside an owner that
+ *                               may free them at any time and cuts their
+ *                               lifeline when it does (ScriptLifeline): their
+ *                               script objects are emptied, and the pointer
+ *                               fields of values a script owns are cleared
  *     reads CLASS::METHOD NAME COUNT   (METHOD "new": the constructor)
  *                               the call reads COUNT elements of the array
  *                               parameter NAME: the script must give at
@@ -88,6 +94,7 @@ struct BindingList
     std::map<std::string, std::set<std::string>> takes;
     std::set<std::string> gives;
     std::set<std::string> lent;
+    std::set<std::string> tracked;
     std::set<std::string> needs;
     // Function to parameter to the count expression.
     std::map<std::string, std::map<std::string, std::string>> reads;

@@ -157,6 +157,10 @@ private:
 
     bool isValueClass(const std::string& qualified) const;
     bool derivesFromRef(const std::string& qualified) const;
+    /** The tracked class that qualified is or derives from; empty when none. */
+    std::string trackedRoot(const std::string& qualified) const;
+    /** What ScriptClass says of a tracked class, and of the pointers to tracked objects a class's fields keep. */
+    std::string trackingMembers(const std::string& qualified) const;
     void ancestors(const std::string& qualified, std::vector<std::string>& result) const;
 
     bool bindParameter(const Parameter& parameter, std::string& spelling, Uses& uses, std::string& why) const;
@@ -223,6 +227,60 @@ bool Writer::derivesFromRef(const std::string& qualified) const
             return true;
     }
     return false;
+}
+
+std::string Writer::trackedRoot(const std::string& qualified) const
+{
+    if (_list.tracked.count(qualified))
+        return qualified;
+    std::vector<std::string> bases;
+    ancestors(qualified, bases);
+    for (const std::string& base : bases)
+    {
+        if (_list.tracked.count(base))
+            return base;
+    }
+    return std::string();
+}
+
+std::string Writer::trackingMembers(const std::string& qualified) const
+{
+    std::ostringstream members;
+    const std::string root = trackedRoot(qualified);
+    if (!root.empty())
+    {
+        members << "    // Its owner may free it at any time: the script objects of it are emptied when it does.\n";
+        members << "    static const void* tracked(const " << qualified << "* object)\n    {\n";
+        if (root == qualified)
+            members << "        return object;\n    }\n";
+        else
+            members << "        return static_cast<const " << root << "*>(object);\n    }\n";
+    }
+    // Fields that point at tracked objects, in a value a script owns, forget the objects that go.
+    std::vector<std::string> clears;
+    for (const Member& member : findClass(qualified)->members)
+    {
+        const TypeRef& type = member.result;
+        if (member.kind != Member::FIELD || member.isConst || type.base != TypeRef::RECORD || type.pointers != 1 ||
+            type.reference || type.array)
+            continue;
+        const std::string fieldRoot = trackedRoot(type.name);
+        if (fieldRoot.empty())
+            continue;
+        const std::string field = "self->" + member.name;
+        const std::string address =
+            fieldRoot == type.name ? field : "static_cast<const " + fieldRoot + "*>(" + field + ")";
+        clears.push_back("        if (" + address + " == object)\n            " + field + " = nullptr;\n");
+    }
+    if (!clears.empty())
+    {
+        members << "    // Clears the fields that point at object, whose owner frees it.\n";
+        members << "    static void forget(" << qualified << "* self, const void* object)\n    {\n";
+        for (const std::string& clear : clears)
+            members << clear;
+        members << "    }\n";
+    }
+    return members.str();
 }
 
 void Writer::ancestors(const std::string& qualified, std::vector<std::string>& result) const
@@ -692,7 +750,8 @@ void Writer::writeClass(const std::string& qualified)
     header << "void luaRegister_" << name << "();\n\n";
     header << "template <>\nstruct ScriptClass<" << qualified << ">\n{\n";
     header << "    static constexpr const char* NAME = \"" << name << "\";\n";
-    header << "    static constexpr const char* TYPE = \"" << qualified << "\";\n};\n\n}\n\n#endif\n";
+    header << "    static constexpr const char* TYPE = \"" << qualified << "\";\n";
+    header << trackingMembers(qualified) << "};\n\n}\n\n#endif\n";
     _bindings.files["lua_" + name + ".h"] = header.str();
 
     // The source: one wrapper per script function, then the registration.
@@ -1102,6 +1161,11 @@ bool Writer::write(std::string& error)
     {
         if (!isBoundClass(lent))
             report("annotation lends class " + lent + ", which is not bound");
+    }
+    for (const std::string& tracked : _list.tracked)
+    {
+        if (!isBoundClass(tracked))
+            report("annotation tracks class " + tracked + ", which is not bound");
     }
     for (const std::string& needed : _list.needs)
     {

@@ -60,7 +60,7 @@ Game::Game()
       _physicsController(nullptr), _aiController(nullptr), _audioListener(nullptr),
       _timeEvents(new std::priority_queue<TimeEvent, std::vector<TimeEvent>>()), _scriptController(nullptr),
       _scriptListeners(nullptr), _previousFrameTime(0.0), _framesStarted(false), _previousUpdateOnceTime(0.0),
-      _updateOnceStarted(false)
+      _updateOnceStarted(false), _shutdownBegun(false)
 {
     __gameInstance = this;
     __pausedTimeLast = 0.0;
@@ -72,6 +72,9 @@ Game::~Game()
     // The controllers are released by shutdown(); exit() skips it, and the
     // process ends anyway. The configuration and the script listeners are
     // plain memory that a game which never ran (or never shut down) still owns.
+    // A finalizer run as the script state closes may ask for a frame: the
+    // game being destroyed has none to give.
+    _shutdownBegun = true;
     if (_scriptListeners)
     {
         for (ScriptListener* listener : *_scriptListeners)
@@ -152,6 +155,7 @@ bool Game::startup()
 {
     if (_state != UNINITIALIZED)
         return false;
+    _shutdownBegun = false;
 
     setViewport(Rectangle(0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height)));
     RenderState::createDefaultStateBlock();
@@ -217,8 +221,13 @@ bool Game::startup()
 
 void Game::shutdown()
 {
-    if (_state == UNINITIALIZED)
+    // Once only, also when something the shutdown calls asks for it again.
+    if (_state == UNINITIALIZED || _shutdownBegun)
         return;
+    // From here on frames do nothing: the game finalizes and its controllers
+    // go, while "finalize" functions and the finalizers of the closing script
+    // state may still ask for frames.
+    _shutdownBegun = true;
 
     Platform::signalShutdown();
 
@@ -265,16 +274,29 @@ void Game::shutdown()
     _state = UNINITIALIZED;
 }
 
+// Runs the steps of a frame in order, each only while no shutdown has begun
+// (a step may begin one: a script, a listener, a time event); false when one
+// stopped it.
+template <typename... Steps>
+static bool runSteps(const bool& shutdownBegun, const Steps&... steps)
+{
+    return ((!shutdownBegun && (steps(), true)) && ...);
+}
+
 void Game::frame()
 {
     if (!_initialized)
     {
-        initialize();
-        if (_scriptController)
-            _scriptController->runInitializeCallbacks();
-        _initialized = true;
         // The size has not changed, so only the forms hear of it.
-        Platform::resizeEventInternal(_width, _height);
+        if (!runSteps(
+                _shutdownBegun, [this] { initialize(); },
+                [this] {
+                    if (_scriptController)
+                        _scriptController->runInitializeCallbacks();
+                    _initialized = true;
+                },
+                [this] { Platform::resizeEventInternal(_width, _height); }))
+            return;
     }
 
     if (!_framesStarted)
@@ -284,33 +306,32 @@ void Game::frame()
     }
 
     const double frameTime = getGameTime();
-    fireTimeEvents(frameTime);
+    if (!runSteps(_shutdownBegun, [this, frameTime] { fireTimeEvents(frameTime); }))
+        return;
 
     if (_state == PAUSED)
     {
-        Gamepad::updateInternal(0.0f);
-        update(0.0f);
-        Form::updateAll(0.0f);
-        _scriptController->runUpdateCallbacks(0.0f);
-        render(0.0f);
-        _scriptController->runRenderCallbacks(0.0f);
+        runSteps(
+            _shutdownBegun, [] { Gamepad::updateInternal(0.0f); }, [this] { update(0.0f); },
+            [] { Form::updateAll(0.0f); }, [this] { _scriptController->runUpdateCallbacks(0.0f); },
+            [this] { render(0.0f); }, [this] { _scriptController->runRenderCallbacks(0.0f); });
     }
     else if (_state == RUNNING)
     {
         const float elapsedTime = static_cast<float>(frameTime - _previousFrameTime);
         _previousFrameTime = frameTime;
 
-        _animationController->update(elapsedTime);
-        _physicsController->update(elapsedTime);
-        _aiController->update(elapsedTime);
-        Gamepad::updateInternal(elapsedTime);
-        update(elapsedTime);
-        Form::updateAll(elapsedTime);
-        _scriptController->runUpdateCallbacks(elapsedTime);
-        _audioController->update(elapsedTime);
-
-        render(elapsedTime);
-        _scriptController->runRenderCallbacks(elapsedTime);
+        if (!runSteps(
+                _shutdownBegun, [this, elapsedTime] { _animationController->update(elapsedTime); },
+                [this, elapsedTime] { _physicsController->update(elapsedTime); },
+                [this, elapsedTime] { _aiController->update(elapsedTime); },
+                [elapsedTime] { Gamepad::updateInternal(elapsedTime); }, [this, elapsedTime] { update(elapsedTime); },
+                [elapsedTime] { Form::updateAll(elapsedTime); },
+                [this, elapsedTime] { _scriptController->runUpdateCallbacks(elapsedTime); },
+                [this, elapsedTime] { _audioController->update(elapsedTime); },
+                [this, elapsedTime] { render(elapsedTime); },
+                [this, elapsedTime] { _scriptController->runRenderCallbacks(elapsedTime); }))
+            return;
 
         // The first second reads a rate of 1: the last rate time starts at 0.
         ++_frameCount;
@@ -564,9 +585,13 @@ void Game::fireTimeEvents(double frameTime)
 
 void Game::renderOnce(const char* function)
 {
-    if (_scriptController)
-        _scriptController->executeFunction<void>(function);
-    Platform::swapBuffers();
+    runSteps(
+        _shutdownBegun,
+        [this, function] {
+            if (_scriptController)
+                _scriptController->executeFunction<void>(function);
+        },
+        [] { Platform::swapBuffers(); });
 }
 
 void Game::updateOnce()
@@ -582,11 +607,12 @@ void Game::updateOnce()
 
     if (_state == UNINITIALIZED)
         return;
-    _animationController->update(elapsedTime);
-    _physicsController->update(elapsedTime);
-    _aiController->update(elapsedTime);
-    _audioController->update(elapsedTime);
-    _scriptController->runUpdateCallbacks(elapsedTime);
+    runSteps(
+        _shutdownBegun, [this, elapsedTime] { _animationController->update(elapsedTime); },
+        [this, elapsedTime] { _physicsController->update(elapsedTime); },
+        [this, elapsedTime] { _aiController->update(elapsedTime); },
+        [this, elapsedTime] { _audioController->update(elapsedTime); },
+        [this, elapsedTime] { _scriptController->runUpdateCallbacks(elapsedTime); });
 }
 
 void Game::getArguments(int* argc, char*** argv) const

@@ -86,7 +86,11 @@ public:
      */
     int run();
 
-    /** One frame: time events, then updates and rendering as the state allows. */
+    /**
+     * One frame: time events, then updates and rendering as the state allows.
+     * Nothing once the shutdown has begun; a shutdown begun during the frame
+     * ends it there.
+     */
     void frame();
 
     /** Pauses the game and the controllers; nests, and counts even before run(). */
@@ -156,10 +160,16 @@ public:
      */
     void schedule(float timeOffset, const char* function);
 
-    /** Calls a script function and presents the result: one frame drawn outside the loop. */
+    /**
+     * Calls a script function and presents the result: one frame drawn
+     * outside the loop. Nothing once the shutdown has begun.
+     */
     void renderOnce(const char* function);
 
-    /** Updates the controllers and the scripts without rendering, timed by its own previous call. */
+    /**
+     * Updates the controllers and the scripts without rendering, timed by its
+     * own previous call. Nothing once the shutdown has begun.
+     */
     void updateOnce();
 
     void getArguments(int* argc, char*** argv) const;
@@ -293,6 +303,8 @@ private:
     bool _framesStarted;
     double _previousUpdateOnceTime;
     bool _updateOnceStarted;
+    // Set when the shutdown (or the game's destruction) begins, until the next start-up: no frame runs meanwhile.
+    bool _shutdownBegun;
 };
 
 }

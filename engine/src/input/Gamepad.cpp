@@ -6,6 +6,7 @@
 #include "ui/JoystickControl.h"
 #include "core/Logger.h"
 #include "app/Platform.h"
+#include "script/ScriptLifeline.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,6 +54,8 @@ Gamepad::Gamepad(Form* form)
 
 Gamepad::~Gamepad()
 {
+    // A script may keep the pad (in a global, from a "gamepadEvent" function): it is empty from now on.
+    ScriptLifeline::cut(this);
     for (JoystickControl*& joystick : _uiJoysticks)
         drop(joystick);
     for (Button*& button : _uiButtons)

@@ -11,6 +11,7 @@
 #include "physics/bullet.h"
 #include "scene/Node.h"
 #include "script/ScriptController.h"
+#include "script/ScriptLifeline.h"
 
 #include <algorithm>
 #include <cstring>
@@ -147,6 +148,8 @@ PhysicsCollisionObject::PhysicsCollisionObject(Node* node, int group, int mask)
 // entry naming this object goes at once, so no listener hears of it again.
 PhysicsCollisionObject::~PhysicsCollisionObject()
 {
+    // Its node frees it when it takes another or goes: what a script keeps of it is empty from now on.
+    ScriptLifeline::cut(this);
     PhysicsController* controller = getController();
     if (controller)
         controller->purgeCollisionObject(this);

@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -215,7 +216,10 @@ void ScriptController::close()
     _lua = nullptr;
     _closePending = false;
     _names.clear();
+    _argumentClasses.clear();
+    ++ScriptUtil::_closing;
     lua_close(state);
+    --ScriptUtil::_closing;
 }
 
 ScriptController::Running::Running(ScriptController* controller) : _controller(controller)
@@ -861,15 +865,30 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
         call.outcome = Call::TOO_MANY;
         return;
     }
-    if (pushGlobalByPath(state, call.func) == MISSING)
+    // A global's name is made a script string once and kept: making it again
+    // (hashing and finding the text) costs more than the lookup. A function
+    // given plain arguments is then called directly (see callDirectly). What
+    // the kept string does not find (the function is gone, or a script wrote
+    // over the string in the registry) is looked up by its text.
+    const bool dotted = std::strchr(call.func, '.') != nullptr;
+    const int name = dotted ? LUA_NOREF : cachedName(call.func);
+    if (name != LUA_NOREF)
     {
-        call.outcome = Call::MISSING;
-        return;
+        lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_rawgeti(state, LUA_REGISTRYINDEX, name);
+        lua_gettable(state, -2);
+        lua_remove(state, -2);
     }
-    // A function given plain arguments is called directly next time (see callDirectly).
-    if (!lua_isnil(state, -1) && plainArgumentCount(call.args) >= 0 && !std::strchr(call.func, '.'))
+    if (name == LUA_NOREF || lua_isnil(state, -1))
     {
-        if (cachedName(call.func) == LUA_NOREF)
+        if (name != LUA_NOREF)
+            lua_pop(state, 1);
+        if (pushGlobalByPath(state, call.func) == MISSING)
+        {
+            call.outcome = Call::MISSING;
+            return;
+        }
+        if (name == LUA_NOREF && !dotted && !lua_isnil(state, -1))
             cacheName(state, call.func);
     }
 
@@ -938,19 +957,10 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
         }
         case '<':
         {
-            // Nested classes register under their names joined: "A::B" is "AB".
-            std::string type;
-            for (const char* c = s + 1; c < close; ++c)
-            {
-                if (c[0] == ':' && c[1] == ':')
-                    ++c;
-                else
-                    type += *c;
-            }
             void* object = va_arg(list, void*);
             if (object)
             {
-                if (pushArgument(state, object, type.c_str()))
+                if (pushArgument(state, object, argumentClass(s + 1, close)))
                 {
                     if (call.lent.empty())
                         function = lua_gettop(state) - argumentCount - 1;
@@ -1141,28 +1151,66 @@ void ScriptController::warnInvalidResult(const char* func, const char* expected,
     GP_WARN_AS("executeFunction", "Invalid result of function '%s': %s expected, got %s.", func, expected, got);
 }
 
-bool ScriptController::pushArgument(lua_State* state, void* object, const char* type)
+// The same argument class is named call after call ("<Node>" for every
+// transform change): the handlings found last are kept with the text of their
+// code, compared here without building the class's name.
+const ScriptObjectHandling* ScriptController::argumentClass(const char* first, const char* last)
 {
+    const size_t length = static_cast<size_t>(last - first);
+    for (size_t i = 0; i < _argumentClasses.size(); ++i)
+    {
+        const std::string& code = _argumentClasses[i].code;
+        if (code.size() != length || !std::equal(first, last, code.data()))
+            continue;
+        // The classes named most stay in front.
+        if (i > 0)
+            std::swap(_argumentClasses[i], _argumentClasses[i - 1]);
+        return _argumentClasses[i > 0 ? i - 1 : 0].handling;
+    }
+    // Nested classes register under their names joined: "A::B" is "AB".
+    std::string type;
+    for (const char* c = first; c < last; ++c)
+    {
+        if (c[0] == ':' && c[1] == ':')
+            ++c;
+        else
+            type += *c;
+    }
     const auto found = _objectHandling.find(type);
+    const ScriptObjectHandling* handling = found == _objectHandling.end() ? nullptr : &found->second;
+    if (_argumentClasses.size() == NAME_CACHE_SIZE)
+        _argumentClasses.pop_back();
+    _argumentClasses.push_back(ArgumentClass{std::string(first, last), handling});
+    return handling;
+}
+
+bool ScriptController::pushArgument(lua_State* state, void* object, const ScriptObjectHandling* handling)
+{
     // A class no binding registered arrives as a plain userdata, which no wrapper takes.
-    if (found == _objectHandling.end())
+    if (!handling)
     {
         ScriptUtil::newObject(state, object, nullptr);
         return false;
     }
-    const ScriptObjectHandling& handling = found->second;
+    ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, object, handling->type);
+    if (!userdata)
+        ScriptUtil::missingMetatable(state, handling->type);
     // A value may live only for the call (a contact point on the caller's stack): the script keeps a copy.
-    if (handling.copy)
+    if (handling->copy)
     {
-        ScriptUtil::newObject(state, handling.copy(object), handling.type)->owned = true;
+        userdata->instance = handling->copy(object);
+        userdata->owned = true;
         return false;
     }
-    ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, object, handling.type);
-    Ref* reference = handling.reference ? handling.reference(object) : nullptr;
+    if (handling->tracked)
+        ScriptUtil::track(userdata, handling->tracked(object));
+    Ref* reference = handling->reference ? handling->reference(object) : nullptr;
     if (reference)
         ScriptUtil::holdReference(userdata, reference, false);
-    // What holds nothing is borrowed: the object's owner keeps it alive, at least for the call.
-    return handling.lent && !userdata->owned;
+    // What holds nothing is borrowed: the object's owner keeps it alive, at
+    // least for the call. An object being destroyed (a node telling its own
+    // listeners as it goes) holds nothing either, and is lent for the call.
+    return (handling->lent || reference) && !userdata->owned;
 }
 
 template <typename T>

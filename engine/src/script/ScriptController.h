@@ -38,6 +38,8 @@ struct ScriptObjectHandling
     const char* const* type;
     /** Disposes of a script object (ScriptUtil::LuaObject) of the class as its collector does. */
     void (*dispose)(void* object);
+    /** For a class whose objects an owner may free at any time: the object as the class it is tracked by. */
+    const void* (*tracked)(void* instance);
 };
 
 /**
@@ -312,10 +314,14 @@ private:
     static int writeGlobalProtected(lua_State* state);
 
     /**
-     * Pushes an engine object handed to a script function as an argument of
-     * class type (ScriptObjectHandling); true when it is lent for the call.
+     * Pushes an engine object handed to a script function as an argument of a
+     * class handled so (null for a class no binding registered); true when it
+     * is lent for the call.
      */
-    bool pushArgument(lua_State* state, void* object, const char* type);
+    bool pushArgument(lua_State* state, void* object, const ScriptObjectHandling* handling);
+
+    /** How objects of the class of a "<...>" code (the text from first to last) are handed over; null for none. */
+    const ScriptObjectHandling* argumentClass(const char* first, const char* last);
 
     // Script runs nest (a script calls the engine, which calls a script):
     // the state is closed only when the outermost one has returned.
@@ -359,6 +365,13 @@ private:
     };
     static const size_t NAME_CACHE_SIZE = 16;
     std::vector<CachedName> _names;
+    // The classes of the "<...>" codes met lately, with their code's text; most used first.
+    struct ArgumentClass
+    {
+        std::string code;
+        const ScriptObjectHandling* handling;
+    };
+    std::vector<ArgumentClass> _argumentClasses;
     unsigned int _running;
     bool _closePending;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace gameplay
@@ -159,15 +160,40 @@ void ScriptUtil::addStringFromEnumConversionFunction(luaStringEnumConversionFunc
         controller->_stringFromEnum.push_back(stringFromEnum);
 }
 
+unsigned int ScriptUtil::_closing = 0;
+
 void ScriptUtil::setObjectHandling(const char* name, const ObjectHandling& handling)
 {
     ScriptController* controller = gameScriptController();
-    if (controller && name)
-        controller->_objectHandling[name] = handling;
+    if (!controller || !name)
+        return;
+    controller->_objectHandling[name] = handling;
+    controller->_argumentClasses.clear();
+    // The class's metatable is kept under its tag as well: a script that
+    // renames or replaces the registry's entry of the name reaches only that.
+    lua_State* state = controller->getLuaState();
+    if (state && handling.type)
+    {
+        luaL_getmetatable(state, name);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, handling.type);
+    }
+}
+
+// Pushes the metatable registered with the class type; false, with nothing pushed, when a script put anything but a
+// table in its place.
+static bool pushMetatable(lua_State* state, ScriptUtil::ClassTag type)
+{
+    lua_rawgetp(state, LUA_REGISTRYINDEX, type);
+    if (lua_istable(state, -1))
+        return true;
+    lua_pop(state, 1);
+    return false;
 }
 
 ScriptUtil::LuaObject* ScriptUtil::newObject(lua_State* state, void* instance, ClassTag type)
 {
+    if (type && !pushMetatable(state, type))
+        return nullptr;
     LuaObject* object = static_cast<LuaObject*>(lua_newuserdata(state, sizeof(LuaObject)));
     object->instance = instance;
     object->owned = false;
@@ -175,12 +201,30 @@ ScriptUtil::LuaObject* ScriptUtil::newObject(lua_State* state, void* instance, C
     object->references = 0;
     object->type = type;
     object->owner = nullptr;
+    object->lifeline = nullptr;
     if (type)
     {
-        luaL_getmetatable(state, *type);
+        lua_insert(state, -2);
         lua_setmetatable(state, -2);
     }
     return object;
+}
+
+void ScriptUtil::missingMetatable(lua_State* state, ClassTag type)
+{
+    luaL_error(state, "The metatable of the class '%s' was replaced.", *type);
+    // luaL_error unwinds to the protected call and never returns.
+    std::abort();
+}
+
+bool ScriptUtil::hasMetatable(lua_State* state, int index, ClassTag type)
+{
+    if (!lua_getmetatable(state, index))
+        return false;
+    lua_rawgetp(state, LUA_REGISTRYINDEX, type);
+    const bool same = lua_rawequal(state, -1, -2) != 0;
+    lua_pop(state, 2);
+    return same;
 }
 
 void ScriptUtil::holdReference(LuaObject* object, Ref* reference, bool adopt)
@@ -203,6 +247,11 @@ void ScriptUtil::empty(LuaObject* object)
     object->owned = false;
     object->reference = nullptr;
     object->references = 0;
+    if (object->lifeline)
+    {
+        object->lifeline->release();
+        object->lifeline = nullptr;
+    }
 }
 
 void ScriptUtil::handOver(LuaObject* object)
@@ -224,20 +273,56 @@ void ScriptUtil::keepAlive(lua_State* state, int index, int owner)
     static_cast<LuaObject*>(lua_touserdata(state, index))->owner = lua_touserdata(state, owner);
 }
 
-// Whether the owner of the object at index is still its user value's and alive (recursively: the owner's own).
-static bool ownerHeld(lua_State* state, int index, const void* owner)
+// The script object at index when it is one of ours; no check of what it holds.
+static ScriptUtil::LuaObject* asObject(lua_State* state, int index)
 {
-    lua_getuservalue(state, index);
-    bool held = false;
-    if (lua_istable(state, -1))
+    // Other userdata (a file of the io library) are not ours, whatever metatable they carry.
+    if (lua_type(state, index) != LUA_TUSERDATA || lua_rawlen(state, index) != sizeof(ScriptUtil::LuaObject))
+        return nullptr;
+    ScriptUtil::LuaObject* object = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(state, index));
+    return object->type ? object : nullptr;
+}
+
+static bool cut(const ScriptUtil::LuaObject* object)
+{
+    return object->lifeline && !object->lifeline->alive();
+}
+
+// Whether every owner above the object at index still holds it: each link's
+// user value still names its owner, which is alive. Walked a link at a time
+// with only the current link on the stack (and, while it is read, its user
+// value and owner), so a chain of any length takes three slots. A chain that
+// comes back on itself (a script can set user values, and an address freed
+// can be taken again) holds nothing: the link last marked is met again,
+// marks being set at the powers of two.
+static bool ownersHeld(lua_State* state, int index, const ScriptUtil::LuaObject* object)
+{
+    if (!lua_checkstack(state, 3))
+        return false;
+    lua_pushvalue(state, index);
+    bool held = true;
+    const ScriptUtil::LuaObject* mark = object;
+    size_t length = 0;
+    size_t nextMark = 1;
+    while (held && object->owner)
     {
-        lua_rawgeti(state, -1, 1);
-        if (lua_touserdata(state, -1) == owner)
+        if (++length == nextMark)
         {
-            const ScriptUtil::LuaObject* object = ScriptUtil::toObject(state, -1);
-            held = object && object->instance;
+            mark = object;
+            nextMark *= 2;
         }
+        lua_getuservalue(state, -1);
+        // A user value must be a table, but a script may have cut it.
+        if (lua_istable(state, -1))
+            lua_rawgeti(state, -1, 1);
+        else
+            lua_pushnil(state);
+        // The link's owner in place of the link.
+        lua_replace(state, -3);
         lua_pop(state, 1);
+        const ScriptUtil::LuaObject* owner = lua_touserdata(state, -1) == object->owner ? asObject(state, -1) : nullptr;
+        held = owner && owner != mark && owner->instance && !cut(owner);
+        object = owner;
     }
     lua_pop(state, 1);
     return held;
@@ -245,14 +330,9 @@ static bool ownerHeld(lua_State* state, int index, const void* owner)
 
 ScriptUtil::LuaObject* ScriptUtil::toObject(lua_State* state, int index)
 {
-    // Other userdata (a file of the io library) are not ours, whatever metatable they carry.
-    if (lua_type(state, index) != LUA_TUSERDATA || lua_rawlen(state, index) != sizeof(LuaObject))
-        return nullptr;
-    LuaObject* object = static_cast<LuaObject*>(lua_touserdata(state, index));
-    if (!object->type)
-        return nullptr;
+    LuaObject* object = asObject(state, index);
     // What lives inside an owner that is gone is gone too.
-    if (object->owner && object->instance && !ownerHeld(state, lua_absindex(state, index), object->owner))
+    if (object && object->instance && (cut(object) || (object->owner && !ownersHeld(state, index, object))))
         empty(object);
     return object;
 }
@@ -368,10 +448,11 @@ bool ScriptUtil::convertObject(lua_State* state, int index, const char* classNam
     if (object->owned && !object->reference && counted(current) != counted(className))
         return false;
 
+    if (!pushMetatable(state, target))
+        return false;
+    lua_setmetatable(state, index);
     object->instance = converted;
     object->type = target;
-    luaL_getmetatable(state, className);
-    lua_setmetatable(state, index);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/Ref.h"
 #include "script/ScriptController.h"
+#include "script/ScriptLifeline.h"
 
 #include <lua.hpp>
 
@@ -58,6 +59,10 @@ public:
         // user value holds the owner; a script can cut that (debug library),
         // so the owner is checked to still be held, and alive, at every use.
         const void* owner;
+        // For an object whose owner may free it at any time (a pad, a
+        // collision object): its lifeline, held; the script object is empty
+        // once it is cut. Null for any other object.
+        ScriptLifeline* lifeline;
     };
 
     /**
@@ -271,8 +276,33 @@ public:
      * tag) for instance, holding nothing (borrowed), and returns it for the
      * caller to fill in. A null type makes a plain userdata of no class,
      * which no wrapper takes.
+     *
+     * The class's metatable is the one registered with it, kept under its
+     * tag, so a script that replaces the registry's entry of the name changes
+     * nothing. When a script replaced that too (with anything but a table),
+     * nothing is pushed and null returned: the caller disposes of what it
+     * meant to hand over and raises missingMetatable.
      */
     static LuaObject* newObject(lua_State* state, void* instance, ClassTag type);
+
+    /** Raises the script error for a class whose metatable newObject did not find. */
+    [[noreturn]] static void missingMetatable(lua_State* state, ClassTag type);
+
+    /**
+     * Whether the value at index has the metatable registered with the
+     * class type (a script may give an object another).
+     */
+    static bool hasMetatable(lua_State* state, int index, ClassTag type);
+
+    /**
+     * Whether the script state is being closed: a script object made now
+     * would never be collected (Lua frees what its finalizers make while it
+     * closes without finalizing it), so nothing that holds is handed out.
+     */
+    static bool closing()
+    {
+        return _closing > 0;
+    }
 
     /** The tag of the registered class name (ObjectHandling); null for a name no class has. */
     static ClassTag classTag(const char* name);
@@ -284,8 +314,14 @@ public:
      */
     static void holdReference(LuaObject* object, Ref* reference, bool adopt);
 
-    /** Empties the script object without releasing or deleting anything. */
+    /** Empties the script object without releasing or deleting anything (but its lifeline). */
     static void empty(LuaObject* object);
+
+    /** Gives the script object the lifeline of a tracked object, object as the class it is tracked by. */
+    static void track(LuaObject* userdata, const void* object)
+    {
+        userdata->lifeline = ScriptLifeline::hold(object);
+    }
 
     /**
      * After a call that took one of the references the script object holds
@@ -309,8 +345,10 @@ public:
 
     /**
      * The script object at index when it is one (a userdata made by
-     * newObject); null for any other value. An object whose owner is gone
-     * is emptied first.
+     * newObject); null for any other value. An object whose owner is gone,
+     * or whose lifeline is cut, is emptied first. However long the chain of
+     * owners (a namespace in a namespace, 200 deep), the check takes three
+     * slots of the stack.
      */
     static LuaObject* toObject(lua_State* state, int index);
 
@@ -406,9 +444,14 @@ public:
     static int tableLength(lua_State* state, int index);
 
 private:
+    friend class ScriptController;
+
     ScriptUtil() = delete;
 
     static lua_State* gameState();
+
+    // Script states being closed (ScriptController).
+    static unsigned int _closing;
 
     /** The script object at index and its instance as type, when its class is type or one derived from it. */
     static LuaObject* match(lua_State* state, int index, const char* type, void** instance);

@@ -159,15 +159,61 @@ public:
     static ScriptUtil::ObjectHandling handling(Passing passing)
     {
         ScriptUtil::ObjectHandling result{nullptr, nullptr, passing == LENT, &ScriptClass<T>::NAME,
-                                          [](void* object) { dispose<T>(static_cast<ScriptUtil::LuaObject*>(object)); }};
+                                          [](void* object) { dispose<T>(static_cast<ScriptUtil::LuaObject*>(object)); },
+                                          nullptr};
         if (passing == HELD)
             result.reference = [](void* instance) { return referenceOf(static_cast<T*>(instance)); };
         if constexpr (std::is_copy_constructible_v<T> && std::is_destructible_v<T>)
         {
             if (passing == COPIED)
-                result.copy = [](const void* instance) -> void* { return new T(*static_cast<const T*>(instance)); };
+            {
+                result.copy = [](const void* instance) -> void* {
+                    T* copy = new T(*static_cast<const T*>(instance));
+                    watch(copy);
+                    return copy;
+                };
+            }
         }
+        if constexpr (IsTracked<T>::value)
+            result.tracked = [](void* instance) { return ScriptClass<T>::tracked(static_cast<T*>(instance)); };
         return result;
+    }
+
+    /**
+     * The classes whose objects an owner may free at any time (annotated
+     * tracked) say so in ScriptClass: tracked(object) gives the object as the
+     * class its lifeline is kept by. A value class with pointers to such
+     * objects (a collision pair) gives forget(value, object), which clears
+     * them; the values a script owns are watched (ScriptLifeline).
+     */
+    template <typename T, typename = void>
+    struct IsTracked : std::false_type
+    {
+    };
+
+    template <typename T>
+    struct IsTracked<T, std::void_t<decltype(&ScriptClass<T>::tracked)>> : std::true_type
+    {
+    };
+
+    template <typename T, typename = void>
+    struct Forgets : std::false_type
+    {
+    };
+
+    template <typename T>
+    struct Forgets<T, std::void_t<decltype(&ScriptClass<T>::forget)>> : std::true_type
+    {
+    };
+
+    /** Watches a value the script now owns, when its class keeps pointers to tracked objects. */
+    template <typename T>
+    static void watch([[maybe_unused]] T* value)
+    {
+        if constexpr (Forgets<T>::value)
+            ScriptLifeline::watch(value, [](void* watched, const void* object) {
+                ScriptClass<T>::forget(static_cast<T*>(watched), object);
+            });
     }
 
     /** The object's Ref: its own base, or for another polymorphic class the Ref it really is; else null. */
@@ -271,8 +317,9 @@ public:
 
     /**
      * The collector: gives back the references the script object holds, or
-     * deletes an object it owns; a borrowed one is left alone. An object of
-     * another class (its metatable replaced) is disposed of as its own.
+     * deletes an object it owns; a borrowed one is left alone. Either way the
+     * script object is empty afterwards. An object of another class (its
+     * metatable replaced) is disposed of as its own.
      */
     template <typename Class>
     static int collect(lua_State* state, const char* name);
@@ -281,11 +328,17 @@ public:
     template <typename Class>
     static void dispose(ScriptUtil::LuaObject* object);
 
+    /** Gives back references on an object, or deletes an object that is not reference-counted. */
+    template <typename Class>
+    static void discard(Class* instance, Ref* reference, unsigned int references);
+
     /**
      * Pushes object as a script object of its class (nil for null). A
      * reference-counted object is held: owned hands over the caller's
      * reference, else the script object takes one. Any other object is owned
-     * (deleted when collected) or borrowed.
+     * (deleted when collected) or borrowed. An object being destroyed (a Ref
+     * whose last reference is gone) gives nil, and so does any object while
+     * the state closes (an owned one is disposed of).
      */
     template <typename T>
     static void pushObject(lua_State* state, T* object, bool owned);
@@ -947,7 +1000,8 @@ private:
             return "the object was released or handed over";
         if (taken && object && !object->owned)
             return "it is borrowed, and only the script's own objects can be handed over";
-        if (!object && ScriptUtil::toObject(state, index) && luaL_testudata(state, index, ScriptClass<T>::NAME))
+        if (!object && ScriptUtil::toObject(state, index) &&
+            ScriptUtil::hasMetatable(state, index, &ScriptClass<T>::NAME))
             return "its metatable was replaced";
         return std::string();
     }
@@ -1294,9 +1348,10 @@ int ScriptWrapper::collect(lua_State* state, const char* name)
     if (attempt.count != 1 || lua_type(state, 1) != LUA_TUSERDATA)
         fail(state, name, attempt, {1});
     ScriptUtil::LuaObject* object = ScriptUtil::toObject(state, 1);
-    if (!object || !luaL_testudata(state, 1, ScriptClass<Class>::NAME))
+    if (!object)
         return 0;
-    // An object of another class that a script gave this class's metatable is its own class's to dispose of.
+    // An object of another class that a script gave this class's metatable (or this collector) is its own class's
+    // to dispose of.
     if (object->type != &ScriptClass<Class>::NAME)
         ScriptUtil::disposeAsPushed(object);
     else
@@ -1307,36 +1362,63 @@ int ScriptWrapper::collect(lua_State* state, const char* name)
 template <typename Class>
 void ScriptWrapper::dispose(ScriptUtil::LuaObject* object)
 {
-    if (!object->owned || !object->instance)
-        return;
     // Once only, even when a script calls the collector itself.
     Class* instance = static_cast<Class*>(object->instance);
+    const bool owned = object->owned && instance;
     Ref* reference = object->reference;
     unsigned int references = object->references;
     ScriptUtil::empty(object);
+    if (owned)
+        discard(instance, reference, references);
+}
+
+template <typename Class>
+void ScriptWrapper::discard(Class* instance, Ref* reference, unsigned int references)
+{
     if (reference)
     {
         for (; references > 0; --references)
             reference->release();
     }
     else if constexpr (!std::is_base_of_v<Ref, Class> && std::is_destructible_v<Class>)
+    {
+        if constexpr (Forgets<Class>::value)
+            ScriptLifeline::unwatch(instance);
         delete instance;
+    }
 }
 
 template <typename T>
 void ScriptWrapper::pushObject(lua_State* state, T* object, bool owned)
 {
-    if (!object)
+    using Class = std::remove_const_t<T>;
+    Class* instance = const_cast<Class*>(object);
+    Ref* reference = instance ? referenceOf(instance) : nullptr;
+    // Nothing is handed out as if it lived on: an object being destroyed (its
+    // last reference gone), or any object while the state closes (what its
+    // finalizers make then is never collected).
+    if (!instance || (reference && !owned && reference->getRefCount() == 0) || ScriptUtil::closing())
     {
+        if (instance && owned)
+            discard(instance, reference, 1);
         lua_pushnil(state);
         return;
     }
-    using Class = std::remove_const_t<T>;
-    ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, const_cast<Class*>(object), &ScriptClass<Class>::NAME);
-    if (Ref* reference = referenceOf(object))
+    ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, instance, &ScriptClass<Class>::NAME);
+    if (!userdata)
+    {
+        if (owned)
+            discard(instance, reference, 1);
+        ScriptUtil::missingMetatable(state, &ScriptClass<Class>::NAME);
+    }
+    if (reference)
         ScriptUtil::holdReference(userdata, reference, owned);
     else
         userdata->owned = owned;
+    if constexpr (IsTracked<Class>::value)
+        ScriptUtil::track(userdata, ScriptClass<Class>::tracked(instance));
+    if (owned)
+        watch(instance);
 }
 
 }

@@ -282,6 +282,19 @@ TEST_F(GameTest, ShutdownFinalizesWhileEverythingIsThereThenReleasesIt)
     EXPECT_TRUE(game->take().empty());
 }
 
+TEST_F(GameTest, AShutdownBegunInsideAFrameEndsItThere)
+{
+    runWithFrameScripts();
+    frame();
+    game->take();
+    // What follows the game's update in the frame (forms, scripts, the audio controller, render) is not run:
+    // the controllers are gone.
+    game->onUpdate = [](float) { Platform::shutdownInternal(); };
+    frame(16);
+    EXPECT_EQ(game->take(), (Strings{"update 16", "finalize", "script on_finalize()"}));
+    EXPECT_EQ(game->getState(), Game::UNINITIALIZED);
+}
+
 TEST_F(GameTest, ExitEndsTheProcessWithoutShutdown)
 {
     ASSERT_EQ(run(), 0);

@@ -286,12 +286,6 @@ static int lua_Game_registerGesture(lua_State* state)
         [](Game* self, Gesture::GestureEvent evt) { self->registerGesture(evt); });
 }
 
-static int lua_Game_renderOnce(lua_State* state)
-{
-    return ScriptWrapper::method<Game>(state, "lua_Game_renderOnce",
-        [](Game* self, const char* function) { self->renderOnce(function); });
-}
-
 static int lua_Game_resizeEvent(lua_State* state)
 {
     return ScriptWrapper::method<Game>(state, "lua_Game_resizeEvent",
@@ -388,12 +382,6 @@ static int lua_Game_unregisterGesture(lua_State* state)
         [](Game* self, Gesture::GestureEvent evt) { self->unregisterGesture(evt); });
 }
 
-static int lua_Game_updateOnce(lua_State* state)
-{
-    return ScriptWrapper::method<Game>(state, "lua_Game_updateOnce",
-        [](Game* self) { self->updateOnce(); });
-}
-
 void luaRegister_Game()
 {
     const luaL_Reg lua_members[] = {
@@ -440,7 +428,6 @@ void luaRegister_Game()
         {"mouseEvent", lua_Game_mouseEvent},
         {"pause", lua_Game_pause},
         {"registerGesture", lua_Game_registerGesture},
-        {"renderOnce", lua_Game_renderOnce},
         {"resizeEvent", lua_Game_resizeEvent},
         {"resume", lua_Game_resume},
         {"run", lua_Game_run},
@@ -452,7 +439,6 @@ void luaRegister_Game()
         {"setViewport", lua_Game_setViewport},
         {"touchEvent", lua_Game_touchEvent},
         {"unregisterGesture", lua_Game_unregisterGesture},
-        {"updateOnce", lua_Game_updateOnce},
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {"getAbsoluteTime", lua_Game_static_getAbsoluteTime},

@@ -120,19 +120,6 @@ static int lua_Gamepad_static_VIRTUAL_HANDLE(lua_State* state)
         []() { return Gamepad::VIRTUAL_HANDLE; });
 }
 
-static int lua_Gamepad_static_add(lua_State* state)
-{
-    return ScriptWrapper::function(state, "lua_Gamepad_static_add",
-        [](unsigned int handle, unsigned int buttonCount, unsigned int joystickCount, unsigned int triggerCount, unsigned int vendorId, unsigned int productId, const char* vendorString, const char* productString) { return Gamepad::add(handle, buttonCount, joystickCount, triggerCount, vendorId, productId, vendorString, productString); },
-        [](const char* formPath) { return Gamepad::add(formPath); });
-}
-
-static int lua_Gamepad_static_clear(lua_State* state)
-{
-    return ScriptWrapper::function(state, "lua_Gamepad_static_clear",
-        []() { Gamepad::clear(); });
-}
-
 static int lua_Gamepad_static_getButtonMappingFromString(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Gamepad_static_getButtonMappingFromString",
@@ -150,19 +137,6 @@ static int lua_Gamepad_static_getGamepadCount(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Gamepad_static_getGamepadCount",
         []() { return Gamepad::getGamepadCount(); });
-}
-
-static int lua_Gamepad_static_remove(lua_State* state)
-{
-    return ScriptWrapper::function(state, "lua_Gamepad_static_remove",
-        [](unsigned int handle) { Gamepad::remove(handle); },
-        [](Gamepad* gamepad) { Gamepad::remove(gamepad); });
-}
-
-static int lua_Gamepad_static_updateInternal(lua_State* state)
-{
-    return ScriptWrapper::function(state, "lua_Gamepad_static_updateInternal",
-        [](float elapsedTime) { Gamepad::updateInternal(elapsedTime); });
 }
 
 static int lua_Gamepad_update(lua_State* state)
@@ -195,13 +169,9 @@ void luaRegister_Gamepad()
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {"VIRTUAL_HANDLE", lua_Gamepad_static_VIRTUAL_HANDLE},
-        {"add", lua_Gamepad_static_add},
-        {"clear", lua_Gamepad_static_clear},
         {"getButtonMappingFromString", lua_Gamepad_static_getButtonMappingFromString},
         {"getGamepad", lua_Gamepad_static_getGamepad},
         {"getGamepadCount", lua_Gamepad_static_getGamepadCount},
-        {"remove", lua_Gamepad_static_remove},
-        {"updateInternal", lua_Gamepad_static_updateInternal},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("Gamepad", lua_members, nullptr, lua_Gamepad__gc, lua_statics, {});
     ScriptUtil::setObjectHandling("Gamepad", ScriptWrapper::handling<Gamepad>(ScriptWrapper::HELD));

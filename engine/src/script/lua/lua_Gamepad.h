@@ -16,6 +16,11 @@ struct ScriptClass<Gamepad>
 {
     static constexpr const char* NAME = "Gamepad";
     static constexpr const char* TYPE = "Gamepad";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const Gamepad* object)
+    {
+        return object;
+    }
 };
 
 }

@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsCharacter>
 {
     static constexpr const char* NAME = "PhysicsCharacter";
     static constexpr const char* TYPE = "PhysicsCharacter";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsCharacter* object)
+    {
+        return static_cast<const PhysicsCollisionObject*>(object);
+    }
 };
 
 }

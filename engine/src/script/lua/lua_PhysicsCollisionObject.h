@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsCollisionObject>
 {
     static constexpr const char* NAME = "PhysicsCollisionObject";
     static constexpr const char* TYPE = "PhysicsCollisionObject";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsCollisionObject* object)
+    {
+        return object;
+    }
 };
 
 }

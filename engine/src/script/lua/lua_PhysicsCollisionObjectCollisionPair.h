@@ -16,6 +16,14 @@ struct ScriptClass<PhysicsCollisionObject::CollisionPair>
 {
     static constexpr const char* NAME = "PhysicsCollisionObjectCollisionPair";
     static constexpr const char* TYPE = "PhysicsCollisionObject::CollisionPair";
+    // Clears the fields that point at object, whose owner frees it.
+    static void forget(PhysicsCollisionObject::CollisionPair* self, const void* object)
+    {
+        if (self->objectA == object)
+            self->objectA = nullptr;
+        if (self->objectB == object)
+            self->objectB = nullptr;
+    }
 };
 
 }

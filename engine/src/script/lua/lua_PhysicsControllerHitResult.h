@@ -16,6 +16,12 @@ struct ScriptClass<PhysicsController::HitResult>
 {
     static constexpr const char* NAME = "PhysicsControllerHitResult";
     static constexpr const char* TYPE = "PhysicsController::HitResult";
+    // Clears the fields that point at object, whose owner frees it.
+    static void forget(PhysicsController::HitResult* self, const void* object)
+    {
+        if (self->object == object)
+            self->object = nullptr;
+    }
 };
 
 }

@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsGhostObject>
 {
     static constexpr const char* NAME = "PhysicsGhostObject";
     static constexpr const char* TYPE = "PhysicsGhostObject";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsGhostObject* object)
+    {
+        return static_cast<const PhysicsCollisionObject*>(object);
+    }
 };
 
 }

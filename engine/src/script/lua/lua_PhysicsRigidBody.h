@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsRigidBody>
 {
     static constexpr const char* NAME = "PhysicsRigidBody";
     static constexpr const char* TYPE = "PhysicsRigidBody";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsRigidBody* object)
+    {
+        return static_cast<const PhysicsCollisionObject*>(object);
+    }
 };
 
 }

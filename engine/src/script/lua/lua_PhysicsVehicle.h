@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsVehicle>
 {
     static constexpr const char* NAME = "PhysicsVehicle";
     static constexpr const char* TYPE = "PhysicsVehicle";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsVehicle* object)
+    {
+        return static_cast<const PhysicsCollisionObject*>(object);
+    }
 };
 
 }

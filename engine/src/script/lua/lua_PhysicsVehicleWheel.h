@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsVehicleWheel>
 {
     static constexpr const char* NAME = "PhysicsVehicleWheel";
     static constexpr const char* TYPE = "PhysicsVehicleWheel";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsVehicleWheel* object)
+    {
+        return static_cast<const PhysicsCollisionObject*>(object);
+    }
 };
 
 }

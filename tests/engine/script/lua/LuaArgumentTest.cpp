@@ -221,11 +221,12 @@ TEST_F(LuaArgumentTest, AnObjectIsTrustedOnlyWithTheMetatableItWasMadeWith)
          "local ok, e = pcall(file.getId, file) debug.setmetatable(file, debug.getregistry()['FILE*']) file:close() "
          "error(e, 0)",
          "error The object is not a 'Node': it was not made by the engine.;", ""},
+        // A class's metatable is kept under its tag: the registry's entry of its name is the script's.
         {"the registry's metatable of one class swapped for another's",
          "local registry = debug.getregistry() local saved = registry.Vector3 registry.Vector3 = registry.Node "
-         "local ok, e = pcall(function() return Vector3.new(1, 2, 3):getId() end) registry.Vector3 = saved "
-         "error(e, 0)",
-         "error The object is not a 'Node': its metatable was replaced.;", ""},
+         "local ok, e = pcall(function() return Vector3.new(1, 2, 3):x() end) registry.Vector3 = saved "
+         "note(ok, e)",
+         "true 1;", ""},
         {"a namespace whose file the script let go through the debug library",
          "local ns = Properties.create('kept.properties'):getNextNamespace() debug.setuservalue(ns, nil) "
          "collectgarbage() ns:getNamespace()",

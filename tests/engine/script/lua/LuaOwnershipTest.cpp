@@ -2,6 +2,7 @@
 #include "physics/PhysicsCollisionObject.h"
 #include "scene/Scene.h"
 #include "script/ScriptUtil.h"
+#include "script/lua/lua_Node.h"
 
 #include "BundleWriter.h"
 #include "ScriptFixture.h"
@@ -36,6 +37,14 @@ struct Row
     const char* notes;
 };
 
+// The same, for lines put together from pieces.
+struct BuiltRow
+{
+    const char* what;
+    std::string script;
+    std::string notes;
+};
+
 // collide(name): calls the script function name as a collision object's
 // listener is called, with a collision pair and contact points that live
 // only for the call.
@@ -51,6 +60,36 @@ int collide(lua_State* state)
         "<Vector3>",
         static_cast<int>(PhysicsCollisionObject::CollisionListener::COLLIDING), pair.get(), pointA.get(),
         pointB.get());
+    return 0;
+}
+
+// collideWith(name, node): as collide, with a pair of the node's collision object and none.
+int collideWith(lua_State* state)
+{
+    const std::string function = luaL_checkstring(state, 1);
+    bool matched = false;
+    auto* node = static_cast<gameplay::Node*>(ScriptUtil::getInstance(state, 2, "Node", &matched));
+    PhysicsCollisionObject::CollisionPair pair(node ? node->getCollisionObject() : nullptr, nullptr);
+    const Vector3 point;
+    Game::getInstance()->getScriptController()->executeFunction<void>(
+        function.c_str(),
+        "[PhysicsCollisionObject::CollisionListener::EventType]<PhysicsCollisionObject::CollisionPair><Vector3>"
+        "<Vector3>",
+        static_cast<int>(PhysicsCollisionObject::CollisionListener::COLLIDING), &pair, &point, &point);
+    return 0;
+}
+
+// The platform's side of a pad: connectPad(handle) announces a device of 4 buttons, disconnectPad(handle) its going.
+int connectPad(lua_State* state)
+{
+    Platform::gamepadEventConnectedInternal(static_cast<unsigned int>(luaL_checkinteger(state, 1)), 4, 2, 0, 1, 2,
+                                            "Maker", "Pad");
+    return 0;
+}
+
+int disconnectPad(lua_State* state)
+{
+    Platform::gamepadEventDisconnectedInternal(static_cast<unsigned int>(luaL_checkinteger(state, 1)));
     return 0;
 }
 
@@ -111,6 +150,13 @@ protected:
         for (size_t i = 0; i < count; ++i)
             EXPECT_EQ(rows[i].notes, run(rows[i].script)) << rows[i].what;
     }
+
+    template <size_t N>
+    void check(const BuiltRow (&rows)[N])
+    {
+        for (const BuiltRow& row : rows)
+            EXPECT_EQ(row.notes, run(row.script)) << row.what;
+    }
 };
 
 TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
@@ -144,6 +190,141 @@ TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
     };
     check(rows, sizeof(rows) / sizeof(rows[0]));
     lua("kept = nil keptPair = nil keptA = nil keptB = nil");
+}
+
+TEST_F(LuaOwnershipTest, AChainOfOwnersOfAnyLengthIsWalkedInTheSameRoom)
+{
+    // Each namespace keeps the one it came from alive: the deepest is checked through 200 owners.
+    std::string deep;
+    for (int i = 1; i <= 200; ++i)
+        deep += "n" + std::to_string(i) + "\n{\n";
+    deep += "key = deep\n";
+    for (int i = 1; i <= 200; ++i)
+        deep += "}\n";
+    files.write("deep.properties", deep);
+    const std::string walk = "local ns = Properties.create('deep.properties') local chain = {} "
+                             "for i = 1, 200 do ns = ns:getNextNamespace() chain[i] = ns end ";
+    const BuiltRow rows[] = {
+        {"the deepest of 200 namespaces", walk + "collectgarbage() note(ns:getNamespace(), ns:getString('key'))",
+         "n200 deep;"},
+        {"the deepest, after a script cut a link half way",
+         walk + "debug.setuservalue(chain[100], nil) chain = nil collectgarbage() ns:getString('key')",
+         "error The 'Properties' object is empty: it was released or handed over.;"},
+    };
+    check(rows);
+}
+
+TEST_F(LuaOwnershipTest, WhatAScriptPutsInTheRegistryNeverReachesAnObjectsMetatable)
+{
+    // The registry's entry of a class's name is the script's to change: pushes and convert use the metatable
+    // registered with the class.
+    for (const char* value : {"5", "'text'", "nil"})
+    {
+        const std::string script =
+            std::string("local r = debug.getregistry() local saved = r.Node r.Node = ") + value +
+            " local ok, e = pcall(function() "
+            "local s = Scene.create('s') s:addNode('n'):setTranslationX(3) local n = s:findNode('n') "
+            "convert(n, 'Transform') note(n:getTranslationX()) convert(n, 'Node') note(n:getId()) end) "
+            "r.Node = saved if not ok then error(e, 0) end";
+        EXPECT_EQ("3;n;", run(script)) << value;
+    }
+
+    // The metatable kept with the class is in the registry too: a script that replaces it gets a script error
+    // from what would push an object of the class, and convert refuses the class.
+    const std::string replace = "local r = debug.getregistry() local key "
+                                "for k, v in pairs(r) do if type(k) == 'userdata' and v == r.Node then key = k end "
+                                "end r[key] = 5 ";
+    const std::string made = replace + "local ok, e = pcall(Node.create, 'n') r[key] = r.Node error(e, 0)";
+    const std::string converted = "local t = Node.create('t') convert(t, 'Transform') " + replace +
+                                  "local ok, e = pcall(convert, t, 'Node') r[key] = r.Node error(e, 0)";
+    const std::string handed = "function onVisit(n) note('visited') return true end "
+                               "local s = Scene.create('s') s:addNode('n') " +
+                               replace + "s:visit('onVisit') r[key] = r.Node";
+    const CallRow rows[] = {
+        {"a node made", made.c_str(), "error The metatable of the class 'Node' was replaced.;", ""},
+        {"a node converted to", converted.c_str(),
+         "error lua_convert - Failed to match the given parameters to a valid function signature.;", ""},
+        {"a node handed to a script function", handed.c_str(), "",
+         "executeFunctionHelper -- Failed to call function 'onVisit' with error 'The metatable of the class 'Node' "
+         "was replaced.'."},
+    };
+    expectRows(rows);
+}
+
+TEST_F(LuaOwnershipTest, APadThePlatformRemovesIsEmptyForTheScriptThatKeptIt)
+{
+    ScriptUtil::registerFunction("connectPad", connectPad);
+    ScriptUtil::registerFunction("disconnectPad", disconnectPad);
+    lua("function onPad(evt, pad) if evt == 'BUTTON_EVENT' then keptPad = pad end end");
+    scripts->registerCallback("gamepadEvent", "onPad");
+    const std::string empty = "error The 'Gamepad' object is empty: it was released or handed over.;";
+    const BuiltRow rows[] = {
+        {"the registry's management", "note(Gamepad.add, Gamepad.remove, Gamepad.clear, Gamepad.updateInternal)",
+         "nil nil nil nil;"},
+        {"a pad kept in a global",
+         "connectPad(7) pad = Game.getInstance():getGamepad(0) note(pad:getButtonCount()) disconnectPad(7) "
+         "note(Gamepad.getGamepadCount()) pad:getButtonCount()",
+         "4;0;" + empty},
+        {"a pad kept from a gamepadEvent function",
+         "connectPad(8) Game.getInstance():getGamepad(0):setButtons(1) note(keptPad:isButtonDown('BUTTON_A')) "
+         "disconnectPad(8) keptPad:isButtonDown('BUTTON_A')",
+         "true;" + empty},
+        {"a pad kept when another is connected in its place",
+         "connectPad(9) pad = Game.getInstance():getGamepad(0) disconnectPad(9) connectPad(10) "
+         "note(Game.getInstance():getGamepad(0):getButtonCount()) disconnectPad(10) pad:getButtonCount()",
+         "4;" + empty},
+    };
+    check(rows);
+    lua("pad = nil keptPad = nil");
+}
+
+TEST_F(LuaOwnershipTest, ACollisionObjectItsNodeFreesIsEmptyForTheScript)
+{
+    ScriptUtil::registerFunction("collideWith", collideWith);
+    lua("function onCollision(e, pair) keptPair = pair end");
+    const std::string made = "local n = Node.create('n') n:setCollisionObject('GHOST_OBJECT', "
+                             "PhysicsCollisionShape.sphere(1)) local co = n:getCollisionObject() ";
+    const std::string swap = "n:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(2)) ";
+    const std::string empty = "error The 'PhysicsCollisionObject' object is empty: it was released or handed over.;";
+    const BuiltRow rows[] = {
+        {"after its node took another",
+         made + "note(co:getType()) " + swap + "note(n:getCollisionObject():getType()) co:getType()",
+         "GHOST_OBJECT;GHOST_OBJECT;" + empty},
+        {"after its node dropped it",
+         made + "note(n:setCollisionObject('NONE', PhysicsCollisionShape.sphere(1))) co:isEnabled()", "nil;" + empty},
+        {"after its node went", made + "n:release() co:isEnabled()", empty},
+        {"as the class it was converted to", made + "local ghost = co:asGhostObject() " + swap + "ghost:isKinematic()",
+         "error The 'PhysicsGhostObject' object is empty: it was released or handed over.;"},
+        {"through a pair kept from a collision, after its node took another",
+         made + "collideWith('onCollision', n) note(keptPair:objectA():getType()) " + swap +
+             "note(keptPair:objectA(), keptPair:objectB())",
+         "GHOST_OBJECT;nil nil;"},
+        {"through a pair kept from a collision, after its node went",
+         made + "collideWith('onCollision', n) n:release() note(keptPair:objectA())", "nil;"},
+        {"through a pair the script made",
+         made + "local p = PhysicsCollisionObject.CollisionPair.new(co, co) " + swap + "note(p:objectA(), p:objectB())",
+         "nil nil;"},
+    };
+    check(rows);
+    lua("keptPair = nil");
+}
+
+TEST_F(LuaOwnershipTest, ANodeThatTellsItsCallbacksAsItGoesIsLentToThem)
+{
+    lua("function onMoved(t) moved[#moved + 1] = t end");
+    const std::string watched = "moved = {} local n = Node.create('n') n:addScriptCallback('transformChanged', "
+                                "'onMoved') ";
+    const std::string empty = "error The 'Transform' object is empty: it was released or handed over.;";
+    const BuiltRow rows[] = {
+        {"a node that moved, kept",
+         watched + "n:setTranslationX(2) n = nil collectgarbage() note(#moved, moved[1]:getTranslationX())", "1 2;"},
+        {"a node released by the script, kept as it goes",
+         watched + "n:release() note(#moved) moved[1]:getTranslationX()", "1;" + empty},
+        {"a node collected, kept as it goes", watched + "n = nil collectgarbage() note(#moved) moved[1]:getTranslationX()",
+         "1;" + empty},
+    };
+    check(rows);
+    lua("moved = nil");
 }
 
 TEST_F(LuaOwnershipTest, AMessageACallConsumesLeavesItsScriptObjectEmpty)
@@ -268,6 +449,82 @@ int afterShutdown(lua_State*)
 {
     __afterShutdown = true;
     return 0;
+}
+
+// What a script reaches of the frame loop, natively where scripts do not see it (updateOnce, renderOnce).
+int callFrame(lua_State*)
+{
+    Game::getInstance()->frame();
+    return 0;
+}
+
+int callUpdateOnce(lua_State*)
+{
+    Game::getInstance()->updateOnce();
+    return 0;
+}
+
+int __drawn = 0;
+
+int countDrawn(lua_State*)
+{
+    ++__drawn;
+    return 0;
+}
+
+int callRenderOnce(lua_State*)
+{
+    Game::getInstance()->renderOnce("countDrawn");
+    return 0;
+}
+
+gameplay::Node* __watchedNode = nullptr;
+
+int pushWatchedNode(lua_State* state)
+{
+    gameplay::ScriptWrapper::pushObject(state, __watchedNode, false);
+    return 1;
+}
+
+TEST_F(LuaOwnershipTest, NoFrameRunsOnceTheShutdownHasBegun)
+{
+    for (const auto& function :
+         {std::make_pair("callFrame", callFrame), std::make_pair("callUpdateOnce", callUpdateOnce),
+          std::make_pair("callRenderOnce", callRenderOnce), std::make_pair("countDrawn", countDrawn),
+          std::make_pair("pushWatchedNode", pushWatchedNode)})
+        ScriptUtil::registerFunction(function.first, function.second);
+    __drawn = 0;
+    __watchedNode = gameplay::Node::create("watched");
+    lua("function steps() callFrame() callUpdateOnce() callRenderOnce() end\n"
+        "function onFinalize() steps() end\n"
+        "closing = setmetatable({}, {__gc = function() steps() kept = pushWatchedNode() end})\n");
+    scripts->registerCallback("finalize", "onFinalize");
+
+    // Until then they run (updateOnce and renderOnce are the native game's: scripts do not see them).
+    game->take();
+    EXPECT_EQ("nil nil;", run("steps() note(Game.getInstance().updateOnce, Game.getInstance().renderOnce)"));
+    EXPECT_EQ((std::vector<std::string>{"update 0", "render 0"}), game->take());
+    EXPECT_EQ(1, __drawn);
+
+    // A "finalize" function, and a finalizer run as the state closes, come after the game's finalize.
+    Platform::shutdownInternal();
+    EXPECT_EQ(std::vector<std::string>{"finalize"}, game->take());
+    EXPECT_EQ(1, __drawn);
+    EXPECT_EQ(1u, __watchedNode->getRefCount()) << "a finalizer kept a node as the state closed";
+    __watchedNode->release();
+}
+
+TEST_F(LuaOwnershipTest, AShutdownAScriptBeginsEndsTheFrameItRunsIn)
+{
+    ScriptUtil::registerFunction("shutDown", shutDown);
+    lua("function onUpdate() shutDown() end function onRender() note('render') end");
+    scripts->registerCallback("update", "onUpdate");
+    scripts->registerCallback("render", "onRender");
+    game->take();
+    frame(16.0);
+    // The audio controller's update and the render that follow are not run: their controllers are gone.
+    EXPECT_EQ((std::vector<std::string>{"update 16", "finalize"}), game->take());
+    EXPECT_EQ(Game::UNINITIALIZED, game->getState());
 }
 
 TEST_F(LuaOwnershipTest, NoScriptClosesTheStateItRunsIn)

@@ -1,0 +1,63 @@
+#ifndef GAMEPLAY_SCRIPTLIFELINE_H_
+#define GAMEPLAY_SCRIPTLIFELINE_H_
+
+namespace gameplay
+{
+
+/**
+ * What scripts keep of objects that live inside an owner which may free them
+ * at any time (a pad in the gamepad registry, a collision object in its
+ * node): the owner cuts the object's lifeline when it frees it.
+ *
+ * Every script object of such an object shares its lifeline and is empty
+ * once the lifeline is cut. The lifeline lives in native memory and is
+ * released by each script object's collector, so nothing a script does to
+ * its state (its registry, a metatable without a collector) can leave a
+ * pointer into freed memory behind: at worst a lifeline is never released.
+ *
+ * Values a script owns that point at such objects (a collision pair) are
+ * watched: cutting clears those pointers.
+ */
+class ScriptLifeline
+{
+public:
+    /** The lifeline of object, made on first use; the caller holds it until release(). */
+    static ScriptLifeline* hold(const void* object);
+
+    /** Gives back what hold() took. */
+    void release();
+
+    /** Whether the object still lives. */
+    bool alive() const
+    {
+        return _object != nullptr;
+    }
+
+    /**
+     * The owner frees (or replaces) object: its script objects are empty from
+     * now on, and the watched values that point at it forget it. Costs a
+     * test when no script ever held such an object.
+     */
+    static void cut(const void* object);
+
+    /**
+     * Watches a value (a collision pair the script owns): cut calls
+     * forget(value, object), which clears the value's pointers to object.
+     */
+    static void watch(void* value, void (*forget)(void* value, const void* object));
+
+    /** Stops watching value; called before it is freed. */
+    static void unwatch(void* value);
+
+private:
+    explicit ScriptLifeline(const void* object);
+    ScriptLifeline(const ScriptLifeline&) = delete;
+    ScriptLifeline& operator=(const ScriptLifeline&) = delete;
+
+    const void* _object;
+    unsigned int _holders;
+};
+
+}
+
+#endif
