@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace Tmx
 {
@@ -80,6 +81,12 @@ void TmxMap::parseText(const std::string& text)
 }
 
 void TmxMap::parse(const char* text, size_t length)
+{
+    parseMap(text, length);
+    indexTilesets();
+}
+
+void TmxMap::parseMap(const char* text, size_t length)
 {
     _textLength = length;
     _cellBudget = length > static_cast<size_t>(MAX_CELLS / CELLS_PER_BYTE)
@@ -161,12 +168,34 @@ void TmxMap::parse(const char* text, size_t length)
 int TmxMap::findTilesetIndexAmong(int gid, int tilesetCount) const
 {
     const int masked = static_cast<int>(static_cast<unsigned>(gid) & GID_MASK);
-    for (size_t i = std::min(_tilesets.size(), static_cast<size_t>(std::max(tilesetCount, 0))); i-- > 0;)
-    {
-        if (_tilesets[i]->getFirstGid() <= masked)
-            return static_cast<int>(i);
-    }
-    return -1;
+    const size_t end = std::min(_tilesets.size(), static_cast<size_t>(std::max(tilesetCount, 0)));
+    if (end == 0 || _leastFirstGids.empty())
+        return -1;
+    return lastAtMost(1, 0, _tilesetLeaves, end, masked);
+}
+
+void TmxMap::indexTilesets()
+{
+    _tilesetLeaves = 1;
+    while (_tilesetLeaves < _tilesets.size())
+        _tilesetLeaves *= 2;
+    _leastFirstGids.assign(2 * _tilesetLeaves, std::numeric_limits<int>::max());
+    for (size_t i = 0; i < _tilesets.size(); ++i)
+        _leastFirstGids[_tilesetLeaves + i] = _tilesets[i]->getFirstGid();
+    for (size_t k = _tilesetLeaves; k-- > 1;)
+        _leastFirstGids[k] = std::min(_leastFirstGids[2 * k], _leastFirstGids[2 * k + 1]);
+}
+
+int TmxMap::lastAtMost(size_t node, size_t first, size_t last, size_t end, int gid) const
+{
+    if (first >= end || _leastFirstGids[node] > gid)
+        return -1;
+    if (last - first == 1)
+        return static_cast<int>(first);
+    // The later half first: a run wholly before end whose least is at most gid holds the answer.
+    const size_t middle = first + (last - first) / 2;
+    const int found = lastAtMost(2 * node + 1, middle, last, end, gid);
+    return found >= 0 ? found : lastAtMost(2 * node, first, middle, end, gid);
 }
 
 const TmxTileset* TmxMap::findTileset(int gid) const
