@@ -171,7 +171,25 @@ int TmxMap::findTilesetIndexAmong(int gid, int tilesetCount) const
     const size_t end = std::min(_tilesets.size(), static_cast<size_t>(std::max(tilesetCount, 0)));
     if (end == 0 || _leastFirstGids.empty())
         return -1;
-    return lastAtMost(1, 0, _tilesetLeaves, end, masked);
+    size_t node = _tilesetLeaves + end - 1;
+    if (_leastFirstGids[node] > masked)
+    {
+        // Back over the runs before the one reached so far, each wholly before end, to the first whose least
+        // first gid the gid reaches: the answer is its last tileset that it reaches.
+        for (;;)
+        {
+            while (node > 1 && node % 2 == 0)
+                node /= 2;
+            if (node == 1)
+                return -1;
+            --node;
+            if (_leastFirstGids[node] <= masked)
+                break;
+        }
+        while (node < _tilesetLeaves)
+            node = _leastFirstGids[2 * node + 1] <= masked ? 2 * node + 1 : 2 * node;
+    }
+    return static_cast<int>(node - _tilesetLeaves);
 }
 
 void TmxMap::indexTilesets()
@@ -184,18 +202,6 @@ void TmxMap::indexTilesets()
         _leastFirstGids[_tilesetLeaves + i] = _tilesets[i]->getFirstGid();
     for (size_t k = _tilesetLeaves; k-- > 1;)
         _leastFirstGids[k] = std::min(_leastFirstGids[2 * k], _leastFirstGids[2 * k + 1]);
-}
-
-int TmxMap::lastAtMost(size_t node, size_t first, size_t last, size_t end, int gid) const
-{
-    if (first >= end || _leastFirstGids[node] > gid)
-        return -1;
-    if (last - first == 1)
-        return static_cast<int>(first);
-    // The later half first: a run wholly before end whose least is at most gid holds the answer.
-    const size_t middle = first + (last - first) / 2;
-    const int found = lastAtMost(2 * node + 1, middle, last, end, gid);
-    return found >= 0 ? found : lastAtMost(2 * node, first, middle, end, gid);
 }
 
 const TmxTileset* TmxMap::findTileset(int gid) const

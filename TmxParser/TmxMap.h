@@ -117,8 +117,6 @@ private:
     int findTilesetIndexAmong(int gid, int tilesetCount) const;
     /** The first gids of the tilesets, for lookups in logarithmic time whatever their order. */
     void indexTilesets();
-    /** The last tileset below end, in the index node's range [first, last), whose firstGid is at most gid; or -1. */
-    int lastAtMost(size_t node, size_t first, size_t last, size_t end, int gid) const;
     void setError(uint16_t code, const std::string& text);
     /** Takes count cells from the map's budget; false (nothing taken) when it would run out. */
     bool reserveCells(int64_t count);
@@ -145,7 +143,8 @@ private:
      * A tree of the least firstGid over each run of tilesets: the leaves, from
      * _tilesetLeaves on, hold each tileset's (then INT_MAX), node k the least
      * of nodes 2k and 2k + 1. A cell's tileset is the last of the layer's tilesets
-     * whose firstGid is at most the gid: one path down, not a walk of the list per cell.
+     * whose firstGid is at most the gid: a path up and down the tree, not a walk
+     * of the list per cell.
      */
     std::vector<int> _leastFirstGids;
     size_t _tilesetLeaves = 0;
