@@ -935,8 +935,8 @@ Scene* Bundle::readScene(const char* id)
     {
         if (!read(&color[i]))
         {
-            GP_ERROR_AS("loadScene", "Failed to read %s component of the scene's ambient color in bundle '%s'.", components[i],
-                     _path.c_str());
+            GP_ERROR_AS("loadScene", "Failed to read %s component of the scene's ambient color in bundle '%s'.",
+                        components[i], _path.c_str());
             scene->release();
             return nullptr;
         }

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 namespace gameplay
 {
@@ -633,8 +634,12 @@ bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std:
         GP_ERROR_AS("applyNodeUrls", "Could not find any nodes matching '%s' in main scene GPB file.", id.c_str());
         return false;
     }
+    // A skeleton that several skins share is reached once through each of them: each node counts once.
+    std::unordered_set<Node*> taken;
     for (Node* node : nodes)
     {
+        if (!taken.insert(node).second)
+            continue;
         const std::string rest = std::string(node->getId()).substr(id.size());
         renameNode(node, entry.nodeId + rest);
         entry.nodes.push_back(node);

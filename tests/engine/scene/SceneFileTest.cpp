@@ -401,3 +401,45 @@ TEST_F(SceneFileTest, ManyNodesLoadInProportion)
     EXPECT_STREQ(scene->getFirstNode()->getId(), "n0");
     scene->release();
 }
+
+// Two skinned models sharing one skeleton reach its joints twice in a search
+// of the scene: a prefix url over them renames each joint once and takes it
+// once.
+TEST_F(SceneFileTest, APrefixOverASharedSkeletonTakesEachNodeOnce)
+{
+    BundleWriter w;
+    BundleWriter::Mesh mesh;
+    mesh.elements = {{1, 3}};
+    mesh.vertices = {0, 0, 0};
+    BundleWriter::MeshPart part;
+    part.indices = {0, 0, 0};
+    mesh.parts.push_back(part);
+    w.addMesh("m", mesh);
+    BundleWriter::Node bones = placed("bone1", 0, {placed("bone2", 0)});
+    bones.type = BundleWriter::JOINT;
+    bones.children[0].type = BundleWriter::JOINT;
+    std::vector<BundleWriter::Node> nodes = {bones};
+    for (const char* id : {"body", "coat"})
+    {
+        BundleWriter::Node model = placed(id, 0);
+        model.model.mesh = "m";
+        model.model.skinned = true;
+        model.model.skin.joints = {"#bone1", "#bone2"};
+        nodes.push_back(model);
+    }
+    const float ambient[3] = {0, 0, 0};
+    w.addScene("main", nodes, "", ambient);
+    files.write("res/skinned.gpb", w.bytes());
+
+    Scene* scene = load("scene\n{\npath = res/skinned.gpb\nnode joint\n{\nurl = bone*\ntranslate = 0, 1, 0\n}\n}\n");
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_TRUE(log.messages().empty()) << log.text();
+    std::vector<Node*> reached;
+    scene->findNodes("joint", reached, true, false);
+    ASSERT_EQ(reached.size(), 4u) << "each joint through each skin";
+    EXPECT_STREQ(reached[0]->getId(), "joint1");
+    EXPECT_STREQ(reached[1]->getId(), "joint2");
+    EXPECT_EQ(reached[0]->getTranslation().y, 1.0f) << "moved once";
+    EXPECT_EQ(reached[1]->getTranslation().y, 1.0f) << "moved once";
+    scene->release();
+}
