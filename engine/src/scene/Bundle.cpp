@@ -1034,13 +1034,6 @@ void Bundle::movingExisting(Node* existing)
         _topIndex->leaving(existing);
 }
 
-void Bundle::adopted(Node* node, Node* child)
-{
-    // Below the top node, the new parent is still being read: nothing below it is searched yet.
-    if (_topIndex && _topIndex->getRoot() == node)
-        _topIndex->appended(child);
-}
-
 Node* Bundle::findOrReadNode(const char* id, Scene* sceneContext, Node* nodeContext)
 {
     if (!id)
@@ -1157,17 +1150,14 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
             movingExisting(existing);
             if (!adoptChild(node, existing))
                 return false;
-            adopted(node, existing);
             continue;
         }
         Node* child = readNode(sceneContext, nodeContext, depth + 1);
         if (!child)
             return false;
-        const bool adoptedChild = adoptChild(node, child);
-        if (adoptedChild)
-            adopted(node, child);
+        const bool adopted = adoptChild(node, child);
         child->release();
-        if (!adoptedChild)
+        if (!adopted)
             return false;
     }
 
@@ -1208,6 +1198,9 @@ bool Bundle::adoptChild(Node* node, Node* child)
         return false;
     }
     node->addChild(child);
+    // Below the top node, the new parent is still being read: nothing below it is searched yet.
+    if (_topIndex && _topIndex->getRoot() == node)
+        _topIndex->appended(child);
     return true;
 }
 

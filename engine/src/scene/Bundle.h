@@ -324,13 +324,11 @@ private:
     Node* findInScene(Scene* scene, const char* id);
     Node* findUnder(Node* root, const char* id);
 
-    // existing, a node of the scene or under the load's top node, is about to move under node.
+    // existing, a node of the scene or under the load's top node, is about to move under a node being read.
     void movingExisting(Node* existing);
-    // child (with its subtree) has just become a child of node.
-    void adopted(Node* node, Node* child);
 
-    // Makes child a child of node; false, after an error, when child is a node whose record is still
-    // being read (its record would contain itself).
+    // Makes child a child of node (telling the top node's index); false, after an error, when child is a node
+    // whose record is still being read (its record would contain itself).
     bool adoptChild(Node* node, Node* child);
 
     // Puts the nodes of the caller's scene moved by a failed load back.
