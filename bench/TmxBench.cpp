@@ -131,7 +131,7 @@ void BM_TinyXmlParseFloor(benchmark::State& state)
 }
 
 // A map of 400 tilesets and a 2000 x 2000 layer going through all their tiles
-// (about 50 KB), parsed and every cell read; beside it the same layer over one
+// (about 200 KB), parsed and every cell read; beside it the same layer over one
 // tileset. Each cell finds its tileset in a tree built once per map.
 void parseAndReadEveryCell(benchmark::State& state, int tilesets)
 {

@@ -208,7 +208,7 @@ TEST(TmxLayerData, ACellsTilesetIsTheLastBeforeItsLayerThatItsGidReaches)
 }
 
 // 400 tilesets and a 1000 x 1000 layer going through all their tiles (about
-// 50 KB): every cell is read, each finding its tileset without a walk of the list.
+// 100 KB): every cell is read, each finding its tileset without a walk of the list.
 TEST(TmxLayerData, EveryCellOfAMapOfManyTilesetsIsRead)
 {
     const int tilesets = 400;
