@@ -356,12 +356,21 @@ TEST_F(SceneFileTest, EntriesFindTheFirstNodeOfTheirIdInTheScenesOrder)
          "node seat\n{\nurl = res/car.gpb#van\n}\nnode seat\n{\ntranslate = 0, 7, 0\n}\n",
          {"car", "seat", "#car", "pine1", "pine2", "pineBig", "seat"},
          "seat at the top"},
+        {"after a stitched node's child record took the first one, the next",
+         "node pine1\n{\nnode seat\n{\n}\n}\nnode racer\n{\nurl = res/kit.gpb#kit\n}\n"
+         "node seat\n{\ntranslate = 0, 7, 0\n}\n",
+         {"car", "#car", "pine1", "seat", "pine2", "pineBig", "racer", "seat", "mirror"},
+         "seat in pine1"},
         {"a child made under a stitched node, below its parent only",
          "node racer\n{\nurl = res/car.gpb#van\nnode seat\n{\n}\n}\nnode racer\n{\nnode seat\n{\n"
          "translate = 0, 7, 0\n}\n}\n",
          {"car", "seat", "#car", "pine1", "pine2", "pineBig", "racer", "seat"},
          "seat in racer"},
     };
+    // kit's child record seat names a node of the main scene, which moves under it.
+    BundleWriter kit;
+    kit.addNode(placed("kit", 30, {placed("seat", 0), placed("mirror", 0)}));
+    files.write("res/kit.gpb", kit.bytes());
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
