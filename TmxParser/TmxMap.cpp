@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace Tmx
 {
@@ -80,6 +81,12 @@ void TmxMap::parseText(const std::string& text)
 }
 
 void TmxMap::parse(const char* text, size_t length)
+{
+    parseMap(text, length);
+    indexTilesets();
+}
+
+void TmxMap::parseMap(const char* text, size_t length)
 {
     _textLength = length;
     _cellBudget = length > static_cast<size_t>(MAX_CELLS / CELLS_PER_BYTE)
@@ -161,12 +168,40 @@ void TmxMap::parse(const char* text, size_t length)
 int TmxMap::findTilesetIndexAmong(int gid, int tilesetCount) const
 {
     const int masked = static_cast<int>(static_cast<unsigned>(gid) & GID_MASK);
-    for (size_t i = std::min(_tilesets.size(), static_cast<size_t>(std::max(tilesetCount, 0))); i-- > 0;)
+    const size_t end = std::min(_tilesets.size(), static_cast<size_t>(std::max(tilesetCount, 0)));
+    if (end == 0 || _leastFirstGids.empty())
+        return -1;
+    size_t node = _tilesetLeaves + end - 1;
+    if (_leastFirstGids[node] > masked)
     {
-        if (_tilesets[i]->getFirstGid() <= masked)
-            return static_cast<int>(i);
+        // Back over the runs before the one reached so far, each wholly before end, to the first whose least
+        // first gid the gid reaches: the answer is its last tileset that it reaches.
+        for (;;)
+        {
+            while (node > 1 && node % 2 == 0)
+                node /= 2;
+            if (node == 1)
+                return -1;
+            --node;
+            if (_leastFirstGids[node] <= masked)
+                break;
+        }
+        while (node < _tilesetLeaves)
+            node = _leastFirstGids[2 * node + 1] <= masked ? 2 * node + 1 : 2 * node;
     }
-    return -1;
+    return static_cast<int>(node - _tilesetLeaves);
+}
+
+void TmxMap::indexTilesets()
+{
+    _tilesetLeaves = 1;
+    while (_tilesetLeaves < _tilesets.size())
+        _tilesetLeaves *= 2;
+    _leastFirstGids.assign(2 * _tilesetLeaves, std::numeric_limits<int>::max());
+    for (size_t i = 0; i < _tilesets.size(); ++i)
+        _leastFirstGids[_tilesetLeaves + i] = _tilesets[i]->getFirstGid();
+    for (size_t k = _tilesetLeaves; k-- > 1;)
+        _leastFirstGids[k] = std::min(_leastFirstGids[2 * k], _leastFirstGids[2 * k + 1]);
 }
 
 const TmxTileset* TmxMap::findTileset(int gid) const

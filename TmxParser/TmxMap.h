@@ -110,10 +110,13 @@ private:
      */
     static constexpr size_t TEXT_PADDING = 4;
 
-    /** Parses length bytes of text that TEXT_PADDING NULs follow. */
+    /** Parses length bytes of text that TEXT_PADDING NULs follow, then indexes the tilesets. */
     void parse(const char* text, size_t length);
+    void parseMap(const char* text, size_t length);
     /** findTilesetIndex among the first tilesetCount tilesets only. */
     int findTilesetIndexAmong(int gid, int tilesetCount) const;
+    /** The first gids of the tilesets, for lookups in logarithmic time whatever their order. */
+    void indexTilesets();
     void setError(uint16_t code, const std::string& text);
     /** Takes count cells from the map's budget; false (nothing taken) when it would run out. */
     bool reserveCells(int64_t count);
@@ -136,6 +139,15 @@ private:
     uint16_t _errorCode = TMX_ERROR_NONE;
     std::string _errorText;
     TmxProperties _properties;
+    /**
+     * A tree of the least firstGid over each run of tilesets: the leaves, from
+     * _tilesetLeaves on, hold each tileset's (then INT_MAX), node k the least
+     * of nodes 2k and 2k + 1. A cell's tileset is the last of the layer's tilesets
+     * whose firstGid is at most the gid: a path up and down the tree, not a walk
+     * of the list per cell.
+     */
+    std::vector<int> _leastFirstGids;
+    size_t _tilesetLeaves = 0;
     size_t _textLength = 0;
     int64_t _cellBudget = 0;
     int64_t _cellsUsed = 0;

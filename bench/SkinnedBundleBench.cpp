@@ -5,7 +5,9 @@
 // Beside it, the same bundle with models that have no skins (the reader
 // without joint binding) and a copy of its bytes. The goal is under a second,
 // within a few times the load without skins: joints are looked up in an index
-// built once per load, never by a walk of the tree per joint.
+// built once per load, never by a walk of the tree per joint. Then a bundle
+// of many top-level nodes with a child each, against as many nodes without
+// children.
 
 #include "core/MemoryStream.h"
 #include "scene/Bundle.h"
@@ -77,6 +79,33 @@ void BM_LoadTheTreeAndModelsWithoutSkins(benchmark::State& state)
         loadScene(state, tree->plain);
 }
 BENCHMARK(BM_LoadTheTreeAndModelsWithoutSkins)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 25,000 top-level nodes with a child each (about 4.9 MB): every child record
+// is looked up among the nodes read before it, in an index kept for the load.
+// Beside it, 50,000 top-level nodes without children (no lookups).
+struct ManyParents
+{
+    std::string parents = test::manyParentsBundle(25000, 1);
+    std::string flat = test::manyParentsBundle(50000, 0);
+};
+
+const ManyParents& manyParents()
+{
+    static const ManyParents bundles;
+    return bundles;
+}
+
+void BM_LoadManyParentsWithAChildEach(benchmark::State& state)
+{
+    loadScene(state, manyParents().parents);
+}
+BENCHMARK(BM_LoadManyParentsWithAChildEach)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadAsManyNodesAtTheTopLevel(benchmark::State& state)
+{
+    loadScene(state, manyParents().flat);
+}
+BENCHMARK(BM_LoadAsManyNodesAtTheTopLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopyManySkinsBundleBytes(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
-// Reading a race-level-sized TMX map against the floor of TinyXML's bare parse of the same text.
+// Reading a race-level-sized TMX map against the floor of TinyXML's bare parse of the same text, and
+// reading every cell of a map of many tilesets against the same cells over one tileset.
 #include "TmxMap.h"
+#include "TmxTestSupport.h"
 #include "TmxUtil.h"
 
 #include <benchmark/benchmark.h>
@@ -128,7 +130,43 @@ void BM_TinyXmlParseFloor(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.text.size()));
 }
 
+// A map of 400 tilesets and a 2000 x 2000 layer going through all their tiles
+// (about 200 KB), parsed and every cell read; beside it the same layer over one
+// tileset. Each cell finds its tileset in a tree built once per map.
+void parseAndReadEveryCell(benchmark::State& state, int tilesets)
+{
+    const std::string text = tmxtest::manyTilesetsMap(tilesets, 2000, 2000);
+    for (auto _ : state)
+    {
+        Tmx::TmxMap map;
+        map.parseText(text);
+        const Tmx::TmxLayer* layer = map.getLayer(0);
+        if (!layer || layer->getCellCount() != 2000u * 2000u)
+        {
+            state.SkipWithError("the map did not read");
+            return;
+        }
+        int64_t sum = 0;
+        for (size_t i = 0; i < layer->getCellCount(); ++i)
+            sum += layer->getCell(i).tilesetIndex;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
+void BM_TmxReadEveryCellOfManyTilesets(benchmark::State& state)
+{
+    parseAndReadEveryCell(state, 400);
+}
+
+void BM_TmxReadEveryCellOfOneTileset(benchmark::State& state)
+{
+    parseAndReadEveryCell(state, 1);
+}
+
+}
+
+BENCHMARK(BM_TmxReadEveryCellOfManyTilesets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxReadEveryCellOfOneTileset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxParseFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyXmlParseFloor)->Unit(benchmark::kMillisecond);

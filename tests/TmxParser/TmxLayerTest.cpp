@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,91 @@ TEST(TmxLayerData, EveryEncodingGivesTheSameCells)
             EXPECT_EQ(cell.flippedDiagonally, (gids[i] & D) != 0) << "cell " << i;
         }
     }
+}
+
+// A cell's tileset is the last of those read before its layer whose first
+// gid the cell's gid (without its flip bits) reaches, however the first gids
+// are ordered, repeated or overlapping: against a walk of the list from its end.
+TEST(TmxLayerData, ACellsTilesetIsTheLastBeforeItsLayerThatItsGidReaches)
+{
+    std::mt19937 random(11);
+    const uint32_t flips[] = {0, H, V | D};
+    for (int round = 0; round < 60; ++round)
+    {
+        std::vector<int> firstGids;
+        std::vector<size_t> before; // the tilesets before each layer
+        std::vector<std::vector<uint32_t>> layerGids;
+        std::string children;
+        const int count = 1 + static_cast<int>(random() % 40);
+        for (int t = 0; t <= count; ++t)
+        {
+            if (random() % 4 == 0 || t == count)
+            {
+                std::vector<uint32_t> gids(16);
+                for (uint32_t& g : gids)
+                    g = static_cast<uint32_t>(random() % 64) | flips[random() % 3];
+                before.push_back(firstGids.size());
+                layerGids.push_back(gids);
+                children += layer(" encoding=\"csv\"", csvText(gids, 4), 4, 4);
+            }
+            if (t < count)
+            {
+                firstGids.push_back(static_cast<int>(random() % 56) - 3);
+                children += tileset(firstGids.back(), "t" + std::to_string(t));
+            }
+        }
+        TmxMap map;
+        map.parseText(tiledMap(children, 4, 4));
+        ASSERT_EQ(map.getErrorCode(), 0) << map.getErrorText();
+        ASSERT_EQ(map.getNumLayers(), static_cast<int>(layerGids.size()));
+        // The walk: the last of the first k first gids at most masked.
+        const auto walk = [&firstGids](uint32_t masked, size_t k) {
+            for (size_t i = k; i-- > 0;)
+            {
+                if (firstGids[i] <= static_cast<int>(masked))
+                    return static_cast<int>(i);
+            }
+            return -1;
+        };
+        for (size_t l = 0; l < layerGids.size(); ++l)
+        {
+            for (size_t i = 0; i < layerGids[l].size(); ++i)
+            {
+                const uint32_t masked = layerGids[l][i] & 0x1fffffffu;
+                const int expected = walk(masked, before[l]);
+                const TmxCell cell = map.getLayer(static_cast<int>(l))->getCell(i);
+                ASSERT_EQ(cell.tilesetIndex, expected) << "round " << round << ", layer " << l << ", cell " << i;
+                EXPECT_EQ(cell.id, expected < 0 ? masked : masked - static_cast<uint32_t>(firstGids[expected]));
+            }
+        }
+        for (uint32_t masked = 0; masked < 64; ++masked)
+            ASSERT_EQ(map.findTilesetIndex(static_cast<int>(masked | H)), walk(masked, firstGids.size())) << masked;
+    }
+}
+
+// 400 tilesets and a 1000 x 1000 layer going through all their tiles (about
+// 100 KB): every cell is read, each finding its tileset without a walk of the list.
+TEST(TmxLayerData, EveryCellOfAMapOfManyTilesetsIsRead)
+{
+    const int tilesets = 400;
+    const int side = 1000;
+    TmxMap map;
+    map.parseText(tmxtest::manyTilesetsMap(tilesets, side, side));
+    ASSERT_EQ(map.getErrorCode(), 0) << map.getErrorText();
+    ASSERT_EQ(map.getNumTilesets(), tilesets);
+    const TmxLayer* layer = map.getLayer(0);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->getCellCount(), static_cast<size_t>(side) * side);
+    size_t wrong = 0;
+    size_t firstWrong = 0;
+    for (size_t i = 0; i < layer->getCellCount(); ++i)
+    {
+        const TmxCell cell = layer->getCell(i);
+        const uint32_t tile = tmxtest::manyTilesetsGid(i, tilesets) - 1;
+        if (cell.tilesetIndex != static_cast<int>(tile / 4) || cell.id != tile % 4)
+            firstWrong = wrong++ ? firstWrong : i;
+    }
+    EXPECT_EQ(wrong, 0u) << "first at cell " << firstWrong;
 }
 
 // Each row decodes into a 2 x 2 layer over a tileset at gid 1. A cell the data

@@ -3,6 +3,8 @@
 
 // Small maps in Tiled's own layout, compressed layer data made with zlib, and
 // temporary files for the TMX reader's tests.
+#include "TmxUtil.h"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -81,6 +83,34 @@ inline std::string zlibBytes(const std::string& bytes)
 inline std::string gzipBytes(const std::string& bytes)
 {
     return deflateBytes(bytes, 31);
+}
+
+/** The gid of cell index in manyTilesetsMap: every tile of every tileset in turn. */
+inline uint32_t manyTilesetsGid(size_t index, int tilesets)
+{
+    return 1 + static_cast<uint32_t>(index % (4 * static_cast<size_t>(tilesets)));
+}
+
+/**
+ * A map of tilesets 2 x 2 tilesets at first gids 1, 5, 9 and on, and one
+ * width x height layer (base64, zlib) of manyTilesetsGid. A reader that walks
+ * the tilesets for each cell takes cells times tilesets.
+ */
+inline std::string manyTilesetsMap(int tilesets, int width, int height)
+{
+    std::string children;
+    for (int i = 0; i < tilesets; ++i)
+        children += tileset(1 + 4 * i, "t" + std::to_string(i));
+    std::string bytes;
+    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+    bytes.reserve(4 * cells);
+    for (size_t i = 0; i < cells; ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>(manyTilesetsGid(i, tilesets) >> shift & 0xff));
+    const std::string packed = zlibBytes(bytes);
+    children += layer(" encoding=\"base64\" compression=\"zlib\"",
+                      "\n   " + Tmx::base64Encode(packed.data(), packed.size()) + "\n  ", width, height);
+    return tiledMap(children, width, height);
 }
 
 /** A fresh folder under the system's temporary one, removed with its content. */

@@ -18,10 +18,11 @@ namespace test
 /**
  * Small bundles made to cost a reader far more than their size: the joint
  * chain, where every skin names the bottom of one long chain of parent ids,
- * the instanced mesh, where many models name one large mesh, and the skinned
- * tree, where many skins name joints spread over one large tree. The bundle
+ * the instanced mesh, where many models name one large mesh, the skinned
+ * tree, where many skins name joints spread over one large tree, and many
+ * parents, where every child record may name a node read before. The bundle
  * tests load them, smaller ones are seeds of the bundle fuzz target, and the
- * benchmarks time the skinned tree.
+ * benchmarks time the skinned tree and the parents.
  */
 
 /** A mesh of vertexCount POSITION 3 vertices and one part of a single triangle. */
@@ -132,6 +133,27 @@ inline std::string skinnedTreeBundle(unsigned int branches, unsigned int leaves,
             model.model.skin.inverseBindPoses.push_back(identity);
         }
         nodes.push_back(model);
+    }
+    const float ambient[3] = {0, 0, 0};
+    w.addScene("s", nodes, "", ambient);
+    return w.bytes();
+}
+
+/**
+ * A scene "s" of parents top-level nodes "p<i>", each with children child
+ * records "c<i>_<k>". A reader that searches the scene read so far for each
+ * child record takes the square of the file's size.
+ */
+inline std::string manyParentsBundle(unsigned int parents, unsigned int children)
+{
+    BundleWriter w;
+    std::vector<BundleWriter::Node> nodes(parents);
+    for (unsigned int i = 0; i < parents; ++i)
+    {
+        nodes[i].id = "p" + std::to_string(i);
+        nodes[i].children.resize(children);
+        for (unsigned int k = 0; k < children; ++k)
+            nodes[i].children[k].id = "c" + std::to_string(i) + "_" + std::to_string(k);
     }
     const float ambient[3] = {0, 0, 0};
     w.addScene("s", nodes, "", ambient);

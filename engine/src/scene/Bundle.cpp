@@ -17,6 +17,7 @@
 #include "scene/MeshSkin.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
+#include "scene/NodeIndex.h"
 #include "scene/Scene.h"
 
 #include <algorithm>
@@ -166,7 +167,7 @@ Bundle::MeshData::~MeshData()
 Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsigned char major, unsigned char minor,
                std::vector<Reference>& references)
     : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false),
-      _callerScene(nullptr)
+      _callerScene(nullptr), _sceneIndex(nullptr)
 {
     _references.swap(references);
     // Lookups by id and by offset keep the first reference in file order.
@@ -672,6 +673,9 @@ void Bundle::clearLoadState()
     }
     _movedNodes.clear();
     _callerScene = nullptr;
+    _sceneIndex = nullptr;
+    _ownSceneIndex.reset();
+    _topIndex.reset();
 }
 
 bool Bundle::loadSceneAnimations(Scene* scene)
@@ -742,7 +746,7 @@ bool Bundle::readAnimationChannel(Scene* scene, Animation** animation, const cha
         GP_ERROR("Failed to read target attribute for animation '%s'.", animationId);
         return false;
     }
-    Node* target = scene->findNode(targetId.c_str(), true, true);
+    Node* target = findInScene(scene, targetId.c_str());
     if (!target)
     {
         GP_ERROR("Failed to find the animation target (with id '%s') for animation '%s'.", targetId.c_str(),
@@ -859,11 +863,18 @@ bool Bundle::loadNodeAnimation()
 Scene* Bundle::loadScene(const char* id)
 {
     clearLoadState();
+    Scene* scene = readScene(id);
+    clearLoadState();
+    return scene;
+}
+
+Scene* Bundle::readScene(const char* id)
+{
     if (id)
     {
         if (!seekTo(id, SCENE))
         {
-            GP_ERROR("Failed to load scene with id '%s' from bundle.", id);
+            GP_ERROR_AS("loadScene", "Failed to load scene with id '%s' from bundle.", id);
             return nullptr;
         }
     }
@@ -873,7 +884,7 @@ Scene* Bundle::loadScene(const char* id)
                                           [](const Reference& ref) { return ref.type == SCENE; });
         if (!hasScene)
         {
-            GP_ERROR("Failed to load scene from bundle; bundle contains no scene objects.");
+            GP_ERROR_AS("loadScene", "Failed to load scene from bundle; bundle contains no scene objects.");
             return nullptr;
         }
         if (!seekToFirstType(SCENE))
@@ -881,10 +892,13 @@ Scene* Bundle::loadScene(const char* id)
     }
 
     Scene* scene = Scene::create(getIdFromOffset());
+    // Child records look for nodes of the scene: the nodes read so far, by id.
+    _ownSceneIndex.reset(new NodeIndex(scene));
+    _sceneIndex = _ownSceneIndex.get();
     unsigned int nodeCount = 0;
     if (!read(&nodeCount))
     {
-        GP_ERROR("Failed to read the scene's number of children.");
+        GP_ERROR_AS("loadScene", "Failed to read the scene's number of children.");
         scene->release();
         return nullptr;
     }
@@ -897,6 +911,7 @@ Scene* Bundle::loadScene(const char* id)
             return nullptr;
         }
         scene->addNode(node);
+        _sceneIndex->appended(node);
         node->release();
     }
 
@@ -909,7 +924,7 @@ Scene* Bundle::loadScene(const char* id)
     if (activeCamera.size() >= 2 && activeCamera[0] == '#')
     {
         // A node without a camera clears the camera that addNode made active.
-        Node* node = scene->findNode(activeCamera.c_str() + 1, true, true);
+        Node* node = findInScene(scene, activeCamera.c_str() + 1);
         if (node)
             scene->setActiveCamera(node->getCamera());
     }
@@ -920,8 +935,8 @@ Scene* Bundle::loadScene(const char* id)
     {
         if (!read(&color[i]))
         {
-            GP_ERROR("Failed to read %s component of the scene's ambient color in bundle '%s'.", components[i],
-                     _path.c_str());
+            GP_ERROR_AS("loadScene", "Failed to read %s component of the scene's ambient color in bundle '%s'.",
+                        components[i], _path.c_str());
             scene->release();
             return nullptr;
         }
@@ -931,15 +946,12 @@ Scene* Bundle::loadScene(const char* id)
     if (!loadSceneAnimations(scene))
     {
         scene->release();
-        clearLoadState();
         return nullptr;
     }
 
     // Joint lookups may read records outside the scene; each gives one node.
     _trackedNodes.reset(new std::map<std::string, Node*>());
-    const bool resolved = resolveJointReferences(scene, nullptr);
-    clearLoadState();
-    if (!resolved)
+    if (!resolveJointReferences(scene, nullptr))
     {
         scene->release();
         return nullptr;
@@ -954,9 +966,19 @@ Node* Bundle::loadNode(const char* id)
 
 Node* Bundle::loadNode(const char* id, Scene* scene)
 {
+    if (!scene)
+        return loadNodeWithIndex(id, nullptr);
+    NodeIndex index(scene);
+    return loadNodeWithIndex(id, &index);
+}
+
+Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex)
+{
     clearLoadState();
     _trackedNodes.reset(new std::map<std::string, Node*>());
+    Scene* scene = sceneIndex ? sceneIndex->getScene() : nullptr;
     _callerScene = scene;
+    _sceneIndex = sceneIndex;
 
     Node* node = findOrReadNode(id, scene, nullptr);
     if (node && !resolveJointReferences(scene, node))
@@ -975,7 +997,7 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
     return node;
 }
 
-Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext) const
+Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext)
 {
     if (!id)
         return nullptr;
@@ -984,10 +1006,32 @@ Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeCo
         const auto found = _nodeIndex->find(id);
         return found == _nodeIndex->end() ? nullptr : found->second;
     }
-    Node* node = sceneContext ? sceneContext->findNode(id, true, true) : nullptr;
+    Node* node = sceneContext ? findInScene(sceneContext, id) : nullptr;
     if (!node && nodeContext)
-        node = nodeContext->findNode(id, true, true);
+        node = findUnder(nodeContext, id);
     return node;
+}
+
+Node* Bundle::findInScene(Scene* scene, const char* id)
+{
+    if (_sceneIndex && _sceneIndex->getScene() == scene)
+        return _sceneIndex->find(id);
+    return scene->findNode(id, true, true);
+}
+
+Node* Bundle::findUnder(Node* root, const char* id)
+{
+    if (_topIndex && _topIndex->getRoot() == root)
+        return _topIndex->find(id);
+    return root->findNode(id, true, true);
+}
+
+void Bundle::movingExisting(Node* existing)
+{
+    if (_sceneIndex)
+        _sceneIndex->leaving(existing);
+    if (_topIndex)
+        _topIndex->leaving(existing);
 }
 
 Node* Bundle::findOrReadNode(const char* id, Scene* sceneContext, Node* nodeContext)
@@ -1045,6 +1089,8 @@ Node* Bundle::readNode(Scene* sceneContext, Node* nodeContext, unsigned int dept
         _trackedNodes->emplace(id, node);
     // Without a scene or a context, the new node is where its descendants' records look for nodes.
     Node* context = nodeContext ? nodeContext : (sceneContext ? nullptr : node);
+    if (context == node)
+        _topIndex.reset(new NodeIndex(node));
 
     _nodesInProgress.push_back(node);
     const bool complete = readNodeContent(node, sceneContext, context, depth);
@@ -1101,6 +1147,7 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
                     parent->addRef();
                 _movedNodes.push_back({existing, parent});
             }
+            movingExisting(existing);
             if (!adoptChild(node, existing))
                 return false;
             continue;
@@ -1151,11 +1198,16 @@ bool Bundle::adoptChild(Node* node, Node* child)
         return false;
     }
     node->addChild(child);
+    // Below the top node, the new parent is still being read: nothing below it is searched yet.
+    if (_topIndex && _topIndex->getRoot() == node)
+        _topIndex->appended(child);
     return true;
 }
 
 void Bundle::restoreMovedNodes()
 {
+    if (_sceneIndex && !_movedNodes.empty())
+        _sceneIndex->invalidate();
     for (auto it = _movedNodes.rbegin(); it != _movedNodes.rend(); ++it)
     {
         if (it->parent)
@@ -1887,6 +1939,10 @@ bool Bundle::resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeCo
         if (n == rootNode)
             return true;
     }
+    // A node without a parent may be one of the scene's (a joint's getScene asks its skins' models, so it is
+    // not asked here).
+    if (!rootNode->getParent() && _sceneIndex && _sceneIndex->getScene() == sceneContext)
+        _sceneIndex->leaving(rootNode);
     sceneContext->removeNode(rootNode);
     return true;
 }

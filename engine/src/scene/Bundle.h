@@ -26,6 +26,7 @@ class Font;
 class Light;
 class Model;
 class Node;
+class NodeIndex;
 class Scene;
 class Stream;
 
@@ -291,7 +292,14 @@ private:
     // The mesh of the mesh record with that id; leaves the stream wherever it stopped.
     Mesh* createMesh(const char* id);
 
-    // Forgets the tracked nodes, the nodes in progress and the moved nodes of the last load.
+    // loadNode(id, scene) with the scene's index (null for no scene): the load looks the scene's nodes up
+    // in it and tells it of every node of the scene it moves or removes, so a reader may keep it.
+    Node* loadNodeWithIndex(const char* id, NodeIndex* sceneIndex);
+
+    // loadScene between the clearing of the load state before and after it.
+    Scene* readScene(const char* id);
+
+    // Forgets the tracked nodes, the nodes in progress, the moved nodes and the indexes of the last load.
     void clearLoadState();
 
     // The node record at the stream position with its subtree; null after an error.
@@ -310,10 +318,17 @@ private:
 
     // The node of that id that already exists in the scene, else under nodeContext; null when none.
     // While joints are bound, the index of those nodes answers instead of a walk of both trees.
-    Node* findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext) const;
+    Node* findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext);
 
-    // Makes child a child of node; false, after an error, when child is a node whose record is still
-    // being read (its record would contain itself).
+    // findNode of the scene or the node, through the load's index of it when there is one.
+    Node* findInScene(Scene* scene, const char* id);
+    Node* findUnder(Node* root, const char* id);
+
+    // existing, a node of the scene or under the load's top node, is about to move under a node being read.
+    void movingExisting(Node* existing);
+
+    // Makes child a child of node (telling the top node's index); false, after an error, when child is a node
+    // whose record is still being read (its record would contain itself).
     bool adoptChild(Node* node, Node* child);
 
     // Puts the nodes of the caller's scene moved by a failed load back.
@@ -381,6 +396,12 @@ private:
     std::vector<Node*> _nodesInProgress;
     // The scene passed to the current loadNode call, and the nodes of it that the call moved (retained).
     Scene* _callerScene;
+    // While nodes are read: the index of the load's scene (the caller's, or this load's own), and of the top
+    // node of a load without a scene, where child records look for nodes that exist already. Nodes whose
+    // records are being read are in neither until they are attached.
+    NodeIndex* _sceneIndex;
+    std::unique_ptr<NodeIndex> _ownSceneIndex;
+    std::unique_ptr<NodeIndex> _topIndex;
     std::vector<MovedNode> _movedNodes;
     // Skins of the current load waiting for their joints.
     std::vector<MeshSkinData> _meshSkins;

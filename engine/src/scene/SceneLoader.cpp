@@ -19,6 +19,7 @@
 #include "scene/Light.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
+#include "scene/NodeIndex.h"
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 #include "scene/Terrain.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 namespace gameplay
 {
@@ -147,6 +149,7 @@ Scene* SceneLoader::loadInternal(Properties* properties, const std::string& path
             return nullptr;
         }
     }
+    _indexes.emplace_back(new NodeIndex(_scene));
     if (!buildNodes(sceneProperties))
     {
         _scene->release();
@@ -172,7 +175,7 @@ bool SceneLoader::buildNodes(Properties* sceneProperties)
 
     if (sceneProperties->exists("activeCamera"))
     {
-        Node* node = _scene->findNode(sceneProperties->getString("activeCamera"), true, true);
+        Node* node = findNode(sceneProperties->getString("activeCamera"), nullptr);
         if (node && node->getCamera())
             _scene->setActiveCamera(node->getCamera());
     }
@@ -269,7 +272,7 @@ bool SceneLoader::createAnimations()
 {
     for (const SceneAnimation& animation : _animations)
     {
-        Node* node = _scene->findNode(animation.targetId, true, true);
+        Node* node = findNode(animation.targetId, nullptr);
         if (!node)
         {
             GP_ERROR("Attempting to create an animation targeting node '%s', which does not exist in the scene.",
@@ -451,11 +454,36 @@ bool SceneLoader::attachNode(Node* node, Node* parent)
     if (!parent)
     {
         _scene->addNode(node);
-        return true;
     }
-    // A node stitched under itself or its own descendant stays where it is; addChild has said why.
-    parent->addChild(node);
-    return node->getParent() == parent;
+    else
+    {
+        // A node stitched under itself or its own descendant stays where it is; addChild has said why.
+        parent->addChild(node);
+        if (node->getParent() != parent)
+            return false;
+    }
+    // Last below the innermost parent, somewhere in the middle of the trees around it.
+    for (size_t i = 0; i + 1 < _indexes.size(); ++i)
+        _indexes[i]->attachedBelow(node);
+    _indexes.back()->appended(node);
+    return true;
+}
+
+Node* SceneLoader::findNode(const char* id, Node* parent)
+{
+    // The innermost index is the parent's, or the scene's without one.
+    NodeIndex* index = _indexes.back().get();
+    if (index->getRoot() != parent)
+        return parent ? parent->findNode(id, true, true) : _scene->findNode(id, true, true);
+    return index->find(id);
+}
+
+void SceneLoader::renameNode(Node* node, const std::string& id)
+{
+    const std::string oldId = node->getId();
+    node->setId(id.c_str());
+    for (const std::unique_ptr<NodeIndex>& index : _indexes)
+        index->renamed(node, oldId);
 }
 
 bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
@@ -470,7 +498,7 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
 
     if (url == entry.properties.end())
     {
-        Node* node = parent ? parent->findNode(entry.nodeId, true, true) : _scene->findNode(entry.nodeId, true, true);
+        Node* node = findNode(entry.nodeId, parent);
         if (!node)
         {
             node = Node::create(entry.nodeId);
@@ -495,11 +523,15 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
 
     for (Node* node : entry.nodes)
     {
+        if (entry.children.empty())
+            break;
+        _indexes.emplace_back(new NodeIndex(node));
         for (SceneNode& child : entry.children)
         {
             if (!applyNodeUrls(child, node))
                 return false;
         }
+        _indexes.pop_back();
     }
     return true;
 }
@@ -516,7 +548,17 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
     bool stitched = true;
     if (entry.exactMatch)
     {
-        Node* node = bundle->loadNode(id.c_str(), _scene);
+        // The load tells the scene's index of the nodes it moves; the parents' indexes are made again when
+        // it moves any, or hands back a node the scene has.
+        NodeIndex& sceneIndex = *_indexes.front();
+        const bool inScene = sceneIndex.find(id.c_str()) != nullptr;
+        const unsigned int leaving = sceneIndex.getLeavingCount();
+        Node* node = bundle->loadNodeWithIndex(id.c_str(), &sceneIndex);
+        if (node && (inScene || sceneIndex.getLeavingCount() != leaving))
+        {
+            for (const std::unique_ptr<NodeIndex>& index : _indexes)
+                index->invalidate();
+        }
         if (!node)
         {
             GP_ERROR_AS("applyNodeUrls", "Could not load node '%s' from GPB file '%s'.", id.c_str(), file.c_str());
@@ -571,13 +613,13 @@ bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std:
 {
     if (entry.exactMatch)
     {
-        Node* node = parent ? parent->findNode(id.c_str(), true, true) : _scene->findNode(id.c_str(), true, true);
+        Node* node = findNode(id.c_str(), parent);
         if (!node)
         {
             GP_ERROR_AS("applyNodeUrls", "Could not find node '%s' in main scene GPB file.", id.c_str());
             return false;
         }
-        node->setId(entry.nodeId);
+        renameNode(node, entry.nodeId);
         entry.nodes.push_back(node);
         return true;
     }
@@ -592,10 +634,14 @@ bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std:
         GP_ERROR_AS("applyNodeUrls", "Could not find any nodes matching '%s' in main scene GPB file.", id.c_str());
         return false;
     }
+    // A skeleton that several skins share is reached once through each of them: each node counts once.
+    std::unordered_set<Node*> taken;
     for (Node* node : nodes)
     {
+        if (!taken.insert(node).second)
+            continue;
         const std::string rest = std::string(node->getId()).substr(id.size());
-        node->setId((entry.nodeId + rest).c_str());
+        renameNode(node, entry.nodeId + rest);
         entry.nodes.push_back(node);
     }
     return true;
@@ -796,7 +842,7 @@ bool SceneLoader::applyCollisionObject(SceneNode& entry, Node* node, const Scene
     }
 
     const char* modelNodeId = nodeProperties->getString(modelKey);
-    Node* modelNode = _scene->findNode(modelNodeId, true, true);
+    Node* modelNode = findNode(modelNodeId, nullptr);
     if (!modelNode)
     {
         GP_ERROR_AS("applyNodeProperty",
@@ -999,7 +1045,7 @@ PhysicsSpringConstraint* loadSpringConstraint(PhysicsController* controller, Pro
 PhysicsRigidBody* SceneLoader::constraintBody(Properties* constraint, const char* key)
 {
     const char* id = constraint->getString(key);
-    Node* node = _scene->findNode(id, true, true);
+    Node* node = findNode(id, nullptr);
     if (!node)
     {
         GP_ERROR_AS("loadPhysics", "Node '%s' to be used as '%s' for constraint '%s' cannot be found.", id, key,

@@ -10,6 +10,7 @@ namespace gameplay
 {
 
 class Node;
+class NodeIndex;
 class PhysicsRigidBody;
 class Properties;
 class Scene;
@@ -138,6 +139,10 @@ private:
     bool applyNodeUrls(SceneNode& entry, Node* parent);
     // Stitches a node: adds it under parent, or at the scene's top level without one.
     bool attachNode(Node* node, Node* parent);
+    // The first node of that id under parent, or in the scene without one.
+    Node* findNode(const char* id, Node* parent);
+    // Renames a node found under the current parent (or in the scene).
+    void renameNode(Node* node, const std::string& id);
     bool stitchFromBundle(SceneNode& entry, Node* parent, const std::string& file, const std::string& id);
     bool stitchFromMainScene(SceneNode& entry, Node* parent, const std::string& id);
 
@@ -168,6 +173,9 @@ private:
     // The file's "scene" namespace.
     Properties* _sceneProperties;
     Scene* _scene;
+    // The scene's nodes by id, kept in step with every change the load makes to the tree; while node urls
+    // are applied, then the index of each parent node whose children are being stitched, innermost last.
+    std::vector<std::unique_ptr<NodeIndex>> _indexes;
 };
 
 }

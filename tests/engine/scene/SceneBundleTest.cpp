@@ -689,3 +689,131 @@ TEST_F(SceneBundleTest, ModelsNamingOneMeshShareItWithinALoad)
     bundle->release();
     scene->release();
 }
+
+// 25,000 top-level nodes with a child each (about 4.9 MB): each child record
+// is looked up among the nodes read before it (an index, not a walk of the
+// scene per record), and each child goes under its own parent.
+TEST_F(SceneBundleTest, ManyParentsLoadWithEachChildUnderItsOwn)
+{
+    const unsigned int parents = 25000;
+    Bundle* bundle = fromBytes(gameplay::test::manyParentsBundle(parents, 1));
+    ASSERT_NE(bundle, nullptr);
+    Scene* scene = bundle->loadScene();
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_EQ(log.text(), "");
+    ASSERT_EQ(scene->getNodeCount(), parents);
+    unsigned int i = 0;
+    for (Node* parent = scene->getFirstNode(); parent; parent = parent->getNextSibling(), ++i)
+    {
+        ASSERT_EQ(parent->getId(), "p" + std::to_string(i));
+        ASSERT_EQ(childIds(parent), Strings{"c" + std::to_string(i) + "_0"});
+    }
+
+    // Brought into that scene, a record whose children the scene has takes them.
+    BundleWriter w;
+    w.addNode(node("group", {node("c7_0"), node("c24999_0"), node("new")}));
+    Bundle* group = fromBytes(w.bytes());
+    ASSERT_NE(group, nullptr);
+    Node* loaded = group->loadNode("group", scene);
+    ASSERT_NE(loaded, nullptr) << log.text();
+    EXPECT_EQ(childIds(loaded), (Strings{"c7_0", "c24999_0", "new"}));
+    EXPECT_EQ(scene->findNode("p7")->getFirstChild(), nullptr);
+    loaded->release();
+    group->release();
+    scene->release();
+    bundle->release();
+}
+
+namespace
+{
+
+// The nodes of a writer's tree, made by hand: a scene may hold what one bundle's records cannot give.
+Node* madeNode(const BundleWriter::Node& record)
+{
+    Node* made = Node::create(record.id.c_str());
+    for (const BundleWriter::Node& child : record.children)
+    {
+        Node* madeChild = madeNode(child);
+        made->addChild(madeChild);
+        madeChild->release();
+    }
+    return made;
+}
+
+}
+
+// With ids met twice, a child record takes the node a search of the scene
+// meets first, as a walk of the scene would: the top-level nodes before any
+// below them; then, a top-level node's subtree after another, a node's
+// children before what is below them. The x nodes differ by their children.
+// Each scene is made by hand for loadNode, and read from a bundle (with the
+// record "last" after it) where its records can give it.
+TEST_F(SceneBundleTest, AChildRecordTakesTheFirstNodeOfItsIdInTheScenesOrder)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<BundleWriter::Node> scene;
+        unsigned int records;       // child records x of "last"
+        std::vector<Strings> taken; // the children of each child of "last"
+        bool fromABundle;
+    };
+    const Row rows[] = {
+        {"a top-level node before a nested one met earlier",
+         {node("a", {node("x", {node("m1")})}), node("x", {node("m2")})}, 1, {{"m2"}}, true},
+        {"an earlier top-level node's subtree before a later one's, however deep",
+         {node("a", {node("b", {node("x", {node("m1")})})}), node("c", {node("x", {node("m2")})})}, 1, {{"m1"}},
+         false},
+        {"a node's children before what is below them",
+         {node("a", {node("b", {node("x", {node("m1")})}), node("x", {node("m2")})})}, 1, {{"m2"}}, true},
+        {"a node taken by the record being read is out of reach: the next one is taken",
+         {node("a", {node("x", {node("m1")})}), node("c", {node("x", {node("m2")})})}, 3, {{"m1"}, {"m2"}, {}},
+         false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        BundleWriter::Node last = node("last", std::vector<BundleWriter::Node>(row.records, node("x")));
+        std::vector<Scene*> scenes;
+
+        Scene* made = Scene::create("s");
+        for (const BundleWriter::Node& record : row.scene)
+        {
+            Node* top = madeNode(record);
+            made->addNode(top);
+            top->release();
+        }
+        BundleWriter lastOnly;
+        lastOnly.addNode(last);
+        Bundle* bundle = fromBytes(lastOnly.bytes());
+        ASSERT_NE(bundle, nullptr);
+        Node* loaded = bundle->loadNode("last", made);
+        bundle->release();
+        ASSERT_NE(loaded, nullptr) << log.text();
+        made->addNode(loaded);
+        loaded->release();
+        scenes.push_back(made);
+
+        if (row.fromABundle)
+        {
+            std::vector<BundleWriter::Node> records = row.scene;
+            records.push_back(last);
+            BundleWriter w;
+            w.addScene("s", records, "", AMBIENT);
+            bundle = fromBytes(w.bytes());
+            ASSERT_NE(bundle, nullptr);
+            scenes.push_back(bundle->loadScene());
+            bundle->release();
+            ASSERT_NE(scenes.back(), nullptr) << log.text();
+        }
+        EXPECT_EQ(log.text(), "");
+        for (Scene* scene : scenes)
+        {
+            std::vector<Strings> taken;
+            for (Node* child = scene->findNode("last", false)->getFirstChild(); child; child = child->getNextSibling())
+                taken.push_back(childIds(child));
+            EXPECT_EQ(taken, row.taken) << (scene == made ? "loadNode" : "loadScene");
+            scene->release();
+        }
+    }
+}

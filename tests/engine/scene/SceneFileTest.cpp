@@ -320,3 +320,135 @@ TEST_F(SceneFileTest, ThePathIsFoundBesideTheFileAndTheUrlPicksTheScene)
     EXPECT_EQ(scene->findNode("pine1")->getTranslation().y, 1.0f);
     scene->release();
 }
+
+// The node entries find what a walk of the scene finds at that moment, with
+// the nodes the file made, renamed and stitched before them: the scene's
+// top-level nodes first, then a top-level node's subtree after another, a
+// node's children before what is below them. Each row's last entry moves
+// its node up by 7.
+TEST_F(SceneFileTest, EntriesFindTheFirstNodeOfTheirIdInTheScenesOrder)
+{
+    struct Row
+    {
+        const char* what;
+        const char* nodes;
+        Strings ids;       // every node of the scene, depth first
+        std::string moved; // the node moved up, and its parent's id ("" at the top level)
+    };
+    const Row rows[] = {
+        {"a child the file made after the bundle's nested one",
+         "node a\n{\nnode seat\n{\n}\n}\nnode seat\n{\ntranslate = 0, 7, 0\n}\n",
+         {"car", "seat", "#car", "pine1", "pine2", "pineBig", "a", "seat"},
+         "seat in car"},
+        {"a child made later under an earlier top-level node",
+         "node pine1\n{\nnode x\n{\n}\n}\nnode car\n{\nnode x\n{\n}\n}\nnode x\n{\ntranslate = 0, 7, 0\n}\n",
+         {"car", "seat", "x", "#car", "pine1", "x", "pine2", "pineBig"},
+         "x in car"},
+        {"a node renamed to a nested node's id, at the top level",
+         "node seat\n{\nurl = pine1\n}\nnode seat\n{\ntranslate = 0, 7, 0\n}\n",
+         {"car", "seat", "#car", "seat", "pine2", "pineBig"},
+         "seat at the top"},
+        {"a renamed node's old id names none, and a new node is made",
+         "node racer\n{\nurl = pine1\n}\nnode pine1\n{\ntranslate = 0, 7, 0\n}\n",
+         {"car", "seat", "#car", "racer", "pine2", "pineBig", "pine1"},
+         "pine1 at the top"},
+        {"a node stitched from a bundle and renamed, at the top level",
+         "node seat\n{\nurl = res/car.gpb#van\n}\nnode seat\n{\ntranslate = 0, 7, 0\n}\n",
+         {"car", "seat", "#car", "pine1", "pine2", "pineBig", "seat"},
+         "seat at the top"},
+        {"after a stitched node's child record took the first one, the next",
+         "node pine1\n{\nnode seat\n{\n}\n}\nnode racer\n{\nurl = res/kit.gpb#kit\n}\n"
+         "node seat\n{\ntranslate = 0, 7, 0\n}\n",
+         {"car", "#car", "pine1", "seat", "pine2", "pineBig", "racer", "seat", "mirror"},
+         "seat in pine1"},
+        {"a child made under a stitched node, below its parent only",
+         "node racer\n{\nurl = res/car.gpb#van\nnode seat\n{\n}\n}\nnode racer\n{\nnode seat\n{\n"
+         "translate = 0, 7, 0\n}\n}\n",
+         {"car", "seat", "#car", "pine1", "pine2", "pineBig", "racer", "seat"},
+         "seat in racer"},
+    };
+    // kit's child record seat names a node of the main scene, which moves under it.
+    BundleWriter kit;
+    kit.addNode(placed("kit", 30, {placed("seat", 0), placed("mirror", 0)}));
+    files.write("res/kit.gpb", kit.bytes());
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        Scene* scene = loadOverMain(row.nodes);
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        EXPECT_EQ(allIds(scene), row.ids);
+        std::vector<Node*> all;
+        scene->findNodes("", all, true, false);
+        std::string moved;
+        for (Node* n : all)
+        {
+            if (n->getTranslation().y == 7.0f)
+                moved = std::string(n->getId()) + (n->getParent() ? std::string(" in ") + n->getParent()->getId()
+                                                                  : std::string(" at the top"));
+        }
+        EXPECT_EQ(moved, row.moved);
+        scene->release();
+    }
+}
+
+// 64,000 empty top-level nodes (about 1.8 MB): each entry looks its id up in
+// an index kept for the load, not by a walk of the scene it has made so far.
+TEST_F(SceneFileTest, ManyNodesLoadInProportion)
+{
+    const unsigned int count = 64000;
+    std::string text = "scene big\n{\n";
+    for (unsigned int i = 0; i < count; ++i)
+        text += "node n" + std::to_string(i) + "\n{\n}\n";
+    text += "node n7\n{\ntranslate = 0, 7, 0\n}\n}\n";
+    Scene* scene = load(text);
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_TRUE(log.messages().empty()) << log.text();
+    EXPECT_EQ(scene->getNodeCount(), count);
+    EXPECT_EQ(scene->findNode("n7")->getTranslation().y, 7.0f);
+    EXPECT_STREQ(scene->getFirstNode()->getId(), "n0");
+    scene->release();
+}
+
+// Two skinned models sharing one skeleton reach its joints twice in a search
+// of the scene: a prefix url over them renames each joint once and takes it
+// once.
+TEST_F(SceneFileTest, APrefixOverASharedSkeletonTakesEachNodeOnce)
+{
+    BundleWriter w;
+    BundleWriter::Mesh mesh;
+    mesh.elements = {{1, 3}};
+    mesh.vertices = {0, 0, 0};
+    BundleWriter::MeshPart part;
+    part.indices = {0, 0, 0};
+    mesh.parts.push_back(part);
+    w.addMesh("m", mesh);
+    BundleWriter::Node bones = placed("bone1", 0, {placed("bone2", 0)});
+    bones.type = BundleWriter::JOINT;
+    bones.children[0].type = BundleWriter::JOINT;
+    std::vector<BundleWriter::Node> nodes = {bones};
+    for (const char* id : {"body", "coat"})
+    {
+        BundleWriter::Node model = placed(id, 0);
+        model.model.mesh = "m";
+        model.model.skinned = true;
+        model.model.skin.joints = {"#bone1", "#bone2"};
+        nodes.push_back(model);
+    }
+    const float ambient[3] = {0, 0, 0};
+    w.addScene("main", nodes, "", ambient);
+    files.write("res/skinned.gpb", w.bytes());
+
+    Scene* scene = load("scene\n{\npath = res/skinned.gpb\nnode joint\n{\nurl = bone*\ntranslate = 0, 1, 0\n}\n}\n");
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_TRUE(log.messages().empty()) << log.text();
+    std::vector<Node*> reached;
+    scene->findNodes("joint", reached, true, false);
+    ASSERT_EQ(reached.size(), 4u) << "each joint through each skin";
+    EXPECT_STREQ(reached[0]->getId(), "joint1");
+    EXPECT_STREQ(reached[1]->getId(), "joint2");
+    EXPECT_EQ(reached[0]->getTranslation().y, 1.0f) << "moved once";
+    EXPECT_EQ(reached[1]->getTranslation().y, 1.0f) << "moved once";
+    scene->release();
+}
