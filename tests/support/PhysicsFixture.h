@@ -110,6 +110,18 @@ protected:
         return node;
     }
 
+    /** A new child of parent at place, or, without a parent, a new node that the fixture releases. */
+    Node* child(Node* parent, const Vector3& place = Vector3::zero(), const char* id = "node")
+    {
+        if (!parent)
+            return makeNode(place, id);
+        Node* node = Node::create(id);
+        node->setTranslation(place);
+        parent->addChild(node);
+        node->release();
+        return node;
+    }
+
     /** Gives node the collision object of a "collisionObject" namespace written as text (without the braces). */
     static PhysicsCollisionObject* attach(Node* node, const std::string& keys)
     {

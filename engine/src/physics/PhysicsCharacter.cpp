@@ -5,6 +5,7 @@
 #include "math/Matrix.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsSetting.h"
 #include "physics/bullet.h"
 #include "scene/Node.h"
 
@@ -140,6 +141,9 @@ PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
                     "Failed to load physics character from properties object; 'mass' must be finite and not negative.");
         return nullptr;
     }
+    if (refusedKey("create", "physics character", "maxStepHeight", maxStepHeight) ||
+        refusedKey("create", "physics character", "maxSlopeAngle", maxSlopeAngle))
+        return nullptr;
 
     PhysicsCharacter* character = new PhysicsCharacter(node, shape, mass, 1, -1);
     if (!character->getBulletObject())
@@ -236,8 +240,17 @@ float PhysicsCharacter::getMaxStepHeight() const
     return _stepHeight;
 }
 
+// Logs, as the setter, why value is refused; false when it is taken.
+static bool refused(const char* setter, const char* name, float value)
+{
+    return refusedSetting(setter, "Character", "character", name, value);
+}
+
 void PhysicsCharacter::setMaxStepHeight(float height)
 {
+    // Every step would move the node by it.
+    if (refused(__func__, "max step height", height))
+        return;
     _stepHeight = height;
 }
 
@@ -248,6 +261,8 @@ float PhysicsCharacter::getMaxSlopeAngle() const
 
 void PhysicsCharacter::setMaxSlopeAngle(float degrees)
 {
+    if (refused(__func__, "max slope angle", degrees))
+        return;
     _maxSlopeAngle = degrees;
     _cosMaxSlopeAngle = std::cos(degrees * 0.017453292f);
 }

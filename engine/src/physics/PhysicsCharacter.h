@@ -48,7 +48,8 @@ public:
      * "CHARACTER", in group 1 with mask -1; the caller owns it. Reads "mass"
      * (1), "maxStepHeight" (0.1) and "maxSlopeAngle" (0 degrees: only level
      * ground holds it) in file order. Null after an error, also for a mesh
-     * or height-field shape.
+     * or height-field shape, and, after an error naming the key, for a
+     * number that is not finite (or a negative mass).
      */
     static PhysicsCharacter* create(Node* node, Properties* properties);
 
@@ -76,6 +77,7 @@ public:
      */
     void jump(float height);
 
+    // The two setters below refuse, with an error, a number that is not finite.
     float getMaxStepHeight() const;
     void setMaxStepHeight(float height);
 

@@ -6,6 +6,7 @@
 #include "math/Matrix.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsSetting.h"
 #include "physics/bullet.h"
 #include "scene/Node.h"
 
@@ -35,6 +36,11 @@ float PhysicsConstraint::getBreakingImpulse() const
 
 void PhysicsConstraint::setBreakingImpulse(float impulse)
 {
+    if (!isBreakingImpulse(impulse))
+    {
+        GP_ERROR("Constraint breaking impulse %g must be a number; the constraint keeps its own.", impulse);
+        return;
+    }
     _constraint->setBreakingImpulseThreshold(impulse);
 }
 

@@ -33,7 +33,10 @@ public:
     /** Takes the constraint out of its bodies' lists and out of the world. */
     virtual ~PhysicsConstraint();
 
-    /** An impulse above it breaks (disables) the constraint. */
+    /**
+     * An impulse above it breaks (disables) the constraint; infinite, as
+     * Bullet makes it, never. One that is no number is refused with an error.
+     */
     float getBreakingImpulse() const;
     void setBreakingImpulse(float impulse);
 

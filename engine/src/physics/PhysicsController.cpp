@@ -13,6 +13,7 @@
 #include "physics/PhysicsGenericConstraint.h"
 #include "physics/PhysicsHingeConstraint.h"
 #include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsSetting.h"
 #include "physics/PhysicsSocketConstraint.h"
 #include "physics/PhysicsSpringConstraint.h"
 #include "physics/PhysicsVehicle.h"
@@ -262,6 +263,9 @@ const Vector3& PhysicsController::getGravity() const
 
 void PhysicsController::setGravity(const Vector3& gravity)
 {
+    // Every dynamic body would take it, scaled by its mass.
+    if (refusedSetting(__func__, "World", "world", "gravity", gravity, VectorRule::SIZED))
+        return;
     _gravity = gravity;
     if (_world)
         _world->setGravity(toBullet(_gravity));
@@ -361,6 +365,27 @@ static bool acceptBodies(const char* factory, PhysicsRigidBody* a, PhysicsRigidB
     return false;
 }
 
+// Offsets that are not finite, or a rotation without length, make the
+// constraint's frames, and so both bodies, NaN.
+static bool acceptOffsets(const char* factory, const Quaternion& rotationA, const Vector3& translationA,
+                          const Quaternion& rotationB, const Vector3& translationB)
+{
+    const char* problem = nullptr;
+    if (!isSetting(rotationA))
+        problem = "Rotation offset A";
+    else if (!isSetting(translationA, VectorRule::FINITE))
+        problem = "Translation offset A";
+    else if (!isSetting(rotationB))
+        problem = "Rotation offset B";
+    else if (!isSetting(translationB, VectorRule::FINITE))
+        problem = "Translation offset B";
+    if (!problem)
+        return true;
+    GP_ERROR_AS(factory, "%s must be %s; no constraint is made.", problem,
+                problem[0] == 'R' ? rotationRule() : settingRule(VectorRule::FINITE));
+    return false;
+}
+
 template <class T, class Make>
 T* PhysicsController::buildConstraint(const char* factory, PhysicsRigidBody* a, PhysicsRigidBody* b, bool needsB,
                                       Make make)
@@ -393,6 +418,8 @@ PhysicsGenericConstraint* PhysicsController::createGenericConstraint(PhysicsRigi
                                                                      const Quaternion& rotationOffsetB,
                                                                      const Vector3& translationOffsetB)
 {
+    if (!acceptOffsets(__func__, rotationOffsetA, translationOffsetA, rotationOffsetB, translationOffsetB))
+        return nullptr;
     return buildConstraint<PhysicsGenericConstraint>(__func__, a, b, false, [&] {
         return new PhysicsGenericConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,
                                             translationOffsetB);
@@ -406,6 +433,8 @@ PhysicsHingeConstraint* PhysicsController::createHingeConstraint(PhysicsRigidBod
                                                                  const Quaternion& rotationOffsetB,
                                                                  const Vector3& translationOffsetB)
 {
+    if (!acceptOffsets(__func__, rotationOffsetA, translationOffsetA, rotationOffsetB, translationOffsetB))
+        return nullptr;
     return buildConstraint<PhysicsHingeConstraint>(__func__, a, b, false, [&] {
         return new PhysicsHingeConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,
                                           translationOffsetB);
@@ -423,6 +452,9 @@ PhysicsSocketConstraint* PhysicsController::createSocketConstraint(PhysicsRigidB
                                                                    PhysicsRigidBody* b,
                                                                    const Vector3& translationOffsetB)
 {
+    if (!acceptOffsets(__func__, Quaternion::identity(), translationOffsetA, Quaternion::identity(),
+                       translationOffsetB))
+        return nullptr;
     return buildConstraint<PhysicsSocketConstraint>(__func__, a, b, false, [&] {
         return new PhysicsSocketConstraint(a, translationOffsetA, b, translationOffsetB);
     });
@@ -441,6 +473,8 @@ PhysicsSpringConstraint* PhysicsController::createSpringConstraint(PhysicsRigidB
                                                                    const Quaternion& rotationOffsetB,
                                                                    const Vector3& translationOffsetB)
 {
+    if (!acceptOffsets(__func__, rotationOffsetA, translationOffsetA, rotationOffsetB, translationOffsetB))
+        return nullptr;
     return buildConstraint<PhysicsSpringConstraint>(__func__, a, b, true, [&] {
         return new PhysicsSpringConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,
                                            translationOffsetB);

@@ -136,7 +136,10 @@ public:
 
     const Vector3& getGravity() const;
 
-    /** Stored, and given to the world when there is one. */
+    /**
+     * Stored, and given to the world when there is one. A gravity that is no
+     * finite vector of finite length is refused with an error.
+     */
     void setGravity(const Vector3& gravity);
 
     /** A listener added twice is told twice. */
@@ -166,7 +169,8 @@ public:
 
     // Constraint factories. The caller gets the constraint; its bodies record
     // it as well and delete it when they are destroyed. Body A is required,
-    // and a body cannot be joined to itself: such calls log an error and give
+    // and a body cannot be joined to itself, nor by offsets that are not
+    // finite (or a rotation without length): such calls log an error and give
     // null. A body whose shape takes no constraints (a mesh or a height
     // field) is reported, and the constraint is made all the same.
 

@@ -32,6 +32,8 @@ public:
     const Vector3& getTranslationOffsetA() const;
     const Vector3& getTranslationOffsetB() const;
 
+    // The setters below refuse, with an error, a rotation or vector that is not finite (or a
+    // rotation without length): the constraint keeps its own.
     void setRotationOffsetA(const Quaternion& rotation);
     void setRotationOffsetB(const Quaternion& rotation);
     void setTranslationOffsetA(const Vector3& translation);

@@ -17,6 +17,7 @@ public:
     /**
      * Limits the hinge's angle, in radians. The limit's softness (0.9) and
      * bias (0.3) are fixed; bounciness is Bullet's relaxation factor.
+     * Numbers that are not finite are refused with an error.
      */
     void setLimits(float minAngle, float maxAngle, float bounciness = 1.0f);
 

@@ -37,9 +37,16 @@ bool PhysicsRigidBody::isMass(float mass)
     return std::isfinite(mass) && mass >= 0.0f;
 }
 
-// Friction, restitution and damping that are no finite number make every
-// contact, and so the body's place and speed, NaN.
-static const char* unfiniteParameter(const PhysicsRigidBody::Parameters& parameters)
+// A parameter Bullet cannot take, by its key, and what it must be.
+struct UnfitParameter
+{
+    const char* key;
+    const char* rule;
+};
+
+// Friction, restitution, damping, factors and anisotropic friction that are
+// not finite make every contact, and so the body's place and speed, NaN.
+static UnfitParameter unfitParameter(const PhysicsRigidBody::Parameters& parameters)
 {
     const struct
     {
@@ -51,16 +58,33 @@ static const char* unfiniteParameter(const PhysicsRigidBody::Parameters& paramet
                    {"angularDamping", parameters.angularDamping}};
     for (const auto& number : numbers)
     {
-        if (!std::isfinite(number.value))
-            return number.key;
+        if (!isSetting(number.value, false))
+            return {number.key, settingRule(false)};
     }
-    return nullptr;
+    const struct
+    {
+        const char* key;
+        const Vector3& value;
+    } vectors[] = {{"anisotropicFriction", parameters.anisotropicFriction},
+                   {"linearFactor", parameters.linearFactor},
+                   {"angularFactor", parameters.angularFactor}};
+    for (const auto& vector : vectors)
+    {
+        if (!isSetting(vector.value, VectorRule::FINITE))
+            return {vector.key, settingRule(VectorRule::FINITE)};
+    }
+    return {nullptr, nullptr};
 }
 
 // Logs, as the setter, why value is refused; false when it is taken.
 static bool refused(const char* setter, const char* name, float value)
 {
     return refusedSetting(setter, "Rigid body", "body", name, value);
+}
+
+static bool refused(const char* setter, const char* name, const Vector3& value, VectorRule rule = VectorRule::FINITE)
+{
+    return refusedSetting(setter, "Rigid body", "body", name, value, rule);
 }
 
 PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape,
@@ -79,9 +103,10 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
         GP_ERROR("Rigid body mass %g must be finite and not negative.", _mass);
         return;
     }
-    if (const char* key = unfiniteParameter(parameters))
+    const UnfitParameter unfit = unfitParameter(parameters);
+    if (unfit.key)
     {
-        GP_ERROR("Rigid body %s must be a finite number.", key);
+        GP_ERROR("Rigid body %s must be %s.", unfit.key, unfit.rule);
         return;
     }
     Vector3 centerOfMassOffset;
@@ -174,12 +199,15 @@ PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, c
                     "Failed to load physics rigid body from properties object; 'mass' must be finite and not negative.");
         return nullptr;
     }
-    if (const char* key = unfiniteParameter(parameters))
+    const UnfitParameter unfit = unfitParameter(parameters);
+    if (unfit.key)
     {
-        GP_ERROR_AS("create", "Failed to load physics rigid body from properties object; '%s' must be a finite number.",
-                    key);
+        refuseKey("create", "physics rigid body", unfit.key, unfit.rule);
         return nullptr;
     }
+    // Bullet scales it by the mass into the body's weight.
+    if (gravityGiven && refusedKey("create", "physics rigid body", "gravity", gravity, VectorRule::SIZED))
+        return nullptr;
 
     PhysicsRigidBody* body = new PhysicsRigidBody(node, shape, parameters, 1, -1);
     if (!body->_body)
@@ -203,9 +231,14 @@ btCollisionObject* PhysicsRigidBody::getBulletObject() const
     return _body;
 }
 
-// Each force is ignored when it is (nearly) zero; otherwise the body wakes first.
-static bool wakeFor(btRigidBody* body, const Vector3& vector)
+// Each force is refused when it is not finite and ignored when it is (nearly)
+// zero; otherwise the body wakes first. operation names the caller.
+static bool wakeFor(btRigidBody* body, const char* operation, const char* name, const Vector3& vector,
+                    const Vector3* relativePosition = nullptr)
 {
+    if (refused(operation, name, vector) ||
+        (relativePosition && refused(operation, "relative position", *relativePosition)))
+        return false;
     if (vector.lengthSquared() <= 1e-6f)
         return false;
     body->activate();
@@ -214,7 +247,7 @@ static bool wakeFor(btRigidBody* body, const Vector3& vector)
 
 void PhysicsRigidBody::applyForce(const Vector3& force, const Vector3* relativePosition)
 {
-    if (!wakeFor(_body, force))
+    if (!wakeFor(_body, __func__, "force", force, relativePosition))
         return;
     if (relativePosition)
         _body->applyForce(toBullet(force), toBullet(*relativePosition));
@@ -224,7 +257,7 @@ void PhysicsRigidBody::applyForce(const Vector3& force, const Vector3* relativeP
 
 void PhysicsRigidBody::applyImpulse(const Vector3& impulse, const Vector3* relativePosition)
 {
-    if (!wakeFor(_body, impulse))
+    if (!wakeFor(_body, __func__, "impulse", impulse, relativePosition))
         return;
     if (relativePosition)
         _body->applyImpulse(toBullet(impulse), toBullet(*relativePosition));
@@ -234,13 +267,13 @@ void PhysicsRigidBody::applyImpulse(const Vector3& impulse, const Vector3* relat
 
 void PhysicsRigidBody::applyTorque(const Vector3& torque)
 {
-    if (wakeFor(_body, torque))
+    if (wakeFor(_body, __func__, "torque", torque))
         _body->applyTorque(toBullet(torque));
 }
 
 void PhysicsRigidBody::applyTorqueImpulse(const Vector3& torque)
 {
-    if (wakeFor(_body, torque))
+    if (wakeFor(_body, __func__, "torque impulse", torque))
         _body->applyTorqueImpulse(toBullet(torque));
 }
 
@@ -359,6 +392,8 @@ Vector3 PhysicsRigidBody::getLinearVelocity() const
 
 void PhysicsRigidBody::setLinearVelocity(const Vector3& velocity)
 {
+    if (refused(__func__, "linear velocity", velocity))
+        return;
     _body->setLinearVelocity(toBullet(velocity));
 }
 
@@ -374,6 +409,8 @@ Vector3 PhysicsRigidBody::getAngularVelocity() const
 
 void PhysicsRigidBody::setAngularVelocity(const Vector3& velocity)
 {
+    if (refused(__func__, "angular velocity", velocity))
+        return;
     _body->setAngularVelocity(toBullet(velocity));
 }
 
@@ -389,6 +426,8 @@ Vector3 PhysicsRigidBody::getAnisotropicFriction() const
 
 void PhysicsRigidBody::setAnisotropicFriction(const Vector3& friction)
 {
+    if (refused(__func__, "anisotropic friction", friction))
+        return;
     const bool anisotropic = friction.x != 1.0f || friction.y != 1.0f || friction.z != 1.0f;
     _body->setAnisotropicFriction(toBullet(friction), anisotropic ? btCollisionObject::CF_ANISOTROPIC_FRICTION
                                                                   : btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED);
@@ -406,6 +445,8 @@ Vector3 PhysicsRigidBody::getGravity() const
 
 void PhysicsRigidBody::setGravity(const Vector3& gravity)
 {
+    if (refused(__func__, "gravity", gravity, VectorRule::SIZED))
+        return;
     // Without the flag the world would give the body its own gravity back
     // whenever the body re-enters it.
     _body->setFlags(_body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -424,6 +465,8 @@ Vector3 PhysicsRigidBody::getLinearFactor() const
 
 void PhysicsRigidBody::setLinearFactor(const Vector3& factor)
 {
+    if (refused(__func__, "linear factor", factor))
+        return;
     _body->setLinearFactor(toBullet(factor));
 }
 
@@ -439,6 +482,8 @@ Vector3 PhysicsRigidBody::getAngularFactor() const
 
 void PhysicsRigidBody::setAngularFactor(const Vector3& factor)
 {
+    if (refused(__func__, "angular factor", factor))
+        return;
     _body->setAngularFactor(toBullet(factor));
 }
 

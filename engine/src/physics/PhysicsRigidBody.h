@@ -67,7 +67,9 @@ public:
      * "anisotropicFriction", "gravity", "angularFactor" and "linearFactor"
      * are read in file order (the last of a repeated key wins); others are
      * skipped. Null after an error, also for a mass, friction, restitution or
-     * damping that is no finite number (or a negative mass).
+     * damping that is no finite number (or a negative mass), factors or an
+     * anisotropic friction that are no finite vectors, or a gravity that is
+     * no finite vector of finite length; the error names the key.
      */
     static PhysicsRigidBody* create(Node* node, Properties* properties, const char* typeName = "RIGID_BODY");
 
@@ -75,7 +77,8 @@ public:
 
     btCollisionObject* getBulletObject() const override;
 
-    // Forces and impulses wake the body; vectors of squared length 1e-6 or less are ignored.
+    // Forces and impulses wake the body; vectors of squared length 1e-6 or less are ignored,
+    // vectors that are not finite refused with an error.
     void applyForce(const Vector3& force, const Vector3* relativePosition = nullptr);
     void applyImpulse(const Vector3& impulse, const Vector3* relativePosition = nullptr);
     void applyTorque(const Vector3& torque);
@@ -95,7 +98,8 @@ public:
     float getHeight(float x, float z) const;
 
     float getMass() const;
-    // The setters below refuse, with an error, a number that is not finite: the body keeps its own.
+    // The setters below refuse, with an error, a number or vector that is not finite (a gravity
+    // also when its length is not): the body keeps its own.
     float getFriction() const;
     void setFriction(float friction);
     float getRestitution() const;

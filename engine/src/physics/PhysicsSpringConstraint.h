@@ -39,7 +39,8 @@ public:
     /**
      * Makes the axis a spring of that stiffness, resting where it is now. A
      * strength below 1e-6 only switches the spring off, keeping its stiffness.
-     * An index outside 0 to 5 logs an error and changes nothing.
+     * An index outside 0 to 5, or a strength (or, below, a damping) that is
+     * not finite, logs an error and changes nothing.
      */
     void setStrength(int index, float strength);
 

@@ -4,6 +4,7 @@
 #include "core/Properties.h"
 #include "math/MathUtil.h"
 #include "physics/PhysicsController.h"
+#include "physics/PhysicsSetting.h"
 #include "physics/PhysicsVehicleWheel.h"
 #include "physics/bullet.h"
 #include "scene/Node.h"
@@ -72,6 +73,12 @@ private:
     btDynamicsWorld* _world;
     const btCollisionObject* _chassis;
 };
+
+// Logs, as the setter, why value is refused; false when it is taken.
+static bool refused(const char* setter, const char* name, float value)
+{
+    return refusedSetting(setter, "Vehicle", "vehicle", name, value);
+}
 
 // Speeds at or below it count as zero in the tuning.
 static const float TUNING_EPSILON = 1e-37f;
@@ -185,7 +192,6 @@ PhysicsVehicle* PhysicsVehicle::create(Node* node, Properties* properties)
     PhysicsRigidBody* chassis = PhysicsRigidBody::create(node, properties, "VEHICLE");
     if (!chassis)
         return nullptr;
-    PhysicsVehicle* vehicle = new PhysicsVehicle(node, chassis);
 
     static const struct
     {
@@ -197,15 +203,26 @@ PhysicsVehicle* PhysicsVehicle::create(Node* node, Properties* properties)
                 {"brakedownFull", &Tuning::brakedownFull},   {"drivedownStart", &Tuning::drivedownStart},
                 {"drivedownFull", &Tuning::drivedownFull},   {"boostSpeed", &Tuning::boostSpeed},
                 {"boostGain", &Tuning::boostGain},           {"downforce", &Tuning::downforce}};
+    // The tuning is checked before the vehicle is made around the chassis.
+    Tuning tuning;
     properties->rewind();
     while (const char* name = properties->getNextProperty())
     {
         for (const auto& key : keys)
         {
-            if (std::strcmp(name, key.key) == 0)
-                vehicle->_tuning.*key.field = properties->getFloat();
+            if (std::strcmp(name, key.key) != 0)
+                continue;
+            const float value = properties->getFloat();
+            if (refusedKey(__func__, "vehicle", key.key, value))
+            {
+                delete chassis;
+                return nullptr;
+            }
+            tuning.*key.field = value;
         }
     }
+    PhysicsVehicle* vehicle = new PhysicsVehicle(node, chassis);
+    vehicle->_tuning = tuning;
     return vehicle;
 }
 
@@ -223,8 +240,30 @@ void PhysicsVehicle::update(float elapsedTime, float steering, float braking, fl
 {
     if (!_vehicle)
         return;
-    const Controls controls =
+    // Once in the smoothed speed, a number that is not finite would stay there for good.
+    if (!std::isfinite(elapsedTime) || !std::isfinite(steering) || !std::isfinite(braking) || !std::isfinite(driving))
+    {
+        GP_ERROR("Elapsed time %g, steering %g, braking %g and driving %g must be finite numbers; the vehicle "
+                 "ignores the frame.",
+                 elapsedTime, steering, braking, driving);
+        return;
+    }
+    Controls controls =
         computeControls(_tuning, getSpeedKph(), &_speedSmoothed, elapsedTime, steering, braking, driving);
+    float steer = controls.steering * _tuning.steeringGain;
+    float engine = controls.driving * _tuning.drivingForce;
+    float brake = controls.braking * _tuning.brakingForce;
+    // Finite tuning still overflows at some speed (a downforce of 1e37 at 100
+    // km/h, a fade whose start and full speeds nearly meet), and Bullet's
+    // speeds have no bound to set the tuning against: a frame whose forces
+    // overflow drives the car with none rather than turn it into NaN.
+    if (!isSetting(controls.downforce, VectorRule::FINITE) || !std::isfinite(steer) || !std::isfinite(engine) ||
+        !std::isfinite(brake))
+    {
+        GP_ERROR("The vehicle's forces at %g km/h are no finite numbers; the frame applies none.", _speedSmoothed);
+        controls.downforce = Vector3::zero();
+        steer = engine = brake = 0.0f;
+    }
     // Out of the world a chassis would only gather the force for its return.
     if (elapsedTime > 0.0f && getBulletObject()->getBroadphaseHandle())
         _rigidBody->applyForce(controls.downforce);
@@ -241,12 +280,12 @@ void PhysicsVehicle::update(float elapsedTime, float steering, float braking, fl
         }
         if (wheel->isSteerable())
         {
-            _vehicle->setSteeringValue(controls.steering * _tuning.steeringGain, i);
+            _vehicle->setSteeringValue(steer, i);
         }
         else
         {
-            _vehicle->applyEngineForce(controls.driving * _tuning.drivingForce, i);
-            _vehicle->setBrake(controls.braking * _tuning.brakingForce, i);
+            _vehicle->applyEngineForce(engine, i);
+            _vehicle->setBrake(brake, i);
         }
         wheel->update(elapsedTime);
         wheel->transform(wheel->getNode());
@@ -323,6 +362,8 @@ float PhysicsVehicle::getSteeringGain() const
 
 void PhysicsVehicle::setSteeringGain(float gain)
 {
+    if (refused(__func__, "steering gain", gain))
+        return;
     _tuning.steeringGain = gain;
 }
 
@@ -333,6 +374,8 @@ float PhysicsVehicle::getBrakingForce() const
 
 void PhysicsVehicle::setBrakingForce(float force)
 {
+    if (refused(__func__, "braking force", force))
+        return;
     _tuning.brakingForce = force;
 }
 
@@ -343,6 +386,8 @@ float PhysicsVehicle::getDrivingForce() const
 
 void PhysicsVehicle::setDrivingForce(float force)
 {
+    if (refused(__func__, "driving force", force))
+        return;
     _tuning.drivingForce = force;
 }
 
@@ -358,6 +403,8 @@ float PhysicsVehicle::getSteerdownGain() const
 
 void PhysicsVehicle::setSteerdown(float speed, float gain)
 {
+    if (refused(__func__, "steerdown speed", speed) || refused(__func__, "steerdown gain", gain))
+        return;
     _tuning.steerdownSpeed = speed;
     _tuning.steerdownGain = gain;
 }
@@ -374,6 +421,8 @@ float PhysicsVehicle::getBrakedownFull() const
 
 void PhysicsVehicle::setBrakedown(float start, float full)
 {
+    if (refused(__func__, "brakedown start", start) || refused(__func__, "brakedown full", full))
+        return;
     _tuning.brakedownStart = start;
     _tuning.brakedownFull = full;
 }
@@ -390,6 +439,8 @@ float PhysicsVehicle::getDrivedownFull() const
 
 void PhysicsVehicle::setDrivedown(float start, float full)
 {
+    if (refused(__func__, "drivedown start", start) || refused(__func__, "drivedown full", full))
+        return;
     _tuning.drivedownStart = start;
     _tuning.drivedownFull = full;
 }
@@ -406,6 +457,8 @@ float PhysicsVehicle::getBoostGain() const
 
 void PhysicsVehicle::setBoost(float speed, float gain)
 {
+    if (refused(__func__, "boost speed", speed) || refused(__func__, "boost gain", gain))
+        return;
     _tuning.boostSpeed = speed;
     _tuning.boostGain = gain;
 }
@@ -417,6 +470,8 @@ float PhysicsVehicle::getDownforce() const
 
 void PhysicsVehicle::setDownforce(float downforce)
 {
+    if (refused(__func__, "downforce", downforce))
+        return;
     _tuning.downforce = downforce;
 }
 

@@ -90,7 +90,8 @@ public:
      * keys ("steeringGain", "brakingForce", "drivingForce", "steerdownSpeed",
      * "steerdownGain", "brakedownStart", "brakedownFull", "drivedownStart",
      * "drivedownFull", "boostSpeed", "boostGain", "downforce") in file order.
-     * The caller owns it. Null when the chassis cannot be made.
+     * The caller owns it. Null when the chassis cannot be made, and, after
+     * an error naming the key, when a tuning value is not a finite number.
      */
     static PhysicsVehicle* create(Node* node, Properties* properties);
 
@@ -99,7 +100,12 @@ public:
     /** The chassis body. */
     btCollisionObject* getBulletObject() const override;
 
-    /** One frame: elapsedTime in milliseconds, the inputs from -1 to 1 (braking and driving from 0). */
+    /**
+     * One frame: elapsedTime in milliseconds, the inputs from -1 to 1 (braking
+     * and driving from 0). A frame with an argument that is not finite is
+     * ignored with an error; one whose forces overflow (a huge downforce at
+     * speed) applies none, with an error.
+     */
     void update(float elapsedTime, float steering, float braking, float driving);
 
     /** Stops the chassis at once (without waking it) and forgets the smoothed speed. */
@@ -127,6 +133,7 @@ public:
     float getSpeedKph() const;
     float getSpeedSmoothKph() const;
 
+    // The tuning setters refuse, with an error, a number that is not finite: the vehicle keeps its own.
     float getSteeringGain() const;
     void setSteeringGain(float gain);
     float getBrakingForce() const;

@@ -7,8 +7,9 @@
 #include "physics/bullet.h"
 #include "scene/Node.h"
 
-#include <cmath>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace gameplay
 {
@@ -19,17 +20,17 @@ static const float NEW_RADIUS = 0.5f;
 static const Vector3 NEW_DIRECTION(0.0f, -1.0f, 0.0f);
 static const Vector3 NEW_AXLE(-1.0f, 0.0f, 0.0f);
 
-// Bullet builds the wheel's frame from its direction and axle: a zero or
-// endless vector would make every wheel transform NaN.
-static bool isAxis(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && v.lengthSquared() > 0.0f;
-}
-
 // Logs, as the setter, why value is refused; false when it is taken.
 static bool refused(const char* setter, const char* name, float value, bool positive = false)
 {
     return refusedSetting(setter, "Wheel", "wheel", name, value, positive);
+}
+
+// Bullet builds the wheel's frame from its direction and axle: a zero or
+// endless vector would make every wheel transform NaN.
+static bool refused(const char* setter, const char* name, const Vector3& value, VectorRule rule)
+{
+    return refusedSetting(setter, "Wheel", "wheel", name, value, rule);
 }
 
 PhysicsVehicleWheel::PhysicsVehicleWheel(Node* node, const PhysicsCollisionShape::Definition& shape,
@@ -114,10 +115,6 @@ btWheelInfo* PhysicsVehicleWheel::info() const
 
 PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* properties)
 {
-    PhysicsVehicleWheel* wheel = new PhysicsVehicleWheel(node);
-    if (!properties)
-        return wheel;
-
     static const struct
     {
         const char* key;
@@ -136,46 +133,49 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
     {
         const char* key;
         void (PhysicsVehicleWheel::*set)(const Vector3&);
-        bool axis;
-    } vectors[] = {{"wheelDirection", &PhysicsVehicleWheel::setWheelDirection, true},
-                   {"wheelAxle", &PhysicsVehicleWheel::setWheelAxle, true},
-                   {"strutConnectionOffset", &PhysicsVehicleWheel::setStrutConnectionOffset, false}};
+        VectorRule rule;
+    } vectors[] = {{"wheelDirection", &PhysicsVehicleWheel::setWheelDirection, VectorRule::AXIS},
+                   {"wheelAxle", &PhysicsVehicleWheel::setWheelAxle, VectorRule::AXIS},
+                   {"strutConnectionOffset", &PhysicsVehicleWheel::setStrutConnectionOffset, VectorRule::FINITE}};
 
-    properties->rewind();
-    while (const char* name = properties->getNextProperty())
+    // Every key is checked before the wheel is made: a wheel joins its vehicle
+    // as it is made, and Bullet never gives back a wheel it was handed.
+    std::vector<std::function<void(PhysicsVehicleWheel*)>> settings;
+    if (properties)
+        properties->rewind();
+    while (const char* name = properties ? properties->getNextProperty() : nullptr)
     {
         if (std::strcmp(name, "steerable") == 0)
-            wheel->setSteerable(properties->getBool());
+        {
+            const bool steerable = properties->getBool();
+            settings.push_back([steerable](PhysicsVehicleWheel* wheel) { wheel->setSteerable(steerable); });
+        }
         for (const auto& key : floats)
         {
             if (std::strcmp(name, key.key) != 0)
                 continue;
             const float value = properties->getFloat();
-            if (!isSetting(value, key.positive))
-            {
-                GP_ERROR("Failed to load vehicle wheel from properties object; '%s' must be a finite number%s.",
-                         key.key, key.positive ? " greater than 0" : "");
-                delete wheel;
+            if (refusedKey(__func__, "vehicle wheel", key.key, value, key.positive))
                 return nullptr;
-            }
-            (wheel->*key.set)(value);
+            const auto set = key.set;
+            settings.push_back([set, value](PhysicsVehicleWheel* wheel) { (wheel->*set)(value); });
         }
         for (const auto& key : vectors)
         {
             Vector3 value;
             if (std::strcmp(name, key.key) != 0 || !properties->getVector3(nullptr, &value))
                 continue;
-            if (key.axis && !isAxis(value))
-            {
-                GP_ERROR("Failed to load vehicle wheel from properties object; '%s' must be a finite vector of some "
-                         "length.",
-                         key.key);
-                delete wheel;
+            if (refusedKey(__func__, "vehicle wheel", key.key, value, key.rule))
                 return nullptr;
-            }
-            (wheel->*key.set)(value);
+            const auto set = key.set;
+            settings.push_back([set, value](PhysicsVehicleWheel* wheel) { (wheel->*set)(value); });
         }
     }
+
+    // In file order: "strutConnectionOffset" is measured from the settings before it.
+    PhysicsVehicleWheel* wheel = new PhysicsVehicleWheel(node);
+    for (const auto& setting : settings)
+        setting(wheel);
     return wheel;
 }
 
@@ -215,12 +215,8 @@ void PhysicsVehicleWheel::getWheelDirection(Vector3* direction) const
 
 void PhysicsVehicleWheel::setWheelDirection(const Vector3& direction)
 {
-    if (!isAxis(direction))
-    {
-        GP_ERROR("Wheel direction (%g, %g, %g) must be a finite vector of some length; the wheel keeps its own.",
-                 direction.x, direction.y, direction.z);
+    if (refused(__func__, "direction", direction, VectorRule::AXIS))
         return;
-    }
     if (btWheelInfo* wheel = info())
         wheel->m_wheelDirectionCS = toBullet(direction);
 }
@@ -233,12 +229,8 @@ void PhysicsVehicleWheel::getWheelAxle(Vector3* axle) const
 
 void PhysicsVehicleWheel::setWheelAxle(const Vector3& axle)
 {
-    if (!isAxis(axle))
-    {
-        GP_ERROR("Wheel axle (%g, %g, %g) must be a finite vector of some length; the wheel keeps its own.", axle.x,
-                 axle.y, axle.z);
+    if (refused(__func__, "axle", axle, VectorRule::AXIS))
         return;
-    }
     if (btWheelInfo* wheel = info())
         wheel->m_wheelAxleCS = toBullet(axle);
 }
@@ -269,6 +261,8 @@ void PhysicsVehicleWheel::getStrutConnectionOffset(Vector3* offset) const
 
 void PhysicsVehicleWheel::setStrutConnectionOffset(const Vector3& offset)
 {
+    if (refused(__func__, "strut connection offset", offset, VectorRule::FINITE))
+        return;
     if (btWheelInfo* wheel = info())
         wheel->m_chassisConnectionPointCS = toBullet(defaultConnectionPoint() + offset);
 }

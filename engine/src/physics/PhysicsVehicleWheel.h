@@ -50,7 +50,9 @@ public:
      * "frictionBreakout", "wheelRadius" and "rollInfluence" apply in file
      * order ("strutConnectionOffset" from the settings before it). Null,
      * after an error naming the key, when a direction or an axle is zero or
-     * not finite, a number is not finite, or the radius is not above 0.
+     * not finite, the connection offset or a number is not finite, or the
+     * radius is not above 0: every key is checked before the wheel is made,
+     * so a refused wheel never joins a vehicle.
      */
     static PhysicsVehicleWheel* create(Node* node, Properties* properties);
 
@@ -74,7 +76,8 @@ public:
     /**
      * Where the strut meets the chassis, relative to a default point found
      * from the current direction, axle, rest length, radius and the wheel's
-     * place beside the vehicle.
+     * place beside the vehicle. An offset that is not finite is refused
+     * with an error.
      */
     void getStrutConnectionOffset(Vector3* offset) const;
     void setStrutConnectionOffset(const Vector3& offset);

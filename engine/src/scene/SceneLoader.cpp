@@ -12,6 +12,7 @@
 #include "physics/PhysicsGenericConstraint.h"
 #include "physics/PhysicsHingeConstraint.h"
 #include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsSetting.h"
 #include "physics/PhysicsSocketConstraint.h"
 #include "physics/PhysicsSpringConstraint.h"
 #include "scene/Bundle.h"
@@ -24,12 +25,15 @@
 #include "scene/Scene.h"
 #include "scene/Terrain.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 
 namespace gameplay
@@ -882,15 +886,85 @@ bool SceneLoader::applyCollisionObject(SceneNode& entry, Node* node, const Scene
 namespace
 {
 
+// Reads the numbers of one constraint namespace for its loader, all before the
+// constraint is made. The first that is not finite is refused by its key, and
+// nothing after it is read: the loader then makes nothing and the load fails.
+class ConstraintNumbers
+{
+public:
+    explicit ConstraintNumbers(Properties* constraint)
+        : _constraint(constraint), _what(std::string("constraint '") + constraint->getId() + "'"), _failed(false)
+    {
+    }
+
+    Properties* properties() const { return _constraint; }
+
+    /** Whether a number was refused, or the loader failed otherwise. */
+    bool failed() const { return _failed; }
+    void fail() { _failed = true; }
+
+    /** The vector of key when there is one; out is zero when the key is absent or no vector. */
+    bool vector(const char* key, Vector3* out)
+    {
+        return !_failed && _constraint->getVector3(key, out) &&
+               take(key, isSetting(*out, VectorRule::FINITE), settingRule(VectorRule::FINITE));
+    }
+
+    /** The axis-angle rotation of key; the identity when it is absent or no rotation. */
+    void rotation(const char* key, Quaternion* out)
+    {
+        if (!_failed && _constraint->getQuaternionFromAxisAngle(key, out))
+            take(key, isSetting(*out), rotationRule());
+    }
+
+    /** The number of key when it is there. */
+    bool number(const char* key, float* out)
+    {
+        return read(key, out) && take(key, isSetting(*out, false), settingRule(false));
+    }
+
+    /** The breaking impulse when it is there; it may be infinite. */
+    bool breakingImpulse(float* out)
+    {
+        return read("breakingImpulse", out) && take("breakingImpulse", isBreakingImpulse(*out), "a number");
+    }
+
+    /** Refuses key unless taken; whether it was taken. */
+    bool take(const char* key, bool taken, const char* rule)
+    {
+        if (!taken)
+        {
+            refuseKey("loadPhysics", _what.c_str(), key, rule);
+            _failed = true;
+        }
+        return taken;
+    }
+
+private:
+    bool read(const char* key, float* out)
+    {
+        if (_failed || !_constraint->exists(key))
+            return false;
+        *out = _constraint->getFloat(key);
+        return true;
+    }
+
+    Properties* _constraint;
+    std::string _what;
+    bool _failed;
+};
+
 // The offsets of a constraint namespace; absent ones are the identity rotation and the zero vector.
 struct ConstraintOffsets
 {
-    explicit ConstraintOffsets(Properties* constraint)
+    ConstraintOffsets() = default;
+
+    explicit ConstraintOffsets(ConstraintNumbers& numbers)
     {
-        constraint->getQuaternionFromAxisAngle("rotationOffsetA", &rotationA);
-        constraint->getVector3("translationOffsetA", &translationA);
-        constraint->getQuaternionFromAxisAngle("rotationOffsetB", &rotationB);
-        constraint->getVector3("translationOffsetB", &translationB);
+        numbers.rotation("rotationOffsetA", &rotationA);
+        numbers.vector("translationOffsetA", &translationA);
+        numbers.rotation("rotationOffsetB", &rotationB);
+        numbers.vector("translationOffsetB", &translationB);
     }
 
     Quaternion rotationA;
@@ -900,36 +974,52 @@ struct ConstraintOffsets
 };
 
 // The four limits of generic and spring constraints; the angular ones are taken as radians.
-void loadLimits(Properties* constraint, PhysicsGenericConstraint* generic)
+struct ConstraintLimits
 {
-    Vector3 limit;
-    if (constraint->exists("angularLowerLimit") && constraint->getVector3("angularLowerLimit", &limit))
-        generic->setAngularLowerLimit(limit);
-    if (constraint->exists("angularUpperLimit") && constraint->getVector3("angularUpperLimit", &limit))
-        generic->setAngularUpperLimit(limit);
-    if (constraint->exists("linearLowerLimit") && constraint->getVector3("linearLowerLimit", &limit))
-        generic->setLinearLowerLimit(limit);
-    if (constraint->exists("linearUpperLimit") && constraint->getVector3("linearUpperLimit", &limit))
-        generic->setLinearUpperLimit(limit);
-}
+    explicit ConstraintLimits(ConstraintNumbers& numbers)
+    {
+        static const char* const keys[4] = {"angularLowerLimit", "angularUpperLimit", "linearLowerLimit",
+                                            "linearUpperLimit"};
+        for (int i = 0; i < 4; ++i)
+            given[i] = numbers.vector(keys[i], &values[i]);
+    }
 
-PhysicsGenericConstraint* loadGenericConstraint(PhysicsController* controller, Properties* constraint,
+    void apply(PhysicsGenericConstraint* generic) const
+    {
+        if (given[0])
+            generic->setAngularLowerLimit(values[0]);
+        if (given[1])
+            generic->setAngularUpperLimit(values[1]);
+        if (given[2])
+            generic->setLinearLowerLimit(values[2]);
+        if (given[3])
+            generic->setLinearUpperLimit(values[3]);
+    }
+
+    bool given[4];
+    Vector3 values[4];
+};
+
+PhysicsGenericConstraint* loadGenericConstraint(PhysicsController* controller, ConstraintNumbers& numbers,
                                                 PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
+    Properties* constraint = numbers.properties();
+    const bool offset = constraint->exists("rotationOffsetA") || constraint->exists("translationOffsetA");
+    ConstraintOffsets offsets = offset ? ConstraintOffsets(numbers) : ConstraintOffsets();
+    const ConstraintLimits limits(numbers);
+    if (numbers.failed())
+        return nullptr;
+
     PhysicsGenericConstraint* generic = nullptr;
-    if (!constraint->exists("rotationOffsetA") && !constraint->exists("translationOffsetA"))
-    {
+    if (!offset)
         generic = controller->createGenericConstraint(a, b);
-    }
+    else if (b)
+        generic = controller->createGenericConstraint(a, offsets.rotationA, offsets.translationA, b, offsets.rotationB,
+                                                      offsets.translationB);
     else
-    {
-        const ConstraintOffsets offsets(constraint);
-        generic = b ? controller->createGenericConstraint(a, offsets.rotationA, offsets.translationA, b,
-                                                          offsets.rotationB, offsets.translationB)
-                    : controller->createGenericConstraint(a, offsets.rotationA, offsets.translationA);
-    }
+        generic = controller->createGenericConstraint(a, offsets.rotationA, offsets.translationA);
     if (generic)
-        loadLimits(constraint, generic);
+        limits.apply(generic);
     return generic;
 }
 
@@ -957,43 +1047,49 @@ int parseLimits(const char* text, float values[3])
     }
 }
 
-// Null with *failed unset when no constraint was made; *failed when "limits" does not parse.
-PhysicsHingeConstraint* loadHingeConstraint(PhysicsController* controller, Properties* constraint,
-                                            PhysicsRigidBody* a, PhysicsRigidBody* b, bool* failed)
+// Null, with numbers failed, when "limits" does not parse.
+PhysicsHingeConstraint* loadHingeConstraint(PhysicsController* controller, ConstraintNumbers& numbers,
+                                            PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
-    const ConstraintOffsets offsets(constraint);
+    Properties* constraint = numbers.properties();
+    // Degrees in the file.
+    float values[3] = {0.0f, 0.0f, 1.0f};
+    const int count = constraint->exists("limits") ? parseLimits(constraint->getString("limits"), values) : -1;
+    if (count == 0 || count == 1)
+    {
+        GP_ERROR("Failed to parse 'limits' attribute for hinge constraint '%s'.", constraint->getId());
+        numbers.fail();
+        return nullptr;
+    }
+    if (count > 0)
+        numbers.take("limits", std::all_of(values, values + count, [](float v) { return std::isfinite(v); }),
+                     "finite numbers");
+    const ConstraintOffsets offsets(numbers);
+    if (numbers.failed())
+        return nullptr;
+
     PhysicsHingeConstraint* hinge =
         b ? controller->createHingeConstraint(a, offsets.rotationA, offsets.translationA, b, offsets.rotationB,
                                               offsets.translationB)
           : controller->createHingeConstraint(a, offsets.rotationA, offsets.translationA);
-    if (!hinge || !constraint->exists("limits"))
-        return hinge;
-
-    // Degrees in the file.
-    float values[3] = {0.0f, 0.0f, 1.0f};
-    const int count = parseLimits(constraint->getString("limits"), values);
-    const float minimum = values[0], maximum = values[1], bounciness = values[2];
-    if (count != 2 && count != 3)
-    {
-        GP_ERROR("Failed to parse 'limits' attribute for hinge constraint '%s'.", constraint->getId());
-        *failed = true;
-        return hinge;
-    }
-    hinge->setLimits(minimum * 0.017453292f, maximum * 0.017453292f, count == 3 ? bounciness : 1.0f);
+    if (hinge && count > 0)
+        hinge->setLimits(values[0] * 0.017453292f, values[1] * 0.017453292f, count == 3 ? values[2] : 1.0f);
     return hinge;
 }
 
-PhysicsSocketConstraint* loadSocketConstraint(PhysicsController* controller, Properties* constraint,
+PhysicsSocketConstraint* loadSocketConstraint(PhysicsController* controller, ConstraintNumbers& numbers,
                                               PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
-    if (!constraint->exists("translationOffsetA"))
+    if (!numbers.properties()->exists("translationOffsetA"))
         return controller->createSocketConstraint(a, b);
-    const ConstraintOffsets offsets(constraint);
+    const ConstraintOffsets offsets(numbers);
+    if (numbers.failed())
+        return nullptr;
     return b ? controller->createSocketConstraint(a, offsets.translationA, b, offsets.translationB)
              : controller->createSocketConstraint(a, offsets.translationA);
 }
 
-PhysicsSpringConstraint* loadSpringConstraint(PhysicsController* controller, Properties* constraint,
+PhysicsSpringConstraint* loadSpringConstraint(PhysicsController* controller, ConstraintNumbers& numbers,
                                               PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
     if (!b)
@@ -1001,21 +1097,11 @@ PhysicsSpringConstraint* loadSpringConstraint(PhysicsController* controller, Pro
         GP_ERROR("Spring constraints require two rigid bodies.");
         return nullptr;
     }
-    PhysicsSpringConstraint* spring = nullptr;
-    if (constraint->exists("rotationOffsetA") || constraint->exists("translationOffsetA") ||
-        constraint->exists("rotationOffsetB") || constraint->exists("translationOffsetB"))
-    {
-        const ConstraintOffsets offsets(constraint);
-        spring = controller->createSpringConstraint(a, offsets.rotationA, offsets.translationA, b, offsets.rotationB,
-                                                    offsets.translationB);
-    }
-    else
-    {
-        spring = controller->createSpringConstraint(a, b);
-    }
-    if (!spring)
-        return nullptr;
-    loadLimits(constraint, spring);
+    Properties* constraint = numbers.properties();
+    const bool offset = constraint->exists("rotationOffsetA") || constraint->exists("translationOffsetA") ||
+                        constraint->exists("rotationOffsetB") || constraint->exists("translationOffsetB");
+    ConstraintOffsets offsets = offset ? ConstraintOffsets(numbers) : ConstraintOffsets();
+    const ConstraintLimits limits(numbers);
 
     // Axes: linear X, Y, Z are 0 to 2, angular X, Y, Z 3 to 5.
     static const struct
@@ -1027,15 +1113,29 @@ PhysicsSpringConstraint* loadSpringConstraint(PhysicsController* controller, Pro
                 {"angularStrengthX", 3, true},  {"angularStrengthY", 4, true},  {"angularStrengthZ", 5, true},
                 {"linearDampingX", 0, false},   {"linearDampingY", 1, false},   {"linearDampingZ", 2, false},
                 {"linearStrengthX", 0, true},   {"linearStrengthY", 1, true},   {"linearStrengthZ", 2, true}};
-    for (const auto& axis : axes)
+    const int AXES = sizeof(axes) / sizeof(axes[0]);
+    float values[AXES];
+    bool given[AXES];
+    for (int i = 0; i < AXES; ++i)
+        given[i] = numbers.number(axes[i].key, &values[i]);
+    if (numbers.failed())
+        return nullptr;
+
+    PhysicsSpringConstraint* spring =
+        offset ? controller->createSpringConstraint(a, offsets.rotationA, offsets.translationA, b, offsets.rotationB,
+                                                    offsets.translationB)
+               : controller->createSpringConstraint(a, b);
+    if (!spring)
+        return nullptr;
+    limits.apply(spring);
+    for (int i = 0; i < AXES; ++i)
     {
-        if (!constraint->exists(axis.key))
+        if (!given[i])
             continue;
-        const float value = constraint->getFloat(axis.key);
-        if (axis.strength)
-            spring->setStrength(axis.axis, value);
+        if (axes[i].strength)
+            spring->setStrength(axes[i].axis, values[i]);
         else
-            spring->setDamping(axis.axis, value);
+            spring->setDamping(axes[i].axis, values[i]);
     }
     return spring;
 }
@@ -1066,8 +1166,14 @@ bool SceneLoader::loadPhysics(Properties* physics)
     Game* game = Game::getInstance();
     PhysicsController* controller = game ? game->getPhysicsController() : nullptr;
     Vector3 gravity;
-    if (controller && physics->exists("gravity") && physics->getVector3("gravity", &gravity))
-        controller->setGravity(gravity);
+    if (physics->exists("gravity") && physics->getVector3("gravity", &gravity))
+    {
+        // Every dynamic body of the world would take it.
+        if (refusedKey(__func__, "physics", "gravity", gravity, VectorRule::SIZED))
+            return false;
+        if (controller)
+            controller->setGravity(gravity);
+    }
 
     physics->rewind();
     while (Properties* constraint = physics->getNextNamespace())
@@ -1090,33 +1196,38 @@ bool SceneLoader::loadPhysics(Properties* physics)
         if (constraint->exists("rigidBodyB") && !(b = constraintBody(constraint, "rigidBodyB")))
             return false;
 
+        ConstraintNumbers numbers(constraint);
+        float impulse = 0.0f;
+        const bool breaking = numbers.breakingImpulse(&impulse);
+        if (numbers.failed())
+            return false;
+
         // No world to join them in: every factory below would refuse.
         PhysicsConstraint* made = nullptr;
-        bool failed = false;
         if (type == "FIXED")
             made = controller ? controller->createFixedConstraint(a, b) : nullptr;
         else if (type == "GENERIC")
-            made = controller ? loadGenericConstraint(controller, constraint, a, b) : nullptr;
+            made = controller ? loadGenericConstraint(controller, numbers, a, b) : nullptr;
         else if (type == "HINGE")
-            made = controller ? loadHingeConstraint(controller, constraint, a, b, &failed) : nullptr;
+            made = controller ? loadHingeConstraint(controller, numbers, a, b) : nullptr;
         else if (type == "SOCKET")
-            made = controller ? loadSocketConstraint(controller, constraint, a, b) : nullptr;
+            made = controller ? loadSocketConstraint(controller, numbers, a, b) : nullptr;
         else if (type == "SPRING")
-            made = controller ? loadSpringConstraint(controller, constraint, a, b) : nullptr;
+            made = controller ? loadSpringConstraint(controller, numbers, a, b) : nullptr;
         else
         {
             GP_ERROR("Unsupported physics constraint type '%s'.", type.c_str());
             return false;
         }
-        if (failed)
+        if (numbers.failed())
             return false;
         if (!made)
         {
             GP_ERROR("Failed to create physics constraint.");
             return false;
         }
-        if (constraint->exists("breakingImpulse"))
-            made->setBreakingImpulse(constraint->getFloat("breakingImpulse"));
+        if (breaking)
+            made->setBreakingImpulse(impulse);
     }
     return true;
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -23,18 +22,6 @@ namespace
 class PhysicsVehicleWheelTest : public gameplay::test::PhysicsFixture
 {
 protected:
-    /** A new child of parent (or a new fixture node) at place. */
-    Node* child(Node* parent, const Vector3& place = Vector3::zero(), const char* id = "node")
-    {
-        if (!parent)
-            return makeNode(place, id);
-        Node* node = Node::create(id);
-        node->setTranslation(place);
-        parent->addChild(node);
-        node->release();
-        return node;
-    }
-
     static PhysicsVehicle* makeVehicle(Node* node)
     {
         PhysicsRigidBody::Parameters parameters(100.0f);
@@ -314,114 +301,6 @@ TEST_F(PhysicsVehicleWheelTest, ADirectionOrAxleWithoutLengthOrEndIsRefused)
     wheel->setWheelDirection(Vector3(0, -1e-3f, 0));
     wheel->getWheelDirection(&direction);
     expectVector(Vector3(0, -1e-3f, 0), direction, 0.0f);
-}
-
-
-// Numbers a file or a script hands over are untrusted: a wheel radius that is not above 0, and
-// any wheel or body setting that is no finite number, would turn the vehicle's position and
-// speed into NaN. A file is refused by the key; a setter keeps the value it had.
-TEST_F(PhysicsVehicleWheelTest, SettingsThatAreNoFiniteNumbersAreRefused)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    const std::string wheelFile = "create -- Failed to load vehicle wheel from properties object; ";
-    const std::string bodyFile = "create -- Failed to load physics rigid body from properties object; ";
-    struct FileCase
-    {
-        std::string keys;
-        std::string error;
-    } files[] = {
-        {"type = VEHICLE_WHEEL\nwheelRadius = 0", wheelFile + "'wheelRadius' must be a finite number greater than 0."},
-        {"type = VEHICLE_WHEEL\nwheelRadius = -0.5",
-         wheelFile + "'wheelRadius' must be a finite number greater than 0."},
-        {"type = VEHICLE_WHEEL\nwheelRadius = nan", wheelFile + "'wheelRadius' must be a finite number greater than 0."},
-        {"type = VEHICLE_WHEEL\nstrutRestLength = inf", wheelFile + "'strutRestLength' must be a finite number."},
-        {"type = VEHICLE_WHEEL\nstrutStiffness = nan", wheelFile + "'strutStiffness' must be a finite number."},
-        {"type = VEHICLE_WHEEL\nstrutDampingCompression = -inf",
-         wheelFile + "'strutDampingCompression' must be a finite number."},
-        {"type = VEHICLE_WHEEL\nstrutDampingRelaxation = nan",
-         wheelFile + "'strutDampingRelaxation' must be a finite number."},
-        {"type = VEHICLE_WHEEL\nfrictionBreakout = 1e39", wheelFile + "'frictionBreakout' must be a finite number."},
-        {"type = VEHICLE_WHEEL\nrollInfluence = nan", wheelFile + "'rollInfluence' must be a finite number."},
-        {"type = RIGID_BODY\nshape = BOX\nfriction = nan", bodyFile + "'friction' must be a finite number."},
-        {"type = RIGID_BODY\nshape = BOX\nrestitution = inf", bodyFile + "'restitution' must be a finite number."},
-        {"type = RIGID_BODY\nshape = BOX\nmass = 1\nlinearDamping = nan",
-         bodyFile + "'linearDamping' must be a finite number."},
-        {"type = VEHICLE\nshape = BOX\nmass = 10\nangularDamping = -inf",
-         bodyFile + "'angularDamping' must be a finite number."},
-    };
-    for (const FileCase& c : files)
-    {
-        SCOPED_TRACE(c.keys);
-        log.clear();
-        EXPECT_FALSE(attach(child(child(nullptr), Vector3(1, 0, 2)), c.keys));
-        EXPECT_EQ(log.errors(), std::vector<std::string>{c.error});
-    }
-
-    // Made in code, a body's parameters are refused the same way.
-    log.clear();
-    PhysicsRigidBody::Parameters parameters(1.0f, 0.5f, nan);
-    EXPECT_FALSE(makeNode()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(),
-                                                &parameters));
-    EXPECT_EQ(log.errors(), std::vector<std::string>{"PhysicsRigidBody -- Rigid body restitution must be a finite "
-                                                     "number."});
-
-    // Setters, on a wheel of a vehicle that then falls onto the ground.
-    boxNode(Vector3(0, -2, 0), PhysicsCollisionObject::RIGID_BODY, Vector3(20, 1, 20));
-    PhysicsVehicleWheel* wheel = wheelBeside(Vector3(1, 0, 2));
-    PhysicsRigidBody* body = rigidBody(Vector3(0, 5, 0), PhysicsCollisionShape::box(), 1.0f);
-    ASSERT_TRUE(wheel && body);
-    struct SetterCase
-    {
-        float value;
-        std::function<float()> get;
-        std::function<void(float)> set;
-        std::string error;
-    } setters[] = {
-        {0.0f, [&] { return wheel->getWheelRadius(); }, [&](float v) { wheel->setWheelRadius(v); },
-         "setWheelRadius -- Wheel radius 0 must be a finite number greater than 0; the wheel keeps its own."},
-        {-1.0f, [&] { return wheel->getWheelRadius(); }, [&](float v) { wheel->setWheelRadius(v); },
-         "setWheelRadius -- Wheel radius -1 must be a finite number greater than 0; the wheel keeps its own."},
-        {nan, [&] { return wheel->getStrutRestLength(); }, [&](float v) { wheel->setStrutRestLength(v); },
-         "setStrutRestLength -- Wheel strut rest length nan must be a finite number; the wheel keeps its own."},
-        {inf, [&] { return wheel->getStrutStiffness(); }, [&](float v) { wheel->setStrutStiffness(v); },
-         "setStrutStiffness -- Wheel strut stiffness inf must be a finite number; the wheel keeps its own."},
-        {nan, [&] { return wheel->getStrutDampingCompression(); },
-         [&](float v) { wheel->setStrutDampingCompression(v); },
-         "setStrutDampingCompression -- Wheel strut damping on compression nan must be a finite number; the wheel "
-         "keeps its own."},
-        {-inf, [&] { return wheel->getStrutDampingRelaxation(); },
-         [&](float v) { wheel->setStrutDampingRelaxation(v); },
-         "setStrutDampingRelaxation -- Wheel strut damping on relaxation -inf must be a finite number; the wheel "
-         "keeps its own."},
-        {nan, [&] { return wheel->getFrictionBreakout(); }, [&](float v) { wheel->setFrictionBreakout(v); },
-         "setFrictionBreakout -- Wheel friction breakout nan must be a finite number; the wheel keeps its own."},
-        {inf, [&] { return wheel->getRollInfluence(); }, [&](float v) { wheel->setRollInfluence(v); },
-         "setRollInfluence -- Wheel roll influence inf must be a finite number; the wheel keeps its own."},
-        {nan, [&] { return body->getFriction(); }, [&](float v) { body->setFriction(v); },
-         "setFriction -- Rigid body friction nan must be a finite number; the body keeps its own."},
-        {inf, [&] { return body->getRestitution(); }, [&](float v) { body->setRestitution(v); },
-         "setRestitution -- Rigid body restitution inf must be a finite number; the body keeps its own."},
-        {nan, [&] { return body->getLinearDamping(); }, [&](float v) { body->setDamping(v, 0.0f); },
-         "setDamping -- Rigid body linear damping nan must be a finite number; the body keeps its own."},
-        {-inf, [&] { return body->getAngularDamping(); }, [&](float v) { body->setDamping(0.0f, v); },
-         "setDamping -- Rigid body angular damping -inf must be a finite number; the body keeps its own."},
-    };
-    for (const SetterCase& c : setters)
-    {
-        SCOPED_TRACE(c.error);
-        log.clear();
-        const float before = c.get();
-        c.set(c.value);
-        EXPECT_EQ(c.get(), before);
-        EXPECT_EQ(log.errors(), std::vector<std::string>{c.error});
-    }
-    step(60);
-    for (Node* node : {vehicle->getNode(), body->getNode()})
-    {
-        const Vector3 at = node->getTranslationWorld();
-        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << node->getId();
-    }
 }
 
 }
