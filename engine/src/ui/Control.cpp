@@ -584,46 +584,72 @@ void Control::setOpacity(float opacity, unsigned char states)
     changeLook(states, [&](Overlay* overlay) { overlay->setOpacity(opacity); });
 }
 
+template <typename T, typename Get, typename Set>
+void Control::changeParts(const char* function, const char* name, const T& given, unsigned char states,
+                          const Get& get, const Set& set)
+{
+    // Checked once; each overlay then keeps its own part where the given one is refused.
+    const unsigned int refused = refusedParts(function, "Control", _id.c_str(), name, given);
+    changeLook(states, [&](Overlay* overlay) { set(overlay, keepParts(given, refused, get(overlay))); });
+}
+
 void Control::setBorder(float top, float bottom, float left, float right, unsigned char states)
 {
-    // Checked once; each overlay then keeps its own side where the given one is refused.
-    const Theme::SideRegions given(top, bottom, left, right);
-    const unsigned int refused = refusedSides("setBorder", "Control", _id.c_str(), "border", given);
-    changeLook(states, [&](Overlay* overlay) {
-        const Theme::SideRegions sides = keepSides(given, refused, overlay->getBorder());
-        overlay->setBorder(sides.top, sides.bottom, sides.left, sides.right);
-    });
+    changeParts(
+        "setBorder", "border", Theme::SideRegions(top, bottom, left, right), states,
+        [](const Overlay* overlay) { return overlay->getBorder(); },
+        [](Overlay* overlay, const Theme::SideRegions& sides) {
+            overlay->setBorder(sides.top, sides.bottom, sides.left, sides.right);
+        });
     setDirty(DIRTY_BOUNDS);
 }
 
 void Control::setSkinRegion(const Rectangle& region, unsigned char states)
 {
-    changeLook(states, [&](Overlay* overlay) { overlay->setSkinRegion(region, _style->_tw, _style->_th); });
+    changeParts(
+        "setSkinRegion", "skin region", region, states, [](const Overlay* overlay) { return overlay->getSkinRegion(); },
+        [this](Overlay* overlay, const Rectangle& kept) { overlay->setSkinRegion(kept, _style->_tw, _style->_th); });
 }
 
 void Control::setSkinColor(const Vector4& color, unsigned char states)
 {
-    changeLook(states, [&](Overlay* overlay) { overlay->setSkinColor(color); });
+    changeParts(
+        "setSkinColor", "skin colour", color, states, [](const Overlay* overlay) { return overlay->getSkinColor(); },
+        [](Overlay* overlay, const Vector4& kept) { overlay->setSkinColor(kept); });
 }
 
 void Control::setImageRegion(const char* id, const Rectangle& region, unsigned char states)
 {
-    changeLook(states, [&](Overlay* overlay) { overlay->setImageRegion(id, region, _style->_tw, _style->_th); });
+    changeParts(
+        "setImageRegion", "image region", region, states,
+        [id](const Overlay* overlay) { return overlay->getImageRegion(id); },
+        [this, id](Overlay* overlay, const Rectangle& kept) {
+            overlay->setImageRegion(id, kept, _style->_tw, _style->_th);
+        });
 }
 
 void Control::setImageColor(const char* id, const Vector4& color, unsigned char states)
 {
-    changeLook(states, [&](Overlay* overlay) { overlay->setImageColor(id, color); });
+    changeParts(
+        "setImageColor", "image colour", color, states,
+        [id](const Overlay* overlay) { return overlay->getImageColor(id); },
+        [id](Overlay* overlay, const Vector4& kept) { overlay->setImageColor(id, kept); });
 }
 
 void Control::setCursorRegion(const Rectangle& region, unsigned char states)
 {
-    changeLook(states, [&](Overlay* overlay) { overlay->setCursorRegion(region, _style->_tw, _style->_th); });
+    changeParts(
+        "setCursorRegion", "cursor region", region, states,
+        [](const Overlay* overlay) { return overlay->getCursorRegion(); },
+        [this](Overlay* overlay, const Rectangle& kept) { overlay->setCursorRegion(kept, _style->_tw, _style->_th); });
 }
 
 void Control::setCursorColor(const Vector4& color, unsigned char states)
 {
-    changeLook(states, [&](Overlay* overlay) { overlay->setCursorColor(color); });
+    changeParts(
+        "setCursorColor", "cursor colour", color, states,
+        [](const Overlay* overlay) { return overlay->getCursorColor(); },
+        [](Overlay* overlay, const Vector4& kept) { overlay->setCursorColor(kept); });
 }
 
 void Control::setFont(Font* font, unsigned char states)
@@ -642,7 +668,9 @@ void Control::setFontSize(unsigned int fontSize, unsigned char states)
 
 void Control::setTextColor(const Vector4& color, unsigned char states)
 {
-    changeLook(states, [&](Overlay* overlay) { overlay->setTextColor(color); });
+    changeParts(
+        "setTextColor", "text colour", color, states, [](const Overlay* overlay) { return overlay->getTextColor(); },
+        [](Overlay* overlay, const Vector4& kept) { overlay->setTextColor(kept); });
 }
 
 void Control::setTextAlignment(Font::Justify alignment, unsigned char states)
@@ -748,7 +776,7 @@ bool Control::getTextRightToLeft(State state) const
 void Control::setMargin(float top, float bottom, float left, float right)
 {
     const Theme::SideRegions sides =
-        finiteSides("setMargin", "Control", _id.c_str(), "margin", Theme::SideRegions(top, bottom, left, right),
+        finiteParts("setMargin", "Control", _id.c_str(), "margin", Theme::SideRegions(top, bottom, left, right),
                     getMargin());
     ensureOwnStyle();
     if (_style)
@@ -759,7 +787,7 @@ void Control::setMargin(float top, float bottom, float left, float right)
 void Control::setPadding(float top, float bottom, float left, float right)
 {
     const Theme::SideRegions sides =
-        finiteSides("setPadding", "Control", _id.c_str(), "padding", Theme::SideRegions(top, bottom, left, right),
+        finiteParts("setPadding", "Control", _id.c_str(), "padding", Theme::SideRegions(top, bottom, left, right),
                     getPadding());
     ensureOwnStyle();
     if (_style)

@@ -272,7 +272,9 @@ public:
     /**
      * Look setters. Each copies the style for this control first (see the
      * class comment), then sets the value on the overlay of every state in
-     * the mask (Control::State bits) that the style has.
+     * the mask (Control::State bits) that the style has. A number that is
+     * not finite (the opacity, a side, a region's or a colour's part) is
+     * refused with a warning: each overlay keeps its own.
      */
     void setOpacity(float opacity, unsigned char states = STATE_ALL);
 
@@ -540,6 +542,12 @@ private:
 
     // Copies the style for this control, then applies change to the overlays of states.
     void changeLook(unsigned char states, const std::function<void(Theme::Style::Overlay*)>& change);
+
+    // changeLook with given (sides, a region or a colour) checked once, refusing the parts that are not finite
+    // with a warning as function: set gets given with each refused part taken from what get gives the overlay.
+    template <typename T, typename Get, typename Set>
+    void changeParts(const char* function, const char* name, const T& given, unsigned char states, const Get& get,
+                     const Set& set);
 
     // Applies the look keys of a description namespace to the overlays of states.
     void initializeStyleProperties(Properties* properties, unsigned char states);

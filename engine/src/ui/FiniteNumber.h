@@ -1,11 +1,15 @@
 #ifndef GAMEPLAY_FINITENUMBER_H_
 #define GAMEPLAY_FINITENUMBER_H_
 
-// The check the UI's readers and setters share before they take a margin, a
-// padding, a border, a position, a size or an opacity: one NaN margin would
-// make the place of every later sibling NaN. Internal to the engine.
+// The check the UI's readers and setters share before they take a number: a
+// margin, a padding, a border, a position, a size, an opacity, a region, a
+// colour, a slider's range or a joystick's radius. One NaN margin would make
+// the place of every later sibling NaN. Internal to the engine.
 #include "core/Logger.h"
 #include "core/Properties.h"
+#include "math/Rectangle.h"
+#include "math/Vector2.h"
+#include "math/Vector4.h"
 #include "ui/Theme.h"
 
 #include <cmath>
@@ -31,46 +35,112 @@ inline bool refusesNumber(const char* function, const char* kind, const char* id
     return true;
 }
 
-/** Bits of the sides refusesNumber refuses (named "<name> top" and so on): 1 top, 2 bottom, 4 left, 8 right. */
-inline unsigned int refusedSides(const char* function, const char* kind, const char* id, const char* name,
-                                 const Theme::SideRegions& given)
+/**
+ * The float of key when properties has it and it is finite; otherwise kept,
+ * with refusesNumber's warning (named by the key) when it is not finite.
+ */
+inline float readFiniteNumber(const Properties* properties, const char* key, const char* function, const char* kind,
+                              const char* id, float kept)
 {
-    const float values[4] = {given.top, given.bottom, given.left, given.right};
-    const char* const sides[4] = {"top", "bottom", "left", "right"};
+    if (!properties->exists(key))
+        return kept;
+    const float value = properties->getFloat(key);
+    return refusesNumber(function, kind, id, key, value) ? kept : value;
+}
+
+/**
+ * The numbers a value of several is made of, each checked by itself, and
+ * their names in warnings: sides, rectangles (regions), vectors (sizes and
+ * positions) and colours.
+ */
+template <typename T>
+struct NumberParts;
+
+template <>
+struct NumberParts<Theme::SideRegions>
+{
+    static constexpr unsigned int COUNT = 4;
+    static constexpr float Theme::SideRegions::*MEMBERS[COUNT] = {
+        &Theme::SideRegions::top, &Theme::SideRegions::bottom, &Theme::SideRegions::left, &Theme::SideRegions::right};
+    static constexpr const char* NAMES[COUNT] = {"top", "bottom", "left", "right"};
+};
+
+template <>
+struct NumberParts<Rectangle>
+{
+    static constexpr unsigned int COUNT = 4;
+    static constexpr float Rectangle::*MEMBERS[COUNT] = {&Rectangle::x, &Rectangle::y, &Rectangle::width,
+                                                         &Rectangle::height};
+    static constexpr const char* NAMES[COUNT] = {"x", "y", "width", "height"};
+};
+
+template <>
+struct NumberParts<Vector2>
+{
+    static constexpr unsigned int COUNT = 2;
+    static constexpr float Vector2::*MEMBERS[COUNT] = {&Vector2::x, &Vector2::y};
+    static constexpr const char* NAMES[COUNT] = {"x", "y"};
+};
+
+// Vector4s the UI takes are colours.
+template <>
+struct NumberParts<Vector4>
+{
+    static constexpr unsigned int COUNT = 4;
+    static constexpr float Vector4::*MEMBERS[COUNT] = {&Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w};
+    static constexpr const char* NAMES[COUNT] = {"red", "green", "blue", "alpha"};
+};
+
+/**
+ * Bits of the parts of given that refusesNumber refuses, each named "<name>
+ * <part>" ("margin top", "region width"): bit i for the part i of
+ * NumberParts, so for sides 1 top, 2 bottom, 4 left, 8 right.
+ */
+template <typename T>
+unsigned int refusedParts(const char* function, const char* kind, const char* id, const char* name, const T& given)
+{
+    using Parts = NumberParts<T>;
     unsigned int refused = 0;
-    for (unsigned int i = 0; i < 4; ++i)
+    for (unsigned int i = 0; i < Parts::COUNT; ++i)
     {
-        if (!std::isfinite(values[i]))
+        const float value = given.*Parts::MEMBERS[i];
+        if (!std::isfinite(value))
         {
-            refusesNumber(function, kind, id, (std::string(name) + " " + sides[i]).c_str(), values[i]);
+            refusesNumber(function, kind, id, (std::string(name) + " " + Parts::NAMES[i]).c_str(), value);
             refused |= 1u << i;
         }
     }
     return refused;
 }
 
-/** given, with the sides whose bits are in refused taken from kept. */
-inline Theme::SideRegions keepSides(const Theme::SideRegions& given, unsigned int refused,
-                                    const Theme::SideRegions& kept)
+/** given, with the parts whose bits are in refused taken from kept. */
+template <typename T>
+T keepParts(const T& given, unsigned int refused, const T& kept)
 {
-    return Theme::SideRegions((refused & 1u) ? kept.top : given.top, (refused & 2u) ? kept.bottom : given.bottom,
-                              (refused & 4u) ? kept.left : given.left, (refused & 8u) ? kept.right : given.right);
+    using Parts = NumberParts<T>;
+    T result = given;
+    for (unsigned int i = 0; i < Parts::COUNT; ++i)
+    {
+        if (refused & (1u << i))
+            result.*Parts::MEMBERS[i] = kept.*Parts::MEMBERS[i];
+    }
+    return result;
 }
 
-/** given, with each side that is not finite refused and taken from kept. */
-inline Theme::SideRegions finiteSides(const char* function, const char* kind, const char* id, const char* name,
-                                      const Theme::SideRegions& given, const Theme::SideRegions& kept)
+/** given, with each part that is not finite refused and taken from kept. */
+template <typename T>
+T finiteParts(const char* function, const char* kind, const char* id, const char* name, const T& given, const T& kept)
 {
-    return keepSides(given, refusedSides(function, kind, id, name, given), kept);
+    return keepParts(given, refusedParts(function, kind, id, name, given), kept);
 }
 
-/** The "top", "bottom", "left" and "right" of a namespace (0 when absent), through finiteSides. */
+/** The "top", "bottom", "left" and "right" of a namespace (0 when absent), through finiteParts. */
 inline Theme::SideRegions readFiniteSides(const Properties* properties, const char* function, const char* kind,
                                           const char* id, const char* name, const Theme::SideRegions& kept)
 {
     const Theme::SideRegions given(properties->getFloat("top"), properties->getFloat("bottom"),
                                    properties->getFloat("left"), properties->getFloat("right"));
-    return finiteSides(function, kind, id, name, given, kept);
+    return finiteParts(function, kind, id, name, given, kept);
 }
 
 }

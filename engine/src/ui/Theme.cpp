@@ -213,18 +213,19 @@ void Theme::readSprites(Properties* space)
             if (first && std::strcmp(first->getNamespace(), "border") == 0)
                 border = readFiniteSides(first, "create", "Skin", child->getId(), "border", border);
             child->rewind();
-            _skins.push_back(Skin::create(child->getId(), _tw, _th, readRegion(child), border,
+            _skins.push_back(Skin::create(child->getId(), _tw, _th, readRegion(child, "Skin"), border,
                                           readColor(child, Vector4::one())));
         }
     }
 }
 
-Rectangle Theme::readRegion(const Properties* properties)
+Rectangle Theme::readRegion(const Properties* properties, const char* kind)
 {
     Rectangle region;
     if (const char* text = properties->getString("region"))
         std::sscanf(text, "%f,%f,%f,%f", &region.x, &region.y, &region.width, &region.height);
-    return region;
+    // A number that is not finite counts as a missing one.
+    return finiteParts("create", kind, properties->getId(), "region", region, Rectangle());
 }
 
 Vector4 Theme::readColor(const Properties* properties, const Vector4& defaultColor)

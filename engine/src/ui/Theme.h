@@ -180,8 +180,9 @@ private:
     // Images, image lists and skins of the theme namespace, in file order.
     void readSprites(Properties* space);
 
-    // The "region" of a sprite namespace: four numbers, any missing read as 0.
-    static Rectangle readRegion(const Properties* properties);
+    // The "region" of a sprite namespace: four numbers, any missing or not finite read as 0 (the latter with a
+    // warning naming the kind of sprite, "Image" or "Skin", and its id).
+    static Rectangle readRegion(const Properties* properties, const char* kind);
 
     // The "color" of a sprite namespace; (0, 0, 0, 0) with the parser's warning when it does not parse.
     static Vector4 readColor(const Properties* properties, const Vector4& defaultColor);

@@ -22,7 +22,7 @@ Theme::ThemeImage::~ThemeImage()
 Theme::ThemeImage* Theme::ThemeImage::create(float tw, float th, const Properties* properties,
                                              const Vector4& defaultColor)
 {
-    ThemeImage* image = new ThemeImage(tw, th, readRegion(properties), readColor(properties, defaultColor));
+    ThemeImage* image = new ThemeImage(tw, th, readRegion(properties, "Image"), readColor(properties, defaultColor));
     image->_id = properties->getId();
     return image;
 }

@@ -78,7 +78,7 @@ const Theme::SideRegions& Theme::Style::getMargin() const
 
 void Theme::Style::setMargin(float top, float bottom, float left, float right)
 {
-    _margin = finiteSides("setMargin", "Style", _id.c_str(), "margin", SideRegions(top, bottom, left, right), _margin);
+    _margin = finiteParts("setMargin", "Style", _id.c_str(), "margin", SideRegions(top, bottom, left, right), _margin);
 }
 
 const Theme::SideRegions& Theme::Style::getPadding() const
@@ -89,7 +89,7 @@ const Theme::SideRegions& Theme::Style::getPadding() const
 void Theme::Style::setPadding(float top, float bottom, float left, float right)
 {
     _padding =
-        finiteSides("setPadding", "Style", _id.c_str(), "padding", SideRegions(top, bottom, left, right), _padding);
+        finiteParts("setPadding", "Style", _id.c_str(), "padding", SideRegions(top, bottom, left, right), _padding);
 }
 
 namespace
@@ -136,14 +136,7 @@ Theme::Style::Overlay* readOverlay(const Theme* theme, const char* styleId, cons
                                                           : base.getTextAlignment());
     made->setTextRightToLeft(state->exists("rightToLeft") ? state->getBool("rightToLeft")
                                                           : base.getTextRightToLeft());
-    float opacity = base.getOpacity();
-    if (state->exists("opacity"))
-    {
-        const float read = state->getFloat("opacity");
-        if (!refusesNumber("create", "Style", styleId, "opacity", read))
-            opacity = read;
-    }
-    made->setOpacity(opacity);
+    made->setOpacity(readFiniteNumber(state, "opacity", "create", "Style", styleId, base.getOpacity()));
     return made;
 }
 

@@ -127,7 +127,7 @@ const Vector4& Theme::Style::Overlay::getTextColor() const
 
 void Theme::Style::Overlay::setTextColor(const Vector4& color)
 {
-    _textColor = color;
+    _textColor = finiteParts("setTextColor", "Overlay", nullptr, "text colour", color, _textColor);
 }
 
 float Theme::Style::Overlay::getOpacity() const
@@ -149,7 +149,7 @@ const Theme::SideRegions& Theme::Style::Overlay::getBorder() const
 void Theme::Style::Overlay::setBorder(float top, float bottom, float left, float right)
 {
     if (_skin)
-        _skin->_border = finiteSides("setBorder", "Skin", _skin->_id.c_str(), "border",
+        _skin->_border = finiteParts("setBorder", "Skin", _skin->_id.c_str(), "border",
                                      SideRegions(top, bottom, left, right), _skin->_border);
 }
 
@@ -161,7 +161,7 @@ const Vector4& Theme::Style::Overlay::getSkinColor() const
 void Theme::Style::Overlay::setSkinColor(const Vector4& color)
 {
     if (_skin)
-        _skin->_color = color;
+        _skin->_color = finiteParts("setSkinColor", "Skin", _skin->_id.c_str(), "colour", color, _skin->_color);
 }
 
 const Rectangle& Theme::Style::Overlay::getSkinRegion() const
@@ -173,8 +173,8 @@ void Theme::Style::Overlay::setSkinRegion(const Rectangle& region, float tw, flo
 {
     if (!_skin)
         return;
-    _skin->_region = region;
-    _skin->setRegion(region, tw, th);
+    _skin->_region = finiteParts("setSkinRegion", "Skin", _skin->_id.c_str(), "region", region, _skin->_region);
+    _skin->setRegion(_skin->_region, tw, th);
 }
 
 const Theme::UVs& Theme::Style::Overlay::getSkinUVs(int area) const
@@ -196,7 +196,7 @@ const Rectangle& Theme::Style::Overlay::getImageRegion(const char* id) const
 void Theme::Style::Overlay::setImageRegion(const char* id, const Rectangle& region, float tw, float th)
 {
     if (ThemeImage* image = findImage(id))
-        image->setRegion(region, tw, th);
+        image->setRegion(finiteParts("setImageRegion", "Image", id, "region", region, image->_region), tw, th);
 }
 
 const Vector4& Theme::Style::Overlay::getImageColor(const char* id) const
@@ -208,7 +208,7 @@ const Vector4& Theme::Style::Overlay::getImageColor(const char* id) const
 void Theme::Style::Overlay::setImageColor(const char* id, const Vector4& color)
 {
     if (ThemeImage* image = findImage(id))
-        image->_color = color;
+        image->_color = finiteParts("setImageColor", "Image", id, "colour", color, image->_color);
 }
 
 const Theme::UVs& Theme::Style::Overlay::getImageUVs(const char* id) const
@@ -225,7 +225,10 @@ const Rectangle& Theme::Style::Overlay::getCursorRegion() const
 void Theme::Style::Overlay::setCursorRegion(const Rectangle& region, float tw, float th)
 {
     if (_cursor)
-        _cursor->setRegion(region, tw, th);
+    {
+        _cursor->setRegion(
+            finiteParts("setCursorRegion", "Image", _cursor->_id.c_str(), "region", region, _cursor->_region), tw, th);
+    }
 }
 
 const Vector4& Theme::Style::Overlay::getCursorColor() const
@@ -236,7 +239,8 @@ const Vector4& Theme::Style::Overlay::getCursorColor() const
 void Theme::Style::Overlay::setCursorColor(const Vector4& color)
 {
     if (_cursor)
-        _cursor->_color = color;
+        _cursor->_color =
+            finiteParts("setCursorColor", "Image", _cursor->_id.c_str(), "colour", color, _cursor->_color);
 }
 
 const Theme::UVs& Theme::Style::Overlay::getCursorUVs() const
@@ -258,7 +262,7 @@ void Theme::Style::Overlay::getAnimationPropertyValue(int propertyId, AnimationV
 void Theme::Style::Overlay::setAnimationPropertyValue(int propertyId, AnimationValue* value, float blendWeight)
 {
     if (propertyId == ANIMATE_OPACITY && value)
-        _opacity = Curve::lerp(blendWeight, _opacity, value->getFloat(0));
+        setOpacity(Curve::lerp(blendWeight, _opacity, value->getFloat(0)));
 }
 
 }

@@ -16,7 +16,9 @@ namespace gameplay
  *
  * The sprite operations work on the overlay's own skin, cursor and image
  * list; without the part concerned a getter gives the empty value its
- * comment names and a setter does nothing.
+ * comment names and a setter does nothing. A setter refuses each number
+ * (a side, a region's x, y, width or height, a colour's component, the
+ * opacity) that is not finite, with a warning, and keeps that one as it was.
  */
 class Theme::Style::Overlay : public Ref, public AnimationTarget
 {

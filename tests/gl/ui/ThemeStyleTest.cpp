@@ -12,6 +12,8 @@
 #include "TestControls.h"
 #include "ThemeFixture.h"
 
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -365,7 +367,18 @@ TEST_F(ThemeStyleTest, NumbersThatAreNotFiniteAreRefusedWithAWarningAndTheValueK
             left = nan
             right = 1e39
         }
-        region = 0, 0, 16, 16
+        region = 0, nan, 16, 16
+    }
+    imageList badMarks
+    {
+        image dot
+        {
+            region = 1, 2, inf, 4
+        }
+    }
+    image badPointer
+    {
+        region = -inf, 0, 8, 8
     }
     style s
     {
@@ -387,6 +400,8 @@ TEST_F(ThemeStyleTest, NumbersThatAreNotFiniteAreRefusedWithAWarningAndTheValueK
         stateNormal
         {
             skin = bad
+            imageList = badMarks
+            cursor = badPointer
             opacity = nan
         }
         stateHover
@@ -406,6 +421,9 @@ TEST_F(ThemeStyleTest, NumbersThatAreNotFiniteAreRefusedWithAWarningAndTheValueK
     Overlay* normal = s->getOverlay(Style::OVERLAY_NORMAL);
     ASSERT_NE(normal->getSkin(), nullptr);
     EXPECT_EQ(sides(normal->getBorder()), (std::vector<float>{3, 0, 0, 0}));
+    EXPECT_EQ(normal->getSkinRegion(), Rectangle(0, 0, 16, 16));
+    EXPECT_EQ(normal->getImageRegion("dot"), Rectangle(1, 2, 0, 4));
+    EXPECT_EQ(normal->getCursorRegion(), Rectangle(0, 0, 8, 8));
     EXPECT_EQ(sides(s->getMargin()), (std::vector<float>{5, 2, 0, 0}));
     EXPECT_EQ(sides(s->getPadding()), (std::vector<float>{0, 0, 1, 0}));
     EXPECT_EQ(normal->getOpacity(), 1.0f);
@@ -414,6 +432,9 @@ TEST_F(ThemeStyleTest, NumbersThatAreNotFiniteAreRefusedWithAWarningAndTheValueK
     const std::string refused = " is not a finite number; it is left as it was.";
     EXPECT_EQ(log.warnings(), (Strings{"create -- Skin 'bad' border left nan" + refused,
                                        "create -- Skin 'bad' border right inf" + refused,
+                                       "create -- Skin 'bad' region y nan" + refused,
+                                       "create -- Image 'dot' region width inf" + refused,
+                                       "create -- Image 'badPointer' region x -inf" + refused,
                                        "create -- Style 's' opacity nan" + refused,
                                        "create -- Style 's' margin top nan" + refused,
                                        "create -- Style 's' padding right -inf" + refused,
@@ -453,6 +474,76 @@ TEST_F(ThemeStyleTest, NumbersThatAreNotFiniteAreRefusedWithAWarningAndTheValueK
                                        "setPadding -- Style 's' padding top inf" + refused,
                                        "setBorder -- Skin 'bad' border left -inf" + refused,
                                        "setOpacity -- Overlay opacity inf" + refused}));
+
+    // Regions and colours, of the control (its own copy) and of the style's overlay: the part refused is kept.
+    using V = std::vector<float>;
+    auto parts = [](const Rectangle& r) { return V{r.x, r.y, r.width, r.height}; };
+    auto colour = [](const Vector4& c) { return V{c.x, c.y, c.z, c.w}; };
+    const float tw = 1.0f / ATLAS_WIDTH;
+    const float th = 1.0f / ATLAS_HEIGHT;
+    gameplay::AnimationValue nanOpacity(1);
+    nanOpacity.setFloat(0, nan);
+    struct Row
+    {
+        std::function<void()> set;
+        std::function<V()> get;
+        V kept;
+        std::string warning;
+    };
+    const Row rows[] = {
+        {[&] { control->setSkinRegion(Rectangle(nan, 1, 2, 3)); }, [&] { return parts(control->getSkinRegion()); },
+         V{0, 1, 2, 3}, "setSkinRegion -- Control 'c' skin region x nan"},
+        {[&] { control->setSkinColor(Vector4(0.5f, inf, 0.5f, 1)); }, [&] { return colour(control->getSkinColor()); },
+         V{0.5f, 1, 0.5f, 1}, "setSkinColor -- Control 'c' skin colour green inf"},
+        {[&] { control->setImageRegion("dot", Rectangle(4, -inf, 6, 7)); },
+         [&] { return parts(control->getImageRegion("dot")); }, V{4, 2, 6, 7},
+         "setImageRegion -- Control 'c' image region y -inf"},
+        {[&] { control->setImageColor("dot", Vector4(nan, 0, 0, 0)); },
+         [&] { return colour(control->getImageColor("dot")); }, V{1, 0, 0, 0},
+         "setImageColor -- Control 'c' image colour red nan"},
+        {[&] { control->setCursorRegion(Rectangle(1, 1, nan, 1)); }, [&] { return parts(control->getCursorRegion()); },
+         V{1, 1, 8, 1}, "setCursorRegion -- Control 'c' cursor region width nan"},
+        {[&] { control->setCursorColor(Vector4(0, 0, 0, -inf)); }, [&] { return colour(control->getCursorColor()); },
+         V{0, 0, 0, 1}, "setCursorColor -- Control 'c' cursor colour alpha -inf"},
+        {[&] { control->setTextColor(Vector4(inf, 0.5f, 0.5f, 0.5f)); },
+         [&] { return colour(control->getTextColor()); }, V{0, 0.5f, 0.5f, 0.5f},
+         "setTextColor -- Control 'c' text colour red inf"},
+        {[&] { normal->setSkinRegion(Rectangle(2, 2, inf, 2), tw, th); },
+         [&] { return parts(normal->getSkinRegion()); }, V{2, 2, 16, 2},
+         "setSkinRegion -- Skin 'bad' region width inf"},
+        {[&] { normal->setSkinColor(Vector4(0, 0, nan, 0)); }, [&] { return colour(normal->getSkinColor()); },
+         V{0, 0, 1, 0}, "setSkinColor -- Skin 'bad' colour blue nan"},
+        {[&] { normal->setImageRegion("dot", Rectangle(3, 3, 3, nan), tw, th); },
+         [&] { return parts(normal->getImageRegion("dot")); }, V{3, 3, 3, 4},
+         "setImageRegion -- Image 'dot' region height nan"},
+        {[&] { normal->setImageColor("dot", Vector4(0, -inf, 0, 0)); },
+         [&] { return colour(normal->getImageColor("dot")); }, V{0, 1, 0, 0},
+         "setImageColor -- Image 'dot' colour green -inf"},
+        {[&] { normal->setCursorRegion(Rectangle(inf, 5, 5, 5), tw, th); },
+         [&] { return parts(normal->getCursorRegion()); }, V{0, 5, 5, 5},
+         "setCursorRegion -- Image 'badPointer' region x inf"},
+        {[&] { normal->setCursorColor(Vector4(nan, 0, 0, 0)); }, [&] { return colour(normal->getCursorColor()); },
+         V{1, 0, 0, 0}, "setCursorColor -- Image 'badPointer' colour red nan"},
+        {[&] { normal->setTextColor(Vector4(1, 1, 1, nan)); }, [&] { return colour(normal->getTextColor()); },
+         V{1, 1, 1, 1}, "setTextColor -- Overlay text colour alpha nan"},
+        // The animated opacity goes through the setter.
+        {[&] { normal->setAnimationPropertyValue(Overlay::ANIMATE_OPACITY, &nanOpacity); },
+         [&] { return V{normal->getOpacity()}; }, V{1}, "setOpacity -- Overlay opacity nan"},
+    };
+    for (const Row& row : rows)
+    {
+        log.clear();
+        row.set();
+        EXPECT_EQ(row.get(), row.kept) << row.warning;
+        EXPECT_EQ(log.warnings(), Strings{row.warning + refused});
+    }
+    // The texture coordinates follow the regions kept.
+    for (const Overlay* overlay : {normal, control->getOverlay(gameplay::Control::NORMAL)})
+    {
+        for (const Theme::UVs& uvs : {overlay->getSkinUVs(Theme::Skin::CENTER), overlay->getImageUVs("dot"),
+                                      overlay->getCursorUVs()})
+            EXPECT_TRUE(std::isfinite(uvs.u1 + uvs.v1 + uvs.u2 + uvs.v2));
+    }
 }
 
 TEST_F(ThemeStyleTest, ACopyGivesEverySlotItsOwnOverlayAndSprites)

@@ -219,6 +219,11 @@ TEST_F(ThemeTest, SpriteColoursAndRegionsAsTheFileGivesThem)
           "#ff0000"}},
         {"full", "        region = 1, 2, 3, 4\n", Vector4::one(), Rectangle(1, 2, 3, 4), {}},
         {"short", "        region = 5, 6\n", Vector4::one(), Rectangle(5, 6, 0, 0), {}},
+        // A number that is not finite reads as a missing one; 1e39 is beyond the floats.
+        {"hostile", "        region = nan, 2, 1e39, -inf\n", Vector4::one(), Rectangle(0, 2, 0, 0),
+         {"create -- Image 'hostile' region x nan is not a finite number; it is left as it was.",
+          "create -- Image 'hostile' region width inf is not a finite number; it is left as it was.",
+          "create -- Image 'hostile' region height -inf is not a finite number; it is left as it was."}},
     };
     for (const Row& row : rows)
     {
