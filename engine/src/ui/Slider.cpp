@@ -3,6 +3,7 @@
 #include "core/Properties.h"
 #include "graphics/SpriteBatch.h"
 #include "ui/Container.h"
+#include "ui/FiniteNumber.h"
 #include "ui/ThemeImage.h"
 
 #include <algorithm>
@@ -73,7 +74,8 @@ Slider* Slider::create(Theme::Style* style, Properties* properties)
 
 void Slider::setMin(float min)
 {
-    _min = min;
+    if (!refusesNumber("setMin", "Slider", _id.c_str(), "min", min))
+        _min = min;
 }
 
 float Slider::getMin() const
@@ -83,7 +85,8 @@ float Slider::getMin() const
 
 void Slider::setMax(float max)
 {
-    _max = max;
+    if (!refusesNumber("setMax", "Slider", _id.c_str(), "max", max))
+        _max = max;
 }
 
 float Slider::getMax() const
@@ -93,7 +96,8 @@ float Slider::getMax() const
 
 void Slider::setStep(float step)
 {
-    _step = step;
+    if (!refusesNumber("setStep", "Slider", _id.c_str(), "step", step))
+        _step = step;
 }
 
 float Slider::getStep() const
@@ -108,8 +112,11 @@ float Slider::clamp(float value) const
 
 void Slider::setValue(float value)
 {
+    // The range and the value are finite, so every path that moves the value (pointer, wheel, arrows, stick) keeps
+    // it finite as long as it hands over a finite value.
+    if (refusesNumber("setValue", "Slider", _id.c_str(), "value", value))
+        return;
     const float clamped = clamp(value);
-    // A NaN on either side compares unequal, so it counts as a change.
     if (clamped != _value)
     {
         _value = clamped;
@@ -185,8 +192,8 @@ float Slider::snap(float v) const
 {
     if (!(_step > 0.0f))
         return v;
-    // The quotient can be far beyond an int (a tiny step) or not a number at all, and the multiple beyond the
-    // float range or not a number (an infinite step); such a value stays as it is.
+    // The quotient can be far beyond an int (a tiny step), and the multiple beyond the float range (a huge step);
+    // such a value stays as it is.
     const double quotient = std::round(static_cast<double>(v) / static_cast<double>(_step));
     if (!std::isfinite(quotient) || quotient < static_cast<double>(INT_MIN) || quotient > static_cast<double>(INT_MAX))
         return v;
@@ -261,8 +268,12 @@ bool Slider::gamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, unsigned 
     {
         Vector2 stick;
         gamepad->getJoystickValues(1, &stick);
-        _gamepadValue = _value;
-        _gamepadDelta = stick.x;
+        // A stick that is not finite would move the value by NaN or by the whole range at every frame.
+        if (!refusesNumber("gamepadEvent", "Slider", _id.c_str(), "stick x", stick.x))
+        {
+            _gamepadValue = _value;
+            _gamepadDelta = stick.x;
+        }
         return true;
     }
     return Control::gamepadEvent(evt, gamepad, analogIndex);
@@ -273,16 +284,17 @@ void Slider::update(float elapsedTime)
     Label::update(elapsedTime);
     if (_gamepadDelta == 0.0f)
         return;
-    const float delta = toFloat(_gamepadDelta * span(_min, _max) * FINE_STEP);
+    // In double and back in the float range: a sum beyond the floats would be infinite.
+    const double delta = _gamepadDelta * span(_min, _max) * FINE_STEP;
     if (_step > 0.0f)
     {
         // The unsnapped sum keeps growing, so a slow stick still reaches the next step.
-        _gamepadValue += delta;
+        _gamepadValue = toFloat(_gamepadValue + delta);
         setValue(snap(_gamepadValue));
     }
     else
     {
-        setValue(_value + delta);
+        setValue(toFloat(_value + delta));
     }
 }
 
@@ -402,10 +414,10 @@ void Slider::initialize(const char* typeName, Theme::Style* style, Properties* p
     float value = _value;
     if (properties)
     {
-        _min = properties->getFloat("min");
-        _max = properties->getFloat("max");
-        value = properties->getFloat("value");
-        _step = properties->getFloat("step");
+        setMin(properties->getFloat("min"));
+        setMax(properties->getFloat("max"));
+        value = readFiniteNumber(properties, "value", "initialize", "Slider", _id.c_str(), value);
+        setStep(properties->getFloat("step"));
         _valueTextVisible = properties->getBool("valueTextVisible", false);
         // A count from the file: a negative one shows no digits, a huge one the most the text allows.
         const int precision = properties->getInt("valueTextPrecision");

@@ -40,6 +40,7 @@ public:
     /** A new slider from a description namespace. */
     static Slider* create(Theme::Style* style, Properties* properties);
 
+    /** The setters of min, max, step and value refuse a number that is not finite with a warning, keeping theirs. */
     void setMin(float min);
     float getMin() const;
     void setMax(float max);

@@ -1,5 +1,6 @@
 #include "ui/Form.h"
 #include "ui/ControlFactory.h"
+#include "ui/Slider.h"
 #include "ui/Theme.h"
 #include "animation/Animation.h"
 #include "app/Platform.h"
@@ -158,6 +159,23 @@ TEST_F(FormTest, HostileNumbersAreRefusedWithAWarningAndTheValueKept)
              EXPECT_EQ(static_cast<gameplay::Container*>(form->getControl("c"))->getScrollWheelSpeed(), 400.0f);
          },
          {"setScrollWheelSpeed -- Container 'c' scroll wheel speed nan" + refused}},
+        // The value kept is still clamped into the range read.
+        {"slider ranges, steps and values",
+         "slider s\n{\nmin = nan\nmax = inf\nstep = -inf\nvalue = nan\n}\n"
+         "slider t\n{\nmin = 10\nmax = 20\nstep = 5\nvalue = -inf\n}\n",
+         [](Form* form) {
+             const auto* s = static_cast<const gameplay::Slider*>(form->getControl("s"));
+             EXPECT_EQ(s->getMin(), 0.0f);
+             EXPECT_EQ(s->getMax(), 0.0f);
+             EXPECT_EQ(s->getStep(), 0.0f);
+             EXPECT_EQ(s->getValue(), 0.0f);
+             const auto* t = static_cast<const gameplay::Slider*>(form->getControl("t"));
+             EXPECT_EQ(t->getStep(), 5.0f);
+             EXPECT_EQ(t->getValue(), 10.0f);
+         },
+         {"setMin -- Slider 's' min nan" + refused, "setMax -- Slider 's' max inf" + refused,
+          "initialize -- Slider 's' value nan" + refused, "setStep -- Slider 's' step -inf" + refused,
+          "initialize -- Slider 't' value -inf" + refused}},
         // One more than the largest index would not fit in an int.
         {"a focus index at the top of the int range, then a control without one",
          "button a\n{\nfocusIndex = 2147483647\n}\nbutton b\n{\n}\nbutton c\n{\nfocusIndex = 99999999999\n}\n",

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -461,10 +462,9 @@ TEST_F(SliderTest, DegenerateRangesStepsAndPrecisionsStayFinite)
     EXPECT_EQ(s->valueText(), "-99999996802856924650656260769173209088." + std::string(32, '0'));
 }
 
-TEST_F(SliderTest, RangesWiderThanTheFloatsAndInfiniteStepsKeepPressesArrowsAndTheMarker)
+TEST_F(SliderTest, RangesWiderThanTheFloatsKeepPressesArrowsAndTheMarker)
 {
     const float huge = 3e38f;
-    const float infinite = std::numeric_limits<float>::infinity();
     struct Row
     {
         float min, max, step;
@@ -480,8 +480,6 @@ TEST_F(SliderTest, RangesWiderThanTheFloatsAndInfiniteStepsKeepPressesArrowsAndT
         {-huge, huge, 1e38f, 80, 2e38f, huge},
         // 1.5 steps of 2e38 would snap to 4e38, beyond the floats: unsnapped.
         {-huge, huge, 2e38f, 105, huge, huge},
-        // No multiple of an infinite step but 0: unsnapped. An arrow's infinite step goes to the end.
-        {0, 10, infinite, 45, 4, 10},
     };
     for (const Row& row : rows)
     {
@@ -509,6 +507,73 @@ TEST_F(SliderTest, RangesWiderThanTheFloatsAndInfiniteStepsKeepPressesArrowsAndT
     EXPECT_EQ(s->drawImages(form.get(), screen()), 4u);
     EXPECT_GT(at(55, 20).r, 100);
     EXPECT_LT(at(5, 20).r, 100);
+}
+
+TEST_F(SliderTest, NumbersThatAreNotFiniteAreRefusedWithAWarningAndTheValueKept)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::string refused = " is not a finite number; it is left as it was.";
+    Gamepad* pad = Gamepad::add(7, 4, 2, 0, 0x1, 0x2, "Test", "Pad");
+    ASSERT_NE(pad, nullptr);
+    // The stick's reading, then a frame.
+    auto stick = [pad](float x) {
+        return [pad, x](SliderProbe* s) {
+            pad->setJoystickValue(1, x, 0.0f);
+            EXPECT_TRUE(s->gamepadEvent(Gamepad::JOYSTICK_EVENT, pad, 1));
+            s->update(0.0f);
+        };
+    };
+    struct Row
+    {
+        const char* what;
+        float min, max, step, value;
+        std::function<void(SliderProbe*)> act;
+        float keptMin, keptMax, keptStep, keptValue;
+        Strings warnings;
+    };
+    const float huge = 3e38f;
+    const Row rows[] = {
+        {"min", 0, 100, 5, 50, [&](SliderProbe* s) { s->setMin(nan); }, 0, 100, 5, 50,
+         {"setMin -- Slider 's' min nan" + refused}},
+        {"max", 0, 100, 5, 50, [&](SliderProbe* s) { s->setMax(-inf); }, 0, 100, 5, 50,
+         {"setMax -- Slider 's' max -inf" + refused}},
+        // An infinite step is no step either: no multiple of it but 0.
+        {"step", 0, 100, 5, 50, [&](SliderProbe* s) { s->setStep(inf); }, 0, 100, 5, 50,
+         {"setStep -- Slider 's' step inf" + refused}},
+        // Not clamped to an end: refused.
+        {"value", 0, 100, 5, 50, [&](SliderProbe* s) { s->setValue(inf); }, 0, 100, 5, 50,
+         {"setValue -- Slider 's' value inf" + refused}},
+        {"a NaN value", 0, 100, 0, 50, [&](SliderProbe* s) { s->setValue(nan); }, 0, 100, 0, 50,
+         {"setValue -- Slider 's' value nan" + refused}},
+        {"a NaN stick", 0, 100, 0, 50, stick(nan), 0, 100, 0, 50, {"gamepadEvent -- Slider 's' stick x nan" + refused}},
+        // Without the refusal a frame of an infinite stick would throw the value to the end.
+        {"an infinite stick", 0, 100, 0, 50, stick(inf), 0, 100, 0, 50,
+         {"gamepadEvent -- Slider 's' stick x inf" + refused}},
+        // A stick far beyond full deflection on the widest range: the sums stay within the floats, at the end.
+        {"a huge stick", -huge, huge, 0, huge, stick(1e30f), -huge, huge, 0, huge, {}},
+        {"a huge stick with a step", -huge, huge, 1e38f, huge, stick(1e30f), -huge, huge, 1e38f, huge, {}},
+    };
+    for (const Row& row : rows)
+    {
+        Released<SliderProbe> s(slider(0, 10, 0));
+        s->setMin(row.min);
+        s->setMax(row.max);
+        s->setStep(row.step);
+        s->setValue(row.value);
+        // A frame at the centre first, so that every reading of the stick is a change.
+        pad->setJoystickValue(1, 0.0f, 0.0f);
+        s->hookEvents.clear();
+        LogCapture log;
+        row.act(s.get());
+        EXPECT_EQ(s->getMin(), row.keptMin) << row.what;
+        EXPECT_EQ(s->getMax(), row.keptMax) << row.what;
+        EXPECT_EQ(s->getStep(), row.keptStep) << row.what;
+        EXPECT_EQ(s->getValue(), row.keptValue) << row.what;
+        EXPECT_EQ(s->countEvents(EventType::VALUE_CHANGED), 0) << row.what;
+        EXPECT_EQ(log.warnings(), row.warnings) << row.what;
+    }
+    Gamepad::clear();
 }
 
 TEST_F(SliderTest, AutoSizedHeightHoldsTextTrackAndValueText)
