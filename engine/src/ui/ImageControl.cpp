@@ -2,6 +2,7 @@
 #include "core/Properties.h"
 #include "graphics/SpriteBatch.h"
 #include "graphics/Texture.h"
+#include "ui/FiniteNumber.h"
 
 #include <string>
 
@@ -55,11 +56,9 @@ void ImageControl::setImage(const char* path)
 
 void ImageControl::setRegionSrc(float x, float y, float width, float height)
 {
-    _srcRegion.set(x, y, width, height);
-    _uvs.u1 = x * _tw;
-    _uvs.u2 = (x + width) * _tw;
-    _uvs.v1 = 1.0f - y * _th;
-    _uvs.v2 = 1.0f - (y + height) * _th;
+    _srcRegion = finiteParts("setRegionSrc", "ImageControl", _id.c_str(), "source region",
+                             Rectangle(x, y, width, height), _srcRegion);
+    _uvs = Theme::UVs::fromRegion(_srcRegion, _tw, _th);
 }
 
 void ImageControl::setRegionSrc(const Rectangle& region)
@@ -74,7 +73,8 @@ const Rectangle& ImageControl::getRegionSrc() const
 
 void ImageControl::setRegionDst(float x, float y, float width, float height)
 {
-    _dstRegion.set(x, y, width, height);
+    _dstRegion = finiteParts("setRegionDst", "ImageControl", _id.c_str(), "destination region",
+                             Rectangle(x, y, width, height), _dstRegion);
 }
 
 void ImageControl::setRegionDst(const Rectangle& region)

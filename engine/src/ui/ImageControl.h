@@ -38,7 +38,11 @@ public:
      */
     void setImage(const char* path);
 
-    /** The rectangle of the image to show, in texture pixels from its top-left corner, against the current image's size. */
+    /**
+     * The rectangle of the image to show, in texture pixels from its top-left
+     * corner, against the current image's size. In both regions a part that
+     * is not finite is refused with a warning and kept.
+     */
     void setRegionSrc(float x, float y, float width, float height);
     void setRegionSrc(const Rectangle& region);
     const Rectangle& getRegionSrc() const;

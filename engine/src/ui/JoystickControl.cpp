@@ -2,6 +2,7 @@
 #include "core/Logger.h"
 #include "core/Properties.h"
 #include "graphics/SpriteBatch.h"
+#include "ui/FiniteNumber.h"
 #include "ui/ThemeImage.h"
 
 #include <algorithm>
@@ -59,7 +60,8 @@ bool JoystickControl::isRelative() const
 void JoystickControl::setInnerRegionSize(const Vector2& size)
 {
     if (_innerSize)
-        _innerSize->set(size);
+        *_innerSize = finiteParts("setInnerRegionSize", "JoystickControl", _id.c_str(), "inner region size", size,
+                                  *_innerSize);
 }
 
 const Vector2& JoystickControl::getInnerRegionSize() const
@@ -70,7 +72,8 @@ const Vector2& JoystickControl::getInnerRegionSize() const
 void JoystickControl::setOuterRegionSize(const Vector2& size)
 {
     if (_outerSize)
-        _outerSize->set(size);
+        *_outerSize = finiteParts("setOuterRegionSize", "JoystickControl", _id.c_str(), "outer region size", size,
+                                  *_outerSize);
 }
 
 const Vector2& JoystickControl::getOuterRegionSize() const
@@ -234,23 +237,26 @@ void JoystickControl::initialize(const char* typeName, Theme::Style* style, Prop
     }
     const State state = getState();
     if (properties->exists("radius"))
-        _radius = std::max(1.0f, properties->getFloat("radius"));
+        _radius = std::max(1.0f, readFiniteNumber(properties, "radius", "initialize", "JoystickControl", _id.c_str(),
+                                                  _radius));
     else
         GP_WARN("JoystickControl: required attribute 'radius' is missing.");
     _relative = properties->exists("relative") ? properties->getBool("relative", false) : false;
 
+    // A size given replaces the image's, but for a part that is not finite.
+    Vector2 given;
     const Theme::ThemeImage* inner = getImage("inner", state);
     if (inner)
     {
-        _innerSize = new Vector2();
-        if (!properties->getVector2("innerRegion", _innerSize))
-            _innerSize->set(inner->getRegion().width, inner->getRegion().height);
+        _innerSize = new Vector2(inner->getRegion().width, inner->getRegion().height);
+        if (properties->getVector2("innerRegion", &given))
+            setInnerRegionSize(given);
     }
     if (const Theme::ThemeImage* outer = getImage("outer", state))
     {
-        _outerSize = new Vector2();
-        if (!properties->getVector2("outerRegion", _outerSize))
-            _outerSize->set(outer->getRegion().width, outer->getRegion().height);
+        _outerSize = new Vector2(outer->getRegion().width, outer->getRegion().height);
+        if (properties->getVector2("outerRegion", &given))
+            setOuterRegionSize(given);
         _screenRegion.width = _outerSize->x;
         _screenRegion.height = _outerSize->y;
     }

@@ -33,7 +33,10 @@ public:
     /** A joystick with that id in style, or the default theme's "Joystick"; it warns, and draws nothing, having no sizes. */
     static JoystickControl* create(const char* id, Theme::Style* style);
 
-    /** A joystick from a description namespace; "radius" is expected. */
+    /**
+     * A joystick from a description namespace; "radius" is expected (one that
+     * is not finite leaves 1, with a warning).
+     */
     static JoystickControl* create(Theme::Style* style, Properties* properties);
 
     /** The value of the stick. */
@@ -45,7 +48,11 @@ public:
     void setRelative(bool relative);
     bool isRelative() const;
 
-    /** The size the knob is drawn at; the setter does nothing for a joystick without one, the getter gives zero. */
+    /**
+     * The size the knob is drawn at; the setter does nothing for a joystick
+     * without one, the getter gives zero. A part that is not finite is
+     * refused with a warning and kept.
+     */
     void setInnerRegionSize(const Vector2& size);
     const Vector2& getInnerRegionSize() const;
 

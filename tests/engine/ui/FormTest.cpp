@@ -1,5 +1,6 @@
 #include "ui/Form.h"
 #include "ui/ControlFactory.h"
+#include "ui/ImageControl.h"
 #include "ui/Slider.h"
 #include "ui/Theme.h"
 #include "animation/Animation.h"
@@ -176,6 +177,15 @@ TEST_F(FormTest, HostileNumbersAreRefusedWithAWarningAndTheValueKept)
          {"setMin -- Slider 's' min nan" + refused, "setMax -- Slider 's' max inf" + refused,
           "initialize -- Slider 's' value nan" + refused, "setStep -- Slider 's' step -inf" + refused,
           "initialize -- Slider 't' value -inf" + refused}},
+        {"image regions", "image i\n{\nsrcRegion = nan, 2, 3, inf\ndstRegion = 5, -inf, 7, 8\n}\n",
+         [](Form* form) {
+             const auto* i = static_cast<const gameplay::ImageControl*>(form->getControl("i"));
+             EXPECT_EQ(i->getRegionSrc(), Rectangle(0, 2, 3, 0));
+             EXPECT_EQ(i->getRegionDst(), Rectangle(5, 0, 7, 8));
+         },
+         {"setRegionSrc -- ImageControl 'i' source region x nan" + refused,
+          "setRegionSrc -- ImageControl 'i' source region height inf" + refused,
+          "setRegionDst -- ImageControl 'i' destination region y -inf" + refused}},
         // One more than the largest index would not fit in an int.
         {"a focus index at the top of the int range, then a control without one",
          "button a\n{\nfocusIndex = 2147483647\n}\nbutton b\n{\n}\nbutton c\n{\nfocusIndex = 99999999999\n}\n",

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <limits>
 #include <string>
+#include <vector>
 
 // Image controls: the picture file, source and destination regions, their
 // texture coordinates, auto-size from the texture and the drawn quad.
@@ -99,8 +101,26 @@ TEST_F(ImageControlTest, SourceRegionsGiveTextureCoordinatesFromTheCurrentImage)
     control->setRegionSrc(64, 32, 64, 32);
     expectUVs(control->uvs(), 0.125f, 0.875f, 0.25f, 0.75f, "region of a 512 x 256 image");
 
+    // A part that is not finite keeps the region's; the coordinates follow what is kept.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::string refused = " is not a finite number; it is left as it was.";
+    control->setId("i");
+    LogCapture log;
+    control->setRegionSrc(nan, 64, 128, -inf);
+    EXPECT_EQ(control->getRegionSrc(), Rectangle(64, 64, 128, 32));
+    expectUVs(control->uvs(), 0.125f, 0.75f, 0.375f, 0.625f, "kept parts");
+
     control->setRegionDst(1, 2, 3, 4);
     EXPECT_EQ(control->getRegionDst(), Rectangle(1, 2, 3, 4));
+    control->setRegionDst(Rectangle(5, inf, 7, 8));
+    EXPECT_EQ(control->getRegionDst(), Rectangle(5, 2, 7, 8));
+    const std::vector<std::string> warnings = {
+        "setRegionSrc -- ImageControl 'i' source region x nan" + refused,
+        "setRegionSrc -- ImageControl 'i' source region height -inf" + refused,
+        "setRegionDst -- ImageControl 'i' destination region y inf" + refused,
+    };
+    EXPECT_EQ(log.warnings(), warnings);
     control->setRegionDst(Rectangle());
     EXPECT_TRUE(control->getRegionDst().isEmpty());
 }

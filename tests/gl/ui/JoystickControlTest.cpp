@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ using Strings = std::vector<std::string>;
 
 namespace
 {
+
+const std::string REFUSED = " is not a finite number; it is left as it was.";
 
 class JoystickProbe : public Probe<JoystickControl>
 {
@@ -135,6 +138,12 @@ TEST_F(JoystickControlTest, DescriptionKeysAndTheirDefaults)
          {}},
         {"index = 1", 1, false, {48, 48}, {96, 96}, 1,
          {"initialize -- JoystickControl: required attribute 'radius' is missing."}},
+        // Numbers that are not finite: the radius stays 1, a size keeps the image's part.
+        {"radius = nan\ninnerRegion = nan, 22\nouterRegion = 64, -1e39", 1, false, {48, 22}, {64, 96}, 0,
+         {"initialize -- JoystickControl 'j' radius nan" + REFUSED,
+          "setInnerRegionSize -- JoystickControl 'j' inner region size x nan" + REFUSED,
+          "setOuterRegionSize -- JoystickControl 'j' outer region size y -inf" + REFUSED}},
+        {"radius = inf", 1, false, {48, 48}, {96, 96}, 0, {"initialize -- JoystickControl 'j' radius inf" + REFUSED}},
     };
     for (const Row& row : rows)
     {
@@ -156,6 +165,13 @@ TEST_F(JoystickControlTest, DescriptionKeysAndTheirDefaults)
     EXPECT_EQ(stick->screenRegion().width, 96) << "the base's placement keeps its size";
     stick->setInnerRegionSize(Vector2(5, 6));
     EXPECT_EQ(stick->getInnerRegionSize(), Vector2(5, 6));
+    LogCapture log;
+    stick->setOuterRegionSize(Vector2(std::numeric_limits<float>::infinity(), 31));
+    stick->setInnerRegionSize(Vector2(7, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(stick->getOuterRegionSize(), Vector2(40, 31));
+    EXPECT_EQ(stick->getInnerRegionSize(), Vector2(7, 6));
+    EXPECT_EQ(log.warnings(), (Strings{"setOuterRegionSize -- JoystickControl 'j' outer region size x inf" + REFUSED,
+                                       "setInnerRegionSize -- JoystickControl 'j' inner region size y nan" + REFUSED}));
     stick->setRelative(true);
     EXPECT_TRUE(stick->isRelative());
     EXPECT_STREQ(stick->getType(), "joystick");
