@@ -193,7 +193,7 @@ void Container::initialize(const char* typeName, Theme::Style* style, Properties
             _scrollBarOpacity = 0.0f;
         _scrollWheelRequiresFocus = properties->getBool("scrollWheelRequiresFocus", false);
         if (properties->exists("scrollingFriction"))
-            _scrollingFriction = properties->getFloat("scrollingFriction");
+            setScrollingFriction(properties->getFloat("scrollingFriction"));
         if (properties->exists("scrollWheelSpeed"))
             setScrollWheelSpeed(properties->getFloat("scrollWheelSpeed"));
 
@@ -828,7 +828,11 @@ void Container::getAnimationPropertyValue(int propertyId, AnimationValue* value)
 void Container::setAnimationPropertyValue(int propertyId, AnimationValue* value, float blendWeight)
 {
     if (propertyId == ANIMATE_SCROLLBAR_OPACITY)
-        _scrollBarOpacity = Curve::lerp(blendWeight, _scrollBarOpacity, value->getFloat(0));
+    {
+        const float opacity = Curve::lerp(blendWeight, _scrollBarOpacity, value->getFloat(0));
+        if (!refusesNumber("setAnimationPropertyValue", "Container", _id.c_str(), "scroll bar opacity", opacity))
+            _scrollBarOpacity = opacity;
+    }
     else
         Control::setAnimationPropertyValue(propertyId, value, blendWeight);
 }
@@ -870,12 +874,15 @@ const Vector2& Container::getScrollPosition() const
 
 void Container::setScrollPosition(const Vector2& scrollPosition)
 {
-    _scrollPosition = scrollPosition;
+    // A NaN position would stay, past every clamp, and move every child with it.
+    _scrollPosition =
+        finiteParts("setScrollPosition", "Container", _id.c_str(), "scroll position", scrollPosition, _scrollPosition);
 }
 
 void Container::setScrollingFriction(float friction)
 {
-    _scrollingFriction = friction;
+    if (!refusesNumber("setScrollingFriction", "Container", _id.c_str(), "scrolling friction", friction))
+        _scrollingFriction = friction;
 }
 
 float Container::getScrollingFriction() const
@@ -941,6 +948,9 @@ void Container::stopScrolling()
 
 void Container::startScrolling(float x, float y, bool resetTime)
 {
+    // Both or neither, as a stick gives them.
+    if (refusedParts("startScrolling", "Container", _id.c_str(), "speed", Vector2(x, y)))
+        return;
     _scrollingVelocity.set(-x, y);
     _scrolling = true;
     showScrollBars();

@@ -171,7 +171,12 @@ public:
     void setScrollBarsAutoHide(bool autoHide);
     bool isScrollBarsAutoHide() const;
 
-    /** The offset of the content: 0 or negative once clamped. Setting marks nothing dirty. */
+    /**
+     * The offset of the content: 0 or negative once clamped. Setting marks
+     * nothing dirty. This setter and those of the friction, the wheel speed
+     * and startScrolling refuse numbers that are not finite with a warning,
+     * keeping their own (startScrolling both or neither).
+     */
     const Vector2& getScrollPosition() const;
     void setScrollPosition(const Vector2& scrollPosition);
 

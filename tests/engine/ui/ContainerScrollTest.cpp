@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Scrolling a styleless container (no border, padding or bar images, so the
 // visible area is the container's size) by drag, throw and wheel, on the
@@ -253,6 +257,57 @@ TEST_F(ContainerScrollTest, AWheelNotchMovesTheContentAFixedDistanceAndNeverCons
     EXPECT_FALSE(box->scrollTouchEvent(Touch::TOUCH_MOVE, 1, 2, 0));
     EXPECT_FALSE(box->scrollTouchEvent(Touch::TOUCH_RELEASE, 1, 2, 0));
     EXPECT_FALSE(box->scrollMouseEvent(Mouse::MOUSE_PRESS_LEFT_BUTTON, 1, 1, 0));
+}
+
+TEST_F(ContainerScrollTest, NumbersThatAreNotFiniteAreRefusedAndTheContentScrollsOn)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::string refused = " is not a finite number; it is left as it was.";
+    gameplay::AnimationValue opacity(1);
+    opacity.setFloat(0, nan);
+    struct Row
+    {
+        const char* what;
+        std::function<void(TestContainer*)> act;
+        std::vector<std::string> warnings;
+    };
+    const Row rows[] = {
+        {"a position", [&](TestContainer* box) { box->setScrollPosition(Vector2(nan, -inf)); },
+         {"setScrollPosition -- Container 'box' scroll position x nan" + refused,
+          "setScrollPosition -- Container 'box' scroll position y -inf" + refused}},
+        {"a part of a position", [&](TestContainer* box) { box->setScrollPosition(Vector2(inf, -200)); },
+         {"setScrollPosition -- Container 'box' scroll position x inf" + refused}},
+        // A stick's pair is taken whole or not at all.
+        {"a stick's speed", [&](TestContainer* box) { box->startScrolling(5, inf); },
+         {"startScrolling -- Container 'box' speed y inf" + refused}},
+        {"a friction", [&](TestContainer* box) { box->setScrollingFriction(nan); },
+         {"setScrollingFriction -- Container 'box' scrolling friction nan" + refused}},
+        {"a wheel speed", [&](TestContainer* box) { box->setScrollWheelSpeed(-inf); },
+         {"setScrollWheelSpeed -- Container 'box' scroll wheel speed -inf" + refused}},
+        {"the bars' opacity",
+         [&](TestContainer* box) { box->setAnimationPropertyValue(Container::ANIMATE_SCROLLBAR_OPACITY, &opacity); },
+         {"setAnimationPropertyValue -- Container 'box' scroll bar opacity nan" + refused}},
+    };
+    for (const Row& row : rows)
+    {
+        Released<TestContainer> box = scroller(100, 5000);
+        box->setId("box");
+        box->setScrollPosition(Vector2(0, -200));
+        pass(box.get());
+        gameplay::test::LogCapture log;
+        row.act(box.get());
+        EXPECT_EQ(log.warnings(), row.warnings) << row.what;
+        EXPECT_EQ(box->getScrollPosition(), Vector2(0, -200)) << row.what;
+        EXPECT_EQ(box->scrollVelocity(), Vector2::zero()) << row.what;
+        EXPECT_EQ(box->getScrollingFriction(), 1.0f) << row.what;
+        EXPECT_EQ(box->getScrollWheelSpeed(), 400.0f) << row.what;
+        EXPECT_EQ(box->scrollBarOpacity(), 1.0f) << row.what;
+        // One notch moves the content 40 pixels from where it was.
+        box->scrollMouseEvent(Mouse::MOUSE_WHEEL, 0, 0, -Mouse::WHEEL_DELTA_PER_NOTCH);
+        pass(box.get());
+        EXPECT_FLOAT_EQ(y(box.get()), -240.0f) << row.what;
+    }
 }
 
 TEST_F(ContainerScrollTest, SecondContactCannotTakeOverADrag)

@@ -160,6 +160,11 @@ TEST_F(FormTest, HostileNumbersAreRefusedWithAWarningAndTheValueKept)
              EXPECT_EQ(static_cast<gameplay::Container*>(form->getControl("c"))->getScrollWheelSpeed(), 400.0f);
          },
          {"setScrollWheelSpeed -- Container 'c' scroll wheel speed nan" + refused}},
+        {"a scrolling friction", "container c\n{\nscroll = SCROLL_VERTICAL\nscrollingFriction = -1e39\n}\n",
+         [](Form* form) {
+             EXPECT_EQ(static_cast<gameplay::Container*>(form->getControl("c"))->getScrollingFriction(), 1.0f);
+         },
+         {"setScrollingFriction -- Container 'c' scrolling friction -inf" + refused}},
         // The value kept is still clamped into the range read.
         {"slider ranges, steps and values",
          "slider s\n{\nmin = nan\nmax = inf\nstep = -inf\nvalue = nan\n}\n"
