@@ -33,7 +33,7 @@ Node::Node(const char* id)
       _parent(nullptr), _childCount(0), _active(true), _tags(nullptr), _camera(nullptr), _light(nullptr),
       _model(nullptr), _terrain(nullptr), _form(nullptr), _audioSource(nullptr), _particleEmitter(nullptr),
       _collisionObject(nullptr), _agent(nullptr), _dirtyBits(NODE_DIRTY_WORLD | NODE_DIRTY_BOUNDS),
-      _notifyHierarchyChanged(true), _userObject(nullptr)
+      _notifyHierarchyChanged(true), _userObject(nullptr), _lastChild(nullptr)
 {
 }
 
@@ -140,18 +140,16 @@ void Node::addChild(Node* child)
     else if (child->_scene)
         child->_scene->removeNode(child);
 
-    if (_firstChild)
+    if (_lastChild)
     {
-        Node* last = _firstChild;
-        while (last->_nextSibling)
-            last = last->_nextSibling;
-        last->_nextSibling = child;
-        child->_prevSibling = last;
+        _lastChild->_nextSibling = child;
+        child->_prevSibling = _lastChild;
     }
     else
     {
         _firstChild = child;
     }
+    _lastChild = child;
     child->_parent = this;
     ++_childCount;
 
@@ -179,6 +177,8 @@ void Node::remove()
     {
         if (parent->_firstChild == this)
             parent->_firstChild = _nextSibling;
+        if (parent->_lastChild == this)
+            parent->_lastChild = _prevSibling;
         --parent->_childCount;
     }
     _nextSibling = nullptr;

@@ -355,6 +355,8 @@ private:
     Node* skinRootNode() const;
 
     UserObject* _userObject;
+    // The end of the child list, so that appending does not walk it.
+    Node* _lastChild;
 };
 
 }
