@@ -12,6 +12,7 @@
 #include "physics/PhysicsVehicle.h"
 #include "physics/PhysicsVehicleWheel.h"
 #include "scene/Camera.h"
+#include "scene/ChildBatch.h"
 #include "scene/Joint.h"
 #include "scene/Light.h"
 #include "scene/MeshSkin.h"
@@ -869,15 +870,24 @@ Node* Node::clone() const
 Node* Node::cloneSubtree(NodeCloneContext& context) const
 {
     context.beginSubtree();
+    Node* copy = cloneTree(context, true);
+    // Skins cloned on the way find their joints now that the whole tree is there.
+    context.endSubtree();
+    return copy;
+}
+
+// Each copy takes its children untold; the top copy is told once, which
+// reaches the whole copied tree.
+Node* Node::cloneTree(NodeCloneContext& context, bool top) const
+{
     Node* copy = cloneWithoutChildren(context);
+    ChildBatch children(copy, top);
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        Node* childCopy = child->cloneSubtree(context);
+        Node* childCopy = child->cloneTree(context, false);
         copy->addChild(childCopy);
         childCopy->release();
     }
-    // Skins cloned on the way find their joints now that the whole tree is there.
-    context.endSubtree();
     return copy;
 }
 

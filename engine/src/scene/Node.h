@@ -47,6 +47,7 @@ class Terrain;
  */
 class Node : public Transform, public Ref
 {
+    friend class ChildBatch;
     friend class MeshSkin;
     friend class Scene;
 
@@ -341,6 +342,9 @@ private:
     void detach(T*& field);
 
     PhysicsCollisionObject* adoptCollisionObject(PhysicsCollisionObject* object);
+
+    // cloneSubtree's copy; top tells whether it is the copy of the tree's top.
+    Node* cloneTree(NodeCloneContext& context, bool top) const;
 
     void findNodesInto(const char* id, std::vector<Node*>& nodes, bool exactMatch, unsigned int* count) const;
 
