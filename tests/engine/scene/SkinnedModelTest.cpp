@@ -428,4 +428,19 @@ TEST_F(SkinnedSceneGameTest, AScriptVisitorVisitsTheSkeletonOnce)
 
     scene->visit("onVisit");
     EXPECT_EQ(game->take().size(), 5u) << "beside, hip, knee, holder, own";
+
+    // Two skins whose joints hang from each other's models: the visit meets
+    // the first tree again through the second skin's skeleton, and ends.
+    Node* a = scene->addNode("a");
+    Node* m1 = addChild(a, Node::create("m1"));
+    Node* b = held(Node::create("b"));
+    Node* m2 = addChild(b, Node::create("m2"));
+    Joint* j1 = addChild(m2, Joint::create("j1"));
+    Joint* j2 = addChild(m1, Joint::create("j2"));
+    skin(m1, {j1}, j1);
+    skin(m2, {j2}, j2);
+    scene->visit("onVisit");
+    EXPECT_EQ(game->take().size(), 14u) << "the five, then a, m1, b, m2, a, m1, j2, j1, j2";
+    // Each skin holds the other's tree: let go, so both trees go.
+    m1->setModel(nullptr);
 }
