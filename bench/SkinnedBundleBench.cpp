@@ -6,8 +6,8 @@
 // without joint binding) and a copy of its bytes. The goal is under a second,
 // within a few times the load without skins: joints are looked up in an index
 // built once per load, never by a walk of the tree per joint. Then a bundle
-// of many top-level nodes with a child each, against as many nodes without
-// children.
+// of many top-level nodes with a child each, and one of a single node with
+// all the others as its children, against as many nodes without children.
 
 #include "core/MemoryStream.h"
 #include "scene/Bundle.h"
@@ -82,11 +82,14 @@ BENCHMARK(BM_LoadTheTreeAndModelsWithoutSkins)->Unit(benchmark::kMillisecond)->U
 
 // 25,000 top-level nodes with a child each (about 4.9 MB): every child record
 // is looked up among the nodes read before it, in an index kept for the load.
-// Beside it, 50,000 top-level nodes without children (no lookups).
+// Beside it, 50,000 top-level nodes without children (no lookups), and one
+// node whose record holds the other 49,999: children are appended, and their
+// parent told of them, at a cost that does not grow with the children before.
 struct ManyParents
 {
     std::string parents = test::manyParentsBundle(25000, 1);
     std::string flat = test::manyParentsBundle(50000, 0);
+    std::string oneParent = test::manyParentsBundle(1, 49999);
 };
 
 const ManyParents& manyParents()
@@ -106,6 +109,12 @@ void BM_LoadAsManyNodesAtTheTopLevel(benchmark::State& state)
     loadScene(state, manyParents().flat);
 }
 BENCHMARK(BM_LoadAsManyNodesAtTheTopLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadOneParentOfManyChildren(benchmark::State& state)
+{
+    loadScene(state, manyParents().oneParent);
+}
+BENCHMARK(BM_LoadOneParentOfManyChildren)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopyManySkinsBundleBytes(benchmark::State& state)
 {

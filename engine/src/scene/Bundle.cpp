@@ -12,6 +12,7 @@
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "scene/Camera.h"
+#include "scene/ChildBatch.h"
 #include "scene/Joint.h"
 #include "scene/Light.h"
 #include "scene/MeshSkin.h"
@@ -1131,6 +1132,9 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
         GP_ERROR_AS("readNode", "Failed to read children count for node '%s'.", name);
         return false;
     }
+    // The node is told of its children once, after the last; a record nested
+    // in another is told with it, by the outermost record.
+    ChildBatch children(node, depth == 1);
     for (unsigned int i = 0; i < childCount; ++i)
     {
         Node* existing = findExistingNode(getIdFromOffset(), sceneContext, nodeContext);
@@ -1160,6 +1164,8 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
         if (!adopted)
             return false;
     }
+    // Before what the node carries joins it, as when each child told it.
+    children.close();
 
     Camera* camera = nullptr;
     if (!readCamera(&camera))

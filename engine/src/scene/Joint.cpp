@@ -8,7 +8,7 @@
 namespace gameplay
 {
 
-Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true)
+Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true), _findingScene(false)
 {
 }
 
@@ -37,16 +37,26 @@ Node::Type Joint::getType() const
     return JOINT;
 }
 
+// A skinned node below a joint of its own skin (a weapon on a hand) asks
+// this joint again through its parents: that ask is answered as a plain
+// node's, from the joint's own parents, or the two would ask each other for
+// ever.
 Scene* Joint::getScene() const
 {
-    for (const SkinReference* entry = &_skin; entry && entry->skin; entry = entry->next)
+    if (_findingScene)
+        return Node::getScene();
+    _findingScene = true;
+    Scene* scene = nullptr;
+    for (const SkinReference* entry = &_skin; entry && entry->skin && !scene; entry = entry->next)
     {
         Model* model = entry->skin->getModel();
         Node* node = model ? model->getNode() : nullptr;
-        if (Scene* scene = node ? node->getScene() : nullptr)
-            return scene;
+        scene = node ? node->getScene() : nullptr;
     }
-    return Node::getScene();
+    if (!scene)
+        scene = Node::getScene();
+    _findingScene = false;
+    return scene;
 }
 
 const Matrix& Joint::getInverseBindPose() const

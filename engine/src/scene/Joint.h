@@ -29,7 +29,11 @@ public:
     /** JOINT. */
     Node::Type getType() const override;
 
-    /** The scene of the first skin's model that is in one; else the node's own. */
+    /**
+     * The scene of the first skin's model that is in one; else the node's
+     * own. Asked again while it asks them (a skinned node below this joint),
+     * the node's own.
+     */
     Scene* getScene() const override;
 
     const Matrix& getInverseBindPose() const;
@@ -85,6 +89,8 @@ private:
     Matrix _bindPose;
     bool _jointMatrixDirty;
     SkinReference _skin;
+    // Set while getScene asks the skins' models, which may ask this joint again.
+    mutable bool _findingScene;
 };
 
 }

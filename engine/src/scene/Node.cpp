@@ -12,6 +12,7 @@
 #include "physics/PhysicsVehicle.h"
 #include "physics/PhysicsVehicleWheel.h"
 #include "scene/Camera.h"
+#include "scene/ChildBatch.h"
 #include "scene/Joint.h"
 #include "scene/Light.h"
 #include "scene/MeshSkin.h"
@@ -33,7 +34,7 @@ Node::Node(const char* id)
       _parent(nullptr), _childCount(0), _active(true), _tags(nullptr), _camera(nullptr), _light(nullptr),
       _model(nullptr), _terrain(nullptr), _form(nullptr), _audioSource(nullptr), _particleEmitter(nullptr),
       _collisionObject(nullptr), _agent(nullptr), _dirtyBits(NODE_DIRTY_WORLD | NODE_DIRTY_BOUNDS),
-      _notifyHierarchyChanged(true), _userObject(nullptr)
+      _notifyHierarchyChanged(true), _userObject(nullptr), _lastChild(nullptr)
 {
 }
 
@@ -140,18 +141,16 @@ void Node::addChild(Node* child)
     else if (child->_scene)
         child->_scene->removeNode(child);
 
-    if (_firstChild)
+    if (_lastChild)
     {
-        Node* last = _firstChild;
-        while (last->_nextSibling)
-            last = last->_nextSibling;
-        last->_nextSibling = child;
-        child->_prevSibling = last;
+        _lastChild->_nextSibling = child;
+        child->_prevSibling = _lastChild;
     }
     else
     {
         _firstChild = child;
     }
+    _lastChild = child;
     child->_parent = this;
     ++_childCount;
 
@@ -179,6 +178,8 @@ void Node::remove()
     {
         if (parent->_firstChild == this)
             parent->_firstChild = _nextSibling;
+        if (parent->_lastChild == this)
+            parent->_lastChild = _prevSibling;
         --parent->_childCount;
     }
     _nextSibling = nullptr;
@@ -228,22 +229,38 @@ static bool idMatches(const std::string& nodeId, const char* id, bool exactMatch
     return exactMatch ? nodeId == id : nodeId.compare(0, std::strlen(id), id) == 0;
 }
 
-Node* Node::skinRootNode() const
+bool Node::SkeletonTrail::holds(const Node* node) const
+{
+    for (const SkeletonTrail* t = this; t; t = t->outer)
+    {
+        if (t->root == node)
+            return true;
+    }
+    return false;
+}
+
+Node* Node::skinRootNode(const SkeletonTrail* trail) const
 {
     MeshSkin* skin = _model ? _model->getSkin() : nullptr;
     Node* root = skin ? skin->getRootNode() : nullptr;
-    return root && !root->isAncestorOf(this) ? root : nullptr;
+    if (!root || root->isAncestorOf(this) || (trail && trail->holds(root)))
+        return nullptr;
+    return root;
 }
 
 Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
 {
-    if (!id)
-        return nullptr;
-    if (Node* root = skinRootNode())
+    return id ? findNodeAlong(id, recursive, exactMatch, nullptr) : nullptr;
+}
+
+Node* Node::findNodeAlong(const char* id, bool recursive, bool exactMatch, const SkeletonTrail* trail) const
+{
+    if (Node* root = skinRootNode(trail))
     {
         if (idMatches(root->_id, id, exactMatch))
             return root;
-        if (Node* match = root->findNode(id, true, exactMatch))
+        const SkeletonTrail inside{root, trail};
+        if (Node* match = root->findNodeAlong(id, true, exactMatch, &inside))
             return match;
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
@@ -255,7 +272,7 @@ Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
         return nullptr;
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        if (Node* match = child->findNode(id, true, exactMatch))
+        if (Node* match = child->findNodeAlong(id, true, exactMatch, trail))
             return match;
     }
     return nullptr;
@@ -263,17 +280,22 @@ Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
 
 unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch) const
 {
-    if (!id)
-        return 0;
+    return id ? findNodesAlong(id, nodes, recursive, exactMatch, nullptr) : 0;
+}
+
+unsigned int Node::findNodesAlong(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch,
+                                  const SkeletonTrail* trail) const
+{
     unsigned int count = 0;
-    if (Node* root = skinRootNode())
+    if (Node* root = skinRootNode(trail))
     {
         if (idMatches(root->_id, id, exactMatch))
         {
             nodes.push_back(root);
             ++count;
         }
-        count += root->findNodes(id, nodes, true, exactMatch);
+        const SkeletonTrail inside{root, trail};
+        count += root->findNodesAlong(id, nodes, true, exactMatch, &inside);
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
@@ -286,7 +308,7 @@ unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool rec
     if (recursive)
     {
         for (Node* child = _firstChild; child; child = child->_nextSibling)
-            count += child->findNodes(id, nodes, true, exactMatch);
+            count += child->findNodesAlong(id, nodes, true, exactMatch, trail);
     }
     return count;
 }
@@ -832,11 +854,17 @@ const BoundingSphere& Node::getBoundingSphere() const
 
 Animation* Node::getAnimation(const char* id) const
 {
+    return getAnimationAlong(id, nullptr);
+}
+
+Animation* Node::getAnimationAlong(const char* id, const SkeletonTrail* trail) const
+{
     if (Animation* animation = AnimationTarget::getAnimation(id))
         return animation;
-    if (Node* root = skinRootNode())
+    if (Node* root = skinRootNode(trail))
     {
-        if (Animation* animation = root->getAnimation(id))
+        const SkeletonTrail inside{root, trail};
+        if (Animation* animation = root->getAnimationAlong(id, &inside))
             return animation;
     }
     if (Material* material = _model ? _model->getMaterial() : nullptr)
@@ -854,7 +882,7 @@ Animation* Node::getAnimation(const char* id) const
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        if (Animation* animation = child->getAnimation(id))
+        if (Animation* animation = child->getAnimationAlong(id, trail))
             return animation;
     }
     return nullptr;
@@ -869,15 +897,24 @@ Node* Node::clone() const
 Node* Node::cloneSubtree(NodeCloneContext& context) const
 {
     context.beginSubtree();
+    Node* copy = cloneTree(context, true);
+    // Skins cloned on the way find their joints now that the whole tree is there.
+    context.endSubtree();
+    return copy;
+}
+
+// Each copy takes its children untold; the top copy is told once, which
+// reaches the whole copied tree.
+Node* Node::cloneTree(NodeCloneContext& context, bool top) const
+{
     Node* copy = cloneWithoutChildren(context);
+    ChildBatch children(copy, top);
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        Node* childCopy = child->cloneSubtree(context);
+        Node* childCopy = child->cloneTree(context, false);
         copy->addChild(childCopy);
         childCopy->release();
     }
-    // Skins cloned on the way find their joints now that the whole tree is there.
-    context.endSubtree();
     return copy;
 }
 

@@ -47,6 +47,7 @@ class Terrain;
  */
 class Node : public Transform, public Ref
 {
+    friend class ChildBatch;
     friend class MeshSkin;
     friend class Scene;
 
@@ -97,7 +98,9 @@ public:
      * exactMatch is false): first the root node of the model's skin and its
      * subtree, then the children, then, when recursive, each child's subtree
      * in order. The node itself is never compared, and a skin root that
-     * holds the node (joints below the skinned node) is not searched twice.
+     * holds the node (joints below the skinned node) is not searched twice,
+     * nor is a skin root the search is inside already (skeletons that hold
+     * each other's skinned nodes).
      */
     Node* findNode(const char* id, bool recursive = true, bool exactMatch = true) const;
 
@@ -262,8 +265,9 @@ public:
     /**
      * The first animation with that id (any animation for null): the node's
      * own channels, then the tree of its model's skin root (unless that tree
-     * holds the node), then the parameters of its model's shared material,
-     * then each child's subtree in order. Null when none.
+     * holds the node, or the search is inside it already, as findNode), then
+     * the parameters of its model's shared material, then each child's
+     * subtree in order. Null when none.
      */
     Animation* getAnimation(const char* id = nullptr) const;
 
@@ -342,7 +346,25 @@ private:
 
     PhysicsCollisionObject* adoptCollisionObject(PhysicsCollisionObject* object);
 
-    void findNodesInto(const char* id, std::vector<Node*>& nodes, bool exactMatch, unsigned int* count) const;
+    // cloneSubtree's copy; top tells whether it is the copy of the tree's top.
+    Node* cloneTree(NodeCloneContext& context, bool top) const;
+
+    // The skeleton roots whose trees a walk is inside, innermost first.
+    // Skeletons that hold each other's skinned nodes would lead a walk
+    // through the skins round for ever: it passes by a skeleton it is inside.
+    struct SkeletonTrail
+    {
+        const Node* root;
+        const SkeletonTrail* outer;
+
+        bool holds(const Node* node) const;
+    };
+
+    // findNode, findNodes and getAnimation along a trail (none at the start of a walk).
+    Node* findNodeAlong(const char* id, bool recursive, bool exactMatch, const SkeletonTrail* trail) const;
+    unsigned int findNodesAlong(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch,
+                                const SkeletonTrail* trail) const;
+    Animation* getAnimationAlong(const char* id, const SkeletonTrail* trail) const;
 
     // Recomputes the world matrix, then those of the dirty descendants.
     // parentWorld is the parent's fresh world matrix, or null to ask the
@@ -350,11 +372,14 @@ private:
     void refreshWorldMatrix(const Matrix* parentWorld) const;
 
     // The root node of the model's skin, to be walked with this node's own
-    // tree; null without one, and for a root that is this node or one of
-    // its ancestors, which the walk would reach this node from again.
-    Node* skinRootNode() const;
+    // tree; null without one, for a root that is this node or one of its
+    // ancestors, which the walk would reach this node from again, and for a
+    // root whose tree the walk is inside.
+    Node* skinRootNode(const SkeletonTrail* trail) const;
 
     UserObject* _userObject;
+    // The end of the child list, so that appending does not walk it.
+    Node* _lastChild;
 };
 
 }

@@ -250,17 +250,19 @@ void Scene::visit(const char* visitMethod)
 {
     if (!visitMethod)
         return;
-    visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, visitMethod); });
+    visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, visitMethod, nullptr); });
 }
 
-void Scene::visitNode(Node* node, const char* visitScriptMethod)
+void Scene::visitNode(Node* node, const char* visitScriptMethod, const Node::SkeletonTrail* trail)
 {
     Game* game = Game::getInstance();
     ScriptController* scripts = game ? game->getScriptController() : nullptr;
     if (!scripts || !scripts->executeFunction<bool>(visitScriptMethod, "<Node>", node))
         return;
-    visitSkeleton(node, [&](Node* root) { visitNode(root, visitScriptMethod); });
-    visitSiblings(node->getFirstChild(), node, [&](Node* child) { visitNode(child, visitScriptMethod); });
+    visitSkeleton(node, trail,
+                  [&](Node* root, const Node::SkeletonTrail* inside) { visitNode(root, visitScriptMethod, inside); });
+    visitSiblings(node->getFirstChild(), node,
+                  [&](Node* child) { visitNode(child, visitScriptMethod, trail); });
 }
 
 void Scene::update(float elapsedTime)

@@ -114,16 +114,18 @@ private:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
+    // A visit goes on through the skeletons of skinned nodes; trail holds
+    // those it is inside, which it does not enter again.
     template <class T>
-    void visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*));
+    void visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), const Node::SkeletonTrail* trail);
 
     template <class F>
     void visitSiblings(Node* first, Node* parent, F visitOne);
 
     template <class F>
-    void visitSkeleton(Node* node, F visitOne);
+    void visitSkeleton(Node* node, const Node::SkeletonTrail* trail, F visitOne);
 
-    void visitNode(Node* node, const char* visitScriptMethod);
+    void visitNode(Node* node, const char* visitScriptMethod, const Node::SkeletonTrail* trail);
 
     bool isNodeVisible(Node* node) const;
 
@@ -143,16 +145,18 @@ private:
 template <class T>
 void Scene::visit(T* instance, bool (T::*visitMethod)(Node*))
 {
-    visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, instance, visitMethod); });
+    visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, instance, visitMethod, nullptr); });
 }
 
 template <class T>
-void Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*))
+void Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), const Node::SkeletonTrail* trail)
 {
     if (!(instance->*visitMethod)(node))
         return;
-    visitSkeleton(node, [&](Node* root) { visitNode(root, instance, visitMethod); });
-    visitSiblings(node->getFirstChild(), node, [&](Node* child) { visitNode(child, instance, visitMethod); });
+    visitSkeleton(node, trail,
+                  [&](Node* root, const Node::SkeletonTrail* inside) { visitNode(root, instance, visitMethod, inside); });
+    visitSiblings(node->getFirstChild(), node,
+                  [&](Node* child) { visitNode(child, instance, visitMethod, trail); });
 }
 
 // Each node and the sibling after it are held while the node is visited: a
@@ -179,13 +183,14 @@ void Scene::visitSiblings(Node* first, Node* parent, F visitOne)
 
 // The root of the model's skin, held while its tree is visited.
 template <class F>
-void Scene::visitSkeleton(Node* node, F visitOne)
+void Scene::visitSkeleton(Node* node, const Node::SkeletonTrail* trail, F visitOne)
 {
-    Node* root = node->skinRootNode();
+    Node* root = node->skinRootNode(trail);
     if (!root)
         return;
     root->addRef();
-    visitOne(root);
+    const Node::SkeletonTrail inside{root, trail};
+    visitOne(root, &inside);
     root->release();
 }
 

@@ -17,6 +17,7 @@
 #include "physics/PhysicsSpringConstraint.h"
 #include "scene/Bundle.h"
 #include "scene/Camera.h"
+#include "scene/ChildBatch.h"
 #include "scene/Light.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
@@ -529,6 +530,8 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
     {
         if (entry.children.empty())
             break;
+        // Told of its children once, after the last (or with its parent's, when that is being built too).
+        ChildBatch children(node);
         _indexes.emplace_back(new NodeIndex(node));
         for (SceneNode& child : entry.children)
         {

@@ -160,6 +160,70 @@ TEST_F(NodeTreeTest, CyclesAreRefused)
     EXPECT_EQ(root->findNode("nowhere"), nullptr);
 }
 
+// The child list ends where the last removal, move or clearing left it: a
+// child added next follows the children that are left, read either way.
+TEST(NodeTest, AChildAddedAfterAnyRemovalEndsTheList)
+{
+    using Ids = std::vector<std::string>;
+    struct Row
+    {
+        const char* what;
+        void (*change)(Node* parent, Node* other, Scene* scene);
+        Ids left;
+    };
+    const Row rows[] = {
+        {"the last removed", [](Node* p, Node*, Scene*) { p->removeChild(p->findNode("c")); }, {"a", "b"}},
+        {"the first removed", [](Node* p, Node*, Scene*) { p->removeChild(p->findNode("a")); }, {"b", "c"}},
+        {"the middle removed", [](Node* p, Node*, Scene*) { p->removeChild(p->findNode("b")); }, {"a", "c"}},
+        {"each removed from the end", [](Node* p, Node*, Scene*) {
+             for (const char* id : {"c", "b", "a"})
+                 p->removeChild(p->findNode(id));
+         }, {}},
+        {"all removed at once", [](Node* p, Node*, Scene*) { p->removeAllChildren(); }, {}},
+        {"the last moved to another parent", [](Node* p, Node* o, Scene*) { o->addChild(p->findNode("c")); },
+         {"a", "b"}},
+        {"the last moved to a scene", [](Node* p, Node*, Scene* s) { s->addNode(p->findNode("c")); }, {"a", "b"}},
+        {"the last moved back to the end", [](Node* p, Node* o, Scene*) {
+             Node* c = p->findNode("c");
+             o->addChild(c);
+             p->addChild(c);
+         }, {"a", "b", "c"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Node* parent = Node::create("parent");
+        Node* other = Node::create("other");
+        Scene* scene = Scene::create("scene");
+        for (const char* id : {"a", "b", "c"})
+        {
+            Node* child = Node::create(id);
+            parent->addChild(child);
+            child->release();
+        }
+        row.change(parent, other, scene);
+        Node* added = Node::create("added");
+        parent->addChild(added);
+        added->release();
+
+        Ids expected = row.left;
+        expected.push_back("added");
+        EXPECT_EQ(childIds(parent), expected);
+        EXPECT_EQ(parent->getChildCount(), expected.size());
+        Ids backwards;
+        for (Node* child = added; child; child = child->getPreviousSibling())
+            backwards.insert(backwards.begin(), child->getId());
+        EXPECT_EQ(backwards, expected);
+        // Clones are built by the same appending.
+        Node* copy = parent->clone();
+        EXPECT_EQ(childIds(copy), expected);
+        copy->release();
+        scene->release();
+        other->release();
+        parent->release();
+    }
+}
+
 TEST(NodeTest, FindByIdTable)
 {
     Node* car = Node::create("car");

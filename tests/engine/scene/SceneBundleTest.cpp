@@ -724,6 +724,101 @@ TEST_F(SceneBundleTest, ManyParentsLoadWithEachChildUnderItsOwn)
     bundle->release();
 }
 
+// One node record of 40,000 children (about 4.1 MB): appending a child does
+// not walk the children before it, and the parent is told of them once, not
+// once per child.
+TEST_F(SceneBundleTest, OneParentOfManyChildrenLoadsWithItsChildrenInOrder)
+{
+    const unsigned int children = 40000;
+    Bundle* bundle = fromBytes(gameplay::test::manyParentsBundle(1, children));
+    ASSERT_NE(bundle, nullptr);
+    Scene* scene = bundle->loadScene();
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_EQ(log.text(), "");
+    ASSERT_EQ(scene->getNodeCount(), 1u);
+    Node* parent = scene->getFirstNode();
+    ASSERT_EQ(parent->getChildCount(), children);
+    unsigned int k = 0;
+    for (Node* child = parent->getFirstChild(); child; child = child->getNextSibling(), ++k)
+        ASSERT_EQ(child->getId(), "c0_" + std::to_string(k));
+    EXPECT_EQ(k, children);
+
+    // Brought into that scene, a record takes its first and last children: the list still ends where it should.
+    BundleWriter w;
+    w.addNode(node("group", {node("c0_0"), node("c0_" + std::to_string(children - 1)), node("new")}));
+    Bundle* group = fromBytes(w.bytes());
+    ASSERT_NE(group, nullptr);
+    Node* loaded = group->loadNode("group", scene);
+    ASSERT_NE(loaded, nullptr) << log.text();
+    EXPECT_EQ(childIds(loaded), (Strings{"c0_0", "c0_" + std::to_string(children - 1), "new"}));
+    EXPECT_EQ(parent->getChildCount(), children - 2);
+    Node* added = Node::create("added");
+    parent->addChild(added);
+    added->release();
+    EXPECT_STREQ(added->getPreviousSibling()->getId(), ("c0_" + std::to_string(children - 2)).c_str());
+    EXPECT_STREQ(parent->getFirstChild()->getId(), "c0_1");
+    loaded->release();
+    group->release();
+    scene->release();
+    bundle->release();
+}
+
+namespace
+{
+
+// Counts what a node is told.
+class Told : public gameplay::Transform::Listener
+{
+public:
+    void transformChanged(gameplay::Transform*, long) override { ++count; }
+    int count = 0;
+};
+
+}
+
+// A record whose children are nodes of the caller's scene tells each of them
+// once that it moved (not once for every child after it), and their world
+// matrices follow the new parent.
+TEST_F(SceneBundleTest, NodesTakenIntoALoadedRecordAreToldOnce)
+{
+    Scene* scene = Scene::create("scene");
+    const char* const ids[] = {"a", "b", "c"};
+    Told told[3];
+    for (int i = 0; i < 3; ++i)
+        scene->addNode(ids[i])->setTranslation(static_cast<float>(i), 0.0f, 0.0f);
+    Node* held = scene->findNode("b");
+    held->addChild(Node::create("b1"));
+    held->getFirstChild()->release();
+    for (int i = 0; i < 3; ++i)
+    {
+        Node* n = scene->findNode(ids[i]);
+        n->getWorldMatrix();
+        n->addListener(&told[i]);
+    }
+
+    BundleWriter w;
+    w.addNode(moved(node("group", {node("a"), node("b"), node("c")}),
+                    models::Transform::translation(models::Vec3(0, 10, 0))));
+    Bundle* group = fromBytes(w.bytes());
+    ASSERT_NE(group, nullptr);
+    Node* loaded = group->loadNode("group", scene);
+    ASSERT_NE(loaded, nullptr) << log.text();
+    EXPECT_EQ(childIds(loaded), (Strings{"a", "b", "c"}));
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(ids[i]);
+        EXPECT_EQ(told[i].count, 1);
+        gameplay::test::expectVector(Vector3(static_cast<float>(i), 10.0f, 0.0f),
+                                     loaded->findNode(ids[i])->getTranslationWorld());
+    }
+    gameplay::test::expectVector(Vector3(1.0f, 10.0f, 0.0f), held->getFirstChild()->getTranslationWorld());
+    for (int i = 0; i < 3; ++i)
+        loaded->findNode(ids[i])->removeListener(&told[i]);
+    loaded->release();
+    group->release();
+    scene->release();
+}
+
 namespace
 {
 

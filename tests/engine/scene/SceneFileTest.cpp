@@ -393,22 +393,46 @@ TEST_F(SceneFileTest, EntriesFindTheFirstNodeOfTheirIdInTheScenesOrder)
     }
 }
 
-// 64,000 empty top-level nodes (about 1.8 MB): each entry looks its id up in
-// an index kept for the load, not by a walk of the scene it has made so far.
+// Many empty nodes, at the top level or below one node: each entry looks its
+// id up in an index kept for the load, not by a walk of the scene it has
+// made so far, and a child is appended without a walk of the children
+// before it, or a notice to its parent for each.
 TEST_F(SceneFileTest, ManyNodesLoadInProportion)
 {
-    const unsigned int count = 64000;
-    std::string text = "scene big\n{\n";
-    for (unsigned int i = 0; i < count; ++i)
-        text += "node n" + std::to_string(i) + "\n{\n}\n";
-    text += "node n7\n{\ntranslate = 0, 7, 0\n}\n}\n";
-    Scene* scene = load(text);
-    ASSERT_NE(scene, nullptr) << log.text();
-    EXPECT_TRUE(log.messages().empty()) << log.text();
-    EXPECT_EQ(scene->getNodeCount(), count);
-    EXPECT_EQ(scene->findNode("n7")->getTranslation().y, 7.0f);
-    EXPECT_STREQ(scene->getFirstNode()->getId(), "n0");
-    scene->release();
+    struct Row
+    {
+        const char* what;
+        unsigned int count;
+        bool belowOne;
+    } rows[] = {
+        {"64,000 top-level nodes (about 1.8 MB)", 64000, false},
+        {"one node of 40,000 child entries (about 0.6 MB)", 40000, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::string text = "scene big\n{\n";
+        if (row.belowOne)
+            text += "node parent\n{\ntranslate = 1, 0, 0\n";
+        for (unsigned int i = 0; i < row.count; ++i)
+            text += "node n" + std::to_string(i) + "\n{\n}\n";
+        text += "node n7\n{\ntranslate = 0, 7, 0\n}\n}\n";
+        if (row.belowOne)
+            text += "}\n";
+        Scene* scene = load(text);
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        Node* parent = row.belowOne ? scene->findNode("parent") : nullptr;
+        ASSERT_EQ(row.belowOne ? parent->getChildCount() : scene->getNodeCount(), row.count);
+        unsigned int k = 0;
+        for (Node* n = parent ? parent->getFirstChild() : scene->getFirstNode(); n; n = n->getNextSibling(), ++k)
+            ASSERT_EQ(n->getId(), "n" + std::to_string(k));
+        EXPECT_EQ(k, row.count);
+        EXPECT_EQ(scene->findNode("n7")->getTranslation().y, 7.0f);
+        gameplay::test::expectVector(Vector3(row.belowOne ? 1.0f : 0.0f, 7.0f, 0.0f),
+                                     scene->findNode("n7")->getTranslationWorld());
+        scene->release();
+    }
 }
 
 // Two skinned models sharing one skeleton reach its joints twice in a search

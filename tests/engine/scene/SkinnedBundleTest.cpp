@@ -397,7 +397,7 @@ TEST_F(SkinnedBundleTest, JointsNestedUnderTheSkinnedNodeKeepItInTheScene)
 
 // Joints that hold the skinned node (the skeleton above it, or the node
 // itself a joint of its own skin) are kept by the scene's tree alone: the
-// whole tree goes with the scene.
+// whole tree goes with the scene. Each is in the scene.
 TEST_F(SkinnedBundleTest, JointsAboveTheSkinnedNodeGoWithTheScene)
 {
     for (bool selfJoint : {false, true})
@@ -431,7 +431,10 @@ TEST_F(SkinnedBundleTest, JointsAboveTheSkinnedNodeGoWithTheScene)
         {
             ASSERT_NE(skin->getJoint(i), nullptr);
             watched.push_back(skin->getJoint(i));
+            // The joint asks the tube, which asks its parents: the joint again.
+            EXPECT_EQ(skin->getJoint(i)->getScene(), scene) << i;
         }
+        EXPECT_EQ(tubeNode->getScene(), scene);
         if (!selfJoint)
             watched.push_back(scene->findNode(SkinnedTube::SKELETON));
         std::sort(watched.begin(), watched.end());

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,198 @@ TEST(SkinnedModelTest, ACloneBringsAClonedSkinOverTheClonedSkeleton)
 namespace
 {
 
+// Nodes and joints by id, in a scene or in free trees, with skinned models;
+// the skins' cross links are cut when it goes, so that every tree is freed.
+class Rig
+{
+public:
+    Rig() : scene(Scene::create("scene")) {}
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+    ~Rig()
+    {
+        for (auto& entry : nodes)
+            entry.second->setModel(nullptr);
+        for (Node* root : freeRoots)
+            root->release();
+        scene->release();
+    }
+
+    // A node (a joint when joint) below parent; at the top of the scene for "scene", free for "".
+    void add(const std::string& id, const std::string& parent, bool joint = false)
+    {
+        Node* node = joint ? Joint::create(id.c_str()) : Node::create(id.c_str());
+        if (parent == "scene")
+            scene->addNode(node);
+        else if (!parent.empty())
+            nodes.at(parent)->addChild(node);
+        if (parent.empty())
+            freeRoots.push_back(node);
+        else
+            node->release();
+        nodes[id] = node;
+    }
+
+    // A skinned model on the node whose skin holds these joints, the first its root.
+    void skin(const std::string& id, std::vector<std::string> jointIds)
+    {
+        std::vector<Joint*> joints;
+        for (const std::string& joint : jointIds)
+            joints.push_back(static_cast<Joint*>(nodes.at(joint)));
+        ::skin(nodes.at(id), joints, joints.front());
+    }
+
+    Scene* scene;
+    std::map<std::string, Node*> nodes;
+    std::vector<Node*> freeRoots;
+};
+
+// Releases a copy of a rig node: the copied skins hold copies of each other's
+// skeletons, which hold their models, so every model of the copy goes first.
+void freeCopy(Node* copy)
+{
+    std::vector<Node*> reached(1, copy);
+    copy->findNodes("", reached, true, false);
+    for (Node* node : reached)
+        node->addRef();
+    for (Node* node : reached)
+        node->setModel(nullptr);
+    for (Node* node : reached)
+        node->release();
+    copy->release();
+}
+
+}
+
+// Skinned models hung from joints: a weapon on a hand joint of its own
+// skin, a model on a joint of another skin, skins whose joints hang from
+// each other's models. A joint's scene comes from its skins' models, a
+// model's from its parents, a search goes on through each skin's skeleton:
+// where these come round to where they started, each ends all the same,
+// and a joint asked again while it finds its scene answers from its own
+// parents. The rest answer as ever.
+TEST(SkinnedModelTest, RigsThatComeRoundToThemselvesGiveTheirScenesAndTheirWalksEnd)
+{
+    struct Row
+    {
+        const char* name;
+        void (*build)(Rig& rig);
+        // The nodes in the scene by getScene; the others are in none.
+        Strings inScene;
+    };
+    const Row rows[] = {
+        {"the usual model beside its skeleton, which is in no scene",
+         [](Rig& r) {
+             r.add("body", "scene");
+             r.add("skeleton", "");
+             r.add("hip", "skeleton", true);
+             r.add("hand", "hip", true);
+             r.skin("body", {"hip", "hand"});
+         },
+         {"body", "hip", "hand"}},
+        {"a weapon on a hand joint of its own skin",
+         [](Rig& r) {
+             r.add("skeleton", "scene");
+             r.add("hip", "skeleton", true);
+             r.add("hand", "hip", true);
+             r.add("weapon", "hand");
+             r.skin("weapon", {"hip", "hand"});
+         },
+         {"skeleton", "hip", "hand", "weapon"}},
+        {"the same rig in no scene",
+         [](Rig& r) {
+             r.add("skeleton", "");
+             r.add("hip", "skeleton", true);
+             r.add("hand", "hip", true);
+             r.add("weapon", "hand");
+             r.skin("weapon", {"hip", "hand"});
+         },
+         {}},
+        {"a joint carrying its own skin's model",
+         [](Rig& r) {
+             r.add("skeleton", "scene");
+             r.add("hip", "skeleton", true);
+             r.skin("hip", {"hip"});
+         },
+         {"skeleton", "hip"}},
+        {"a model on a joint of another skin",
+         [](Rig& r) {
+             r.add("body", "scene");
+             r.add("skeleton", "");
+             r.add("hand", "skeleton", true);
+             r.skin("body", {"hand"});
+             r.add("gun", "hand");
+             r.add("gunSkeleton", "");
+             r.add("trigger", "gunSkeleton", true);
+             r.skin("gun", {"trigger"});
+         },
+         {"body", "hand", "gun", "trigger"}},
+        {"two skins whose joints hang from each other's models",
+         [](Rig& r) {
+             r.add("a", "scene");
+             r.add("m1", "a");
+             r.add("b", "");
+             r.add("m2", "b");
+             r.add("j1", "m2", true);
+             r.add("j2", "m1", true);
+             r.skin("m1", {"j1"});
+             r.skin("m2", {"j2"});
+         },
+         {"a", "m1", "j2", "j1"}},
+        {"two models, each on a joint of the other's skin",
+         [](Rig& r) {
+             r.add("a", "scene");
+             r.add("j1", "a", true);
+             r.add("m2", "j1");
+             r.add("b", "");
+             r.add("j2", "b", true);
+             r.add("m1", "j2");
+             r.skin("m1", {"j1"});
+             r.skin("m2", {"j2"});
+         },
+         {"a", "j1", "m2", "j2", "m1"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Rig rig;
+        row.build(rig);
+        for (const auto& entry : rig.nodes)
+        {
+            SCOPED_TRACE(entry.first);
+            Node* node = entry.second;
+            const bool inScene =
+                std::find(row.inScene.begin(), row.inScene.end(), entry.first) != row.inScene.end();
+            EXPECT_EQ(node->getScene(), inScene ? rig.scene : nullptr);
+
+            // Every walk from the node ends, and finds what a search from it reaches.
+            EXPECT_EQ(node->findNode("missing"), nullptr);
+            EXPECT_EQ(node->getAnimation("missing"), nullptr);
+            std::vector<Node*> found;
+            node->findNodes("", found, true, false);
+            for (Node* reached : found)
+                EXPECT_NE(node->findNode(reached->getId()), nullptr) << reached->getId();
+            node->getWorldMatrix();
+            node->getBoundingSphere();
+            Node* copy = node->clone();
+            EXPECT_STREQ(copy->getId(), node->getId());
+            EXPECT_EQ(copy->findNode("missing"), nullptr);
+            freeCopy(copy);
+        }
+        EXPECT_EQ(rig.scene->findNode("missing"), nullptr);
+        std::vector<Node*> found;
+        rig.scene->findNodes("", found, true, false);
+        for (const std::string& id : row.inScene)
+            EXPECT_EQ(rig.scene->findNode(id.c_str()), rig.nodes.at(id)) << id;
+        const Strings visits = visitIds(rig.scene);
+        for (const std::string& id : row.inScene)
+            EXPECT_NE(std::find(visits.begin(), visits.end(), id), visits.end()) << id << " is visited";
+    }
+}
+
+namespace
+{
+
 class SkinnedSceneGameTest : public gameplay::test::GameFixture
 {
 };
@@ -428,4 +622,19 @@ TEST_F(SkinnedSceneGameTest, AScriptVisitorVisitsTheSkeletonOnce)
 
     scene->visit("onVisit");
     EXPECT_EQ(game->take().size(), 5u) << "beside, hip, knee, holder, own";
+
+    // Two skins whose joints hang from each other's models: the visit meets
+    // the first tree again through the second skin's skeleton, and ends.
+    Node* a = scene->addNode("a");
+    Node* m1 = addChild(a, Node::create("m1"));
+    Node* b = held(Node::create("b"));
+    Node* m2 = addChild(b, Node::create("m2"));
+    Joint* j1 = addChild(m2, Joint::create("j1"));
+    Joint* j2 = addChild(m1, Joint::create("j2"));
+    skin(m1, {j1}, j1);
+    skin(m2, {j2}, j2);
+    scene->visit("onVisit");
+    EXPECT_EQ(game->take().size(), 14u) << "the five, then a, m1, b, m2, a, m1, j2, j1, j2";
+    // Each skin holds the other's tree: let go, so both trees go.
+    m1->setModel(nullptr);
 }

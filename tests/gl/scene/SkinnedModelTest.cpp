@@ -13,8 +13,12 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
+#include "BundleWriter.h"
 #include "DrawingFixture.h"
 #include "LogCapture.h"
+#include "SceneEye.h"
+#include "SkinnedTube.h"
+#include "TempDir.h"
 
 #include <cmath>
 #include <string>
@@ -24,6 +28,7 @@
 // and the skinned material of res/ bends the tube of res/Skinned.gpb as its
 // middle joint's animation plays.
 
+using gameplay::BundleWriter;
 using gameplay::Camera;
 using gameplay::Joint;
 using gameplay::Material;
@@ -41,6 +46,11 @@ using gameplay::test::LogCapture;
 namespace
 {
 
+// An eye at (0, -7, 1) looking along +y at the tube, which stands from 0 to 2 on z.
+Camera* lookAtTheTube(Scene* scene)
+{
+    return gameplay::test::addEye(scene, 45.0f, 1.0f, 20.0f, Vector3(0.0f, -7.0f, 1.0f), static_cast<float>(M_PI / 2));
+}
 
 // The bending tube of res/Skinned.gpb (two units along +z, its skeleton
 // beside it: joints at 0, 1 and 2), seen from -y (x to the right, z up).
@@ -68,13 +78,7 @@ protected:
         upper = skin->getJoint(1u);
         ASSERT_NE(upper, nullptr);
 
-        Node* eye = scene->addNode("eye");
-        Camera* camera = Camera::createPerspective(45.0f, 1.0f, 1.0f, 20.0f);
-        eye->setCamera(camera);
-        scene->setActiveCamera(camera);
-        camera->release();
-        eye->setTranslation(0.0f, -7.0f, 1.0f);
-        eye->rotateX(static_cast<float>(M_PI / 2));
+        lookAtTheTube(scene);
         // Lit from the eye's side.
         tube->getModel()->getMaterial(0)->getParameter("u_lightDirection")->setValue(Vector3(0.0f, 1.0f, 0.0f));
     }
@@ -187,4 +191,89 @@ TEST_F(SkinnedModelTest, TheTubeBendsWithItsMiddleJointsAnimation)
     EXPECT_EQ(pixelAt(oldTop), BACKGROUND) << bent;
     EXPECT_NE(pixelAt(bottom), BACKGROUND) << bent;
     EXPECT_NE(pixelAt(side), BACKGROUND) << bent;
+}
+
+namespace
+{
+
+// The tube hung from its own tip joint, as a weapon hangs from a hand: the
+// joint finds its scene through the tube, the tube through the joint.
+class SkinnedRigTest : public gameplay::test::DrawingFixture
+{
+protected:
+    SkinnedRigTest() : DrawingFixture(96, 96) {}
+
+    void TearDown() override
+    {
+        if (scene)
+            scene->release();
+    }
+
+    // A bundle whose scene is the tube's skeleton with the tube below its tip, beside the skinned material.
+    Scene* loadRigBundle()
+    {
+        gameplay::models::SkinnedTube t =
+            gameplay::models::skinnedTube(0.25f, 2.0f, 16, 9, "tube", "tubeMesh", "skinned");
+        BundleWriter::Node* tip = &t.skeleton;
+        while (!tip->children.empty())
+            tip = &tip->children.front();
+        tip->children.push_back(t.node);
+        BundleWriter w;
+        w.addMesh("tubeMesh", t.mesh);
+        const float ambient[3] = {0.3f, 0.3f, 0.3f};
+        w.addScene("rig", {t.skeleton}, "", ambient);
+        gameplay::test::copyBuildFile(files, "res/Skinned.material");
+        const std::string path = files.write("res/Skinned.gpb", w.bytes());
+        gameplay::FileSystem::setResourcePath(GAMEPLAY_TEST_RESOURCE_DIR);
+        return Scene::load(path.c_str());
+    }
+
+    gameplay::test::TempDir files;
+    Scene* scene = nullptr;
+};
+
+}
+
+TEST_F(SkinnedRigTest, ATubeOnItsOwnTipJointLoadsAndDraws)
+{
+    struct Row
+    {
+        const char* what;
+        bool fromBundle;
+    } rows[] = {
+        {"a bundle hangs the tube from its tip", true},
+        {"a few lines hang the loaded tube from its tip", false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        LogCapture log;
+        scene = row.fromBundle ? loadRigBundle() : Scene::load("res/Skinned.gpb");
+        ASSERT_NE(scene, nullptr) << log.text();
+        Node* tube = scene->findNode("tube");
+        ASSERT_NE(tube, nullptr);
+        MeshSkin* skin = tube->getModel()->getSkin();
+        ASSERT_NE(skin, nullptr);
+        if (!row.fromBundle)
+        {
+            // The skeleton into the scene, the tube onto its tip.
+            scene->addNode(skin->getRootNode());
+            skin->getJoint(2u)->addChild(tube);
+        }
+        EXPECT_EQ(log.text(), "");
+        EXPECT_EQ(tube->getParent(), skin->getJoint(2u)) << "the tip joint of its own skin";
+        EXPECT_EQ(tube->getScene(), scene);
+        for (unsigned int i = 0; i < skin->getJointCount(); ++i)
+            EXPECT_EQ(skin->getJoint(i)->getScene(), scene) << i;
+
+        Camera* camera = lookAtTheTube(scene);
+        drawModels(scene);
+        const std::string picture = savePicture(row.fromBundle ? "SkinnedRig_bundle" : "SkinnedRig_code");
+        EXPECT_NE(at(screenOf(camera, Vector3(0.0f, 0.0f, 1.0f))), BACKGROUND)
+            << "the skeleton places the mesh, wherever its node hangs; " << picture;
+        EXPECT_EQ(at(screenOf(camera, Vector3(0.75f, 0.0f, 1.0f))), BACKGROUND) << picture;
+        EXPECT_EQ(log.text(), "");
+        scene->release();
+        scene = nullptr;
+    }
 }
