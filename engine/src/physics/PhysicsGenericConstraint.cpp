@@ -85,65 +85,58 @@ const Vector3& PhysicsGenericConstraint::getTranslationOffsetB() const
     return refresh(_translationOffsetB, toVector3(generic()->getFrameOffsetB().getOrigin()));
 }
 
-// Logs, as the setter, why value is refused; false when it is taken.
-template <class T>
-static bool refused(const char* setter, const char* name, const T& value)
-{
-    return refusedSetting(setter, "Constraint", "constraint", name, value);
-}
-
 void PhysicsGenericConstraint::setRotationOffsetA(const Quaternion& rotation)
 {
-    if (refused(__func__, "rotation offset A", rotation))
+    if (refusedConstraintSetting(__func__, "rotation offset A", rotation))
         return;
     generic()->getFrameOffsetA().setRotation(toBullet(rotation));
 }
 
 void PhysicsGenericConstraint::setRotationOffsetB(const Quaternion& rotation)
 {
-    if (refused(__func__, "rotation offset B", rotation))
+    if (refusedConstraintSetting(__func__, "rotation offset B", rotation))
         return;
     generic()->getFrameOffsetB().setRotation(toBullet(rotation));
 }
 
 void PhysicsGenericConstraint::setTranslationOffsetA(const Vector3& translation)
 {
-    if (refused(__func__, "translation offset A", translation))
+    if (refusedConstraintSetting(__func__, "translation offset A", translation))
         return;
     generic()->getFrameOffsetA().setOrigin(toBullet(translation));
 }
 
 void PhysicsGenericConstraint::setTranslationOffsetB(const Vector3& translation)
 {
-    if (refused(__func__, "translation offset B", translation))
+    if (refusedConstraintSetting(__func__, "translation offset B", translation))
         return;
     generic()->getFrameOffsetB().setOrigin(toBullet(translation));
 }
 
 void PhysicsGenericConstraint::setLinearLowerLimit(const Vector3& limit)
 {
-    if (refused(__func__, "linear lower limit", limit))
+    if (refusedConstraintSetting(__func__, "linear lower limit", limit))
         return;
     generic()->setLinearLowerLimit(toBullet(limit));
 }
 
 void PhysicsGenericConstraint::setLinearUpperLimit(const Vector3& limit)
 {
-    if (refused(__func__, "linear upper limit", limit))
+    if (refusedConstraintSetting(__func__, "linear upper limit", limit))
         return;
     generic()->setLinearUpperLimit(toBullet(limit));
 }
 
 void PhysicsGenericConstraint::setAngularLowerLimit(const Vector3& limit)
 {
-    if (refused(__func__, "angular lower limit", limit))
+    if (refusedConstraintSetting(__func__, "angular lower limit", limit))
         return;
     generic()->setAngularLowerLimit(toBullet(limit));
 }
 
 void PhysicsGenericConstraint::setAngularUpperLimit(const Vector3& limit)
 {
-    if (refused(__func__, "angular upper limit", limit))
+    if (refusedConstraintSetting(__func__, "angular upper limit", limit))
         return;
     generic()->setAngularUpperLimit(toBullet(limit));
 }

@@ -23,16 +23,11 @@ PhysicsHingeConstraint::PhysicsHingeConstraint(PhysicsRigidBody* a, const Quater
 
 PhysicsHingeConstraint::~PhysicsHingeConstraint() = default;
 
-// Logs, as the setter, why value is refused; false when it is taken.
-static bool refused(const char* setter, const char* name, float value)
-{
-    return refusedSetting(setter, "Constraint", "constraint", name, value);
-}
-
 void PhysicsHingeConstraint::setLimits(float minAngle, float maxAngle, float bounciness)
 {
-    if (refused(__func__, "minimum angle", minAngle) || refused(__func__, "maximum angle", maxAngle) ||
-        refused(__func__, "bounciness", bounciness))
+    if (refusedConstraintSetting(__func__, "minimum angle", minAngle) ||
+        refusedConstraintSetting(__func__, "maximum angle", maxAngle) ||
+        refusedConstraintSetting(__func__, "bounciness", bounciness))
         return;
     static_cast<btHingeConstraint*>(_constraint)->setLimit(minAngle, maxAngle, 0.9f, 0.3f, bounciness);
 }

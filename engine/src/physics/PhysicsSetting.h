@@ -111,6 +111,13 @@ inline bool refusedSetting(const char* setter, const char* owner, const char* ke
     return true;
 }
 
+// Logs, as a constraint's setter, why value is refused; false when it is taken.
+template <class T>
+inline bool refusedConstraintSetting(const char* setter, const char* name, const T& value)
+{
+    return refusedSetting(setter, "Constraint", "constraint", name, value);
+}
+
 // Logs, as the reader of a file, why the value of key is refused. what names
 // the object read ("vehicle wheel"), rule what the value must be.
 inline void refuseKey(const char* reader, const char* what, const char* key, const char* rule)

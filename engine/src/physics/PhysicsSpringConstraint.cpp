@@ -47,15 +47,9 @@ static bool isAxis(const char* operation, int index)
     return false;
 }
 
-// Logs, as the setter, why value is refused; false when it is taken.
-static bool refused(const char* setter, const char* name, float value)
-{
-    return refusedSetting(setter, "Constraint", "constraint", name, value);
-}
-
 void PhysicsSpringConstraint::setStrength(int index, float strength)
 {
-    if (!isAxis(__func__, index) || refused(__func__, "spring strength", strength))
+    if (!isAxis(__func__, index) || refusedConstraintSetting(__func__, "spring strength", strength))
         return;
     if (strength < 1e-6f)
     {
@@ -69,7 +63,7 @@ void PhysicsSpringConstraint::setStrength(int index, float strength)
 
 void PhysicsSpringConstraint::setDamping(int index, float damping)
 {
-    if (!isAxis(__func__, index) || refused(__func__, "spring damping", damping))
+    if (!isAxis(__func__, index) || refusedConstraintSetting(__func__, "spring damping", damping))
         return;
     spring()->setDamping(index, damping);
     spring()->setEquilibriumPoint(index);
