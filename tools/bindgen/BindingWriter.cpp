@@ -1157,20 +1157,21 @@ bool Writer::write(std::string& error)
         if (!_givesUsed.count(gives))
             report("annotation says " + gives + " gives a reference, which is not bound");
     }
-    for (const std::string& lent : _list.lent)
+    // Annotations that name classes: each must be bound.
+    const struct
     {
-        if (!isBoundClass(lent))
-            report("annotation lends class " + lent + ", which is not bound");
-    }
-    for (const std::string& tracked : _list.tracked)
+        const std::set<std::string>* names;
+        const char* says;
+    } classLists[] = {{&_list.lent, "lends class "},
+                      {&_list.tracked, "tracks class "},
+                      {&_list.needs, "needs objects of class "}};
+    for (const auto& classList : classLists)
     {
-        if (!isBoundClass(tracked))
-            report("annotation tracks class " + tracked + ", which is not bound");
-    }
-    for (const std::string& needed : _list.needs)
-    {
-        if (!isBoundClass(needed))
-            report("annotation needs objects of class " + needed + ", which is not bound");
+        for (const std::string& name : *classList.names)
+        {
+            if (!isBoundClass(name))
+                report(std::string("annotation ") + classList.says + name + ", which is not bound");
+        }
     }
     for (const auto* sized : {&_list.reads, &_list.writes, &_list.index})
     {
