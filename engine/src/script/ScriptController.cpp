@@ -1002,6 +1002,24 @@ static inline bool sameText(const char* a, const char* b)
     return *a == *b;
 }
 
+// The entry of a short list that matches, the list kept with the entries met
+// most in front: a match found behind the first moves one place forward. Null
+// when none matches.
+template <typename Entry, typename Matches>
+static inline Entry* findRecent(std::vector<Entry>& entries, Matches matches)
+{
+    if (!entries.empty() && matches(entries[0]))
+        return &entries[0];
+    for (size_t i = 1; i < entries.size(); ++i)
+    {
+        if (!matches(entries[i]))
+            continue;
+        std::swap(entries[i], entries[i - 1]);
+        return &entries[i - 1];
+    }
+    return nullptr;
+}
+
 // The common call (a global function given numbers, called before) made the
 // way a raw call is, with nothing that allocates before lua_pcall protects
 // the call: the name is the script string kept for it (making it again
@@ -1048,18 +1066,10 @@ int ScriptController::callDirectly(const char* func, const char* args, va_list* 
 // assigned the global itself, and a value of any other kind finds nothing.
 inline int ScriptController::cachedName(const char* name)
 {
-    // The name called last is in front.
-    if (!_names.empty() && sameText(_names[0].name.c_str(), name))
-        return _names[0].reference;
-    for (size_t i = 1; i < _names.size(); ++i)
-    {
-        if (!sameText(_names[i].name.c_str(), name))
-            continue;
-        // The names called most stay in front.
-        std::swap(_names[i], _names[i - 1]);
-        return _names[i - 1].reference;
-    }
-    return LUA_NOREF;
+    // The names called most stay in front, the one called last most often first.
+    const CachedName* found =
+        findRecent(_names, [name](const CachedName& entry) { return sameText(entry.name.c_str(), name); });
+    return found ? found->reference : LUA_NOREF;
 }
 
 // Runs inside the protected call: making the string and its reference allocates.
@@ -1156,17 +1166,13 @@ void ScriptController::warnInvalidResult(const char* func, const char* expected,
 // code, compared here without building the class's name.
 const ScriptObjectHandling* ScriptController::argumentClass(const char* first, const char* last)
 {
+    // The classes named most stay in front.
     const size_t length = static_cast<size_t>(last - first);
-    for (size_t i = 0; i < _argumentClasses.size(); ++i)
-    {
-        const std::string& code = _argumentClasses[i].code;
-        if (code.size() != length || !std::equal(first, last, code.data()))
-            continue;
-        // The classes named most stay in front.
-        if (i > 0)
-            std::swap(_argumentClasses[i], _argumentClasses[i - 1]);
-        return _argumentClasses[i > 0 ? i - 1 : 0].handling;
-    }
+    const ArgumentClass* recent = findRecent(_argumentClasses, [first, last, length](const ArgumentClass& entry) {
+        return entry.code.size() == length && std::equal(first, last, entry.code.data());
+    });
+    if (recent)
+        return recent->handling;
     // Nested classes register under their names joined: "A::B" is "AB".
     std::string type;
     for (const char* c = first; c < last; ++c)
