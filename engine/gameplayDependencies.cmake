@@ -4,7 +4,8 @@
 # (gameplayConfig.cmake). The names are the package's, never ones a game gives
 # its own finds (PkgConfig::LUA, PNG::PNG, OpenGL::GL, Threads::Threads), so a
 # game that finds the C build of Lua as LUA before or after the engine keeps
-# its Lua and the engine keeps the C++ build it was compiled against.
+# its target, and the engine keeps the C++ build it was compiled against, also
+# when the game links the C build ahead of the engine.
 #
 #     gameplay_import_dependencies(<missing-variable> [GLOBAL])
 #
@@ -51,6 +52,13 @@ function(gameplay_import_dependencies missing)
             INTERFACE_LINK_OPTIONS "${${prefix}_LDFLAGS_OTHER}"
             INTERFACE_COMPILE_OPTIONS "${${prefix}_CFLAGS_OTHER}")
     endforeach()
+    # Debian's two builds of Lua export the same symbols, and the first one loaded serves every
+    # call in the process, the engine's too. The C++ build goes on the link line ahead of the
+    # libraries (link options come first), so a game that links the C build for itself, in any
+    # order, still leaves the engine the build it was compiled for.
+    list(GET gameplay_lua_LINK_LIBRARIES 0 lua)
+    set_property(TARGET gameplay::lua APPEND PROPERTY INTERFACE_LINK_OPTIONS
+        "LINKER:--push-state,--no-as-needed,${lua},--pop-state")
     # Threads as GCC and Clang link them; on a C library with threads built in it adds nothing.
     add_library(gameplay::threads INTERFACE IMPORTED ${ARGN})
     set_target_properties(gameplay::threads PROPERTIES INTERFACE_LINK_OPTIONS -pthread)

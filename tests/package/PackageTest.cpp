@@ -218,17 +218,40 @@ TEST_F(Package, TheTemplateGameAwayFromItsResourcesSaysWhereItLooked)
         << text;
 }
 
-TEST_F(Package, AGameThatFindsItsOwnLuaFirstLeavesTheEngineTheCppBuild)
+// A game that links the C build of Lua runs the engine on the C++ build all the same; one that
+// carries the C build inside its own executable, where it serves the engine's calls, gets no
+// script state and an error naming the cause.
+TEST_F(Package, AGameThatLinksTheCBuildOfLuaNeverRunsTheEnginesScriptsOnIt)
 {
     ASSERT_TRUE(ownLuaBuilt) << buildLog;
-    const std::string log = files->path() + "own-lua.log";
-    window::GameProcess run(files->path() + "own-lua/ownlua",
-                            {"GAMEPLAY_RESOURCE_PATH=" + files->path() + "prefix/share/gameplay/",
-                             "GAMEPLAY_FIXED_FRAME_MS=16", "GAMEPLAY_EXIT_AFTER_FRAMES=2"},
-                            log);
-    ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.waitFor("script error ", 60), "script error caught, native frame unwound") << readFile(log);
-    EXPECT_EQ(run.waitExit(60), 0) << readFile(log);
+    const std::string refusal =
+        "initialize -- Lua runs as its C build, which skips the engine's destructors on every script error, so "
+        "scripts are not run. Link the C++ build (liblua5.2-c++, which gameplay::gameplay brings) rather than "
+        "the C build (liblua5.2) into the game.";
+    const struct
+    {
+        const char* game;
+        const char* loaded;
+        const char* outcome;
+        bool refused;
+    } cases[] = {
+        {"ownlua", "loaded: liblua5.2-c++.so liblua5.2.so", "script error caught, native frame unwound", false},
+        {"clua", "loaded: liblua5.2-c++.so", "script error refused, no script state", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.game);
+        const std::string log = files->path() + c.game + ".log";
+        window::GameProcess run(files->path() + "own-lua/" + c.game,
+                                {"GAMEPLAY_RESOURCE_PATH=" + files->path() + "prefix/share/gameplay/",
+                                 "GAMEPLAY_FIXED_FRAME_MS=16", "GAMEPLAY_EXIT_AFTER_FRAMES=2"},
+                                log);
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.waitFor("loaded:", 60), c.loaded) << readFile(log);
+        EXPECT_EQ(run.waitFor("script error ", 60), c.outcome) << readFile(log);
+        EXPECT_EQ(run.waitExit(60), 0) << readFile(log);
+        EXPECT_EQ(readFile(log).find(refusal) != std::string::npos, c.refused) << readFile(log);
+    }
 }
 
 TEST_F(Package, ThePackageMakesAndTheEngineLinksOnlyTargetsOfThePackagesOwn)

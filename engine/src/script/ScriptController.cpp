@@ -118,6 +118,33 @@ static int lua_convert(lua_State* state)
     return 0;
 }
 
+// The engine relies on a script error unwinding the native frames it leaves (the
+// C++ build of Lua throws); the C build jumps over them and skips their
+// destructors. A process can end up on the C build without a word: the two
+// export the same symbols, and a game that links the C build as part of its
+// own executable serves the engine's calls too.
+struct UnwindProbe
+{
+    bool* unwound;
+    ~UnwindProbe() { *unwound = true; }
+};
+
+static int raiseInsideFrame(lua_State* state)
+{
+    UnwindProbe probe{static_cast<bool*>(lua_touserdata(state, 1))};
+    return luaL_error(state, "raised inside a native frame");
+}
+
+static bool errorsUnwindNativeFrames(lua_State* state)
+{
+    bool unwound = false;
+    lua_pushcfunction(state, raiseInsideFrame);
+    lua_pushlightuserdata(state, &unwound);
+    if (lua_pcall(state, 1, 0, 0) != LUA_OK)
+        lua_pop(state, 1);
+    return unwound;
+}
+
 ScriptController::ScriptController() : _lua(nullptr), _running(0), _closePending(false)
 {
 }
@@ -142,6 +169,15 @@ void ScriptController::initialize()
     if (!_lua)
     {
         GP_ERROR("Failed to initialize Lua scripting engine.");
+        return;
+    }
+    if (!errorsUnwindNativeFrames(_lua))
+    {
+        GP_ERROR("Lua runs as its C build, which skips the engine's destructors on every script error, so "
+                 "scripts are not run. Link the C++ build (liblua5.2-c++, which gameplay::gameplay brings) "
+                 "rather than the C build (liblua5.2) into the game.");
+        lua_close(_lua);
+        _lua = nullptr;
         return;
     }
     luaL_openlibs(_lua);
