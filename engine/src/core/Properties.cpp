@@ -23,9 +23,6 @@ namespace
 // One line of a property file, with its NUL; longer lines are read in pieces.
 const int LINE_BUFFER_SIZE = 2048;
 
-// Shorter property lists are searched in order: a walk costs less than hashing the name.
-const size_t INDEXED_FROM = 16;
-
 bool isWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -110,13 +107,6 @@ int readOneChar(Stream* stream)
 }
 
 }
-
-struct Properties::NameIndex
-{
-    std::unordered_map<std::string_view, const Property*> first;
-    // The properties of the list taken in so far; those appended later are taken in by the next lookup.
-    size_t indexed = 0;
-};
 
 // A namespace's own variables: at most one of each name.
 struct Properties::Variables
@@ -741,26 +731,13 @@ const char* Properties::getNextProperty()
 
 const Properties::Property* Properties::findProperty(const char* name) const
 {
-    if (_properties.size() < INDEXED_FROM)
-    {
-        for (const Property& property : _properties)
-        {
-            if (property.name == name)
-                return &property;
-        }
-        return nullptr;
-    }
-    if (!_propertyIndex)
+    // Names never change and the deque never moves an entry.
+    const auto nameOf = [](const Property& property) -> const std::string& { return property.name; };
+    if (!_propertyIndex && _properties.size() >= NameIndex::WALKED_BELOW)
         _propertyIndex.reset(new NameIndex());
-    NameIndex& index = *_propertyIndex;
-    // Names never change and the deque never moves an entry, so what was taken in stays valid.
-    for (; index.indexed < _properties.size(); ++index.indexed)
-    {
-        const Property& property = _properties[index.indexed];
-        index.first.emplace(property.name, &property);
-    }
-    const auto found = index.first.find(name);
-    return found == index.first.end() ? nullptr : found->second;
+    const size_t found = _propertyIndex ? _propertyIndex->find(_properties, name, nameOf)
+                                        : NameIndex::walk(_properties, name, nameOf);
+    return found == NameIndex::npos ? nullptr : &_properties[found];
 }
 
 Properties::Property* Properties::findProperty(const char* name)

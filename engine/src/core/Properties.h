@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_PROPERTIES_H_
 #define GAMEPLAY_PROPERTIES_H_
 
+#include "core/NameIndex.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "core/Stream.h"
@@ -257,9 +258,8 @@ private:
     // Deques, so appending never moves the text getString handed out.
     std::deque<Property> _properties;
     size_t _propertyCursor = 0;   // 0: before the first; n: on _properties[n - 1]
-    // The first property of each name, made by the first lookup in a long list and
-    // extended by later ones; the list keeps the order and the repeats.
-    struct NameIndex;
+    // The first property of each name, made by the first lookup in a long list;
+    // the list keeps the order and the repeats.
     mutable std::unique_ptr<NameIndex> _propertyIndex;
     std::vector<Properties*> _namespaces;
     size_t _namespaceCursor = 0;  // same convention over _namespaces
