@@ -335,12 +335,9 @@ AnimationClip* Animation::getClip(const char* id)
     }
     if (!_clips)
         return nullptr;
-    for (AnimationClip* clip : *_clips)
-    {
-        if (clip->_id == id)
-            return clip;
-    }
-    return nullptr;
+    const size_t found =
+        _clipIds.find(*_clips, id, [](const AnimationClip* clip) -> const std::string& { return clip->_id; });
+    return found == NameIndex::npos ? nullptr : (*_clips)[found];
 }
 
 AnimationClip* Animation::getClip(unsigned int index)

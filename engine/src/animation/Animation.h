@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_ANIMATION_H_
 #define GAMEPLAY_ANIMATION_H_
 
+#include "core/NameIndex.h"
 #include "core/Ref.h"
 #include "math/Curve.h"
 
@@ -172,6 +173,8 @@ private:
     mutable size_t _droppedChannels = 0;
     AnimationClip* _defaultClip;
     std::vector<AnimationClip*>* _clips;
+    // The first clip of each id, once there are many.
+    NameIndex _clipIds;
 };
 
 }
