@@ -5,8 +5,6 @@
 #include "TmxUtil.h"
 #include "TmxXml.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +15,12 @@ namespace Tmx
 
 namespace
 {
+
+uint32_t littleEndianGid(const unsigned char* b)
+{
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+}
 
 bool isSpace(char c)
 {
@@ -162,24 +166,14 @@ void TmxLayer::parseBase64(const char* text)
         --last;
     const std::string bytes = base64Decode(first, static_cast<size_t>(last - first));
 
-    const size_t expected = _cellCount * 4;
     switch (_compression)
     {
     case TMX_GZIP:
-        if (std::optional<std::string> inflated = decompressGzip(bytes.data(), bytes.size(), expected))
-            fillFromBytes(reinterpret_cast<const unsigned char*>(inflated->data()), inflated->size());
+        inflateCells(bytes, true);
         break;
     case TMX_ZLIB:
-    {
-        std::string inflated(expected, '\0');
-        uLongf inflatedLength = static_cast<uLongf>(expected);
-        const int result = uncompress(reinterpret_cast<Bytef*>(&inflated[0]), &inflatedLength,
-                                      reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()));
-        // A full buffer means the stream holds more gids than cells; those are ignored.
-        if (result == Z_OK || (result == Z_BUF_ERROR && inflatedLength == expected))
-            fillFromBytes(reinterpret_cast<const unsigned char*>(inflated.data()), inflatedLength);
+        inflateCells(bytes, false);
         break;
-    }
     case TMX_UNCOMPRESSED:
         fillFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         break;
@@ -216,11 +210,38 @@ void TmxLayer::fillFromBytes(const unsigned char* bytes, size_t length)
     const size_t count = std::min(_cellCount, length / 4);
     _gids.reserve(count);
     for (size_t i = 0; i < count; ++i)
-    {
-        const unsigned char* b = bytes + 4 * i;
-        addGid(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-               static_cast<uint32_t>(b[3]) << 24);
-    }
+        addGid(littleEndianGid(bytes + 4 * i));
+}
+
+void TmxLayer::inflateCells(const std::string& bytes, bool gzip)
+{
+    _gids.reserve(_cellCount);
+    // A gid split between two pieces waits here for the rest of its bytes.
+    unsigned char pending[4];
+    size_t pendingLength = 0;
+    const auto take = [&](const unsigned char* data, size_t length) {
+        while (pendingLength > 0 && length > 0)
+        {
+            pending[pendingLength++] = *data++;
+            --length;
+            if (pendingLength == 4)
+            {
+                addGid(littleEndianGid(pending));
+                pendingLength = 0;
+            }
+        }
+        // Gids past the last cell are ignored.
+        const size_t whole = std::min(length / 4, _cellCount - std::min(_cellCount, _gids.size()));
+        for (size_t i = 0; i < whole; ++i)
+            _gids.push_back(littleEndianGid(data + 4 * i));
+        for (size_t i = 4 * whole; i < length && _gids.size() < _cellCount; ++i)
+            pending[pendingLength++] = data[i];
+    };
+    // A zlib stream is read as far as the cells need; a gzip stream to its end, which it must reach.
+    const InflateEnd end = inflatePieces(bytes.data(), bytes.size(), gzip, gzip ? SIZE_MAX : _cellCount * 4, take);
+    const bool read = gzip ? end == InflateEnd::COMPLETE : end != InflateEnd::FAILED;
+    if (!read)
+        std::vector<uint32_t>().swap(_gids);
 }
 
 bool TmxLayer::addGid(uint32_t gid)

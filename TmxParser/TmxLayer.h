@@ -85,6 +85,12 @@ private:
     /** Appends the next cell's gid; false once every cell has one. */
     bool addGid(uint32_t gid);
     void fillFromBytes(const unsigned char* bytes, size_t length);
+    /**
+     * Inflates the gids straight into the cells. A zlib stream stops once every
+     * cell has one; a gzip stream is read to its end. A damaged stream leaves
+     * no cell filled.
+     */
+    void inflateCells(const std::string& bytes, bool gzip);
 
     TmxMap* _map;
     std::string _name;

@@ -63,12 +63,10 @@ bool TmxTileset::parse(const TiXmlElement* tilesetElement)
 
 const TmxTile* TmxTileset::getTile(int id) const
 {
-    for (const TmxTile& tile : _tiles)
-    {
-        if (tile.getId() == id)
-            return &tile;
-    }
-    return nullptr;
+    // The grid's tile i has id i: a tile element only adds to the tile of its own id.
+    if (id < 0 || static_cast<size_t>(id) >= _tiles.size())
+        return nullptr;
+    return &_tiles[static_cast<size_t>(id)];
 }
 
 }

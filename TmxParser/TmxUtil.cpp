@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 namespace Tmx
 {
@@ -97,50 +99,65 @@ std::string base64Encode(const void* bytes, size_t length)
     return text;
 }
 
-std::optional<std::string> decompressGzip(const void* input, size_t inputLength, size_t expectedSize)
+InflateEnd inflatePieces(const void* input, size_t inputLength, bool anyHeader, size_t most,
+                         const std::function<void(const unsigned char* bytes, size_t length)>& take)
 {
-    if (inputLength > UINT_MAX || expectedSize > MAX_INFLATED)
-        return std::nullopt;
+    if (inputLength > UINT_MAX)
+        return InflateEnd::FAILED;
 
     z_stream stream = {};
     stream.next_in = static_cast<Bytef*>(const_cast<void*>(input));
     stream.avail_in = static_cast<uInt>(inputLength);
-    // 15 + 32: a window of 32 KB, and the zlib or the gzip header is detected.
-    if (inflateInit2(&stream, 15 + 32) != Z_OK)
-        return std::nullopt;
+    // A window of 32 KB; + 32: the zlib or the gzip header is detected.
+    if (inflateInit2(&stream, anyHeader ? 15 + 32 : 15) != Z_OK)
+        return InflateEnd::FAILED;
     struct StreamEnd
     {
         z_stream& stream;
         ~StreamEnd() { inflateEnd(&stream); }
     } streamEnd{stream};
 
-    // Doubling from zero would never make room.
-    std::string output(expectedSize > 0 ? expectedSize : 64, '\0');
-    stream.next_out = reinterpret_cast<Bytef*>(&output[0]);
-    stream.avail_out = static_cast<uInt>(output.size());
+    const size_t PIECE = 1 << 16;
+    std::unique_ptr<unsigned char[]> piece(new unsigned char[PIECE]);
+    size_t total = 0;
     for (;;)
     {
-        const int result = inflate(&stream, Z_SYNC_FLUSH);
+        if (total == most)
+            return InflateEnd::STOPPED;
+        // Room for no more than is asked for, so nothing past it is read.
+        const size_t room = std::min(PIECE, most - total);
+        stream.next_out = piece.get();
+        stream.avail_out = static_cast<uInt>(room);
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            return InflateEnd::FAILED;
+        const size_t produced = room - stream.avail_out;
+        total += produced;
+        if (total > MAX_INFLATED)
+            return InflateEnd::FAILED;
+        if (produced > 0)
+            take(piece.get(), produced);
         if (result == Z_STREAM_END)
-        {
-            // Bytes after the stream are not part of any layer data we know.
-            if (stream.avail_in != 0)
-                return std::nullopt;
-            output.resize(stream.total_out);
-            return output;
-        }
-        if (result != Z_OK && result != Z_BUF_ERROR)
-            return std::nullopt;
-        // Room is left, so the input ran out before the end marker: more room would not help.
-        if (stream.avail_out != 0)
-            return std::nullopt;
-        const size_t used = output.size();
-        if (used > MAX_INFLATED / 2)
-            return std::nullopt;
-        output.resize(used * 2);
-        stream.next_out = reinterpret_cast<Bytef*>(&output[used]);
-        stream.avail_out = static_cast<uInt>(used);
+            return stream.avail_in == 0 ? InflateEnd::COMPLETE : InflateEnd::COMPLETE_WITH_MORE;
+        // Room was left, so the input ran out before the end marker.
+        if (result == Z_BUF_ERROR || stream.avail_out != 0)
+            return InflateEnd::FAILED;
     }
+}
+
+std::optional<std::string> decompressGzip(const void* input, size_t inputLength, size_t expectedSize)
+{
+    if (expectedSize > MAX_INFLATED)
+        return std::nullopt;
+    std::string output;
+    output.reserve(expectedSize);
+    const InflateEnd end = inflatePieces(input, inputLength, true, SIZE_MAX,
+                                         [&output](const unsigned char* bytes, size_t length) {
+                                             output.append(reinterpret_cast<const char*>(bytes), length);
+                                         });
+    if (end != InflateEnd::COMPLETE)
+        return std::nullopt;
+    return output;
 }
 
 }

@@ -1,5 +1,6 @@
-// Reading a race-level-sized TMX map against the floor of TinyXML's bare parse of the same text, and
-// reading every cell of a map of many tilesets against the same cells over one tileset.
+// Reading a race-level-sized TMX map against the floor of TinyXML's bare parse of the same text,
+// reading every cell of a map of many tilesets against the same cells over one tileset, and the
+// first load of a large zlib layer in a fresh allocator beside the same load warm.
 #include "TmxMap.h"
 #include "TmxTestSupport.h"
 #include "TmxUtil.h"
@@ -15,6 +16,9 @@
 #include <random>
 #include <string>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -164,9 +168,86 @@ void BM_TmxReadEveryCellOfOneTileset(benchmark::State& state)
     parseAndReadEveryCell(state, 1);
 }
 
+// The 2000 x 2000 zlib layer over one tileset (about 42 KB of text), parsed.
+const std::string& largeZlibLayerMap()
+{
+    static const std::string text = tmxtest::manyTilesetsMap(1, 2000, 2000);
+    return text;
+}
+
+bool parseLargeZlibLayer()
+{
+    Tmx::TmxMap map;
+    map.parseText(largeZlibLayerMap());
+    const Tmx::TmxLayer* layer = map.getLayer(0);
+    return layer && layer->getCellCount() == 2000u * 2000u && layer->getCell(size_t(1999999)).gid != 0;
+}
+
+double processSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Warm: the allocator keeps the pages of the loads before.
+void BM_TmxLoadLargeZlibLayer(benchmark::State& state)
+{
+    largeZlibLayerMap();
+    for (auto _ : state)
+    {
+        if (!parseLargeZlibLayer())
+            state.SkipWithError("the map did not read");
+    }
+}
+
+// A first load: each load runs once in a child process whose allocator hands
+// every large block out as new pages (as a fresh process's does), and the
+// child's CPU time for it, page faults included, is the iteration's time.
+void BM_TmxFirstLoadLargeZlibLayer(benchmark::State& state)
+{
+    largeZlibLayerMap();
+    for (auto _ : state)
+    {
+        int channel[2];
+        if (pipe(channel) != 0)
+        {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            close(channel[0]);
+            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+            malloc_trim(0);
+            const double start = processSeconds();
+            const bool read = parseLargeZlibLayer();
+            const double seconds = read ? processSeconds() - start : -1.0;
+            const ssize_t written = write(channel[1], &seconds, sizeof(seconds));
+            _exit(written == sizeof(seconds) ? 0 : 1);
+        }
+        close(channel[1]);
+        double seconds = -1.0;
+        const ssize_t got = child > 0 ? read(channel[0], &seconds, sizeof(seconds)) : 0;
+        close(channel[0]);
+        if (child > 0)
+            waitpid(child, nullptr, 0);
+        if (got != sizeof(seconds) || seconds < 0.0)
+        {
+            state.SkipWithError("the child did not read the map");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
 }
 
 BENCHMARK(BM_TmxReadEveryCellOfManyTilesets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxReadEveryCellOfOneTileset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxLoadLargeZlibLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxFirstLoadLargeZlibLayer)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxParseFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyXmlParseFloor)->Unit(benchmark::kMillisecond);

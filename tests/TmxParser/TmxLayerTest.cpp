@@ -251,6 +251,11 @@ TEST(TmxLayerData, ShortLongAndBrokenDataNeverReadPastWhatWasDecoded)
     const std::string six = gidBytes({1, 2, 3, 4, 5, 6});
     const std::string two = gidBytes({1, 2});
     const std::string gzipFour = tmxtest::gzipBytes(four);
+    // The last byte of each stream's trailer (zlib: its checksum; gzip: its length) changed.
+    std::string zlibSixDamagedTrailer = tmxtest::zlibBytes(six);
+    zlibSixDamagedTrailer.back() ^= 0x5a;
+    std::string gzipSixDamagedTrailer = tmxtest::gzipBytes(six);
+    gzipSixDamagedTrailer.back() ^= 0x5a;
     const struct
     {
         const char* name;
@@ -278,6 +283,11 @@ TEST(TmxLayerData, ShortLongAndBrokenDataNeverReadPastWhatWasDecoded)
          {UNTOUCHED, UNTOUCHED, UNTOUCHED, UNTOUCHED}},
         {"zlib cut short", " encoding=\"base64\" compression=\"zlib\"",
          base64Text(tmxtest::zlibBytes(four).substr(0, 6)), {UNTOUCHED, UNTOUCHED, UNTOUCHED, UNTOUCHED}},
+        {"zlib with trailing bytes", " encoding=\"base64\" compression=\"zlib\"",
+         base64Text(tmxtest::zlibBytes(four) + "\x01\x02"), {gid(1), gid(2), gid(3), gid(4)}},
+        // Read only as far as the cells need: what lies past them is never looked at.
+        {"zlib damaged past its cells", " encoding=\"base64\" compression=\"zlib\"", base64Text(zlibSixDamagedTrailer),
+         {gid(1), gid(2), gid(3), gid(4)}},
         {"gzip short", " encoding=\"base64\" compression=\"gzip\"", base64Text(tmxtest::gzipBytes(two)),
          {gid(1), gid(2), UNTOUCHED, UNTOUCHED}},
         {"gzip long", " encoding=\"base64\" compression=\"gzip\"", base64Text(tmxtest::gzipBytes(six)),
@@ -286,6 +296,8 @@ TEST(TmxLayerData, ShortLongAndBrokenDataNeverReadPastWhatWasDecoded)
          {UNTOUCHED, UNTOUCHED, UNTOUCHED, UNTOUCHED}},
         {"gzip without its end marker", " encoding=\"base64\" compression=\"gzip\"",
          base64Text(gzipFour.substr(0, gzipFour.size() - 8)), {UNTOUCHED, UNTOUCHED, UNTOUCHED, UNTOUCHED}},
+        {"gzip damaged past its cells", " encoding=\"base64\" compression=\"gzip\"", base64Text(gzipSixDamagedTrailer),
+         {UNTOUCHED, UNTOUCHED, UNTOUCHED, UNTOUCHED}},
         {"capital B is not base64", " encoding=\"Base64\"", base64Text(four), {UNTOUCHED, UNTOUCHED, UNTOUCHED, UNTOUCHED}},
     };
     for (const auto& row : rows)

@@ -14,7 +14,7 @@ AIAgent::Listener::~Listener() = default;
 
 AIAgent::AIAgent()
     : _stateMachine(nullptr), _node(nullptr), _enabled(true), _listener(nullptr), _next(nullptr),
-      _controller(nullptr)
+      _previous(nullptr), _controller(nullptr)
 {
     _stateMachine = new AIStateMachine(this);
     registerEvent("message", "<AIMessage>");

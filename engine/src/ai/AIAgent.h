@@ -80,7 +80,9 @@ private:
     Node* _node;
     bool _enabled;
     Listener* _listener;
+    // The agent's neighbours in its controller's list.
     AIAgent* _next;
+    AIAgent* _previous;
     // The controller whose list holds the agent; an agent is in one list at most.
     AIController* _controller;
 };

@@ -36,6 +36,7 @@ void AIController::clear()
     {
         _firstAgent = agent->_next;
         agent->_next = nullptr;
+        agent->_previous = nullptr;
         agent->_controller = nullptr;
         letGo(agent);
     }
@@ -188,6 +189,9 @@ void AIController::addAgent(AIAgent* agent)
         return;
     agent->addRef();
     agent->_next = _firstAgent;
+    agent->_previous = nullptr;
+    if (_firstAgent)
+        _firstAgent->_previous = agent;
     agent->_controller = this;
     _firstAgent = agent;
     _listChanged = true;
@@ -197,15 +201,15 @@ void AIController::removeAgent(AIAgent* agent)
 {
     if (!agent || agent->_controller != this)
         return;
-    for (AIAgent** link = &_firstAgent; *link; link = &(*link)->_next)
-    {
-        if (*link == agent)
-        {
-            *link = agent->_next;
-            break;
-        }
-    }
+    // Linked both ways, so the agents leave in any order without a walk of the list.
+    if (agent->_previous)
+        agent->_previous->_next = agent->_next;
+    else
+        _firstAgent = agent->_next;
+    if (agent->_next)
+        agent->_next->_previous = agent->_previous;
     agent->_next = nullptr;
+    agent->_previous = nullptr;
     agent->_controller = nullptr;
     letGo(agent);
 }

@@ -195,6 +195,7 @@ Animation::Channel* Animation::buildChannel(AnimationTarget* target, int propert
 
 void Animation::appendChannel(Channel* channel)
 {
+    channel->_slot = _channels.size();
     _channels.push_back(channel);
     ++_channelsVersion;
     if (channel->_duration > _duration)
@@ -203,15 +204,29 @@ void Animation::appendChannel(Channel* channel)
 
 void Animation::dropChannel(Channel* channel)
 {
-    for (std::vector<Channel*>::iterator it = _channels.begin(); it != _channels.end(); ++it)
+    const size_t slot = channel->_slot;
+    if (slot >= _channels.size() || _channels[slot] != channel)
+        return;
+    _channels[slot] = nullptr;
+    ++_droppedChannels;
+    ++_channelsVersion;
+}
+
+const std::vector<Animation::Channel*>& Animation::liveChannels() const
+{
+    if (_droppedChannels == 0)
+        return _channels;
+    size_t kept = 0;
+    for (Channel* channel : _channels)
     {
-        if (*it == channel)
-        {
-            _channels.erase(it);
-            ++_channelsVersion;
-            return;
-        }
+        if (!channel)
+            continue;
+        channel->_slot = kept;
+        _channels[kept++] = channel;
     }
+    _channels.resize(kept);
+    _droppedChannels = 0;
+    return _channels;
 }
 
 // The file's root has no name: its first namespace is the animation's.
@@ -320,12 +335,9 @@ AnimationClip* Animation::getClip(const char* id)
     }
     if (!_clips)
         return nullptr;
-    for (AnimationClip* clip : *_clips)
-    {
-        if (clip->_id == id)
-            return clip;
-    }
-    return nullptr;
+    const size_t found =
+        _clipIds.find(*_clips, id, [](const AnimationClip* clip) -> const std::string& { return clip->_id; });
+    return found == NameIndex::npos ? nullptr : (*_clips)[found];
 }
 
 AnimationClip* Animation::getClip(unsigned int index)
@@ -360,7 +372,7 @@ void Animation::pause(const char* clipId)
 
 bool Animation::targets(AnimationTarget* target) const
 {
-    for (const Channel* channel : _channels)
+    for (const Channel* channel : liveChannels())
     {
         if (channel->_target == target)
             return true;

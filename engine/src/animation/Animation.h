@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_ANIMATION_H_
 #define GAMEPLAY_ANIMATION_H_
 
+#include "core/NameIndex.h"
 #include "core/Ref.h"
 #include "math/Curve.h"
 
@@ -60,6 +61,8 @@ public:
         int _propertyId;
         Curve* _curve;
         unsigned long _duration;
+        // Where the channel stands in its animation's list.
+        size_t _slot = 0;
     };
 
     const char* getId() const;
@@ -141,8 +144,15 @@ private:
     /** Appends and raises the duration to the channel's when longer. */
     void appendChannel(Channel* channel);
 
-    /** Erases the channel from the list; the duration stays. */
+    /**
+     * Takes the channel out of the list; the duration stays. Its slot is
+     * emptied, and the list closed up when it is next read (liveChannels),
+     * so dropping every channel in turn costs no more than the list.
+     */
     void dropChannel(Channel* channel);
+
+    /** The channels in the order they were added, the dropped ones closed up. */
+    const std::vector<Channel*>& liveChannels() const;
 
     /** Sets clip's repeat count from "INDEFINITE" or a number; text that is no number changes nothing. */
     static void readRepeatCount(const char* text, AnimationClip* clip);
@@ -158,9 +168,13 @@ private:
     unsigned long _channelsVersion;
     std::string _id;
     unsigned long _duration;
-    std::vector<Channel*> _channels;
+    // Null in the slots of channels dropped since the list was last closed up.
+    mutable std::vector<Channel*> _channels;
+    mutable size_t _droppedChannels = 0;
     AnimationClip* _defaultClip;
     std::vector<AnimationClip*>* _clips;
+    // The first clip of each id, once there are many.
+    NameIndex _clipIds;
 };
 
 }

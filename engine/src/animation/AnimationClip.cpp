@@ -484,7 +484,7 @@ void AnimationClip::prefetch(AnimationClip* const* clips, size_t count)
 
 void AnimationClip::bindChannels()
 {
-    const std::vector<Animation::Channel*>& channels = _animation->_channels;
+    const std::vector<Animation::Channel*>& channels = _animation->liveChannels();
     std::vector<ChannelValue> bound;
     bound.reserve(channels.size());
     for (size_t i = 0; i < channels.size(); ++i)

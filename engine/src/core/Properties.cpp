@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace gameplay
 {
@@ -103,6 +107,13 @@ int readOneChar(Stream* stream)
 }
 
 }
+
+// A namespace's own variables: at most one of each name.
+struct Properties::Variables
+{
+    std::deque<Property> list;
+    std::unordered_map<std::string_view, Property*> byName;
+};
 
 Properties::Properties()
 {
@@ -384,12 +395,107 @@ struct Properties::Inheritance
     // file exponentially, and a few long values copied into many namespaces
     // can multiply it; this keeps what is copied to a multiple of the file.
     size_t copyBudget;
+
+    // The namespaces of each id in the order a depth-first walk of the file
+    // meets them, so a base is found as getNamespace finds it without that
+    // walk. Made at the first lookup, and kept in step as inheritance
+    // rebuilds namespaces.
+    struct FileOrder
+    {
+        bool operator()(const Properties* a, const Properties* b) const;
+    };
+    std::unordered_map<std::string, std::set<Properties*, FileOrder>> byId;
+    Properties* root = nullptr;
+    bool indexed = false;
+
+    // The first namespace with that id below scope, in file order; null when none.
+    Properties* find(Properties* scope, const std::string& id);
+    // Takes in, or lets go of, the namespaces below space.
+    void enter(Properties* space);
+    void leave(Properties* space);
 };
+
+bool Properties::Inheritance::FileOrder::operator()(const Properties* a, const Properties* b) const
+{
+    if (a == b)
+        return false;
+    // A namespace comes before everything inside it.
+    while (a->_depth > b->_depth)
+    {
+        a = a->_parent;
+        if (a == b)
+            return false;
+    }
+    while (b->_depth > a->_depth)
+    {
+        b = b->_parent;
+        if (b == a)
+            return true;
+    }
+    while (a->_parent != b->_parent)
+    {
+        a = a->_parent;
+        b = b->_parent;
+    }
+    return a->_childIndex < b->_childIndex;
+}
+
+void Properties::Inheritance::enter(Properties* space)
+{
+    for (size_t i = 0; i < space->_namespaces.size(); ++i)
+    {
+        Properties* child = space->_namespaces[i];
+        child->_childIndex = i;
+        child->_depth = space->_depth + 1;
+        if (!child->_id.empty())
+            byId[child->_id].insert(child);
+        enter(child);
+    }
+}
+
+void Properties::Inheritance::leave(Properties* space)
+{
+    for (Properties* child : space->_namespaces)
+    {
+        if (!child->_id.empty())
+        {
+            const auto found = byId.find(child->_id);
+            if (found != byId.end())
+                found->second.erase(child);
+        }
+        leave(child);
+    }
+}
+
+Properties* Properties::Inheritance::find(Properties* scope, const std::string& id)
+{
+    if (!indexed)
+    {
+        root->_depth = 0;
+        enter(root);
+        indexed = true;
+    }
+    const auto found = byId.find(id);
+    if (found == byId.end())
+        return nullptr;
+    // Everything inside scope follows it in file order, before anything after it.
+    const auto next = found->second.upper_bound(scope);
+    if (next == found->second.end())
+        return nullptr;
+    Properties* candidate = *next;
+    for (const Properties* p = candidate->_parent; p; p = p->_parent)
+    {
+        if (p == scope)
+            return candidate;
+    }
+    return nullptr;
+}
 
 void Properties::applyInheritance(size_t fileBytes)
 {
     Inheritance state;
     state.copyBudget = std::max<size_t>(1u << 16, 8 * std::max(fileBytes, byteSize()));
+    state.root = this;
     applyInheritance(state);
     if (state.limitReached)
         noteLimitReached();
@@ -408,7 +514,7 @@ void Properties::applyInheritance(Properties* derived, Inheritance& state)
     if (derived->_inheritanceResolved)
         return;
 
-    Properties* base = derived->_parentId.empty() ? nullptr : getNamespace(derived->_parentId.c_str(), false, true);
+    Properties* base = derived->_parentId.empty() ? nullptr : state.find(this, derived->_parentId);
     if (base)
     {
         std::vector<Properties*>& inProgress = state.inProgress;
@@ -418,10 +524,13 @@ void Properties::applyInheritance(Properties* derived, Inheritance& state)
         // base: not derived itself nor anything on the chain that led here. That also covers
         // a namespace inheriting from one that encloses it.
         bool cycle = false;
-        for (const Properties* waiting : inProgress)
+        for (size_t i = 0; i < inProgress.size() && !cycle; ++i)
         {
-            for (const Properties* p = waiting; p && !cycle; p = p->_parent)
-                cycle = p == base;
+            // Only base's own level can be base: the walk up stops there.
+            const Properties* p = inProgress[i];
+            while (p->_depth > base->_depth)
+                p = p->_parent;
+            cycle = p == base;
         }
 
         if (cycle)
@@ -458,7 +567,9 @@ void Properties::applyInheritance(Properties* derived, Inheritance& state)
             else
             {
                 state.copyBudget -= cost;
+                state.leave(derived);
                 inherit(derived, base);
+                state.enter(derived);
             }
         }
         inProgress.pop_back();
@@ -485,6 +596,7 @@ void Properties::inherit(Properties* derived, const Properties* base)
 
     derived->deleteChildren();
     derived->_properties.swap(properties);
+    derived->_propertyIndex.reset();
     derived->_namespaces.swap(children);
     derived->_propertyCursor = 0;
     derived->_namespaceCursor = 0;
@@ -503,24 +615,23 @@ void Properties::mergeOverrides(const Properties& overrides)
     }
     _propertyCursor = 0;
 
+    // Children by kind and id, in order; a copy appended here is matched by the overrides after it.
+    std::map<std::pair<std::string_view, std::string_view>, std::vector<Properties*>> byKind;
+    for (Properties* child : _namespaces)
+        byKind[{child->_namespace, child->_id}].push_back(child);
     for (const Properties* overrideChild : overrides._namespaces)
     {
-        bool merged = false;
-        for (size_t i = 0; i < _namespaces.size(); ++i)
-        {
-            Properties* child = _namespaces[i];
-            if (child->_namespace == overrideChild->_namespace && child->_id == overrideChild->_id)
-            {
-                child->mergeOverrides(*overrideChild);
-                merged = true;
-            }
-        }
-        if (!merged)
+        std::vector<Properties*>& matches = byKind[{overrideChild->_namespace, overrideChild->_id}];
+        if (matches.empty())
         {
             Properties* childCopy = new Properties(*overrideChild);
             childCopy->_parent = this;
             _namespaces.push_back(childCopy);
+            matches.push_back(childCopy);
+            continue;
         }
+        for (Properties* child : matches)
+            child->mergeOverrides(*overrideChild);
     }
 }
 
@@ -620,12 +731,13 @@ const char* Properties::getNextProperty()
 
 const Properties::Property* Properties::findProperty(const char* name) const
 {
-    for (const Property& property : _properties)
-    {
-        if (property.name == name)
-            return &property;
-    }
-    return nullptr;
+    // Names never change and the deque never moves an entry.
+    const auto nameOf = [](const Property& property) -> const std::string& { return property.name; };
+    if (!_propertyIndex && _properties.size() >= NameIndex::WALKED_BELOW)
+        _propertyIndex.reset(new NameIndex());
+    const size_t found = _propertyIndex ? _propertyIndex->find(_properties, name, nameOf)
+                                        : NameIndex::walk(_properties, name, nameOf);
+    return found == NameIndex::npos ? nullptr : &_properties[found];
 }
 
 Properties::Property* Properties::findProperty(const char* name)
@@ -688,15 +800,18 @@ const char* Properties::getVariable(const char* name, const char* defaultValue) 
         return defaultValue;
     for (const Properties* p = this; p; p = p->_parent)
     {
-        if (!p->_variables)
-            continue;
-        for (const Property& variable : *p->_variables)
-        {
-            if (variable.name == name)
-                return variable.value.c_str();
-        }
+        if (const Property* variable = p->ownVariable(name))
+            return variable->value.c_str();
     }
     return defaultValue;
+}
+
+Properties::Property* Properties::ownVariable(const char* name) const
+{
+    if (!_variables)
+        return nullptr;
+    const auto found = _variables->byName.find(name);
+    return found == _variables->byName.end() ? nullptr : found->second;
 }
 
 void Properties::setVariable(const char* name, const char* value)
@@ -715,18 +830,10 @@ void Properties::setVariable(const char* name, const char* value)
 
     // The outermost namespace that already has the variable owns it.
     Property* owner = nullptr;
-    for (Properties* p = this; p; p = p->_parent)
+    for (const Properties* p = this; p; p = p->_parent)
     {
-        if (!p->_variables)
-            continue;
-        for (Property& variable : *p->_variables)
-        {
-            if (variable.name == name)
-            {
-                owner = &variable;
-                break;
-            }
-        }
+        if (Property* variable = p->ownVariable(name))
+            owner = variable;
     }
     if (owner)
     {
@@ -734,8 +841,9 @@ void Properties::setVariable(const char* name, const char* value)
         return;
     }
     if (!_variables)
-        _variables.reset(new std::deque<Property>());
-    _variables->emplace_back(name, value);
+        _variables.reset(new Variables());
+    Property& variable = _variables->list.emplace_back(name, value);
+    _variables->byName.emplace(variable.name, &variable);
 }
 
 void splitPropertiesUrl(const std::string& url, std::string* fileString, std::vector<std::string>* namespacePath)

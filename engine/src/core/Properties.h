@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_PROPERTIES_H_
 #define GAMEPLAY_PROPERTIES_H_
 
+#include "core/NameIndex.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "core/Stream.h"
@@ -240,6 +241,8 @@ private:
     const Property* findProperty(const char* name) const;
     const char* propertyName(const char* name) const;
     Property* findProperty(const char* name);
+    // The variable of that name defined in this namespace itself, or null.
+    Property* ownVariable(const char* name) const;
     int level() const;
     int height() const;
     // The bytes of names, values and ids in this namespace and below it.
@@ -255,14 +258,22 @@ private:
     // Deques, so appending never moves the text getString handed out.
     std::deque<Property> _properties;
     size_t _propertyCursor = 0;   // 0: before the first; n: on _properties[n - 1]
+    // The first property of each name, made by the first lookup in a long list;
+    // the list keeps the order and the repeats.
+    mutable std::unique_ptr<NameIndex> _propertyIndex;
     std::vector<Properties*> _namespaces;
     size_t _namespaceCursor = 0;  // same convention over _namespaces
-    std::unique_ptr<std::deque<Property>> _variables;
+    struct Variables;
+    std::unique_ptr<Variables> _variables;
     std::unique_ptr<std::string> _directory;
     Properties* _parent = nullptr;
 
     // Inheritance bookkeeping while a file is read; never copied.
     bool _inheritanceResolved = false;
+    // Where the namespace stands in the file while inheritance looks ids up:
+    // its place among its parent's children and its depth below the root.
+    size_t _childIndex = 0;
+    size_t _depth = 0;
     // Set on the root when a limit cut the file short; never copied.
     bool _limitReached = false;
 };

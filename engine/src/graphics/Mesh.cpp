@@ -2,22 +2,19 @@
 #include "graphics/MeshPart.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace gameplay
 {
 
 Mesh::Mesh(const VertexFormat& vertexFormat)
-    : _vertexFormat(vertexFormat), _vertexCount(0), _vertexBuffer(0), _primitiveType(TRIANGLES), _partCount(0),
-      _parts(nullptr), _dynamic(false)
+    : _vertexFormat(vertexFormat), _vertexCount(0), _vertexBuffer(0), _primitiveType(TRIANGLES), _dynamic(false)
 {
 }
 
 Mesh::~Mesh()
 {
-    for (unsigned int i = 0; i < _partCount; ++i)
-        delete _parts[i];
-    delete[] _parts;
+    for (MeshPart* part : _parts)
+        delete part;
     if (_vertexBuffer)
     {
         GL_ASSERT(glDeleteBuffers(1, &_vertexBuffer));
@@ -235,30 +232,23 @@ void Mesh::setVertexData(const float* vertexData, unsigned int vertexStart, unsi
 
 MeshPart* Mesh::addPart(PrimitiveType primitiveType, IndexFormat indexFormat, unsigned int indexCount, bool dynamic)
 {
-    MeshPart* part = MeshPart::create(this, _partCount, primitiveType, indexFormat, indexCount, dynamic);
+    MeshPart* part = MeshPart::create(this, getPartCount(), primitiveType, indexFormat, indexCount, dynamic);
     if (!part)
         return nullptr;
-
-    MeshPart** parts = new MeshPart*[_partCount + 1];
-    for (unsigned int i = 0; i < _partCount; ++i)
-        parts[i] = _parts[i];
-    parts[_partCount] = part;
-    delete[] _parts;
-    _parts = parts;
-    ++_partCount;
+    _parts.push_back(part);
     return part;
 }
 
 unsigned int Mesh::getPartCount() const
 {
-    return _partCount;
+    return static_cast<unsigned int>(_parts.size());
 }
 
 MeshPart* Mesh::getPart(unsigned int index)
 {
-    if (index >= _partCount)
+    if (index >= _parts.size())
     {
-        GP_ERROR("Part index %u out of range; the mesh has %u parts.", index, _partCount);
+        GP_ERROR("Part index %u out of range; the mesh has %u parts.", index, getPartCount());
         return nullptr;
     }
     return _parts[index];

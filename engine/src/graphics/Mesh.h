@@ -9,6 +9,7 @@
 #include "graphics/gl.h"
 
 #include <string>
+#include <vector>
 
 namespace gameplay
 {
@@ -114,8 +115,7 @@ private:
     unsigned int _vertexCount;
     GLuint _vertexBuffer;
     PrimitiveType _primitiveType;
-    unsigned int _partCount;
-    MeshPart** _parts;
+    std::vector<MeshPart*> _parts;
     bool _dynamic;
     BoundingBox _boundingBox;
     BoundingSphere _boundingSphere;

@@ -74,11 +74,11 @@ MaterialParameter* RenderState::getParameter(const char* name)
         GP_ERROR("A parameter needs a name.");
         return nullptr;
     }
-    for (MaterialParameter* parameter : _parameters)
-    {
-        if (parameter->_name == name)
-            return parameter;
-    }
+    // A parameter's name never changes, and removing one resets the index.
+    const size_t found = _parameterIndex.find(_parameters, name,
+                                              [](const MaterialParameter* p) -> const std::string& { return p->_name; });
+    if (found != NameIndex::npos)
+        return _parameters[found];
     MaterialParameter* parameter = MaterialParameter::create(name);
     _parameters.push_back(parameter);
     return parameter;
@@ -117,6 +117,7 @@ void RenderState::removeParameter(const char* name)
         {
             MaterialParameter* parameter = *it;
             _parameters.erase(it);
+            _parameterIndex.reset();
             parameter->release();
             return;
         }

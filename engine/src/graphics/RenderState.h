@@ -2,6 +2,7 @@
 #define GAMEPLAY_RENDERSTATE_H_
 
 #include "math/Matrix.h"
+#include "core/NameIndex.h"
 #include "core/Ref.h"
 #include "math/Vector3.h"
 #include "math/Vector4.h"
@@ -333,6 +334,8 @@ private:
     const Vector3& autoBindingGetAmbientColor() const;
 
     std::vector<MaterialParameter*> _parameters;
+    // The first parameter of each name, once the list is long.
+    NameIndex _parameterIndex;
     std::map<std::string, std::string> _autoBindings;
     Node* _nodeBinding;
     mutable StateBlock* _state;

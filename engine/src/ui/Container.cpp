@@ -219,13 +219,19 @@ void Container::initialize(const char* typeName, Theme::Style* style, Properties
 void Container::createChildControls(Properties* properties)
 {
     ControlFactory* factory = ControlFactory::getInstance();
+    // One sort at the end puts the children where a sort after each would.
+    int largestFocus = largestFocusIndex();
     properties->rewind();
     while (Properties* space = properties->getNextNamespace())
     {
         Control* control = factory->createControl(space->getNamespace(), _style, space);
         if (!control)
             continue;
-        addControl(control);
+        if (canHold(control, "addControl") && control->_parent != this)
+        {
+            takeControl(control, largestFocus);
+            largestFocus = std::max(largestFocus, control->getFocusIndex());
+        }
         control->release();
     }
     sortControlsByZIndex();
@@ -270,15 +276,19 @@ unsigned int Container::addControl(Control* control)
         return static_cast<unsigned int>(found - _controls.begin());
     }
 
+    takeControl(control, largestFocusIndex());
+    sortControlsByZIndex();
+
+    const auto found = std::find(_controls.begin(), _controls.end(), control);
+    return static_cast<unsigned int>(found - _controls.begin());
+}
+
+void Container::takeControl(Control* control, int largestFocus)
+{
     if (control->getZIndex() == -1)
         control->setZIndex(_zIndexDefault++);
     if (control->getFocusIndex() == -1)
-    {
-        int largest = 0;
-        for (const Control* child : _controls)
-            largest = std::max(largest, child->getFocusIndex());
-        control->setFocusIndex(largest < MAX_FOCUS_INDEX ? largest + 1 : MAX_FOCUS_INDEX);
-    }
+        control->setFocusIndex(largestFocus < MAX_FOCUS_INDEX ? largestFocus + 1 : MAX_FOCUS_INDEX);
 
     control->addRef();
     _controls.push_back(control);
@@ -286,10 +296,14 @@ unsigned int Container::addControl(Control* control)
     if (Container* former = control->_parent)
         former->removeControl(control);
     control->_parent = this;
-    sortControlsByZIndex();
+}
 
-    const auto found = std::find(_controls.begin(), _controls.end(), control);
-    return static_cast<unsigned int>(found - _controls.begin());
+int Container::largestFocusIndex() const
+{
+    int largest = 0;
+    for (const Control* child : _controls)
+        largest = std::max(largest, child->getFocusIndex());
+    return largest;
 }
 
 void Container::insertControl(Control* control, unsigned int index)

@@ -323,6 +323,11 @@ private:
 
     void createChildControls(Properties* properties);
 
+    // addControl's taking of a control that may join (checked), without the sort: the
+    // caller sorts. largestFocus is the largest focus index among the children.
+    void takeControl(Control* control, int largestFocus);
+    int largestFocusIndex() const;
+
     static bool isFocusCandidate(const Control* control);
     bool shiftFocus(FocusDirection direction, Visited* visited);
     bool shiftFocusInOrder(FocusDirection direction, Visited* visited);

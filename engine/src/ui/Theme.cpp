@@ -30,18 +30,13 @@ namespace
 
 // Writes the first sprite with that id to out; nothing without an id, a match or an output.
 template <typename T>
-void findById(const std::vector<T*>& sprites, const char* id, T** out)
+void findById(const std::vector<T*>& sprites, NameIndex& ids, const char* id, T** out)
 {
     if (!id || !out)
         return;
-    for (T* sprite : sprites)
-    {
-        if (std::strcmp(sprite->getId(), id) == 0)
-        {
-            *out = sprite;
-            return;
-        }
-    }
+    const size_t found = ids.find(sprites, id, [](const T* sprite) { return sprite->getId(); });
+    if (found != NameIndex::npos)
+        *out = sprites[found];
 }
 
 }
@@ -165,7 +160,7 @@ Theme* Theme::create(const char* url)
     while (Properties* child = space->getNextNamespace())
     {
         if (std::strcmp(child->getNamespace(), "style") == 0)
-            theme->_styles.push_back(Style::create(theme, child));
+            theme->listStyle(Style::create(theme, child));
     }
 
     _themeCache.push_back(theme);
@@ -278,13 +273,19 @@ void Theme::finalizeDefault()
 Theme::Style* Theme::getStyle(const char* id) const
 {
     Style* style = nullptr;
-    findById(_styles, id, &style);
+    findById(_styles, _styleIds, id, &style);
     return style;
 }
 
 bool Theme::ownsStyle(const Style* style) const
 {
-    return std::find(_styles.begin(), _styles.end(), style) != _styles.end();
+    return _listedStyles.count(style) != 0;
+}
+
+void Theme::listStyle(Style* style)
+{
+    _styles.push_back(style);
+    _listedStyles.insert(style);
 }
 
 Theme::Style* Theme::getEmptyStyle()
@@ -296,7 +297,7 @@ Theme::Style* Theme::getEmptyStyle()
     overlay->addRef();
     Style* style = new Style(this, "EMPTY_STYLE", _tw, _th, SideRegions::empty(), SideRegions::empty(), overlay,
                              overlay, nullptr, overlay, nullptr);
-    _styles.push_back(style);
+    listStyle(style);
     return style;
 }
 
@@ -323,9 +324,9 @@ const char* Theme::getPath() const
 void Theme::lookUpSprites(const Properties* properties, ImageList** imageList, ThemeImage** cursor,
                           Skin** skin) const
 {
-    findById(_imageLists, properties->getString("imageList"), imageList);
-    findById(_images, properties->getString("cursor"), cursor);
-    findById(_skins, properties->getString("skin"), skin);
+    findById(_imageLists, _imageListIds, properties->getString("imageList"), imageList);
+    findById(_images, _imageIds, properties->getString("cursor"), cursor);
+    findById(_skins, _skinIds, properties->getString("skin"), skin);
 }
 
 }

@@ -1,11 +1,13 @@
 #ifndef GAMEPLAY_THEME_H_
 #define GAMEPLAY_THEME_H_
 
+#include "core/NameIndex.h"
 #include "core/Ref.h"
 #include "math/Rectangle.h"
 #include "math/Vector4.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace gameplay
@@ -180,6 +182,9 @@ private:
     // Images, image lists and skins of the theme namespace, in file order.
     void readSprites(Properties* space);
 
+    // Appends a style the theme owns.
+    void listStyle(Style* style);
+
     // The "region" of a sprite namespace: four numbers, any missing or not finite read as 0 (the latter with a
     // warning naming the kind of sprite, "Image" or "Skin", and its id).
     static Rectangle readRegion(const Properties* properties, const char* kind);
@@ -195,6 +200,12 @@ private:
     std::vector<ThemeImage*> _images;
     std::vector<ImageList*> _imageLists;
     std::vector<Skin*> _skins;
+    // The first of each id in the lists above (which only grow), and the styles listed.
+    mutable NameIndex _styleIds;
+    mutable NameIndex _imageIds;
+    mutable NameIndex _imageListIds;
+    mutable NameIndex _skinIds;
+    std::unordered_set<const Style*> _listedStyles;
     // 1 / the atlas's width and height in pixels.
     float _tw;
     float _th;

@@ -311,3 +311,55 @@ TEST_F(AIControllerTest, ABroadcastGoesOnPastAnAgentThatLeavesAndSkipsOneThatWas
 }
 
 }
+
+// 20,000 agents let go in the order they came, then every other one of a
+// second 20,000 (the list's head first, then its middle): each leaves without
+// a walk of the list, and the agents left stay listed in order.
+TEST_F(AIControllerTest, ManyAgentsLeaveInAnyOrder)
+{
+    const int count = 20000;
+    std::vector<Node*> first;
+    std::vector<Node*> second;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Node* node = Node::create((std::string(round ? "b" : "a") + std::to_string(i)).c_str());
+            AIAgent* agent = AIAgent::create();
+            node->setAgent(agent);
+            agent->release();
+            (round ? second : first).push_back(node);
+        }
+    }
+    for (Node* node : first)
+        node->release();
+    for (int i = count - 1; i >= 0; i -= 2)
+    {
+        second[static_cast<size_t>(i)]->release();
+        second[static_cast<size_t>(i)] = nullptr;
+    }
+    EXPECT_EQ(ai->findAgent("a0"), nullptr);
+    EXPECT_EQ(ai->findAgent("b1"), nullptr);
+    ASSERT_NE(ai->findAgent("b0"), nullptr);
+    EXPECT_EQ(ai->findAgent("b0"), second[0]->getAgent());
+
+    // A broadcast no agent handles is offered to every one left, newest first.
+    std::vector<std::string> offered;
+    for (Node* node : second)
+    {
+        if (!node)
+            continue;
+        gameplay::test::AgentEvents& events = listen(node->getAgent(), node->getId());
+        events.onMessage = [&offered, node](AIMessage*) { offered.push_back(node->getId()); };
+    }
+    send(1, "");
+    ASSERT_EQ(offered.size(), static_cast<size_t>(count / 2));
+    EXPECT_EQ(offered.front(), "b" + std::to_string(count - 2));
+    EXPECT_EQ(offered.back(), "b0");
+    for (Node* node : second)
+    {
+        if (node)
+            node->release();
+    }
+    game->take();
+}

@@ -372,6 +372,47 @@ TEST(AnimationTargetTest, SharedAnimationOutlivesOneOfItsTargets)
     animation->release();
 }
 
+// One animation of 80,000 channels whose targets go in the order they were
+// added, then half of what is left: each dropped channel's slot is emptied
+// without moving the others, and the list is closed up when it is read.
+TEST(AnimationTargetTest, ChannelsLeaveAnAnimationOfManyInAnyOrder)
+{
+    const int count = 80000;
+    std::vector<Node*> nodes;
+    for (int i = 0; i < count; ++i)
+        nodes.push_back(Node::create(("n" + std::to_string(i)).c_str()));
+    Animation* animation = rampOn(nodes[0], "many");
+    unsigned long times[2] = {0, 1000};
+    float values[2] = {0.0f, 1.0f};
+    for (int i = 1; i < count; ++i)
+        animation->buildChannel(nodes[static_cast<size_t>(i)], Transform::ANIMATE_TRANSLATE_X, 2, times, values,
+                                Curve::LINEAR);
+    animation->addRef();
+    for (int i = 0; i < count / 2; ++i)
+    {
+        nodes[static_cast<size_t>(i)]->release();
+        nodes[static_cast<size_t>(i)] = nullptr;
+    }
+    EXPECT_TRUE(animation->targets(nodes[count / 2]));
+    for (int i = count / 2; i < count; i += 2)
+    {
+        nodes[static_cast<size_t>(i)]->release();
+        nodes[static_cast<size_t>(i)] = nullptr;
+    }
+    EXPECT_EQ(animation->getRefCount(), static_cast<unsigned int>(count / 4 + 1));
+    EXPECT_TRUE(animation->targets(nodes[count - 1]));
+    EXPECT_TRUE(animation->targets(nodes[count / 2 + 1]));
+    NodeRef outsider("outsider");
+    EXPECT_FALSE(animation->targets(outsider.n));
+    for (Node* node : nodes)
+    {
+        if (node)
+            node->release();
+    }
+    EXPECT_EQ(animation->getRefCount(), 1u);
+    animation->release();
+}
+
 TEST(AnimationTargetTest, CloningATreeSharesOneClonedAnimation)
 {
     NodeRef parent("parent");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -406,6 +407,176 @@ TEST(PropertiesTest, InheritanceCopiesAtMostAMultipleOfTheFilesBytes)
     EXPECT_NE(std::string::npos, errors.front().find("bytes, over the")) << errors.front();
     // The first ones, inside the budget, got the value.
     EXPECT_EQ(2000u, std::strlen(properties->getNamespace("d0")->getString("long")));
+}
+
+// A base is the first namespace of its id that a depth-first walk of the
+// enclosing namespace meets, as the tree stands when the derived namespace is
+// resolved: copies inheritance made earlier count, namespaces outside the
+// enclosing one do not.
+TEST(PropertiesTest, ABaseIsTheFirstOfItsIdInFileOrderAsInheritanceLeavesIt)
+{
+    struct Row
+    {
+        const char* what;
+        const char* text;
+        const char* path; // ids from the root to the namespace looked at
+        const char* key;
+        const char* value; // null: no such key
+    } rows[] = {
+        {"a nested namespace comes before a later top-level one",
+         "n holder\n{\nn x\n{\nv = nested\n}\n}\nn x\n{\nv = top\n}\nn d : x\n{\n}\n", "d", "v", "nested"},
+        {"a copy made by an earlier inheritance is found, with its overrides",
+         "n a : b\n{\nk x\n{\nw = 2\n}\n}\nn b\n{\nk x\n{\nv = 1\n}\n}\nn c : x\n{\n}\n", "c", "w", "2"},
+        {"the copy keeps what its base gave it", "n a : b\n{\nk x\n{\nw = 2\n}\n}\nn b\n{\nk x\n{\nv = 1\n}\n}\nn c : x\n{\n}\n",
+         "c", "v", "1"},
+        {"a child's base is looked for only inside its enclosing namespace",
+         "n x\n{\nv = outside\n}\nn holder\n{\nn d : x\n{\n}\n}\n", "holder/d", "v", nullptr},
+        {"a base defined after the namespace naming it", "n d : late\n{\n}\nn late\n{\nv = 3\n}\n", "d", "v", "3"},
+        {"the enclosing namespace itself is no base",
+         "n x\n{\nn inner\n{\nn d : x\n{\n}\n}\nv = self\n}\n", "x/inner/d", "v", nullptr},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<Properties> root = parseProperties(row.text);
+        std::string file;
+        std::vector<std::string> path;
+        gameplay::splitPropertiesUrl(std::string("#") + row.path, &file, &path);
+        Properties* space = gameplay::getPropertiesFromNamespacePath(root.get(), path);
+        ASSERT_NE(space, nullptr);
+        const char* value = space->getString(row.key);
+        if (row.value)
+        {
+            ASSERT_NE(value, nullptr);
+            EXPECT_STREQ(value, row.value);
+        }
+        else
+        {
+            EXPECT_EQ(value, nullptr) << value;
+        }
+    }
+}
+
+// Files that grow along one shape each: the bases, variables and keys are
+// found without a walk of the file or of a list for each, and the answers
+// are those of the small files.
+TEST(PropertiesTest, LargeFilesReadWithTheAnswersOfSmallOnes)
+{
+    const int n = 40000;
+    const auto number = [](int i) { return std::to_string(i); };
+    struct Row
+    {
+        const char* what;
+        std::function<std::string()> text;
+        std::function<void(Properties*)> check;
+    } rows[] = {
+        {"40,000 namespaces naming a missing parent (about 1.1 MB)",
+         [&] {
+             std::string t;
+             for (int i = 0; i < n; ++i)
+                 t += "n a" + number(i) + " : missing\n{\nx = " + number(i) + "\n}\n";
+             return t;
+         },
+         [&](Properties* p) {
+             EXPECT_STREQ(p->getNamespace(("a" + number(n - 1)).c_str())->getString("x"), number(n - 1).c_str());
+         }},
+        {"40,000 parents defined after their children (about 1.8 MB)",
+         [&] {
+             std::string t;
+             for (int i = 0; i < n; ++i)
+                 t += "n c" + number(i) + " : p" + number(i) + "\n{\n}\n";
+             for (int i = 0; i < n; ++i)
+                 t += "n p" + number(i) + "\n{\nx = " + number(i) + "\n}\n";
+             return t;
+         },
+         [&](Properties* p) {
+             for (int i : {0, n / 2, n - 1})
+                 EXPECT_STREQ(p->getNamespace(("c" + number(i)).c_str())->getString("x"), number(i).c_str());
+         }},
+        {"a derived namespace overriding 40,000 keys (about 0.9 MB)",
+         [&] {
+             std::string t = "n base\n{\n";
+             for (int i = 0; i < n; ++i)
+                 t += "k" + number(i) + " = a\n";
+             t += "extra = e\n}\nn d : base\n{\n";
+             for (int i = n - 1; i >= 0; --i)
+                 t += "k" + number(i) + " = b" + number(i) + "\n";
+             return t + "own = o\n}\n";
+         },
+         [&](Properties* p) {
+             Properties* d = p->getNamespace("d");
+             // The base's order, its values overridden in place, then the keys only d has.
+             d->rewind();
+             for (int i = 0; i < n; ++i)
+                 ASSERT_STREQ(d->getNextProperty(), ("k" + number(i)).c_str());
+             EXPECT_STREQ(d->getNextProperty(), "extra");
+             EXPECT_STREQ(d->getNextProperty(), "own");
+             EXPECT_EQ(d->getNextProperty(), nullptr);
+             EXPECT_STREQ(d->getString("k7"), "b7");
+         }},
+        {"40,000 variables used by 40,000 keys (about 1.4 MB)",
+         [&] {
+             std::string t;
+             for (int i = 0; i < n; ++i)
+                 t += "${v" + number(i) + "} = " + number(i) + "\n";
+             for (int i = 0; i < n; ++i)
+                 t += "k" + number(i) + " = ${v" + number(i) + "}\n";
+             return t;
+         },
+         [&](Properties* p) {
+             for (int i = 0; i < n; ++i)
+                 ASSERT_STREQ(p->getString(("k" + number(i)).c_str()), number(i).c_str());
+         }},
+        {"40,000 keys of one namespace read by name, one name twice (about 1 MB)",
+         [&] {
+             std::string t = "n one\n{\n";
+             for (int i = 0; i < n; ++i)
+                 t += "key" + number(i) + " = value" + number(i) + "\n";
+             return t + "key5 = second\n}\n";
+         },
+         [&](Properties* p) {
+             Properties* one = p->getNamespace("one");
+             for (int i = 0; i < n; ++i)
+                 ASSERT_STREQ(one->getString(("key" + number(i)).c_str()), ("value" + number(i)).c_str());
+             EXPECT_STREQ(one->getString("key5"), "value5");
+             EXPECT_FALSE(one->exists("key40000"));
+             // A key set after the reads is found by the next one.
+             one->setString("late", "1");
+             EXPECT_STREQ(one->getString("late"), "1");
+         }},
+        {"a derived namespace merging 20,000 children into its base's (about 0.9 MB)",
+         [&] {
+             std::string t = "n base\n{\n";
+             for (int i = 0; i < n / 2; ++i)
+                 t += "pass p" + number(i) + "\n{\nx = 1\n}\n";
+             t += "}\nn d : base\n{\n";
+             for (int i = 0; i < n / 2; ++i)
+                 t += "pass p" + number(i) + "\n{\ny = 2\n}\n";
+             return t + "pass new\n{\n}\npass new\n{\nz = 3\n}\n}\n";
+         },
+         [&](Properties* p) {
+             Properties* d = p->getNamespace("d");
+             Properties* last = d->getNamespace(("p" + number(n / 2 - 1)).c_str());
+             EXPECT_STREQ(last->getString("x"), "1");
+             EXPECT_STREQ(last->getString("y"), "2");
+             // The second "new" merges into the copy of the first.
+             int children = 0;
+             d->rewind();
+             while (d->getNextNamespace())
+                 ++children;
+             EXPECT_EQ(children, n / 2 + 1);
+             EXPECT_STREQ(d->getNamespace("new")->getString("z"), "3");
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        LogCapture log;
+        std::unique_ptr<Properties> properties = parseProperties(row.text());
+        ASSERT_NE(properties, nullptr);
+        EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+        row.check(properties.get());
+    }
 }
 
 TEST(PropertiesTest, CopiedChildrenLinkToTheirNewParent)

@@ -275,6 +275,31 @@ TEST_F(FormTest, FortyLevelsOfNestingAreInPlaceAsSoonAsTheFormIsMade)
     EXPECT_EQ(fire->getAbsoluteBounds(), placed);
 }
 
+// A form of 20,000 labels (about 0.6 MB): each child is taken without
+// sorting the children or reading their focus indexes again, and they end
+// where a sort after each put them: by z-index, the file's order among equals.
+TEST_F(FormTest, AFormOfManyControlsKeepsTheirOrderAndFocusIndexes)
+{
+    const int count = 20000;
+    std::string text = "form many\n{\n    size = 400, 300\n";
+    for (int i = 0; i < count; ++i)
+        text += "label l" + std::to_string(i) + "\n{\n    size = 10, 10\n" +
+                (i == 5 ? "    zIndex = 100000\n    focusIndex = 70000\n" : "") + "}\n";
+    text += "}\n";
+    files.write("many.form", text);
+
+    Released<Form> form(Form::create("many.form"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->getControlCount(), static_cast<unsigned int>(count));
+    EXPECT_STREQ(form->getControl(0u)->getId(), "l0");
+    EXPECT_STREQ(form->getControl(5u)->getId(), "l6");
+    EXPECT_STREQ(form->getControl(static_cast<unsigned int>(count - 1))->getId(), "l5");
+    EXPECT_EQ(form->getControl("l4")->getFocusIndex(), 5);
+    // Those after the one with its own index count on from it.
+    EXPECT_EQ(form->getControl("l6")->getFocusIndex(), 70001);
+    EXPECT_EQ(form->getControl(("l" + std::to_string(count - 1)).c_str())->getFocusIndex(), 70000 + count - 6);
+}
+
 TEST_F(FormTest, GetFormMatchesTheWholeIdOfTheFirstRegistered)
 {
     Released<Form> first = make("hud");

@@ -340,6 +340,40 @@ TEST_F(MaterialFileTest, FailuresAreReportedInOrder)
 
 // Untrusted files: a define list, an inheritance chain or a nesting depth
 // without bound ends in an error that names the file.
+// 40,000 parameters in one pass (about 0.7 MB): each line finds its name
+// through an index of the pass's parameters, not a walk of those before it.
+TEST_F(MaterialFileTest, APassOfManyParametersReadsEachOnce)
+{
+    const int count = 40000;
+    std::string body = "pass p\n{\nvertexShader = fx.vert\nfragmentShader = fx.frag\n";
+    for (int i = 0; i < count; ++i)
+        body += "u_p" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    body += "u_p7 = 70\n}\n";
+    LogCapture log;
+    Material* m = load("many.material", techniqueOf(body));
+    ASSERT_NE(m, nullptr);
+    Pass* pass = firstPass(m);
+    // A repeated name sets the parameter it named first.
+    ASSERT_EQ(pass->getParameterCount(), static_cast<unsigned int>(count));
+    for (int i : {0, 1, 7, count / 2, count - 1})
+    {
+        MaterialParameter* parameter = pass->getParameter(("u_p" + std::to_string(i)).c_str());
+        EXPECT_EQ(parameter, pass->getParameterByIndex(static_cast<unsigned int>(i)));
+        EXPECT_EQ(floatOf(parameter), i == 7 ? 70.0f : static_cast<float>(i));
+    }
+    // A name not there is appended, and found again.
+    MaterialParameter* added = pass->getParameter("u_new");
+    EXPECT_EQ(pass->getParameterByIndex(static_cast<unsigned int>(count)), added);
+    EXPECT_EQ(pass->getParameter("u_new"), added);
+    // After a removal, a later parameter of the same name is the one found.
+    MaterialParameter* second = MaterialParameter::create("u_p3");
+    pass->addParameter(second);
+    pass->removeParameter("u_p3");
+    EXPECT_EQ(pass->getParameter("u_p3"), second);
+    second->release();
+    m->release();
+}
+
 TEST_F(MaterialFileTest, LimitsNameTheFile)
 {
     std::string manyDefines;

@@ -186,6 +186,27 @@ TEST_F(MeshTest, PartsAndTheirIndexRanges)
     mesh->release();
 }
 
+// A mesh of 160,000 parts, the size of a large bundle's: each added part is
+// appended, not copied with every part before it.
+TEST_F(MeshTest, ManyPartsKeepTheirOrder)
+{
+    const VertexFormat::Element element(VertexFormat::POSITION, 3);
+    Mesh* mesh = Mesh::createMesh(VertexFormat(&element, 1), 3);
+    ASSERT_NE(mesh, nullptr);
+    const unsigned int count = 160000;
+    std::vector<MeshPart*> parts;
+    for (unsigned int i = 0; i < count; ++i)
+        parts.push_back(mesh->addPart(Mesh::TRIANGLES, i % 2 ? Mesh::INDEX32 : Mesh::INDEX16, 3));
+    ASSERT_EQ(mesh->getPartCount(), count);
+    for (unsigned int i : {0u, 1u, count / 2, count - 1})
+    {
+        ASSERT_EQ(mesh->getPart(i), parts[i]);
+        EXPECT_EQ(parts[i]->getMeshIndex(), i);
+        EXPECT_EQ(parts[i]->getIndexFormat(), i % 2 ? Mesh::INDEX32 : Mesh::INDEX16);
+    }
+    mesh->release();
+}
+
 TEST_F(MeshTest, LinesNeedPoints)
 {
     LogCapture log;

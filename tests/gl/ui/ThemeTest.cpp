@@ -120,6 +120,43 @@ TEST_F(ThemeTest, StylesFindSpritesDefinedFurtherDown)
     EXPECT_STREQ(normal->getCursor()->getId(), "latestImage");
 }
 
+// 32,000 styles, each naming its own skin, image list and cursor (about 4 MB):
+// each name is found through an index of its list, and the first of a
+// repeated id wins.
+TEST_F(ThemeTest, ManyStylesFindTheirOwnSprites)
+{
+    const int count = 32000;
+    std::string body = "    skin k0\n    {\n        region = 8, 8, 8, 8\n    }\n";
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string n = std::to_string(i);
+        body += "    skin k" + n + "\n    {\n        region = 0, 0, 8, 8\n    }\n    imageList l" + n +
+                "\n    {\n    }\n    image i" + n + "\n    {\n    }\n";
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string n = std::to_string(i);
+        body += "    style s" + n + "\n    {\n        stateNormal\n        {\n            skin = k" + n +
+                "\n            imageList = l" + n + "\n            cursor = i" + n + "\n        }\n    }\n";
+    }
+    Theme* theme = load(body);
+    ASSERT_NE(theme, nullptr);
+    for (int i : {0, 1, count / 2, count - 1})
+    {
+        const std::string n = std::to_string(i);
+        Theme::Style* style = theme->getStyle(("s" + n).c_str());
+        ASSERT_NE(style, nullptr);
+        EXPECT_TRUE(theme->ownsStyle(style));
+        Theme::Style::Overlay* normal = style->getOverlay(Theme::Style::OVERLAY_NORMAL);
+        ASSERT_NE(normal->getSkin(), nullptr);
+        EXPECT_STREQ(normal->getSkin()->getId(), ("k" + n).c_str());
+        EXPECT_STREQ(normal->getImageList()->getId(), ("l" + n).c_str());
+        EXPECT_STREQ(normal->getCursor()->getId(), ("i" + n).c_str());
+    }
+    EXPECT_EQ(theme->getStyle("s0")->getOverlay(Theme::Style::OVERLAY_NORMAL)->getSkinRegion(), Rectangle(8, 8, 8, 8));
+    EXPECT_EQ(theme->getStyle("missing"), nullptr);
+}
+
 TEST_F(ThemeTest, SkinsTakeTheirBorderOnlyFromTheirFirstChild)
 {
     struct Row
