@@ -258,6 +258,7 @@ std::string Writer::trackingMembers(const std::string& qualified) const
     }
     // Fields that point at tracked objects, in a value a script owns, forget the objects that go.
     std::vector<std::string> clears;
+    std::vector<std::string> targets;
     for (const Member& member : findClass(qualified)->members)
     {
         const TypeRef& type = member.result;
@@ -271,6 +272,7 @@ std::string Writer::trackingMembers(const std::string& qualified) const
         const std::string address =
             fieldRoot == type.name ? field : "static_cast<const " + fieldRoot + "*>(" + field + ")";
         clears.push_back("        if (" + address + " == object)\n            " + field + " = nullptr;\n");
+        targets.push_back(address);
     }
     if (!clears.empty())
     {
@@ -278,6 +280,12 @@ std::string Writer::trackingMembers(const std::string& qualified) const
         members << "    static void forget(" << qualified << "* self, const void* object)\n    {\n";
         for (const std::string& clear : clears)
             members << clear;
+        members << "    }\n";
+        members << "    // The objects those fields point at, as their lifelines know them: the value is watched under each.\n";
+        members << "    static constexpr size_t TARGETS = " << targets.size() << ";\n";
+        members << "    static void targets(const " << qualified << "* self, const void** objects)\n    {\n";
+        for (size_t i = 0; i < targets.size(); ++i)
+            members << "        objects[" << i << "] = " << targets[i] << ";\n";
         members << "    }\n";
     }
     return members.str();

@@ -304,6 +304,23 @@ TEST_F(LuaOwnershipTest, ACollisionObjectItsNodeFreesIsEmptyForTheScript)
         {"through a pair the script made",
          made + "local p = PhysicsCollisionObject.CollisionPair.new(co, co) " + swap + "note(p:objectA(), p:objectB())",
          "nil nil;"},
+        {"through a pair whose field the script set after making it",
+         made + "local p = PhysicsCollisionObject.CollisionPair.new(nil, nil) p:objectB(co) " + swap +
+             "note(p:objectA(), p:objectB())",
+         "nil nil;"},
+        {"through a pair pointed at another object, after the first one's node went",
+         made + "local p = PhysicsCollisionObject.CollisionPair.new(co, co) local m = Node.create('m') "
+                "m:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)) p:objectA(m:getCollisionObject()) "
+                "p:objectB(m:getCollisionObject()) n:release() note(p:objectA():getType()) m:release() "
+                "note(p:objectA(), p:objectB())",
+         "GHOST_OBJECT;nil nil;"},
+        {"through a hit result a ray test wrote",
+         "local s = Scene.create('s') local box = s:addNode('box') "
+         "box:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(2, 2, 2)), "
+         "PhysicsRigidBody.Parameters.new(0)) local hit = PhysicsController.HitResult.new() "
+         "note(Game.getInstance():getPhysicsController():rayTest(Ray.new(0, 10, 0, 0, -1, 0), 100, hit)) "
+         "box:setCollisionObject('NONE', PhysicsCollisionShape.sphere(1)) note(hit:object())",
+         "true;nil;"},
     };
     check(rows);
     lua("keptPair = nil");
