@@ -28,7 +28,9 @@ namespace bindgen
  *                               the constructor)
  *     own CLASS NAME...         of the names the class adds to its bases',
  *                               only these
- *     hide CLASS NAME...        names the class does not show ("__gc": no collector)
+ *     hide CLASS NAME...        names the class does not show ("__gc": no collector,
+ *                               but for a tracked class, whose script objects
+ *                               give back its lifeline through it)
  *     fixed CLASS::METHOD VALUE...  the last parameters take these values;
  *                               scripts pass the others
  *     keeps CLASS::METHOD...    the function keeps the pointers it is given:

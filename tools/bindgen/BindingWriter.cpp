@@ -818,9 +818,11 @@ void Writer::writeClass(const std::string& qualified)
     // An object of a polymorphic class may be reference-counted through a derived class.
     const bool counted = derivesFromRef(qualified) || model.hasVirtuals;
     // The collector goes only when hidden: owned objects must still be released, and a counted
-    // object's references are held by the script object.
-    const bool collects = (counted || !model.destructorBlocked) &&
-                          (hide == _list.hide.end() || !hide->second.count("__gc"));
+    // object's references are held by the script object. A tracked object's script objects hold its
+    // lifeline, which only the collector gives back: they keep it, hidden or not.
+    const bool collects = !trackedRoot(qualified).empty() ||
+                          ((counted || !model.destructorBlocked) &&
+                           (hide == _list.hide.end() || !hide->second.count("__gc")));
     // How its objects are handed to script functions as arguments.
     std::string passing = "BORROWED";
     if (_list.lent.count(qualified))

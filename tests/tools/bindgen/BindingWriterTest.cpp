@@ -463,12 +463,16 @@ TEST_F(BindingWriterTest, AClassHandedOutByPointerMustHaveAnOwnerThatKeepsIt)
         error.clear();
     }
 
-    // A value pointing at a tracked class is watched under the objects it points at.
-    ASSERT_TRUE(generate("tracked Wheel\nowner Part Body\nhide Body findPart\nhide Car findPart\nhide Garage lend\n", OWNED_LIST,
-                         OWNED_HEADER))
+    // A value pointing at a tracked class is watched under the objects it points at; a tracked class keeps
+    // its collector, which gives back the lifeline its script objects hold.
+    ASSERT_TRUE(generate("tracked Wheel\nowner Part Body\nhide Body findPart\nhide Car findPart\nhide Garage lend\n"
+                         "hide Wheel __gc\nhide Part __gc\n",
+                         OWNED_LIST, OWNED_HEADER))
         << error;
     EXPECT_NE(std::string::npos, file("lua_Hit.h").find("static constexpr size_t TARGETS = 1;"));
     EXPECT_NE(std::string::npos, file("lua_Hit.h").find("objects[0] = self->wheel;"));
+    EXPECT_NE(std::string::npos, file("lua_Wheel.cpp").find("ScriptWrapper::collect<Wheel>"));
+    EXPECT_EQ(std::string::npos, file("lua_Part.cpp").find("ScriptWrapper::collect<Part>"));
 
     // An owner named where none is needed, or that is not bound, is reported.
     ASSERT_TRUE(generate("tracked Wheel\nowner Part process\nowner Body Garage\nowner Hit Truck\n", OWNED_LIST,
