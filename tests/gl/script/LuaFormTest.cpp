@@ -144,6 +144,20 @@ TEST_F(LuaFormTest, AStyleOrBatchItsOwnerLetsGoIsEmptyForTheScript)
     for (const auto& row : rows)
         EXPECT_EQ(row[2], runAsCall(row[1])) << row[0];
     lua("other = nil collectgarbage()");
+
+    // What an owner frees only as it goes keeps the owner's script object alive.
+    const std::string kept[][3] = {
+        {"a uniform of an effect the script let go",
+         "local u do u = Effect.createFromFile('res/shaders/sprite.vert', 'res/shaders/sprite.frag')"
+         ":getUniform('u_projectionMatrix') end collectgarbage() note(u:getName(), u:getEffect() ~= nil)",
+         "u_projectionMatrix true;"},
+        {"the mesh batch of a sprite batch the script let go",
+         "local m do m = SpriteBatch.create('res/ui/default.png'):getMeshBatch() end collectgarbage() "
+         "note(m:getCapacity() > 0)",
+         "true;"},
+    };
+    for (const auto& row : kept)
+        EXPECT_EQ(row[2], runAsCall(row[1])) << row[0];
 }
 
 // A size variant of the theme's font (a font needs GL for its effect) is handed over: the font takes

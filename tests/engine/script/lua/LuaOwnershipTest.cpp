@@ -162,6 +162,7 @@ protected:
 TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
 {
     files.write("kept.properties", "inner one\n{\n    key = value\n}\n");
+    ASSERT_TRUE(writeWorld(files.path() + "world.gpb"));
     const Row rows[] = {
         {"a node of a collected scene",
          "local s = Scene.create('tmp') kept = s:addNode('car') s = nil collectgarbage() "
@@ -175,6 +176,12 @@ TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
          "kept = AIAgent.create():getStateMachine() collectgarbage() "
          "note(kept:getActiveState():getId() == '', kept:getAgent():isEnabled())",
          "true false;"},
+        {"a part of a collected mesh",
+         "kept = Bundle.create('world.gpb'):loadMesh('triangle'):getPart(0) collectgarbage() note(kept:getIndexCount())",
+         "3;"},
+        {"a patch of a collected terrain",
+         "kept = Terrain.create(HeightField.create(3, 3)):getPatch(0) collectgarbage() note(kept:getMaterialCount())",
+         "1;"},
         {"a node handed to a script function",
          "local s = Scene.create('v') s:addNode('visited') "
          "function keep(n) kept = n return true end s:visit('keep') s = nil collectgarbage() note(kept:getId())",
