@@ -400,7 +400,7 @@ TEST_F(LuaOwnershipTest, ACloneContextHoldsWhatItMaps)
                                                      "ctx:registerClonedAnimation(moving('a'), moving('b')) end "
                                                      "collectgarbage()",
          ""},
-        {"the skins waiting for their joints are the cloning's own", "note(NodeCloneContext.deferSkinJoints)",
+        {"the skins waiting for their joints are the cloning's own", "note(NodeCloneContext.new().deferSkinJoints)",
          "nil;"},
     };
     check(rows, sizeof(rows) / sizeof(rows[0]));
@@ -432,7 +432,8 @@ TEST_F(LuaOwnershipTest, AModelsSkinGoesWithTheNextSkinItIsGiven)
          "local m = model() local s = MeshSkin.new():cloneForContext(NodeCloneContext.new()) m:assignSkin(s) "
          "note(m:getSkin() ~= nil) s:getJointCount()",
          "true;error " + empty + ";"},
-        {"a skin's palette, which its joints reallocate", "note(MeshSkin.getMatrixPalette)", "nil;"},
+        {"a skin's palette, which its joints reallocate, and a joint's list of its skins",
+         "local j = Joint.create('j') note(MeshSkin.new().getMatrixPalette, j.joinSkin, j.leaveSkin)", "nil nil nil;"},
     };
     check(rows);
 }
