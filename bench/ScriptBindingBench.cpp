@@ -6,14 +6,22 @@
 // itself through luaL_checkudata, the argument's metatable against the
 // class's, the call, a number pushed); Node:getId takes none (a string
 // pushed). Each benchmark iteration runs a compiled Lua loop of 1,000 calls.
+//
+// Freeing collision objects while a script keeps many collision pairs (of
+// other objects), beside freeing them with none kept: what a script keeps
+// of an object goes with it, and a free costs only what it clears.
 #include "BenchGame.h"
 #include "math/Vector3.h"
+#include "physics/PhysicsCollisionShape.h"
 #include "scene/Node.h"
 #include "script/ScriptController.h"
 #include "script/ScriptUtil.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
+
+#include <string>
+#include <vector>
 
 using namespace gameplay;
 
@@ -133,5 +141,59 @@ void BM_ScriptNodeGetId_LuaApi(benchmark::State& state)
     runLoop(state, "loopRawGetId");
 }
 BENCHMARK(BM_ScriptNodeGetId_LuaApi);
+
+constexpr int FREED_OBJECTS = 1000;
+constexpr int KEPT_PAIRS = 100000;
+
+// Each iteration frees FREED_OBJECTS nodes with a ghost object each (made outside the timing) while the
+// script keeps keptPairs collision pairs of two other objects.
+void freeCollisionObjects(benchmark::State& state, int keptPairs)
+{
+    lua_State* lua = bench::headlessGame()->getScriptController()->getLuaState();
+    const std::string keep =
+        "local a, b = Node.create('a'), Node.create('b') a:setTranslation(0, 100, 0) b:setTranslation(0, 200, 0) "
+        "keptNodes = {a, b} keptPairs = {} "
+        "for _, n in ipairs(keptNodes) do n:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)) end "
+        "local objectA, objectB = a:getCollisionObject(), b:getCollisionObject() "
+        "for i = 1, " +
+        std::to_string(keptPairs) + " do keptPairs[i] = PhysicsCollisionObject.CollisionPair.new(objectA, objectB) end";
+    if (luaL_dostring(lua, keep.c_str()) != LUA_OK)
+    {
+        state.SkipWithError(lua_tostring(lua, -1));
+        lua_pop(lua, 1);
+        return;
+    }
+    std::vector<Node*> nodes(FREED_OBJECTS);
+    const PhysicsCollisionShape::Definition sphere = PhysicsCollisionShape::sphere(1.0f);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        // Apart from each other, so the world has no overlapping pairs to clean up.
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            Node*& node = nodes[i];
+            node = Node::create("freed");
+            node->setTranslation(static_cast<float>(i % 32) * 4.0f, 0.0f, static_cast<float>(i / 32) * 4.0f);
+            node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, sphere);
+        }
+        state.ResumeTiming();
+        for (Node* node : nodes)
+            node->release();
+    }
+    state.SetItemsProcessed(state.iterations() * FREED_OBJECTS);
+    luaL_dostring(lua, "keptNodes = nil keptPairs = nil collectgarbage()");
+}
+
+void BM_FreeCollisionObjectsWithKeptPairs(benchmark::State& state)
+{
+    freeCollisionObjects(state, KEPT_PAIRS);
+}
+BENCHMARK(BM_FreeCollisionObjectsWithKeptPairs)->Unit(benchmark::kMicrosecond);
+
+void BM_FreeCollisionObjects(benchmark::State& state)
+{
+    freeCollisionObjects(state, 0);
+}
+BENCHMARK(BM_FreeCollisionObjects)->Unit(benchmark::kMicrosecond);
 
 }

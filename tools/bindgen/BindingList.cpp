@@ -128,6 +128,10 @@ bool readBindingList(const std::string& listText, const std::string& annotationT
             for (const std::string& name : rest(1))
                 names.insert(name);
         }
+        else if (verb == "owner" && words.size() == 3)
+        {
+            list.owners[words[1]] = words[2];
+        }
         else if (verb == "takes" && words.size() >= 3 && words[1].find("::") != std::string::npos)
         {
             for (const std::string& name : rest(2))

@@ -28,7 +28,9 @@ namespace bindgen
  *                               the constructor)
  *     own CLASS NAME...         of the names the class adds to its bases',
  *                               only these
- *     hide CLASS NAME...        names the class does not show ("__gc": no collector)
+ *     hide CLASS NAME...        names the class does not show ("__gc": no collector,
+ *                               but for a tracked class, whose script objects
+ *                               give back its lifeline through it)
  *     fixed CLASS::METHOD VALUE...  the last parameters take these values;
  *                               scripts pass the others
  *     keeps CLASS::METHOD...    the function keeps the pointers it is given:
@@ -52,6 +54,16 @@ namespace bindgen
  *                               lifeline when it does (ScriptLifeline): their
  *                               script objects are emptied, and the pointer
  *                               fields of values a script owns are cleared
+ *     owner CLASS OWNER         objects of the class (and of the classes
+ *                               derived from it) live as long as the OWNER
+ *                               that hands them out, which frees them in its
+ *                               destructor and nowhere else: only members of
+ *                               OWNER (or of a class derived from it) may
+ *                               hand them out, and the borrowed script object
+ *                               keeps OWNER's alive. OWNER "process": they
+ *                               outlive every script state (the game, whose
+ *                               destructor closes the state first), so any
+ *                               function may hand them out
  *     reads CLASS::METHOD NAME COUNT   (METHOD "new": the constructor)
  *                               the call reads COUNT elements of the array
  *                               parameter NAME: the script must give at
@@ -74,6 +86,11 @@ namespace bindgen
  * function's parameters (a parameter the script left out stands for its
  * default) and self, the object, for a member.
  *
+ * Every class a bound function hands out by pointer or reference (a result
+ * or field that is not owned, of a class that is neither reference-counted
+ * nor copied by value) must be tracked, have an owner, or not be handed out
+ * (its functions hidden): the writer refuses the bindings otherwise.
+ *
  * '#' starts a comment. CLASS is the qualified native name ("Theme::Style").
  */
 struct BindingList
@@ -95,6 +112,8 @@ struct BindingList
     std::set<std::string> gives;
     std::set<std::string> lent;
     std::set<std::string> tracked;
+    // Class to the class that owns its objects.
+    std::map<std::string, std::string> owners;
     std::set<std::string> needs;
     // Function to parameter to the count expression.
     std::map<std::string, std::map<std::string, std::string>> reads;

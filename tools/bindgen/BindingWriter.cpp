@@ -177,6 +177,14 @@ private:
 
     void addEntries(const std::string& qualified, const Candidate& candidate, Wrapper& wrapper, Uses& uses,
                     std::vector<std::string>& skipped);
+    /** Notes a member of the bound class qualified whose result (wrapped as wrap) lends an object to scripts. */
+    void noteHandedOut(const std::string& qualified, const Member& member, const std::string& wrap);
+    /** The owner annotation that covers qualified (its own or a base's); null when none. */
+    const std::pair<const std::string, std::string>* ownerOf(const std::string& qualified) const;
+    /** Whether derived is base or derives from it. */
+    bool isOrDerives(const std::string& derived, const std::string& base) const;
+    /** False with error set when a class handed out is not classified, or handed out where its owner cannot keep it. */
+    bool checkOwners(std::string& error);
 
     void writeClass(const std::string& qualified);
     void writeEnum(const EnumModel& model);
@@ -199,6 +207,9 @@ private:
     std::set<std::string> _givesUsed;
     // "Class::method name" for reads, writes and index.
     std::set<std::string> _sizedUsed;
+    // Classes handed out by pointer or reference (borrowed), to the functions that hand them out (qualified by
+    // the class they are bound on, which the borrowed object keeps alive; "static" before a static one).
+    std::map<std::string, std::set<std::pair<std::string, std::string>>> _handedOut;
 };
 
 bool Writer::isValueClass(const std::string& qualified) const
@@ -258,6 +269,7 @@ std::string Writer::trackingMembers(const std::string& qualified) const
     }
     // Fields that point at tracked objects, in a value a script owns, forget the objects that go.
     std::vector<std::string> clears;
+    std::vector<std::string> targets;
     for (const Member& member : findClass(qualified)->members)
     {
         const TypeRef& type = member.result;
@@ -271,6 +283,7 @@ std::string Writer::trackingMembers(const std::string& qualified) const
         const std::string address =
             fieldRoot == type.name ? field : "static_cast<const " + fieldRoot + "*>(" + field + ")";
         clears.push_back("        if (" + address + " == object)\n            " + field + " = nullptr;\n");
+        targets.push_back(address);
     }
     if (!clears.empty())
     {
@@ -278,6 +291,12 @@ std::string Writer::trackingMembers(const std::string& qualified) const
         members << "    static void forget(" << qualified << "* self, const void* object)\n    {\n";
         for (const std::string& clear : clears)
             members << clear;
+        members << "    }\n";
+        members << "    // The objects those fields point at, as their lifelines know them: the value is watched under each.\n";
+        members << "    static constexpr size_t TARGETS = " << targets.size() << ";\n";
+        members << "    static void targets(const " << qualified << "* self, const void** objects)\n    {\n";
+        for (size_t i = 0; i < targets.size(); ++i)
+            members << "        objects[" << i << "] = " << targets[i] << ";\n";
         members << "    }\n";
     }
     return members.str();
@@ -419,6 +438,77 @@ bool Writer::bindResult(const TypeRef& type, std::string& wrap, Uses& uses, std:
     }
 }
 
+void Writer::noteHandedOut(const std::string& qualified, const Member& member, const std::string& wrap)
+{
+    const TypeRef& type = member.result;
+    const bool borrowed = wrap == "%" || wrap == "&%";
+    if (!borrowed || type.base != TypeRef::RECORD || !isBoundClass(type.name) ||
+        (type.pointers == 0 && (!type.reference || isValueClass(type.name))))
+        return;
+    const bool isStatic = member.kind == Member::STATIC_METHOD || member.kind == Member::STATIC_FIELD;
+    const std::string giver = (member.owner.empty() ? "" : member.owner + "::") + member.name;
+    _handedOut[type.name].insert({isStatic || qualified.empty() ? "static" : qualified, giver});
+}
+
+const std::pair<const std::string, std::string>* Writer::ownerOf(const std::string& qualified) const
+{
+    std::vector<std::string> classes{qualified};
+    ancestors(qualified, classes);
+    for (const std::string& name : classes)
+    {
+        const auto found = _list.owners.find(name);
+        if (found != _list.owners.end())
+            return &*found;
+    }
+    return nullptr;
+}
+
+bool Writer::isOrDerives(const std::string& derived, const std::string& base) const
+{
+    std::vector<std::string> classes{derived};
+    ancestors(derived, classes);
+    return std::find(classes.begin(), classes.end(), base) != classes.end();
+}
+
+bool Writer::checkOwners(std::string& error)
+{
+    std::vector<std::string> problems;
+    for (const auto& handed : _handedOut)
+    {
+        const std::string& name = handed.first;
+        if (derivesFromRef(name) || !trackedRoot(name).empty())
+            continue;
+        const auto* owner = ownerOf(name);
+        std::set<std::string> refused;
+        for (const auto& giver : handed.second)
+        {
+            // The borrowed object keeps alive the object it was asked of: that must be its owner. What the
+            // process owns outlives the script state, so it may come from anywhere.
+            if (owner && (owner->second == "process" ||
+                          (giver.first != "static" && isOrDerives(giver.first, owner->second))))
+                continue;
+            refused.insert(giver.second + (giver.first == "static" ? " (static)" : ""));
+        }
+        if (refused.empty())
+            continue;
+        std::string givers;
+        for (const std::string& giver : refused)
+            givers += (givers.empty() ? "" : ", ") + giver;
+        if (!owner)
+            problems.push_back("class " + name + " is handed out by " + givers +
+                               " but has no owner: mark it tracked, name its owner, or hide those functions");
+        else
+            problems.push_back("class " + name + " is owned by " + owner->second + " but handed out by " + givers +
+                               ", which cannot keep its owner alive");
+    }
+    if (problems.empty())
+        return true;
+    error = "objects handed to scripts with no owner that keeps them:";
+    for (const std::string& problem : problems)
+        error += "\n  " + problem;
+    return false;
+}
+
 Writer::MemberMap Writer::scriptMembers(const std::string& qualified) const
 {
     MemberMap members;
@@ -510,6 +600,7 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         std::string expression = wrap;
         expression.replace(expression.find('%'), 1, target);
         addEntry("[](" + self + ") { return " + expression + "; }", "");
+        noteHandedOut(qualified, member, wrap);
         Parameter value;
         value.name = "value";
         value.type = member.result;
@@ -604,6 +695,8 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
               (member.result.base == TypeRef::CHAR && !member.result.constTarget)) &&
              _list.isOwned(full, member.kind == Member::STATIC_METHOD))
         wrap = "ScriptWrapper::owned(%)";
+    if (member.kind != Member::CONSTRUCTOR)
+        noteHandedOut(qualified, member, wrap);
     uses.classes.insert(memberUses.classes.begin(), memberUses.classes.end());
     uses.enums.insert(memberUses.enums.begin(), memberUses.enums.end());
 
@@ -725,9 +818,11 @@ void Writer::writeClass(const std::string& qualified)
     // An object of a polymorphic class may be reference-counted through a derived class.
     const bool counted = derivesFromRef(qualified) || model.hasVirtuals;
     // The collector goes only when hidden: owned objects must still be released, and a counted
-    // object's references are held by the script object.
-    const bool collects = (counted || !model.destructorBlocked) &&
-                          (hide == _list.hide.end() || !hide->second.count("__gc"));
+    // object's references are held by the script object. A tracked object's script objects hold its
+    // lifeline, which only the collector gives back: they keep it, hidden or not.
+    const bool collects = !trackedRoot(qualified).empty() ||
+                          ((counted || !model.destructorBlocked) &&
+                           (hide == _list.hide.end() || !hide->second.count("__gc")));
     // How its objects are handed to script functions as arguments.
     std::string passing = "BORROWED";
     if (_list.lent.count(qualified))
@@ -1129,6 +1224,11 @@ bool Writer::write(std::string& error)
         writeEnum(_model.enums.at(name));
     writeGlobal();
     writeAll();
+    if (!checkOwners(error))
+    {
+        _bindings.files.clear();
+        return false;
+    }
 
     // Annotations that name what is not bound, so stale ones are seen.
     for (const auto* views : {&_list.only, &_list.own, &_list.hide})
@@ -1172,6 +1272,16 @@ bool Writer::write(std::string& error)
             if (!isBoundClass(name))
                 report(std::string("annotation ") + classList.says + name + ", which is not bound");
         }
+    }
+    for (const auto& owner : _list.owners)
+    {
+        if (!isBoundClass(owner.first))
+            report("annotation names the owner of class " + owner.first + ", which is not bound");
+        else if (derivesFromRef(owner.first) || !trackedRoot(owner.first).empty())
+            report("annotation names the owner of class " + owner.first + ", which is " +
+                   (derivesFromRef(owner.first) ? "reference-counted" : "tracked") + ": it needs none");
+        if (owner.second != "process" && !isBoundClass(owner.second))
+            report("annotation says class " + owner.first + " is owned by " + owner.second + ", which is not bound");
     }
     for (const auto* sized : {&_list.reads, &_list.writes, &_list.index})
     {

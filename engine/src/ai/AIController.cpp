@@ -4,6 +4,7 @@
 #include "ai/AIMessage.h"
 #include "app/Game.h"
 #include "core/Logger.h"
+#include "script/ScriptLifeline.h"
 
 #include <cstring>
 
@@ -16,6 +17,8 @@ AIController::AIController() : _paused(false), _firstMessage(nullptr), _firstAge
 
 AIController::~AIController()
 {
+    // The shutdown frees it, also while a script that holds it still runs.
+    ScriptLifeline::cut(this);
     // A game deleted without its shutdown never finalized the controller;
     // agents must not be left pointing at a list that is gone.
     clear();

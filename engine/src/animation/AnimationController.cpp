@@ -3,6 +3,7 @@
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
 #include "scene/Transform.h"
+#include "script/ScriptLifeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,11 @@ AnimationController::AnimationController()
 {
 }
 
-AnimationController::~AnimationController() = default;
+AnimationController::~AnimationController()
+{
+    // The shutdown frees it, also while a script that holds it still runs.
+    ScriptLifeline::cut(this);
+}
 
 void AnimationController::initialize()
 {

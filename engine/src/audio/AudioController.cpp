@@ -4,6 +4,7 @@
 #include "audio/AudioSource.h"
 #include "app/Game.h"
 #include "audio/openal.h"
+#include "script/ScriptLifeline.h"
 
 #include <cstdlib>
 
@@ -24,6 +25,8 @@ AudioController::AudioController()
 
 AudioController::~AudioController()
 {
+    // The shutdown frees it, also while a script that holds it still runs.
+    ScriptLifeline::cut(this);
     _playingSources.clear();
     delete _device;
 }

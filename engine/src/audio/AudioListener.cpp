@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "scene/Node.h"
+#include "script/ScriptLifeline.h"
 
 namespace gameplay
 {
@@ -13,6 +14,8 @@ AudioListener::AudioListener()
 
 AudioListener::~AudioListener()
 {
+    // The shutdown frees it, also while a script that holds it still runs.
+    ScriptLifeline::cut(this);
     setCamera(nullptr);
 }
 

@@ -2,6 +2,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/MemoryStream.h"
+#include "script/ScriptLifeline.h"
 
 #include <algorithm>
 #include <cctype>
@@ -146,6 +147,8 @@ Properties::Properties(Stream* stream, const char* name, const char* id, const c
 
 Properties::~Properties()
 {
+    // A namespace goes with its file, the game's configuration with the shutdown.
+    ScriptLifeline::cut(this);
     deleteChildren();
 }
 

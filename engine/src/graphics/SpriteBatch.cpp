@@ -7,6 +7,7 @@
 #include "graphics/MaterialParameter.h"
 #include "graphics/MeshBatch.h"
 #include "graphics/VertexFormat.h"
+#include "script/ScriptLifeline.h"
 
 namespace gameplay
 {
@@ -47,6 +48,8 @@ SpriteBatch::SpriteBatch()
 
 SpriteBatch::~SpriteBatch()
 {
+    // A particle emitter frees its batch when it takes another texture.
+    ScriptLifeline::cut(this);
     // The mesh batch holds the material, whose pass holds the effect: it goes first.
     delete _batch;
     if (_sampler)

@@ -9,6 +9,7 @@
 #include "physics/PhysicsSetting.h"
 #include "physics/bullet.h"
 #include "scene/Node.h"
+#include "script/ScriptLifeline.h"
 
 namespace gameplay
 {
@@ -19,6 +20,8 @@ PhysicsConstraint::PhysicsConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b) :
 
 PhysicsConstraint::~PhysicsConstraint()
 {
+    // Either body frees it when it goes: what a script keeps of it is empty from now on.
+    ScriptLifeline::cut(this);
     if (_a)
         _a->removeConstraint(this);
     if (_b)

@@ -21,6 +21,7 @@
 #include "scene/HeightField.h"
 #include "scene/Node.h"
 #include "scene/Terrain.h"
+#include "script/ScriptLifeline.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -207,6 +208,8 @@ PhysicsController::PhysicsController()
 
 PhysicsController::~PhysicsController()
 {
+    // The shutdown frees it, also while a script that holds it still runs.
+    ScriptLifeline::cut(this);
     destroyWorld();
 }
 

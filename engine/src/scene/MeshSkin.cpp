@@ -5,6 +5,7 @@
 #include "scene/Joint.h"
 #include "scene/Model.h"
 #include "scene/NodeCloneContext.h"
+#include "script/ScriptLifeline.h"
 
 #include <cstring>
 
@@ -41,6 +42,8 @@ MeshSkin::MeshSkin()
 
 MeshSkin::~MeshSkin()
 {
+    // Its model frees it when it is given another skin.
+    ScriptLifeline::cut(this);
     releaseJoints();
     if (Node* node = _model ? _model->getNode() : nullptr)
         node->removeListener(&_modelNodeListener);

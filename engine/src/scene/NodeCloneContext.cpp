@@ -1,10 +1,59 @@
 #include "scene/NodeCloneContext.h"
 
+#include "animation/Animation.h"
 #include "scene/MeshSkin.h"
 #include "scene/Model.h"
+#include "scene/Node.h"
 
 namespace gameplay
 {
+
+namespace
+{
+
+// The keys are const for lookups; the context still holds a reference on each.
+void holdEntry(const Ref* object)
+{
+    if (object)
+        const_cast<Ref*>(object)->addRef();
+}
+
+void releaseEntry(const Ref* object)
+{
+    if (object)
+        const_cast<Ref*>(object)->release();
+}
+
+// Maps original to clone, holding both, and lets go of what the entry held before.
+template <typename T>
+void remember(std::map<const T*, T*>& entries, const T* original, T* clone)
+{
+    holdEntry(original);
+    holdEntry(clone);
+    const auto found = entries.find(original);
+    if (found == entries.end())
+    {
+        entries.emplace(original, clone);
+        return;
+    }
+    T* previous = found->second;
+    found->second = clone;
+    releaseEntry(original);
+    releaseEntry(previous);
+}
+
+template <typename T>
+void forgetAll(std::map<const T*, T*>& entries)
+{
+    for (const auto& entry : entries)
+    {
+        releaseEntry(entry.first);
+        releaseEntry(entry.second);
+    }
+    entries.clear();
+}
+
+}
 
 NodeCloneContext::NodeCloneContext() = default;
 
@@ -13,6 +62,8 @@ NodeCloneContext::~NodeCloneContext()
 {
     for (PendingSkin& pending : _pendingSkins)
         pending.copy->release();
+    forgetAll(_clonedAnimations);
+    forgetAll(_clonedNodes);
 }
 
 Animation* NodeCloneContext::findClonedAnimation(const Animation* animation)
@@ -23,7 +74,7 @@ Animation* NodeCloneContext::findClonedAnimation(const Animation* animation)
 
 void NodeCloneContext::registerClonedAnimation(const Animation* original, Animation* clone)
 {
-    _clonedAnimations[original] = clone;
+    remember(_clonedAnimations, original, clone);
 }
 
 Node* NodeCloneContext::findClonedNode(const Node* node)
@@ -34,7 +85,7 @@ Node* NodeCloneContext::findClonedNode(const Node* node)
 
 void NodeCloneContext::registerClonedNode(const Node* original, Node* clone)
 {
-    _clonedNodes[original] = clone;
+    remember(_clonedNodes, original, clone);
 }
 
 

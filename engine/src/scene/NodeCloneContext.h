@@ -14,9 +14,10 @@ class Node;
 
 /**
  * Maps what one cloning operation copied, so that attachments and animation
- * channels find the copies of the nodes and animations they refer to. Owns
- * neither keys nor values; it holds the copied models whose skins wait for
- * their joints.
+ * channels find the copies of the nodes and animations they refer to. It
+ * holds a reference on every key and value it maps (a script may keep a
+ * context after the copies it named were collected), and on the copied
+ * models whose skins wait for their joints.
  */
 class NodeCloneContext
 {
@@ -27,7 +28,7 @@ public:
     /** Null when source was not cloned. */
     Animation* findClonedAnimation(const Animation* animation);
 
-    /** Registering a key again replaces its copy. */
+    /** Registering a key again replaces its copy (and lets go of the one it held). */
     void registerClonedAnimation(const Animation* original, Animation* clone);
 
     /** Null when source was not cloned. */

@@ -1,6 +1,9 @@
 #include "script/ScriptLifeline.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace gameplay
 {
@@ -8,13 +11,22 @@ namespace gameplay
 namespace
 {
 
+// A watched value: how it forgets an object, and the objects it is listed under.
+struct Watch
+{
+    void (*forget)(void*, const void*);
+    std::vector<const void*> objects;
+};
+
 // Made on first use and never freed: an owner may cut a lifeline while the
 // process ends (a pad deleted after static destruction has begun).
 struct Lifelines
 {
     // The lifelines of the objects scripts have held, by the object's address; each holds its lifeline once.
     std::unordered_map<const void*, ScriptLifeline*> byObject;
-    std::unordered_map<void*, void (*)(void*, const void*)> watched;
+    std::unordered_map<void*, Watch> watched;
+    // The watched values that point at each object.
+    std::unordered_map<const void*, std::unordered_set<void*>> watchers;
 };
 
 Lifelines& lifelines()
@@ -44,6 +56,34 @@ void ScriptLifeline::release()
         delete this;
 }
 
+// Takes value off the lists of the objects it was listed under.
+static void unlist(Lifelines& all, void* value, const Watch& watch)
+{
+    for (const void* object : watch.objects)
+    {
+        const auto found = all.watchers.find(object);
+        if (found == all.watchers.end())
+            continue;
+        found->second.erase(value);
+        if (found->second.empty())
+            all.watchers.erase(found);
+    }
+}
+
+// Lists value under each object given, once.
+static void list(Lifelines& all, void* value, Watch& watch, const void* const* objects, size_t count)
+{
+    watch.objects.clear();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const void* object = objects[i];
+        if (!object || std::find(watch.objects.begin(), watch.objects.end(), object) != watch.objects.end())
+            continue;
+        watch.objects.push_back(object);
+        all.watchers[object].insert(value);
+    }
+}
+
 void ScriptLifeline::cut(const void* object)
 {
     Lifelines& all = lifelines();
@@ -58,18 +98,53 @@ void ScriptLifeline::cut(const void* object)
             lifeline->release();
         }
     }
-    for (const auto& value : all.watched)
-        value.second(value.first, object);
+    if (all.watchers.empty())
+        return;
+    const auto listed = all.watchers.find(object);
+    if (listed == all.watchers.end())
+        return;
+    // Taken out first: what forget does cannot change the list being walked.
+    const std::unordered_set<void*> values = std::move(listed->second);
+    all.watchers.erase(listed);
+    for (void* value : values)
+    {
+        const auto watched = all.watched.find(value);
+        if (watched == all.watched.end())
+            continue;
+        std::vector<const void*>& objects = watched->second.objects;
+        objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
+        watched->second.forget(value, object);
+    }
 }
 
-void ScriptLifeline::watch(void* value, void (*forget)(void*, const void*))
+void ScriptLifeline::watch(void* value, void (*forget)(void*, const void*), const void* const* objects,
+                           size_t count)
 {
-    lifelines().watched[value] = forget;
+    Lifelines& all = lifelines();
+    Watch& watch = all.watched[value];
+    unlist(all, value, watch);
+    watch.forget = forget;
+    list(all, value, watch, objects, count);
+}
+
+void ScriptLifeline::retarget(void* value, const void* const* objects, size_t count)
+{
+    Lifelines& all = lifelines();
+    const auto found = all.watched.find(value);
+    if (found == all.watched.end())
+        return;
+    unlist(all, value, found->second);
+    list(all, value, found->second, objects, count);
 }
 
 void ScriptLifeline::unwatch(void* value)
 {
-    lifelines().watched.erase(value);
+    Lifelines& all = lifelines();
+    const auto found = all.watched.find(value);
+    if (found == all.watched.end())
+        return;
+    unlist(all, value, found->second);
+    all.watched.erase(found);
 }
 
 }

@@ -1,6 +1,8 @@
 #ifndef GAMEPLAY_SCRIPTLIFELINE_H_
 #define GAMEPLAY_SCRIPTLIFELINE_H_
 
+#include <cstddef>
+
 namespace gameplay
 {
 
@@ -16,7 +18,9 @@ namespace gameplay
  * pointer into freed memory behind: at worst a lifeline is never released.
  *
  * Values a script owns that point at such objects (a collision pair) are
- * watched: cutting clears those pointers.
+ * watched, each listed under the objects it points at: cutting clears the
+ * pointers of the values listed under the object, and costs no more than
+ * what it clears.
  */
 class ScriptLifeline
 {
@@ -36,15 +40,25 @@ public:
     /**
      * The owner frees (or replaces) object: its script objects are empty from
      * now on, and the watched values that point at it forget it. Costs a
-     * test when no script ever held such an object.
+     * lookup, and one call of forget for each value listed under object.
      */
     static void cut(const void* object);
 
     /**
-     * Watches a value (a collision pair the script owns): cut calls
-     * forget(value, object), which clears the value's pointers to object.
+     * Watches a value (a collision pair the script owns) that points at the
+     * count objects given (nulls are skipped): cutting one of them calls
+     * forget(value, object), which clears the value's pointers to it.
+     * Watching a value again lists it under the objects given now.
      */
-    static void watch(void* value, void (*forget)(void* value, const void* object));
+    static void watch(void* value, void (*forget)(void* value, const void* object), const void* const* objects,
+                      size_t count);
+
+    /**
+     * After a call that may have changed what a value points at (a field
+     * set, a ray test's result written): lists a watched value under the
+     * objects given now. Nothing for a value not watched.
+     */
+    static void retarget(void* value, const void* const* objects, size_t count);
 
     /** Stops watching value; called before it is freed. */
     static void unwatch(void* value);

@@ -206,14 +206,38 @@ public:
     {
     };
 
-    /** Watches a value the script now owns, when its class keeps pointers to tracked objects. */
+    /**
+     * Watches a value the script now owns, when its class keeps pointers to
+     * tracked objects: it is listed under the objects it points at
+     * (ScriptClass<T>::targets).
+     */
     template <typename T>
     static void watch([[maybe_unused]] T* value)
     {
         if constexpr (Forgets<T>::value)
-            ScriptLifeline::watch(value, [](void* watched, const void* object) {
-                ScriptClass<T>::forget(static_cast<T*>(watched), object);
-            });
+        {
+            const void* objects[ScriptClass<T>::TARGETS];
+            ScriptClass<T>::targets(value, objects);
+            ScriptLifeline::watch(
+                value,
+                [](void* watched, const void* object) { ScriptClass<T>::forget(static_cast<T*>(watched), object); },
+                objects, ScriptClass<T>::TARGETS);
+        }
+    }
+
+    /** After a call that may have written into a watched value: lists it under what it points at now. */
+    template <typename T>
+    static void retarget([[maybe_unused]] T* value)
+    {
+        if constexpr (Forgets<std::remove_const_t<T>>::value)
+        {
+            if (!value)
+                return;
+            using Class = std::remove_const_t<T>;
+            const void* objects[ScriptClass<Class>::TARGETS];
+            ScriptClass<Class>::targets(value, objects);
+            ScriptLifeline::retarget(const_cast<Class*>(value), objects, ScriptClass<Class>::TARGETS);
+        }
     }
 
     /** The object's Ref: its own base, or for another polymorphic class the Ref it really is; else null. */
@@ -970,7 +994,14 @@ private:
     template <typename P, typename Holder>
     static void finish([[maybe_unused]] lua_State* state, [[maybe_unused]] const Holder& holder)
     {
-        if constexpr (kindOf<P>() == TAKEN)
+        if constexpr (kindOf<P>() == OBJECT_POINTER || kindOf<P>() == OBJECT)
+        {
+            // A value the call could write into may point at other tracked objects now.
+            using Target = std::remove_reference_t<std::remove_pointer_t<std::remove_reference_t<P>>>;
+            if constexpr (!std::is_const_v<Target>)
+                retarget(static_cast<Target*>(holder));
+        }
+        else if constexpr (kindOf<P>() == TAKEN)
         {
             if (holder.script)
                 ScriptUtil::handOver(holder.script);
@@ -1036,8 +1067,10 @@ private:
         {
             return self;
         }
-        static void finish(Class*)
+        static void finish(Class* self)
         {
+            // A member (a field set) may have pointed the value at other tracked objects.
+            retarget(self);
         }
     };
 

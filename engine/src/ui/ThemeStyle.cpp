@@ -2,6 +2,7 @@
 #include "core/Properties.h"
 #include "ui/FiniteNumber.h"
 #include "ui/ThemeStyleOverlay.h"
+#include "script/ScriptLifeline.h"
 
 #include <cstring>
 
@@ -46,6 +47,8 @@ Theme::Style::Style(const Style& copy)
 
 Theme::Style::~Style()
 {
+    // A control frees its own copy when it takes another style, a theme its styles when it goes.
+    ScriptLifeline::cut(this);
     for (Overlay*& overlay : _overlays)
     {
         if (overlay)

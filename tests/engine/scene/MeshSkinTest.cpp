@@ -195,7 +195,8 @@ TEST(MeshSkinTest, ACloneReusesTheRootNodeClonedInTheSameContext)
     context.registerClonedNode(skeleton, skeletonCopy);
     MeshSkin* copy = skin->cloneForContext(context);
     EXPECT_EQ(copy->getRootNode(), skeletonCopy);
-    EXPECT_EQ(skeletonCopy->getRefCount(), 2u);
+    // Held by the test, the context and the copy.
+    EXPECT_EQ(skeletonCopy->getRefCount(), 3u);
     Node* hipCopy = skeletonCopy->getFirstChild();
     EXPECT_EQ(copy->getRootJoint(), hipCopy);
     EXPECT_EQ(copy->getJointCount(), 3u);
@@ -211,7 +212,7 @@ TEST(MeshSkinTest, ACloneReusesTheRootNodeClonedInTheSameContext)
     skeletonCopy->translateX(1.0f);
     EXPECT_FALSE(copyHolder->boundsDirty());
     copyHolder->setModel(nullptr);
-    EXPECT_EQ(skeletonCopy->getRefCount(), 1u);
+    EXPECT_EQ(skeletonCopy->getRefCount(), 2u);
 
     // Not cloned yet: the copy gets a skeleton of its own.
     NodeCloneContext fresh;
@@ -221,7 +222,7 @@ TEST(MeshSkinTest, ACloneReusesTheRootNodeClonedInTheSameContext)
     EXPECT_NE(own, skeleton);
     EXPECT_EQ(fresh.findClonedNode(skeleton), own);
     EXPECT_STREQ(own->getId(), "skeleton");
-    EXPECT_EQ(own->getRefCount(), 1u) << "held by the skin alone";
+    EXPECT_EQ(own->getRefCount(), 2u) << "held by the skin and the context alone";
     EXPECT_EQ(copy->getJoint(2u), own->getFirstChild());
     EXPECT_NE(copy->getJoint(2u), hip);
     delete copy;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,59 @@ TEST_F(LuaFormTest, AClickReachesTheScriptsListeners)
     Platform::mouseEventInternal(Mouse::MOUSE_PRESS_LEFT_BUTTON, 50, 25, 0);
     EXPECT_EQ("", notes());
     EXPECT_EQ(std::vector<std::string>{"mouseEvent 0 50 25 0"}, mouseEvents());
+}
+
+// A style belongs to its theme, or to the control whose own copy it is; a
+// particle emitter's sprite batch to the emitter. Each may go while the
+// object the script asked still lives: what the script keeps is empty then.
+TEST_F(LuaFormTest, AStyleOrBatchItsOwnerLetsGoIsEmptyForTheScript)
+{
+    // A second theme of the same look: themes are cached by their file.
+    std::ifstream theme(files.path() + "res/ui/default.theme");
+    std::stringstream text;
+    text << theme.rdbuf();
+    files.write("res/ui/other.theme", text.str());
+    lua("other = Theme.create('res/ui/other.theme')");
+
+    const std::string styleEmpty = "error The 'Theme::Style' object is empty: it was released or handed over.;";
+    const std::string batchEmpty = "error The 'SpriteBatch' object is empty: it was released or handed over.;";
+    const std::string rows[][3] = {
+        {"a control's own style, after it took another",
+         "local b = Button.create('b', other:getStyle('Button')) b:setTextColor(Vector4.new(1, 0, 0, 1)) "
+         "local own = b:getStyle() note(own:getTheme() ~= nil) b:setStyle(other:getStyle('Label')) own:getTheme()",
+         "true;" + styleEmpty},
+        {"a theme's style, after the control that alone held the theme took another",
+         "local b do b = Button.create('b', Theme.create('res/ui/default.theme'):getStyle('Button')) end "
+         "collectgarbage() local kept = b:getStyle() note(kept:getTheme() ~= nil) "
+         "b:setStyle(other:getStyle('Button')) collectgarbage() kept:getTheme()",
+         "true;" + styleEmpty},
+        {"a theme's style, while the script holds the theme",
+         "local b = Button.create('b', other:getStyle('Button')) local kept = b:getStyle() "
+         "b:setStyle(other:getStyle('Label')) note(kept:getTheme() ~= nil)",
+         "true;"},
+        {"an emitter's batch, after the emitter took another texture",
+         "local e = ParticleEmitter.create('res/ui/default.png', 'BLEND_ADDITIVE', 10) local batch = e:getSpriteBatch() "
+         "note(batch:getSampler() ~= nil) e:setTexture('res/ui/default.png', 'BLEND_OPAQUE') "
+         "note(e:getSpriteBatch():getSampler() ~= nil) batch:getSampler()",
+         "true;true;" + batchEmpty},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row[2], runAsCall(row[1])) << row[0];
+    lua("other = nil collectgarbage()");
+
+    // What an owner frees only as it goes keeps the owner's script object alive.
+    const std::string kept[][3] = {
+        {"a uniform of an effect the script let go",
+         "local u do u = Effect.createFromFile('res/shaders/sprite.vert', 'res/shaders/sprite.frag')"
+         ":getUniform('u_projectionMatrix') end collectgarbage() note(u:getName(), u:getEffect() ~= nil)",
+         "u_projectionMatrix true;"},
+        {"the mesh batch of a sprite batch the script let go",
+         "local m do m = SpriteBatch.create('res/ui/default.png'):getMeshBatch() end collectgarbage() "
+         "note(m:getCapacity() > 0)",
+         "true;"},
+    };
+    for (const auto& row : kept)
+        EXPECT_EQ(row[2], runAsCall(row[1])) << row[0];
 }
 
 // A size variant of the theme's font (a font needs GL for its effect) is handed over: the font takes

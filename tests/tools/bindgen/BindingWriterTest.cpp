@@ -112,11 +112,11 @@ function compare
 class BindingWriterTest : public ::testing::Test
 {
 protected:
-    // Generates from HEADER with the annotations; false with error set when it fails.
-    bool generate(const std::string& annotations, const std::string& list = LIST)
+    // Generates from the header with the annotations; false with error set when it fails.
+    bool generate(const std::string& annotations, const std::string& list = LIST, const char* text = HEADER)
     {
         bindings = bindgen::Bindings();
-        const std::string header = dir.write("engine/src/engine.h", HEADER);
+        const std::string header = dir.write("engine/src/engine.h", text);
         bindgen::BindingList bindingList;
         bindgen::HeaderModel model;
         const std::string root = dir.path() + "engine/src";
@@ -364,6 +364,124 @@ TEST_F(BindingWriterTest, OutputDependsOnlyOnTheHeadersAndTheList)
         EXPECT_EQ(0u, entry.second.find(bindgen::GENERATED_LINE)) << entry.first;
     }
     EXPECT_NE(std::string::npos, file("lua_Shape.h").find("#include \"engine.h\""));
+}
+
+// Objects handed out by pointer: parts of a body (not copied: their copy is
+// blocked), a wheel (polymorphic, not counted), a hit value pointing at a
+// wheel, from members of the body, of a class derived from it, of another
+// class and from a static.
+const char* const OWNED_HEADER = R"(
+namespace gameplay
+{
+class Ref
+{
+public:
+    void addRef();
+    void release();
+protected:
+    virtual ~Ref();
+};
+
+class Part
+{
+public:
+    Part(const Part&) = delete;
+    int size() const;
+};
+
+class Wheel
+{
+public:
+    virtual ~Wheel();
+    float radius() const;
+};
+
+struct Hit
+{
+    Wheel* wheel;
+    float distance;
+};
+
+class Body : public Ref
+{
+public:
+    Part* getPart(unsigned int index) const;
+    Part& getMainPart();
+    Wheel* getWheel() const;
+    Body* getParent() const;
+    static Part* findPart(const char* id);
+};
+
+class Car : public Body
+{
+public:
+    Part* getTrunk() const;
+};
+
+class Garage : public Ref
+{
+public:
+    Part* lend() const;
+};
+}
+)";
+
+const char* const OWNED_LIST = "class Body\nclass Car\nclass Garage\nclass Hit\nclass Part\nclass Ref\nclass Wheel\n";
+
+TEST_F(BindingWriterTest, AClassHandedOutByPointerMustHaveAnOwnerThatKeepsIt)
+{
+    const std::string unowned = "objects handed to scripts with no owner that keeps them:\n"
+                                "  class Part is handed out by Body::findPart (static), Body::getMainPart, "
+                                "Body::getPart, Car::getTrunk, Garage::lend but has no owner: mark it tracked, name "
+                                "its owner, or hide those functions\n"
+                                "  class Wheel is handed out by Body::getWheel, Hit::wheel but has no owner: mark it "
+                                "tracked, name its owner, or hide those functions";
+    const struct
+    {
+        const char* what;
+        const char* annotations;
+        std::string error;
+    } cases[] = {
+        {"nothing declared", "", unowned},
+        {"an owner that only some givers can keep",
+         "tracked Wheel\nowner Part Body\n",
+         "objects handed to scripts with no owner that keeps them:\n"
+         "  class Part is owned by Body but handed out by Body::findPart (static), Garage::lend, which cannot keep "
+         "its owner alive"},
+        {"the other givers hidden", "tracked Wheel\nowner Part Body\nhide Body findPart\nhide Car findPart\nhide Garage lend\n", ""},
+        {"an owner's base named", "tracked Wheel\nowner Part Ref\nhide Body findPart\nhide Car findPart\n", ""},
+        {"tracked, and owned results need none", "tracked Part\nowned Body::getWheel\nhide Hit wheel\n", ""},
+        {"what the process owns may come from anywhere", "owner Part process\nowner Wheel Body\nhide Hit wheel\n",
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.error.empty(), generate(c.annotations, OWNED_LIST, OWNED_HEADER)) << c.what;
+        EXPECT_EQ(c.error, error) << c.what;
+        // Nothing is written while a class is refused.
+        EXPECT_EQ(c.error.empty(), !bindings.files.empty()) << c.what;
+        error.clear();
+    }
+
+    // A value pointing at a tracked class is watched under the objects it points at; a tracked class keeps
+    // its collector, which gives back the lifeline its script objects hold.
+    ASSERT_TRUE(generate("tracked Wheel\nowner Part Body\nhide Body findPart\nhide Car findPart\nhide Garage lend\n"
+                         "hide Wheel __gc\nhide Part __gc\n",
+                         OWNED_LIST, OWNED_HEADER))
+        << error;
+    EXPECT_NE(std::string::npos, file("lua_Hit.h").find("static constexpr size_t TARGETS = 1;"));
+    EXPECT_NE(std::string::npos, file("lua_Hit.h").find("objects[0] = self->wheel;"));
+    EXPECT_NE(std::string::npos, file("lua_Wheel.cpp").find("ScriptWrapper::collect<Wheel>"));
+    EXPECT_EQ(std::string::npos, file("lua_Part.cpp").find("ScriptWrapper::collect<Part>"));
+
+    // An owner named where none is needed, or that is not bound, is reported.
+    ASSERT_TRUE(generate("tracked Wheel\nowner Part process\nowner Body Garage\nowner Hit Truck\n", OWNED_LIST,
+                         OWNED_HEADER))
+        << error;
+    EXPECT_TRUE(reported("annotation names the owner of class Body, which is reference-counted: it needs none"));
+    EXPECT_TRUE(reported("annotation says class Hit is owned by Truck, which is not bound"));
+    EXPECT_FALSE(generate("owner Part\n", OWNED_LIST, OWNED_HEADER));
+    EXPECT_EQ("annotation line 1: cannot read 'owner' with 1 words", error);
 }
 
 TEST(BindingListTest, PatternsMatchWithWildcards)

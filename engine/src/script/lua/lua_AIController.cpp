@@ -6,6 +6,11 @@
 namespace gameplay
 {
 
+static int lua_AIController__gc(lua_State* state)
+{
+    return ScriptWrapper::collect<AIController>(state, "lua_AIController__gc");
+}
+
 static int lua_AIController_findAgent(lua_State* state)
 {
     return ScriptWrapper::method<AIController>(state, "lua_AIController_findAgent",
@@ -27,7 +32,7 @@ void luaRegister_AIController()
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
-    ScriptUtil::registerClass("AIController", lua_members, nullptr, nullptr, lua_statics, {});
+    ScriptUtil::registerClass("AIController", lua_members, nullptr, lua_AIController__gc, lua_statics, {});
     ScriptUtil::setObjectHandling("AIController", ScriptWrapper::handling<AIController>(ScriptWrapper::HELD));
 }
 

@@ -16,6 +16,11 @@ struct ScriptClass<AIController>
 {
     static constexpr const char* NAME = "AIController";
     static constexpr const char* TYPE = "AIController";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const AIController* object)
+    {
+        return object;
+    }
 };
 
 }

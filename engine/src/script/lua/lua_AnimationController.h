@@ -16,6 +16,11 @@ struct ScriptClass<AnimationController>
 {
     static constexpr const char* NAME = "AnimationController";
     static constexpr const char* TYPE = "AnimationController";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const AnimationController* object)
+    {
+        return object;
+    }
 };
 
 }

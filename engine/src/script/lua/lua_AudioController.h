@@ -16,6 +16,11 @@ struct ScriptClass<AudioController>
 {
     static constexpr const char* NAME = "AudioController";
     static constexpr const char* TYPE = "AudioController";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const AudioController* object)
+    {
+        return object;
+    }
 };
 
 }

@@ -35,12 +35,6 @@ static int lua_AudioListener_getGain(lua_State* state)
         [](AudioListener* self) { return self->getGain(); });
 }
 
-static int lua_AudioListener_getOrientation(lua_State* state)
-{
-    return ScriptWrapper::method<AudioListener>(state, "lua_AudioListener_getOrientation",
-        [](AudioListener* self) { return self->getOrientation(); });
-}
-
 static int lua_AudioListener_getOrientationForward(lua_State* state)
 {
     return ScriptWrapper::method<AudioListener>(state, "lua_AudioListener_getOrientationForward",
@@ -110,7 +104,6 @@ void luaRegister_AudioListener()
         {"cameraChanged", lua_AudioListener_cameraChanged},
         {"getCamera", lua_AudioListener_getCamera},
         {"getGain", lua_AudioListener_getGain},
-        {"getOrientation", lua_AudioListener_getOrientation},
         {"getOrientationForward", lua_AudioListener_getOrientationForward},
         {"getOrientationUp", lua_AudioListener_getOrientationUp},
         {"getPosition", lua_AudioListener_getPosition},

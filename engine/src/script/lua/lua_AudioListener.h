@@ -16,6 +16,11 @@ struct ScriptClass<AudioListener>
 {
     static constexpr const char* NAME = "AudioListener";
     static constexpr const char* TYPE = "AudioListener";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const AudioListener* object)
+    {
+        return object;
+    }
 };
 
 }

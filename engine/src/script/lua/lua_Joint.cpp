@@ -10,7 +10,6 @@
 #include "script/lua/lua_Form.h"
 #include "script/lua/lua_Light.h"
 #include "script/lua/lua_Matrix.h"
-#include "script/lua/lua_MeshSkin.h"
 #include "script/lua/lua_Model.h"
 #include "script/lua/lua_Node.h"
 #include "script/lua/lua_NodeType.h"
@@ -503,18 +502,6 @@ static int lua_Joint_isStatic(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_isStatic",
         [](Joint* self) { return self->isStatic(); });
-}
-
-static int lua_Joint_joinSkin(lua_State* state)
-{
-    return ScriptWrapper::method<Joint>(state, "lua_Joint_joinSkin",
-        [](Joint* self, MeshSkin* skin) { self->joinSkin(skin); });
-}
-
-static int lua_Joint_leaveSkin(lua_State* state)
-{
-    return ScriptWrapper::method<Joint>(state, "lua_Joint_leaveSkin",
-        [](Joint* self, MeshSkin* skin) { self->leaveSkin(skin); });
 }
 
 static int lua_Joint_markBoundsDirty(lua_State* state)
@@ -1040,8 +1027,6 @@ void luaRegister_Joint()
         {"isActive", lua_Joint_isActive},
         {"isActiveInHierarchy", lua_Joint_isActiveInHierarchy},
         {"isStatic", lua_Joint_isStatic},
-        {"joinSkin", lua_Joint_joinSkin},
-        {"leaveSkin", lua_Joint_leaveSkin},
         {"markBoundsDirty", lua_Joint_markBoundsDirty},
         {"release", lua_Joint_release},
         {"removeAllChildren", lua_Joint_removeAllChildren},

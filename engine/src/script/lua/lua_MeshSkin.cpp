@@ -6,7 +6,6 @@
 #include "script/lua/lua_Node.h"
 #include "script/lua/lua_NodeCloneContext.h"
 #include "script/lua/lua_Transform.h"
-#include "script/lua/lua_Vector4.h"
 
 namespace gameplay
 {
@@ -31,7 +30,7 @@ static int lua_MeshSkin_bindClonedJoints(lua_State* state)
 static int lua_MeshSkin_cloneForContext(lua_State* state)
 {
     return ScriptWrapper::method<MeshSkin>(state, "lua_MeshSkin_cloneForContext",
-        [](MeshSkin* self, NodeCloneContext& context) { return self->cloneForContext(context); });
+        [](MeshSkin* self, NodeCloneContext& context) { return ScriptWrapper::owned(self->cloneForContext(context)); });
 }
 
 static int lua_MeshSkin_getBindShape(lua_State* state)
@@ -57,12 +56,6 @@ static int lua_MeshSkin_getJointIndex(lua_State* state)
 {
     return ScriptWrapper::method<MeshSkin>(state, "lua_MeshSkin_getJointIndex",
         [](MeshSkin* self, Joint* joint) { return self->getJointIndex(joint); });
-}
-
-static int lua_MeshSkin_getMatrixPalette(lua_State* state)
-{
-    return ScriptWrapper::method<MeshSkin>(state, "lua_MeshSkin_getMatrixPalette",
-        [](MeshSkin* self) { return self->getMatrixPalette(); });
 }
 
 static int lua_MeshSkin_getMatrixPaletteSize(lua_State* state)
@@ -128,7 +121,6 @@ void luaRegister_MeshSkin()
         {"getJoint", lua_MeshSkin_getJoint},
         {"getJointCount", lua_MeshSkin_getJointCount},
         {"getJointIndex", lua_MeshSkin_getJointIndex},
-        {"getMatrixPalette", lua_MeshSkin_getMatrixPalette},
         {"getMatrixPaletteSize", lua_MeshSkin_getMatrixPaletteSize},
         {"getModel", lua_MeshSkin_getModel},
         {"getRootJoint", lua_MeshSkin_getRootJoint},

@@ -16,6 +16,11 @@ struct ScriptClass<MeshSkin>
 {
     static constexpr const char* NAME = "MeshSkin";
     static constexpr const char* TYPE = "MeshSkin";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const MeshSkin* object)
+    {
+        return object;
+    }
 };
 
 }

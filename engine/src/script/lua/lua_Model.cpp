@@ -23,7 +23,7 @@ static int lua_Model_addRef(lua_State* state)
 static int lua_Model_assignSkin(lua_State* state)
 {
     return ScriptWrapper::method<Model>(state, "lua_Model_assignSkin",
-        [](Model* self, MeshSkin* skin) { self->assignSkin(skin); });
+        [](Model* self, ScriptWrapper::Taken<MeshSkin> skin) { self->assignSkin(skin); });
 }
 
 static int lua_Model_clone(lua_State* state)

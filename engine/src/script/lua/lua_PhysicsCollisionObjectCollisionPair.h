@@ -24,6 +24,13 @@ struct ScriptClass<PhysicsCollisionObject::CollisionPair>
         if (self->objectB == object)
             self->objectB = nullptr;
     }
+    // The objects those fields point at, as their lifelines know them: the value is watched under each.
+    static constexpr size_t TARGETS = 2;
+    static void targets(const PhysicsCollisionObject::CollisionPair* self, const void** objects)
+    {
+        objects[0] = self->objectA;
+        objects[1] = self->objectB;
+    }
 };
 
 }

@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsConstraint>
 {
     static constexpr const char* NAME = "PhysicsConstraint";
     static constexpr const char* TYPE = "PhysicsConstraint";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsConstraint* object)
+    {
+        return object;
+    }
 };
 
 }

@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsController>
 {
     static constexpr const char* NAME = "PhysicsController";
     static constexpr const char* TYPE = "PhysicsController";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsController* object)
+    {
+        return object;
+    }
 };
 
 }

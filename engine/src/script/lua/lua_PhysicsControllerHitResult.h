@@ -22,6 +22,12 @@ struct ScriptClass<PhysicsController::HitResult>
         if (self->object == object)
             self->object = nullptr;
     }
+    // The objects those fields point at, as their lifelines know them: the value is watched under each.
+    static constexpr size_t TARGETS = 1;
+    static void targets(const PhysicsController::HitResult* self, const void** objects)
+    {
+        objects[0] = self->object;
+    }
 };
 
 }

@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsFixedConstraint>
 {
     static constexpr const char* NAME = "PhysicsFixedConstraint";
     static constexpr const char* TYPE = "PhysicsFixedConstraint";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsFixedConstraint* object)
+    {
+        return static_cast<const PhysicsConstraint*>(object);
+    }
 };
 
 }

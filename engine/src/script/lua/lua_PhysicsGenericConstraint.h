@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsGenericConstraint>
 {
     static constexpr const char* NAME = "PhysicsGenericConstraint";
     static constexpr const char* TYPE = "PhysicsGenericConstraint";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsGenericConstraint* object)
+    {
+        return static_cast<const PhysicsConstraint*>(object);
+    }
 };
 
 }

@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsHingeConstraint>
 {
     static constexpr const char* NAME = "PhysicsHingeConstraint";
     static constexpr const char* TYPE = "PhysicsHingeConstraint";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsHingeConstraint* object)
+    {
+        return static_cast<const PhysicsConstraint*>(object);
+    }
 };
 
 }

@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsSocketConstraint>
 {
     static constexpr const char* NAME = "PhysicsSocketConstraint";
     static constexpr const char* TYPE = "PhysicsSocketConstraint";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsSocketConstraint* object)
+    {
+        return static_cast<const PhysicsConstraint*>(object);
+    }
 };
 
 }

@@ -16,6 +16,11 @@ struct ScriptClass<PhysicsSpringConstraint>
 {
     static constexpr const char* NAME = "PhysicsSpringConstraint";
     static constexpr const char* TYPE = "PhysicsSpringConstraint";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const PhysicsSpringConstraint* object)
+    {
+        return static_cast<const PhysicsConstraint*>(object);
+    }
 };
 
 }

@@ -16,6 +16,11 @@ struct ScriptClass<Properties>
 {
     static constexpr const char* NAME = "Properties";
     static constexpr const char* TYPE = "Properties";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const Properties* object)
+    {
+        return object;
+    }
 };
 
 }

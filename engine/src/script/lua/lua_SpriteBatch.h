@@ -16,6 +16,11 @@ struct ScriptClass<SpriteBatch>
 {
     static constexpr const char* NAME = "SpriteBatch";
     static constexpr const char* TYPE = "SpriteBatch";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const SpriteBatch* object)
+    {
+        return object;
+    }
 };
 
 }

@@ -16,6 +16,11 @@ struct ScriptClass<Theme::Style>
 {
     static constexpr const char* NAME = "ThemeStyle";
     static constexpr const char* TYPE = "Theme::Style";
+    // Its owner may free it at any time: the script objects of it are emptied when it does.
+    static const void* tracked(const Theme::Style* object)
+    {
+        return object;
+    }
 };
 
 }

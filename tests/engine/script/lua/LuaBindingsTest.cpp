@@ -467,9 +467,14 @@ TEST_F(LuaBindingsTest, AIClassesShowTheirScriptViews)
         "AIAgent.Listener.__metatable == reg.AIAgentListener, AIState.Listener.__metatable == reg.AIStateListener, "
         "AIAgent.Listener.new, type(AIState.Listener.new)) "
         // What scripts do not see: the controller's frame calls, a message's delivery time and collector.
-        "note(reg.AIController.update, reg.AIController.__gc, AIController.new, reg.AIMessage.getDeliveryTime, "
-        "reg.AIMessage.__gc, reg.AIAgent.update, reg.AIState.enter)");
-    EXPECT_EQ("table table true true nil nil;nil nil nil nil nil nil nil;", notes());
+        "note(reg.AIController.update, AIController.new, reg.AIMessage.getDeliveryTime, "
+        "reg.AIMessage.__gc, reg.AIAgent.update, reg.AIState.enter) "
+        // The controller's collector (it is tracked) gives back what the script object holds, never the controller.
+        "local kept = Game.getInstance():getAIController() reg.AIController.__gc(kept) "
+        "local ok, e = pcall(kept.findAgent, kept, 'scout') note(ok, e, ai:findAgent('scout') ~= nil)");
+    EXPECT_EQ("table table true true nil nil;nil nil nil nil nil nil;false The 'AIController' object is empty: it "
+              "was released or handed over. true;",
+              notes());
 
     const struct
     {

@@ -162,6 +162,7 @@ protected:
 TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
 {
     files.write("kept.properties", "inner one\n{\n    key = value\n}\n");
+    ASSERT_TRUE(writeWorld(files.path() + "world.gpb"));
     const Row rows[] = {
         {"a node of a collected scene",
          "local s = Scene.create('tmp') kept = s:addNode('car') s = nil collectgarbage() "
@@ -175,6 +176,12 @@ TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
          "kept = AIAgent.create():getStateMachine() collectgarbage() "
          "note(kept:getActiveState():getId() == '', kept:getAgent():isEnabled())",
          "true false;"},
+        {"a part of a collected mesh",
+         "kept = Bundle.create('world.gpb'):loadMesh('triangle'):getPart(0) collectgarbage() note(kept:getIndexCount())",
+         "3;"},
+        {"a patch of a collected terrain",
+         "kept = Terrain.create(HeightField.create(3, 3)):getPatch(0) collectgarbage() note(kept:getMaterialCount())",
+         "1;"},
         {"a node handed to a script function",
          "local s = Scene.create('v') s:addNode('visited') "
          "function keep(n) kept = n return true end s:visit('keep') s = nil collectgarbage() note(kept:getId())",
@@ -304,9 +311,131 @@ TEST_F(LuaOwnershipTest, ACollisionObjectItsNodeFreesIsEmptyForTheScript)
         {"through a pair the script made",
          made + "local p = PhysicsCollisionObject.CollisionPair.new(co, co) " + swap + "note(p:objectA(), p:objectB())",
          "nil nil;"},
+        {"through a pair whose field the script set after making it",
+         made + "local p = PhysicsCollisionObject.CollisionPair.new(nil, nil) p:objectB(co) " + swap +
+             "note(p:objectA(), p:objectB())",
+         "nil nil;"},
+        {"through a pair pointed at another object, after the first one's node went",
+         made + "local p = PhysicsCollisionObject.CollisionPair.new(co, co) local m = Node.create('m') "
+                "m:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)) p:objectA(m:getCollisionObject()) "
+                "p:objectB(m:getCollisionObject()) n:release() note(p:objectA():getType()) m:release() "
+                "note(p:objectA(), p:objectB())",
+         "GHOST_OBJECT;nil nil;"},
+        {"through a hit result a ray test wrote",
+         "local s = Scene.create('s') local box = s:addNode('box') "
+         "box:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(2, 2, 2)), "
+         "PhysicsRigidBody.Parameters.new(0)) local hit = PhysicsController.HitResult.new() "
+         "note(Game.getInstance():getPhysicsController():rayTest(Ray.new(0, 10, 0, 0, -1, 0), 100, hit)) "
+         "box:setCollisionObject('NONE', PhysicsCollisionShape.sphere(1)) note(hit:object())",
+         "true;nil;"},
     };
     check(rows);
     lua("keptPair = nil");
+}
+
+TEST_F(LuaOwnershipTest, AConstraintGoesWithEitherOfItsBodies)
+{
+    // Two bodies on their own nodes, a and b; ra and rb their rigid bodies, let go of by the end of the block
+    // (a body keeps its node's script object alive).
+    lua("function twoBodies() "
+        "local a, b = Node.create('a'), Node.create('b') "
+        "for _, n in ipairs({a, b}) do n:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(), "
+        "PhysicsRigidBody.Parameters.new(1)) end "
+        "return a, b, a:getCollisionObject():asRigidBody(), b:getCollisionObject():asRigidBody() end "
+        "pc = Game.getInstance():getPhysicsController()");
+    const std::string swapA = "a:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)) ";
+    const std::string empty = " object is empty: it was released or handed over.;";
+    const BuiltRow rows[] = {
+        {"while both bodies live",
+         "local a, b, ra, rb = twoBodies() local c = pc:createFixedConstraint(ra, rb) note(c:isEnabled()) "
+         "c:setEnabled(false) note(c:isEnabled(), c:getBreakingImpulse() > 0)",
+         "true;false true;"},
+        {"after the first body's node took another",
+         "local a, b, ra, rb = twoBodies() local c = pc:createFixedConstraint(ra, rb) " + swapA + "c:isEnabled()",
+         "error The 'PhysicsFixedConstraint'" + empty},
+        {"after the second body's node dropped it",
+         "local a, b, ra, rb = twoBodies() "
+         "local c = pc:createHingeConstraint(ra, Quaternion.identity(), Vector3.zero(), rb) "
+         "b:setCollisionObject('NONE', PhysicsCollisionShape.sphere(1)) c:setLimits(0, 1)",
+         "error The 'PhysicsHingeConstraint'" + empty},
+        {"after the first body's node went",
+         "local a, b, ra, rb = twoBodies() local c = pc:createSocketConstraint(ra, rb) ra = nil a:release() "
+         "c:setEnabled(false)",
+         "error The 'PhysicsSocketConstraint'" + empty},
+        {"after the second body's node was collected",
+         "local c do local a, b, ra, rb = twoBodies() c = pc:createSpringConstraint(ra, Quaternion.identity(), "
+         "Vector3.zero(), rb, Quaternion.identity(), Vector3.zero()) keptA = a end collectgarbage() "
+         "c:getBreakingImpulse()",
+         "error The 'PhysicsSpringConstraint'" + empty},
+        {"of one body, as its base class, after its node took another",
+         "local a, b, ra, rb = twoBodies() local c = pc:createGenericConstraint(ra) convert(c, 'PhysicsConstraint') " +
+             swapA + "c:isEnabled()",
+         "error The 'PhysicsConstraint'" + empty},
+    };
+    check(rows);
+    lua("keptA = nil pc = nil");
+}
+
+TEST_F(LuaOwnershipTest, ACloneContextHoldsWhatItMaps)
+{
+    lua("function moving(id) return Node.create(id):createAnimationFromTo(id, Transform.ANIMATE_TRANSLATE_X(), {0}, "
+        "{1}, 'LINEAR', 1000) end");
+    const Row rows[] = {
+        {"a node's copy, after the script let it go",
+         "local ctx = NodeCloneContext.new() local a = Node.create('a') "
+         "do ctx:registerClonedNode(a, Node.create('copy')) end collectgarbage() "
+         "note(ctx:findClonedNode(a):getId(), ctx:findClonedNode(Node.create('other')))",
+         "copy nil;"},
+        {"a node's copy replaced",
+         "local ctx = NodeCloneContext.new() local a = Node.create('a') ctx:registerClonedNode(a, Node.create('one')) "
+         "ctx:registerClonedNode(a, Node.create('two')) collectgarbage() note(ctx:findClonedNode(a):getId())",
+         "two;"},
+        {"an animation's copy, after the script let it and its node go",
+         "local ctx = NodeCloneContext.new() local a = moving('a') "
+         "do ctx:registerClonedAnimation(a, moving('copy')) end collectgarbage() "
+         "note(ctx:findClonedAnimation(a):getId())",
+         "copy;"},
+        {"a key and a copy let go with the context", "do local ctx = NodeCloneContext.new() "
+                                                     "ctx:registerClonedNode(Node.create('a'), Node.create('b')) "
+                                                     "ctx:registerClonedAnimation(moving('a'), moving('b')) end "
+                                                     "collectgarbage()",
+         ""},
+        {"the skins waiting for their joints are the cloning's own", "note(NodeCloneContext.new().deferSkinJoints)",
+         "nil;"},
+    };
+    check(rows, sizeof(rows) / sizeof(rows[0]));
+}
+
+TEST_F(LuaOwnershipTest, AModelsSkinGoesWithTheNextSkinItIsGiven)
+{
+    ASSERT_TRUE(writeWorld(files.path() + "world.gpb"));
+    lua("function model() return Model.create(Bundle.create('world.gpb'):loadMesh('triangle')) end");
+    const std::string empty = "The 'MeshSkin' object is empty: it was released or handed over.";
+    const BuiltRow rows[] = {
+        {"a skin the script made, given to a model",
+         "local m = model() local s = MeshSkin.new() s:setJointCount(2) m:assignSkin(s) "
+         "note(m:getSkin():getJointCount()) s:getJointCount()",
+         "2;error " + empty + ";"},
+        {"a skin kept from its model, after the model took another",
+         "local m = model() m:assignSkin(MeshSkin.new()) local kept = m:getSkin() m:assignSkin(MeshSkin.new()) "
+         "kept:getJointCount()",
+         "error " + empty + ";"},
+        {"a skin kept from a model the script let go",
+         "local kept do local m = model() m:assignSkin(MeshSkin.new()) kept = m:getSkin() end collectgarbage() "
+         "note(kept:getJointCount(), kept:getModel() ~= nil)",
+         "0 true;"},
+        {"another model's skin",
+         "local m, other = model(), model() other:assignSkin(MeshSkin.new()) m:assignSkin(other:getSkin())",
+         "error Failed to convert parameter 1 to type 'MeshSkin': it is borrowed, and only the script's own objects "
+         "can be handed over.;"},
+        {"a skin cloned for a context, given to a model",
+         "local m = model() local s = MeshSkin.new():cloneForContext(NodeCloneContext.new()) m:assignSkin(s) "
+         "note(m:getSkin() ~= nil) s:getJointCount()",
+         "true;error " + empty + ";"},
+        {"a skin's palette, which its joints reallocate, and a joint's list of its skins",
+         "local j = Joint.create('j') note(MeshSkin.new().getMatrixPalette, j.joinSkin, j.leaveSkin)", "nil nil nil;"},
+    };
+    check(rows);
 }
 
 TEST_F(LuaOwnershipTest, ANodeThatTellsItsCallbacksAsItGoesIsLentToThem)
@@ -445,6 +574,15 @@ int shutDown(lua_State*)
     return 0;
 }
 
+// keep(text): what a script notes where the state it runs in is closing.
+std::string __kept;
+
+int keep(lua_State* state)
+{
+    __kept += std::string(luaL_checkstring(state, 1)) + ";";
+    return 0;
+}
+
 int afterShutdown(lua_State*)
 {
     __afterShutdown = true;
@@ -525,6 +663,30 @@ TEST_F(LuaOwnershipTest, AShutdownAScriptBeginsEndsTheFrameItRunsIn)
     // The audio controller's update and the render that follow are not run: their controllers are gone.
     EXPECT_EQ((std::vector<std::string>{"update 16", "finalize"}), game->take());
     EXPECT_EQ(Game::UNINITIALIZED, game->getState());
+}
+
+TEST_F(LuaOwnershipTest, WhatTheShutdownFreesIsEmptyForTheScriptThatBeganIt)
+{
+    // A native call may shut the game down while a script runs: the state closes when the script returns,
+    // but the controllers, the audio listener and the configuration go at once.
+    ScriptUtil::registerFunction("shutDown", shutDown);
+    ScriptUtil::registerFunction("keep", keep);
+    __kept.clear();
+    lua("function uses(g) return { "
+        "{g:getPhysicsController(), 'getGravity'}, {g:getAIController(), 'findAgent', 'scout'}, "
+        "{g:getAnimationController(), 'stopAllAnimations'}, {g:getAudioController(), 'hasContext'}, "
+        "{g:getAudioListener(), 'getGain'}, {g:getConfig(), 'exists', 'window'} } end "
+        "function try(kept) for _, use in ipairs(kept) do local o = use[1] "
+        "local ok, e = pcall(o[use[2]], o, table.unpack(use, 3)) keep(tostring(ok or e)) end end "
+        "function inner() local kept = uses(Game.getInstance()) try(kept) shutDown() try(kept) "
+        "keep(tostring(Game.getInstance():getScriptController() ~= nil)) end");
+    scripts->executeFunction<void>("inner");
+    const std::string empty = " object is empty: it was released or handed over.;";
+    EXPECT_EQ(std::string("true;true;true;true;true;true;") + "The 'PhysicsController'" + empty +
+                  "The 'AIController'" + empty + "The 'AnimationController'" + empty + "The 'AudioController'" +
+                  empty + "The 'AudioListener'" + empty + "The 'Properties'" + empty + "true;",
+              __kept);
+    EXPECT_EQ(nullptr, scripts->getLuaState());
 }
 
 TEST_F(LuaOwnershipTest, NoScriptClosesTheStateItRunsIn)
