@@ -167,11 +167,11 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         {"type = VEHICLE_WHEEL\nstrutDampingRelaxation = nan",
          wheelFile + "'strutDampingRelaxation' must be a finite number."},
         {"type = VEHICLE_WHEEL\nfrictionBreakout = 1e39", wheelFile + "'frictionBreakout' must be a finite number."},
-        {"type = VEHICLE_WHEEL\nrollInfluence = nan", wheelFile + "'rollInfluence' must be a finite number."},
+        {"type = VEHICLE_WHEEL\nrollInfluence = nan", wheelFile + "'rollInfluence' must be a number from 0 to 1."},
         {"type = VEHICLE_WHEEL\nstrutConnectionOffset = nan, 0, 0",
          wheelFile + "'strutConnectionOffset' must be a finite vector."},
         {"type = RIGID_BODY\nshape = BOX\nfriction = nan", bodyFile + "'friction' must be a finite number."},
-        {"type = RIGID_BODY\nshape = BOX\nrestitution = inf", bodyFile + "'restitution' must be a finite number."},
+        {"type = RIGID_BODY\nshape = BOX\nrestitution = inf", bodyFile + "'restitution' must be a number from 0 to 1."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\nlinearDamping = nan",
          bodyFile + "'linearDamping' must be a finite number."},
         {"type = VEHICLE\nshape = BOX\nmass = 10\nangularDamping = -inf",
@@ -182,11 +182,11 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\ngravity = 0, -1e30, 0",
          bodyFile + "'gravity' must be a finite vector of finite length."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\nlinearFactor = 1, nan, 1",
-         bodyFile + "'linearFactor' must be a finite vector."},
+         bodyFile + "'linearFactor' must be a vector of numbers from 0 to 1."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\nangularFactor = inf, 1, 1",
-         bodyFile + "'angularFactor' must be a finite vector."},
+         bodyFile + "'angularFactor' must be a vector of numbers from 0 to 1."},
         {"type = VEHICLE\nshape = BOX\nmass = 10\nanisotropicFriction = 1, 1, -inf",
-         bodyFile + "'anisotropicFriction' must be a finite vector."},
+         bodyFile + "'anisotropicFriction' must be a vector of numbers from 0 to 1."},
         {"type = CHARACTER\nshape = SPHERE\nradius = 0.5\nmaxStepHeight = nan",
          characterFile + "'maxStepHeight' must be a finite number."},
         {"type = CHARACTER\nshape = SPHERE\nradius = 0.5\nmaxSlopeAngle = inf",
@@ -220,9 +220,9 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         std::string error;
     } parameters[] = {
         {PhysicsRigidBody::Parameters(1.0f, 0.5f, nan),
-         "PhysicsRigidBody -- Rigid body restitution must be a finite number."},
+         "PhysicsRigidBody -- Rigid body restitution must be a number from 0 to 1."},
         {PhysicsRigidBody::Parameters(1.0f, 0.5f, 0.0f, 0.0f, 0.0f, false, Vector3::one(), Vector3(nan, 1, 1)),
-         "PhysicsRigidBody -- Rigid body linearFactor must be a finite vector."},
+         "PhysicsRigidBody -- Rigid body linearFactor must be a vector of numbers from 0 to 1."},
     };
     for (const ParametersCase& c : parameters)
     {
@@ -254,7 +254,8 @@ TEST_F(PhysicsSettingTest, SceneGravityAndConstraintNumbersThatAreNoFiniteNumber
         {"physics\n{\ngravity = 0, -1e30, 0\n}\n",
          "loadPhysics -- Failed to load physics from properties object; 'gravity' must be a finite vector of finite "
          "length."},
-        {joint("type = FIXED\nbreakingImpulse = nan"), constraint + "'breakingImpulse' must be a number."},
+        {joint("type = FIXED\nbreakingImpulse = nan"),
+         constraint + "'breakingImpulse' must be a number from 0 to infinity."},
         {joint("type = GENERIC\ntranslationOffsetA = nan, 0, 0"),
          constraint + "'translationOffsetA' must be a finite vector."},
         {joint("type = GENERIC\nrotationOffsetA = 0, 1, 0, inf"),
@@ -263,7 +264,8 @@ TEST_F(PhysicsSettingTest, SceneGravityAndConstraintNumbersThatAreNoFiniteNumber
          constraint + "'linearLowerLimit' must be a finite vector."},
         {joint("type = HINGE\nrotationOffsetB = nan, 1, 0, 90"),
          constraint + "'rotationOffsetB' must be a finite rotation."},
-        {joint("type = HINGE\nlimits = -45, inf"), constraint + "'limits' must be finite numbers."},
+        {joint("type = HINGE\nlimits = -45, inf"),
+         constraint + "'limits' must be finite angles and a bounciness from 0 to 1."},
         {joint("type = SOCKET\ntranslationOffsetA = 0, 1, 0\ntranslationOffsetB = 0, 1e39, 0"),
          constraint + "'translationOffsetB' must be a finite vector."},
         {joint("type = SPRING\nlinearStrengthY = nan"), constraint + "'linearStrengthY' must be a finite number."},
@@ -327,11 +329,11 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
         {nan, [&] { return wheel->getFrictionBreakout(); }, [&](float v) { wheel->setFrictionBreakout(v); },
          "setFrictionBreakout -- Wheel friction breakout nan must be a finite number; the wheel keeps its own."},
         {inf, [&] { return wheel->getRollInfluence(); }, [&](float v) { wheel->setRollInfluence(v); },
-         "setRollInfluence -- Wheel roll influence inf must be a finite number; the wheel keeps its own."},
+         "setRollInfluence -- Wheel roll influence inf must be a number from 0 to 1; the wheel keeps its own."},
         {nan, [&] { return body->getFriction(); }, [&](float v) { body->setFriction(v); },
          "setFriction -- Rigid body friction nan must be a finite number; the body keeps its own."},
         {inf, [&] { return body->getRestitution(); }, [&](float v) { body->setRestitution(v); },
-         "setRestitution -- Rigid body restitution inf must be a finite number; the body keeps its own."},
+         "setRestitution -- Rigid body restitution inf must be a number from 0 to 1; the body keeps its own."},
         {nan, [&] { return body->getLinearDamping(); }, [&](float v) { body->setDamping(v, 0.0f); },
          "setDamping -- Rigid body linear damping nan must be a finite number; the body keeps its own."},
         {-inf, [&] { return body->getAngularDamping(); }, [&](float v) { body->setDamping(0.0f, v); },
@@ -395,15 +397,16 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
          "its own."},
         {Vector3(1, inf, 1), [&] { return body->getLinearFactor(); },
          [&](const Vector3& v) { body->setLinearFactor(v); },
-         "setLinearFactor -- Rigid body linear factor (1, inf, 1) must be a finite vector; the body keeps its own."},
+         "setLinearFactor -- Rigid body linear factor (1, inf, 1) must be a vector of numbers from 0 to 1; the body "
+         "keeps its own."},
         {Vector3(nan, 1, 1), [&] { return body->getAngularFactor(); },
          [&](const Vector3& v) { body->setAngularFactor(v.x, v.y, v.z); },
-         "setAngularFactor -- Rigid body angular factor (nan, 1, 1) must be a finite vector; the body keeps its "
-         "own."},
+         "setAngularFactor -- Rigid body angular factor (nan, 1, 1) must be a vector of numbers from 0 to 1; the "
+         "body keeps its own."},
         {Vector3(1, 1, -inf), [&] { return body->getAnisotropicFriction(); },
          [&](const Vector3& v) { body->setAnisotropicFriction(v); },
-         "setAnisotropicFriction -- Rigid body anisotropic friction (1, 1, -inf) must be a finite vector; the body "
-         "keeps its own."},
+         "setAnisotropicFriction -- Rigid body anisotropic friction (1, 1, -inf) must be a vector of numbers from 0 "
+         "to 1; the body keeps its own."},
         {Vector3(nan, 0, 0), [&] { return body->getLinearVelocity(); },
          [&](const Vector3& v) { body->setLinearVelocity(v); },
          "setLinearVelocity -- Rigid body linear velocity (nan, 0, 0) must be a finite vector; the body keeps its "
@@ -486,7 +489,8 @@ TEST_F(PhysicsSettingTest, ConstraintSettersAndFactoriesRefuseNumbersThatAreNotF
         std::string error;
     } rows[] = {
         {[&] { generic->setBreakingImpulse(nan); }, [&] { return text({generic->getBreakingImpulse()}); },
-         "setBreakingImpulse -- Constraint breaking impulse nan must be a number; the constraint keeps its own."},
+         "setBreakingImpulse -- Constraint breaking impulse nan must be a number from 0 to infinity; the constraint "
+         "keeps its own."},
         {[&] { generic->setRotationOffsetA(none); },
          [&] {
              const Quaternion& q = generic->getRotationOffsetA();
