@@ -32,7 +32,8 @@ struct PhysicsControllerAccess
     static PhysicsCollisionShape* createCapsule(PhysicsController* controller, float radius, float height,
                                                 const Vector3& scale)
     {
-        return controller->createCapsule(radius, height, scale);
+        const Vector3 size = PhysicsController::capsuleSize(radius, height, scale);
+        return controller->createCapsule(size.x, size.y);
     }
 
     static PhysicsCollisionShape* createMesh(PhysicsController* controller, Bundle::MeshData* data,

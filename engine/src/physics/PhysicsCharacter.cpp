@@ -86,6 +86,13 @@ PhysicsCharacter::PhysicsCharacter(Node* node, const PhysicsCollisionShape::Defi
 {
     if (!_ghostObject)
         return;
+    // Each push hands Bullet the mass times the move.
+    if (!isSetting(mass, NumberRule::MASS))
+    {
+        GP_ERROR("Character mass %g must be %s; no character is made.", mass, settingRule(NumberRule::MASS));
+        destroyGhost();
+        return;
+    }
     _ghostObject->setCollisionFlags(_ghostObject->getCollisionFlags() | btCollisionObject::CF_CHARACTER_OBJECT |
                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (!canSweep())
@@ -135,13 +142,8 @@ PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
             maxSlopeAngle = properties->getFloat();
     }
 
-    if (!PhysicsRigidBody::isMass(mass))
-    {
-        GP_ERROR_AS("create",
-                    "Failed to load physics character from properties object; 'mass' must be finite and not negative.");
-        return nullptr;
-    }
-    if (refusedKey("create", "physics character", "maxStepHeight", maxStepHeight) ||
+    if (refusedKey("create", "physics character", "mass", mass, NumberRule::MASS) ||
+        refusedKey("create", "physics character", "maxStepHeight", maxStepHeight) ||
         refusedKey("create", "physics character", "maxSlopeAngle", maxSlopeAngle))
         return nullptr;
 
@@ -166,6 +168,13 @@ PhysicsCollisionObject* PhysicsCharacter::ownerOf(PhysicsController* controller,
     return controller ? controller->findCollisionObject(object) : nullptr;
 }
 
+// Logs, as the setter, why value is refused; false when it is taken.
+template <class T, class... Rule>
+static bool refused(const char* setter, const char* name, const T& value, Rule... rule)
+{
+    return refusedSetting(setter, "Character", "character", name, value, rule...);
+}
+
 void PhysicsCharacter::setVelocity(const Vector3& velocity)
 {
     setVelocity(velocity.x, velocity.y, velocity.z);
@@ -173,32 +182,24 @@ void PhysicsCharacter::setVelocity(const Vector3& velocity)
 
 void PhysicsCharacter::setVelocity(float x, float y, float z)
 {
-    // A speed that is no finite number would move the node to NaN for good.
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-    {
-        GP_ERROR("Velocity (%g, %g, %g) is not finite; the character keeps its velocity.", x, y, z);
+    // Each step squares the speed: one that is no finite number, or whose
+    // square is not, would move the node to NaN for good.
+    if (refused(__func__, "velocity", Vector3(x, y, z), VectorRule::SIZED))
         return;
-    }
     _moveVelocity.setValue(x, y, z);
 }
 
 void PhysicsCharacter::setForwardVelocity(float velocity)
 {
-    if (!std::isfinite(velocity))
-    {
-        GP_ERROR("Velocity %g is not finite; the character keeps its velocity.", velocity);
+    if (refused(__func__, "forward velocity", velocity, NumberRule::SQUARED))
         return;
-    }
     _forwardVelocity = velocity;
 }
 
 void PhysicsCharacter::setRightVelocity(float velocity)
 {
-    if (!std::isfinite(velocity))
-    {
-        GP_ERROR("Velocity %g is not finite; the character keeps its velocity.", velocity);
+    if (refused(__func__, "right velocity", velocity, NumberRule::SQUARED))
         return;
-    }
     _rightVelocity = velocity;
 }
 
@@ -226,6 +227,12 @@ void PhysicsCharacter::jump(float height)
         return;
     }
     const btVector3 push = -toBullet(controller->getGravity()) * height * 2.0f;
+    if (!isSetting(toVector3(push), VectorRule::FINITE))
+    {
+        GP_ERROR("Jump height %g under gravity (%g, %g, %g) gives no finite speed; the character does not jump.",
+                 height, controller->getGravity().x, controller->getGravity().y, controller->getGravity().z);
+        return;
+    }
     btVector3 jump(0.0f, 0.0f, 0.0f);
     for (int i = 0; i < 3; ++i)
     {
@@ -238,12 +245,6 @@ void PhysicsCharacter::jump(float height)
 float PhysicsCharacter::getMaxStepHeight() const
 {
     return _stepHeight;
-}
-
-// Logs, as the setter, why value is refused; false when it is taken.
-static bool refused(const char* setter, const char* name, float value)
-{
-    return refusedSetting(setter, "Character", "character", name, value);
 }
 
 void PhysicsCharacter::setMaxStepHeight(float height)
@@ -277,24 +278,35 @@ void PhysicsCharacter::setPhysicsEnabled(bool enabled)
     _physicsEnabled = enabled;
 }
 
+// The node would hand its ghost a turn that is NaN, or one that is no
+// rotation at all (an axis whose length overflows normalises to zero).
+static bool refusedTurn(const char* setter, const Vector3& axis, float angle)
+{
+    return refused(setter, "rotation axis", axis, VectorRule::SIZED) || refused(setter, "rotation angle", angle);
+}
+
 void PhysicsCharacter::rotate(const Vector3& axis, float angle)
 {
-    _node->rotate(axis, angle);
+    if (!refusedTurn(__func__, axis, angle))
+        _node->rotate(axis, angle);
 }
 
 void PhysicsCharacter::rotate(const Quaternion& rotation)
 {
-    _node->rotate(rotation);
+    if (!refused(__func__, "rotation", rotation))
+        _node->rotate(rotation);
 }
 
 void PhysicsCharacter::setRotation(const Vector3& axis, float angle)
 {
-    _node->setRotation(axis, angle);
+    if (!refusedTurn(__func__, axis, angle))
+        _node->setRotation(axis, angle);
 }
 
 void PhysicsCharacter::setRotation(const Quaternion& rotation)
 {
-    _node->setRotation(rotation);
+    if (!refused(__func__, "rotation", rotation))
+        _node->setRotation(rotation);
 }
 
 bool PhysicsCharacter::canSweep() const

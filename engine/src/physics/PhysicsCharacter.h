@@ -49,13 +49,16 @@ public:
      * (1), "maxStepHeight" (0.1) and "maxSlopeAngle" (0 degrees: only level
      * ground holds it) in file order. Null after an error, also for a mesh
      * or height-field shape, and, after an error naming the key, for a
-     * number that is not finite (or a negative mass).
+     * number that is not finite (or a mass below 0 or whose square is not
+     * finite). Made in code, a character refuses such a mass the same way.
      */
     static PhysicsCharacter* create(Node* node, Properties* properties);
 
     Type getType() const override;
 
-    // Speeds (and jump heights) that are no finite numbers are refused with an error.
+    // Speeds that are no finite numbers, or whose squares are not (a velocity: its length's),
+    // are refused with an error, as are jump heights that are not finite or give no finite
+    // speed under the world's gravity.
 
     /** The free movement velocity, in units per second. */
     void setVelocity(const Vector3& velocity);
@@ -90,7 +93,9 @@ public:
     /** Without physics the character moves straight through everything and does not fall. */
     void setPhysicsEnabled(bool enabled);
 
-    // The node's own rotation operations.
+    // The node's own rotation operations; an axis of no finite length, an angle that is not
+    // finite, or a quaternion that is not finite or has no finite length above 0 is refused
+    // with an error and the node keeps its rotation.
     void rotate(const Vector3& axis, float angle);
     void rotate(const Quaternion& rotation);
     void setRotation(const Vector3& axis, float angle);

@@ -6,6 +6,7 @@
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsGhostObject.h"
 #include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsSetting.h"
 #include "physics/PhysicsVehicle.h"
 #include "physics/PhysicsVehicleWheel.h"
 #include "physics/bullet.h"
@@ -84,16 +85,29 @@ void PhysicsCollisionObject::ScriptListener::collisionEvent(EventType type, cons
 
 PhysicsCollisionObject::PhysicsMotionState::PhysicsMotionState(Node* node, PhysicsCollisionObject* owner,
                                                                const Vector3* centerOfMassOffset)
-    : _node(node), _owner(owner)
+    : _node(node), _owner(owner), _placed(false), _refused(false)
 {
     _centerOfMassOffset.setIdentity();
     if (centerOfMassOffset)
         _centerOfMassOffset.setOrigin(toBullet(*centerOfMassOffset));
     _worldTransform.setIdentity();
-    syncFromNode();
 }
 
-void PhysicsCollisionObject::PhysicsMotionState::syncFromNode() const
+// How an object names itself in the errors about its place.
+static const char* kindName(PhysicsCollisionObject::Type type)
+{
+    switch (type)
+    {
+    case PhysicsCollisionObject::RIGID_BODY:
+        return "Rigid body";
+    case PhysicsCollisionObject::CHARACTER:
+        return "Character";
+    default:
+        return "Ghost object";
+    }
+}
+
+bool PhysicsCollisionObject::PhysicsMotionState::syncFromNode() const
 {
     const Matrix& world = _node->getWorldMatrix();
     Quaternion rotation = Quaternion::identity();
@@ -107,8 +121,23 @@ void PhysicsCollisionObject::PhysicsMotionState::syncFromNode() const
     const btVector3& k = _centerOfMassOffset.getOrigin();
     if (!k.isZero())
         origin += k - quatRotate(q, k);
+    if (!isSetting(toVector3(origin), VectorRule::FINITE) || !isSetting(rotation))
+    {
+        if (!_refused)
+            GP_ERROR("%s '%s': the world transform of its node (at (%g, %g, %g), turned (%g, %g, %g, %g)) is not "
+                     "finite; %s.",
+                     kindName(_owner->getType()), _node->getId(), shown(translation.x), shown(translation.y),
+                     shown(translation.z), shown(rotation.x), shown(rotation.y), shown(rotation.z), shown(rotation.w),
+                     _placed ? "it stays at its last finite place until the node has one again"
+                             : "no collision object is made");
+        _refused = true;
+        return false;
+    }
+    _refused = false;
+    _placed = true;
     _worldTransform.setRotation(q);
     _worldTransform.setOrigin(origin);
+    return true;
 }
 
 void PhysicsCollisionObject::PhysicsMotionState::setCenterOfMassOffset(const Vector3& offset)

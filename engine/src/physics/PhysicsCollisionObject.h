@@ -184,17 +184,26 @@ protected:
      * world transform through it (every time for kinematic objects) and
      * writes simulated transforms back to the node. The centre-of-mass offset
      * moves the Bullet object away from the node origin, in the node's frame.
+     *
+     * It is the one door through which a node's place reaches Bullet: a
+     * place or turn that is not finite would put NaN into the broadphase and
+     * break every object's contacts and rays, so it is refused and the
+     * cached transform keeps the last finite one.
      */
     class PhysicsMotionState : public btMotionState
     {
     public:
         BT_DECLARE_ALIGNED_ALLOCATOR();
 
-        /** A null offset means none; reads the node at once. */
+        /** A null offset means none; the owner reads the node with syncFromNode before it makes its object. */
         PhysicsMotionState(Node* node, PhysicsCollisionObject* owner, const Vector3* centerOfMassOffset);
 
-        /** Recomputes the cached world transform from the node. */
-        void syncFromNode() const;
+        /**
+         * Recomputes the cached world transform from the node; false, keeping
+         * the cached one, when the node's is not finite. The error naming the
+         * owner is logged once until the node is finite again.
+         */
+        bool syncFromNode() const;
 
         /** Replaces the offset; the cached transform is kept until the next sync. */
         void setCenterOfMassOffset(const Vector3& offset);
@@ -211,6 +220,9 @@ protected:
         PhysicsCollisionObject* _owner;
         btTransform _centerOfMassOffset;
         mutable btTransform _worldTransform;
+        // A finite transform was taken once; the last refusal was reported.
+        mutable bool _placed;
+        mutable bool _refused;
     };
 
     PhysicsCollisionObject(Node* node, int group, int mask);

@@ -39,11 +39,10 @@ float PhysicsConstraint::getBreakingImpulse() const
 
 void PhysicsConstraint::setBreakingImpulse(float impulse)
 {
-    if (!isBreakingImpulse(impulse))
-    {
-        GP_ERROR("Constraint breaking impulse %g must be a number; the constraint keeps its own.", impulse);
+    // Bullet breaks a constraint whose impulse passes the threshold in size:
+    // below 0 it would break at once, and -inf makes both bodies NaN first.
+    if (refusedConstraintSetting(__func__, "breaking impulse", impulse, NumberRule::BREAKING))
         return;
-    }
     _constraint->setBreakingImpulseThreshold(impulse);
 }
 

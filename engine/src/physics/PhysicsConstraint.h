@@ -35,7 +35,8 @@ public:
 
     /**
      * An impulse above it breaks (disables) the constraint; infinite, as
-     * Bullet makes it, never. One that is no number is refused with an error.
+     * Bullet makes it, never. One that is no number or below 0 is refused
+     * with an error.
      */
     float getBreakingImpulse() const;
     void setBreakingImpulse(float impulse);

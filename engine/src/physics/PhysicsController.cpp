@@ -389,6 +389,34 @@ static bool acceptOffsets(const char* factory, const Quaternion& rotationA, cons
     return false;
 }
 
+// The frames Bullet solves a constraint from, made of its bodies' places,
+// scales and bounds and the offsets given: finite offsets may still overflow
+// against a node's scale, and a node may stand at no finite place.
+static bool hasFiniteFrames(const btTypedConstraint* constraint)
+{
+    switch (constraint->getConstraintType())
+    {
+    case HINGE_CONSTRAINT_TYPE:
+    {
+        const btHingeConstraint* hinge = static_cast<const btHingeConstraint*>(constraint);
+        return isFinite(hinge->getAFrame()) && isFinite(hinge->getBFrame());
+    }
+    case POINT2POINT_CONSTRAINT_TYPE:
+    {
+        const btPoint2PointConstraint* socket = static_cast<const btPoint2PointConstraint*>(constraint);
+        return isFinite(socket->getPivotInA()) && isFinite(socket->getPivotInB());
+    }
+    case D6_CONSTRAINT_TYPE:
+    case D6_SPRING_CONSTRAINT_TYPE:
+    {
+        const btGeneric6DofConstraint* generic = static_cast<const btGeneric6DofConstraint*>(constraint);
+        return isFinite(generic->getFrameOffsetA()) && isFinite(generic->getFrameOffsetB());
+    }
+    default:
+        return true;
+    }
+}
+
 template <class T, class Make>
 T* PhysicsController::buildConstraint(const char* factory, PhysicsRigidBody* a, PhysicsRigidBody* b, bool needsB,
                                       Make make)
@@ -398,6 +426,17 @@ T* PhysicsController::buildConstraint(const char* factory, PhysicsRigidBody* a, 
     // Reported only: the constraint is made all the same.
     checkConstraintRigidBodies(a, b);
     T* constraint = make();
+    if (!hasFiniteFrames(constraint->_constraint))
+    {
+        GP_ERROR_AS(factory,
+                    "The frames joining '%s'%s%s%s are not finite (from the nodes' places, scales and bounds and "
+                    "the offsets); no constraint is made.",
+                    a->getNode()->getId(), b ? " and '" : " to the world", b ? b->getNode()->getId() : "",
+                    b ? "'" : "");
+        // Recorded nowhere yet.
+        delete constraint;
+        return nullptr;
+    }
     addConstraint(a, b, constraint);
     return constraint;
 }
@@ -935,52 +974,123 @@ static BoundingSphere boundingSphere(const Node* node)
     return sphere;
 }
 
+// What a shape refused when it is made leaves behind.
+static const char* const NO_OBJECT = "no collision object is made";
+
+bool PhysicsController::acceptShape(const char* reporter, const Node* node, const char* what,
+                                    std::initializer_list<float> sizes, const Vector3& offset, const char* instead)
+{
+    const char* id = node && node->getId() ? node->getId() : "";
+    if (std::all_of(sizes.begin(), sizes.end(), [](float size) { return std::isfinite(size) && size >= 0.0f; }))
+    {
+        if (isSetting(offset, VectorRule::FINITE))
+            return true;
+        // The offset moves the body back from the centre: the centre lies opposite.
+        GP_ERROR_AS(reporter,
+                    "Collision shape of node '%s': the centre of the shape at (%g, %g, %g) from its node must be "
+                    "finite; %s.",
+                    id, shown(-offset.x), shown(-offset.y), shown(-offset.z), instead);
+        return false;
+    }
+    std::string listed;
+    for (float size : sizes)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%s%g", listed.empty() ? "" : ", ", shown(size));
+        listed += text;
+    }
+    GP_ERROR_AS(reporter, "Collision shape of node '%s': %s (%s) must be finite and not negative; %s.", id, what,
+                listed.c_str(), instead);
+    return false;
+}
+
+// A mirror turns a scale negative; the size of what it scales stays as it is.
+static Vector3 sizeScale(const Vector3& scale)
+{
+    return Vector3(std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z));
+}
+
+Vector3 PhysicsController::capsuleSize(float radius, float height, const Vector3& scale)
+{
+    return Vector3(radius * std::max(scale.x, scale.z), height * scale.y, 0.0f);
+}
+
 PhysicsCollisionShape* PhysicsController::createShape(Node* node, const PhysicsCollisionShape::Definition& shape,
                                                       Vector3* centerOfMassOffset, bool dynamic)
 {
     Vector3 scale;
     node->getWorldMatrix().getScale(&scale);
-    const Vector3 one = Vector3::one();
-
+    const Vector3 size = sizeScale(scale);
+    // Every size below is final, as Bullet gets it, and passes acceptShape.
+    Vector3 offset;
     switch (shape.type)
     {
     case PhysicsCollisionShape::SHAPE_BOX:
     {
         const BoundingBox box = boundingBox(node);
+        Vector3 half;
         if (shape.isExplicit)
         {
-            writeExplicitOffset(centerOfMassOffset, shape, box.getCenter(), scale);
-            return createBox(Vector3(shape.data.box.extents), one);
+            writeExplicitOffset(&offset, shape, box.getCenter(), scale);
+            half.set(shape.data.box.extents[0] * 0.5f, shape.data.box.extents[1] * 0.5f,
+                     shape.data.box.extents[2] * 0.5f);
         }
-        writeOffset(centerOfMassOffset, box.getCenter(), scale);
-        return createBox(Vector3(std::fabs(box.max.x - box.min.x), std::fabs(box.max.y - box.min.y),
-                                 std::fabs(box.max.z - box.min.z)),
-                         scale);
+        else
+        {
+            writeOffset(&offset, box.getCenter(), scale);
+            half.set(size.x * std::fabs(box.max.x - box.min.x) * 0.5f, size.y * std::fabs(box.max.y - box.min.y) * 0.5f,
+                     size.z * std::fabs(box.max.z - box.min.z) * 0.5f);
+        }
+        if (!acceptShape(__func__, node, "box half extents", {half.x, half.y, half.z}, offset, NO_OBJECT))
+            return nullptr;
+        if (centerOfMassOffset)
+            *centerOfMassOffset = offset;
+        return createBox(half);
     }
     case PhysicsCollisionShape::SHAPE_SPHERE:
     {
         const BoundingSphere sphere = boundingSphere(node);
+        float radius = shape.data.sphere.radius;
         if (shape.isExplicit)
         {
-            writeExplicitOffset(centerOfMassOffset, shape, sphere.center, scale);
-            return createSphere(shape.data.sphere.radius, one);
+            writeExplicitOffset(&offset, shape, sphere.center, scale);
         }
-        writeOffset(centerOfMassOffset, sphere.center, scale);
-        return createSphere(sphere.radius, scale);
+        else
+        {
+            writeOffset(&offset, sphere.center, scale);
+            radius = sphere.radius * std::max(size.x, std::max(size.y, size.z));
+        }
+        if (!acceptShape(__func__, node, "sphere radius", {radius}, offset, NO_OBJECT))
+            return nullptr;
+        if (centerOfMassOffset)
+            *centerOfMassOffset = offset;
+        return createSphere(radius);
     }
     case PhysicsCollisionShape::SHAPE_CAPSULE:
     {
         const BoundingBox box = boundingBox(node);
+        Vector3 capsule;
         if (shape.isExplicit)
         {
-            writeExplicitOffset(centerOfMassOffset, shape, box.getCenter(), scale);
-            return createCapsule(shape.data.capsule.radius, shape.data.capsule.height, one);
+            writeExplicitOffset(&offset, shape, box.getCenter(), scale);
+            capsule = capsuleSize(shape.data.capsule.radius, shape.data.capsule.height, Vector3::one());
         }
-        const float radius = std::max((box.max.x - box.min.x) * 0.5f, (box.max.z - box.min.z) * 0.5f);
-        writeOffset(centerOfMassOffset, box.getCenter(), scale);
-        return createCapsule(radius, box.max.y - box.min.y, scale);
+        else
+        {
+            const float radius = std::max((box.max.x - box.min.x) * 0.5f, (box.max.z - box.min.z) * 0.5f);
+            writeOffset(&offset, box.getCenter(), scale);
+            capsule = capsuleSize(radius, box.max.y - box.min.y, size);
+        }
+        if (!acceptShape(__func__, node, "capsule radius and height", {capsule.x, capsule.y}, offset, NO_OBJECT))
+            return nullptr;
+        if (centerOfMassOffset)
+            *centerOfMassOffset = offset;
+        return createCapsule(capsule.x, capsule.y);
     }
     case PhysicsCollisionShape::SHAPE_MESH:
+        // The vertices are checked once scaled.
+        if (!acceptShape(__func__, node, "world scale", {size.x, size.y, size.z}, Vector3::zero(), NO_OBJECT))
+            return nullptr;
         return createMesh(shape.data.mesh, scale, dynamic);
     case PhysicsCollisionShape::SHAPE_HEIGHTFIELD:
         if (shape.isExplicit && shape.data.heightfield)
@@ -1024,9 +1134,9 @@ static PhysicsCollisionShape* findShape(const std::vector<PhysicsCollisionShape*
     return nullptr;
 }
 
-PhysicsCollisionShape* PhysicsController::createBox(const Vector3& extents, const Vector3& scale)
+PhysicsCollisionShape* PhysicsController::createBox(const Vector3& halfExtents)
 {
-    const btVector3 half(scale.x * extents.x * 0.5f, scale.y * extents.y * 0.5f, scale.z * extents.z * 0.5f);
+    const btVector3 half = toBullet(halfExtents);
     PhysicsCollisionShape* shape = findShape(_shapes, PhysicsCollisionShape::SHAPE_BOX, [&half](PhysicsCollisionShape* s) {
         const btVector3 cached = static_cast<btBoxShape*>(s->_shape)->getHalfExtentsWithMargin();
         return cached.x() == half.x() && cached.y() == half.y() && cached.z() == half.z();
@@ -1038,25 +1148,25 @@ PhysicsCollisionShape* PhysicsController::createBox(const Vector3& extents, cons
     return shape;
 }
 
-PhysicsCollisionShape* PhysicsController::createSphere(float radius, const Vector3& scale)
+PhysicsCollisionShape* PhysicsController::createSphere(float radius)
 {
-    const float r = radius * std::max(scale.x, std::max(scale.y, scale.z));
-    PhysicsCollisionShape* shape = findShape(_shapes, PhysicsCollisionShape::SHAPE_SPHERE, [r](PhysicsCollisionShape* s) {
-        return static_cast<btSphereShape*>(s->_shape)->getRadius() == r;
-    });
+    PhysicsCollisionShape* shape =
+        findShape(_shapes, PhysicsCollisionShape::SHAPE_SPHERE, [radius](PhysicsCollisionShape* s) {
+            return static_cast<btSphereShape*>(s->_shape)->getRadius() == radius;
+        });
     if (shape)
         return shape;
-    shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_SPHERE, bullet_new<btSphereShape>(r));
+    shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_SPHERE, bullet_new<btSphereShape>(radius));
     _shapes.push_back(shape);
     return shape;
 }
 
-PhysicsCollisionShape* PhysicsController::createCapsule(float radius, float height, const Vector3& scale)
+PhysicsCollisionShape* PhysicsController::createCapsule(float radius, float height)
 {
-    // The caps take the scaled radius out of the scaled height; a capsule too
-    // short for its caps is a sphere.
-    const float r = radius * std::max(scale.x, scale.z);
-    const float h = std::max(height * scale.y - 2.0f * r, 0.0f);
+    // The caps take the radius out of the height; a capsule too short for
+    // its caps is a sphere.
+    const float r = radius;
+    const float h = std::max(height - 2.0f * r, 0.0f);
     PhysicsCollisionShape* shape = findShape(_shapes, PhysicsCollisionShape::SHAPE_CAPSULE, [r, h](PhysicsCollisionShape* s) {
         const btCapsuleShape* capsule = static_cast<btCapsuleShape*>(s->_shape);
         return capsule->getRadius() == r && capsule->getHalfHeight() == 0.5f * h;
@@ -1086,15 +1196,21 @@ PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightFi
     const uint64_t count = uint64_t(columns) * rows;
     for (uint64_t i = 0; i < count; ++i)
     {
+        // A height that is not finite stands for both extremes, which the check then refuses.
+        if (!std::isfinite(heights[i]))
+        {
+            minHeight = maxHeight = heights[i];
+            break;
+        }
         minHeight = std::min(minHeight, heights[i]);
         maxHeight = std::max(maxHeight, heights[i]);
     }
 
     const Vector3 scale = heightfieldScale(node);
-
-    // Bullet centres the field between its extremes; the offset puts height 0 at the node's origin.
+    if (!acceptHeightfield("createShape", node, minHeight, maxHeight, scale, NO_OBJECT))
+        return nullptr;
     if (centerOfMassOffset)
-        centerOfMassOffset->set(0.0f, -(((maxHeight - minHeight) * 0.5f + minHeight) * scale.y), 0.0f);
+        *centerOfMassOffset = heightfieldOffset(minHeight, maxHeight, scale);
 
     std::unique_ptr<PhysicsCollisionShape::HeightfieldData> data(
         new PhysicsCollisionShape::HeightfieldData(heightfield, minHeight, maxHeight));
@@ -1107,6 +1223,22 @@ PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightFi
     shape->_shapeData.heightfieldData = data.release();
     _shapes.push_back(shape);
     return shape;
+}
+
+bool PhysicsController::acceptHeightfield(const char* reporter, const Node* node, float minHeight, float maxHeight,
+                                          const Vector3& scale, const char* instead)
+{
+    const Vector3 size = sizeScale(scale);
+    // Bullet scales the heights as it reads them.
+    return acceptShape(reporter, node, "height field scale and scaled extremes",
+                       {size.x, size.y, size.z, std::fabs(minHeight * scale.y), std::fabs(maxHeight * scale.y)},
+                       heightfieldOffset(minHeight, maxHeight, scale), instead);
+}
+
+Vector3 PhysicsController::heightfieldOffset(float minHeight, float maxHeight, const Vector3& scale)
+{
+    // Bullet centres the field between its extremes; the offset puts height 0 at the node's origin.
+    return Vector3(0.0f, -(((maxHeight - minHeight) * 0.5f + minHeight) * scale.y), 0.0f);
 }
 
 Vector3 PhysicsController::heightfieldScale(const Node* node)
@@ -1233,13 +1365,14 @@ PhysicsCollisionShape* PhysicsController::createMesh(Bundle::MeshData* data, con
     {
         float position[3];
         std::memcpy(position, data->vertexData + uint64_t(i) * vertexSize, sizeof(position));
-        if (!std::isfinite(position[0]) || !std::isfinite(position[1]) || !std::isfinite(position[2]))
+        Vector3 v(position);
+        scaling.transformVector(&v);
+        // Scaled, as Bullet gets it: a finite position may overflow at the node's scale.
+        if (!isSetting(v, VectorRule::FINITE))
         {
             GP_ERROR("Mesh '%s': vertex %u has a position that is not a finite number.", url, i);
             return nullptr;
         }
-        Vector3 v(position);
-        scaling.transformVector(&v);
         vertices[uint64_t(i) * 3] = v.x;
         vertices[uint64_t(i) * 3 + 1] = v.y;
         vertices[uint64_t(i) * 3 + 2] = v.z;

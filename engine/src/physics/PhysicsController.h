@@ -8,6 +8,7 @@
 #include "physics/PhysicsCollisionShape.h"
 #include "scene/Bundle.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -170,9 +171,11 @@ public:
     // Constraint factories. The caller gets the constraint; its bodies record
     // it as well and delete it when they are destroyed. Body A is required,
     // and a body cannot be joined to itself, nor by offsets that are not
-    // finite (or a rotation without length): such calls log an error and give
-    // null. A body whose shape takes no constraints (a mesh or a height
-    // field) is reported, and the constraint is made all the same.
+    // finite (or a rotation without length), nor by frames that come out not
+    // finite (a node's place, scale or bounds, or an offset scaled past a
+    // float): such calls log an error and give null. A body whose shape takes
+    // no constraints (a mesh or a height field) is reported, and the
+    // constraint is made all the same.
 
     /** Locks the bodies' placement to each other, or body A's to the world. */
     PhysicsFixedConstraint* createFixedConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b = nullptr);
@@ -299,14 +302,37 @@ private:
     /** Drops a shape from the cache when this is its last reference, then releases it; null is ignored. */
     void releaseShape(PhysicsCollisionShape* shape);
 
-    PhysicsCollisionShape* createBox(const Vector3& extents, const Vector3& scale);
-    PhysicsCollisionShape* createSphere(float radius, const Vector3& scale);
-    PhysicsCollisionShape* createCapsule(float radius, float height, const Vector3& scale);
+    /**
+     * The one check of the numbers a shape hands Bullet, as Bullet gets them
+     * (scaled): each size (a half extent, a radius, a height, a scaling)
+     * finite and not below 0, and the offset of the body from its node
+     * finite. False when they are not, after an error under reporter naming
+     * the node, what was wrong and what happens instead.
+     */
+    static bool acceptShape(const char* reporter, const Node* node, const char* what,
+                            std::initializer_list<float> sizes, const Vector3& offset, const char* instead);
+
+    // The shapes of the cache, from final sizes; a capsule's height includes both caps.
+    PhysicsCollisionShape* createBox(const Vector3& halfExtents);
+    PhysicsCollisionShape* createSphere(float radius);
+    PhysicsCollisionShape* createCapsule(float radius, float height);
+
+    // The radius and full height (x and y) of a capsule scaled by scale.
+    static Vector3 capsuleSize(float radius, float height, const Vector3& scale);
+
     PhysicsCollisionShape* createHeightfield(Node* node, HeightField* heightfield, Vector3* centerOfMassOffset);
 
     // The scaling of a height-field shape on node: its world scale, times
     // its terrain's own scale when it carries a terrain.
     static Vector3 heightfieldScale(const Node* node);
+
+    // Where a height-field shape with those extremes and that scaling sits from its node's origin.
+    static Vector3 heightfieldOffset(float minHeight, float maxHeight, const Vector3& scale);
+
+    // acceptShape for a height field of those extremes at that scaling: the
+    // scaling, the scaled extremes and the offset.
+    static bool acceptHeightfield(const char* reporter, const Node* node, float minHeight, float maxHeight,
+                                  const Vector3& scale, const char* instead);
     PhysicsCollisionShape* createMesh(Mesh* mesh, const Vector3& scale, bool dynamic);
 
     // The shape of mesh data read from a bundle, which it takes; url names it in messages.

@@ -24,12 +24,13 @@ PhysicsGhostObject::PhysicsGhostObject(Node* node, const PhysicsCollisionShape::
     _collisionShape = controller->createShape(node, shape, &centerOfMassOffset, false);
     if (!_collisionShape)
         return;
+    _motionState = new PhysicsMotionState(node, this, &centerOfMassOffset);
+    if (!_motionState->syncFromNode())
+        return;
 
     _ghostObject = bullet_new<btPairCachingGhostObject>();
     _ghostObject->setCollisionShape(_collisionShape->_shape);
     _ghostObject->setCollisionFlags(_ghostObject->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-
-    _motionState = new PhysicsMotionState(node, this, &centerOfMassOffset);
     _motionState->getWorldTransform(_ghostObject->getWorldTransform());
 
     controller->addCollisionObject(this);
@@ -38,12 +39,18 @@ PhysicsGhostObject::PhysicsGhostObject(Node* node, const PhysicsCollisionShape::
 
 PhysicsGhostObject::~PhysicsGhostObject()
 {
+    destroyGhost();
+}
+
+void PhysicsGhostObject::destroyGhost()
+{
     if (!_ghostObject)
         return;
     _node->removeListener(this);
     if (PhysicsController* controller = getController())
         controller->removeCollisionObject(this, true);
     delete _ghostObject;
+    _ghostObject = nullptr;
 }
 
 PhysicsGhostObject* PhysicsGhostObject::create(Node* node, Properties* properties)
@@ -75,9 +82,8 @@ void PhysicsGhostObject::transformChanged(Transform* transform, long cookie)
 {
     (void)transform;
     (void)cookie;
-    if (!_ghostObject)
+    if (!_ghostObject || !_motionState->syncFromNode())
         return;
-    _motionState->syncFromNode();
     _motionState->getWorldTransform(_ghostObject->getWorldTransform());
     // Rays and sweeps find objects through their broadphase box, which a
     // step would only refresh later.

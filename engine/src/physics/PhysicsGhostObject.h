@@ -34,13 +34,20 @@ public:
 
     btCollisionObject* getBulletObject() const override;
 
-    /** Moves the Bullet ghost, and its box in the broadphase, to where the node now is. */
+    /**
+     * Moves the Bullet ghost, and its box in the broadphase, to where the node
+     * now is; a place that is not finite is refused (see PhysicsMotionState).
+     */
     void transformChanged(Transform* transform, long cookie) override;
 
 protected:
-    // The ghost is in the world unless its shape could not be made: then it
-    // has no Bullet object and the node drops it.
+    // The ghost is in the world unless its shape could not be made, or its
+    // node's place is not finite: then it has no Bullet object and the node
+    // drops it.
     PhysicsGhostObject(Node* node, const PhysicsCollisionShape::Definition& shape, int group = 1, int mask = -1);
+
+    /** Takes the Bullet ghost out of the world and deletes it; the node then drops this object. */
+    void destroyGhost();
 
     btPairCachingGhostObject* _ghostObject;
 };

@@ -27,7 +27,7 @@ void PhysicsHingeConstraint::setLimits(float minAngle, float maxAngle, float bou
 {
     if (refusedConstraintSetting(__func__, "minimum angle", minAngle) ||
         refusedConstraintSetting(__func__, "maximum angle", maxAngle) ||
-        refusedConstraintSetting(__func__, "bounciness", bounciness))
+        refusedConstraintSetting(__func__, "bounciness", bounciness, NumberRule::SHARE))
         return;
     static_cast<btHingeConstraint*>(_constraint)->setLimit(minAngle, maxAngle, 0.9f, 0.3f, bounciness);
 }

@@ -17,7 +17,9 @@ public:
     /**
      * Limits the hinge's angle, in radians. The limit's softness (0.9) and
      * bias (0.3) are fixed; bounciness is Bullet's relaxation factor.
-     * Numbers that are not finite are refused with an error.
+     * Angles that are not finite, or a bounciness outside 0 to 1 (above 1
+     * each bounce would gain until the numbers overflow), are refused with
+     * an error.
      */
     void setLimits(float minAngle, float maxAngle, float bounciness = 1.0f);
 

@@ -32,11 +32,6 @@ PhysicsRigidBody::Parameters::Parameters(float mass, float friction, float resti
 {
 }
 
-bool PhysicsRigidBody::isMass(float mass)
-{
-    return std::isfinite(mass) && mass >= 0.0f;
-}
-
 // A parameter Bullet cannot take, by its key, and what it must be.
 struct UnfitParameter
 {
@@ -44,22 +39,25 @@ struct UnfitParameter
     const char* rule;
 };
 
-// Friction, restitution, damping, factors and anisotropic friction that are
-// not finite make every contact, and so the body's place and speed, NaN.
+// A mass, friction, restitution, damping, factors and anisotropic friction
+// that break their rules make every contact, and so the body's place and
+// speed, NaN.
 static UnfitParameter unfitParameter(const PhysicsRigidBody::Parameters& parameters)
 {
     const struct
     {
         const char* key;
         float value;
-    } numbers[] = {{"friction", parameters.friction},
-                   {"restitution", parameters.restitution},
-                   {"linearDamping", parameters.linearDamping},
-                   {"angularDamping", parameters.angularDamping}};
+        NumberRule rule;
+    } numbers[] = {{"mass", parameters.mass, NumberRule::MASS},
+                   {"friction", parameters.friction, NumberRule::FINITE},
+                   {"restitution", parameters.restitution, NumberRule::SHARE},
+                   {"linearDamping", parameters.linearDamping, NumberRule::FINITE},
+                   {"angularDamping", parameters.angularDamping, NumberRule::FINITE}};
     for (const auto& number : numbers)
     {
-        if (!isSetting(number.value, false))
-            return {number.key, settingRule(false)};
+        if (!isSetting(number.value, number.rule))
+            return {number.key, settingRule(number.rule)};
     }
     const struct
     {
@@ -70,16 +68,16 @@ static UnfitParameter unfitParameter(const PhysicsRigidBody::Parameters& paramet
                    {"angularFactor", parameters.angularFactor}};
     for (const auto& vector : vectors)
     {
-        if (!isSetting(vector.value, VectorRule::FINITE))
-            return {vector.key, settingRule(VectorRule::FINITE)};
+        if (!isSetting(vector.value, VectorRule::SHARE))
+            return {vector.key, settingRule(VectorRule::SHARE)};
     }
     return {nullptr, nullptr};
 }
 
 // Logs, as the setter, why value is refused; false when it is taken.
-static bool refused(const char* setter, const char* name, float value)
+static bool refused(const char* setter, const char* name, float value, NumberRule rule = NumberRule::FINITE)
 {
-    return refusedSetting(setter, "Rigid body", "body", name, value);
+    return refusedSetting(setter, "Rigid body", "body", name, value, rule);
 }
 
 static bool refused(const char* setter, const char* name, const Vector3& value, VectorRule rule = VectorRule::FINITE)
@@ -98,11 +96,6 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
         GP_ERROR("Rigid bodies need the game's physics controller.");
         return;
     }
-    if (!isMass(_mass))
-    {
-        GP_ERROR("Rigid body mass %g must be finite and not negative.", _mass);
-        return;
-    }
     const UnfitParameter unfit = unfitParameter(parameters);
     if (unfit.key)
     {
@@ -117,6 +110,8 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     // A tiny offset counts as none.
     _motionState = new PhysicsMotionState(node, this,
                                           centerOfMassOffset.lengthSquared() > 1e-6f ? &centerOfMassOffset : nullptr);
+    if (!_motionState->syncFromNode())
+        return;
 
     btCollisionShape* bulletShape = _collisionShape->_shape;
     btVector3 inertia(0.0f, 0.0f, 0.0f);
@@ -193,12 +188,6 @@ PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, c
             properties->getVector3(nullptr, &parameters.linearFactor);
     }
 
-    if (!isMass(parameters.mass))
-    {
-        GP_ERROR_AS("create",
-                    "Failed to load physics rigid body from properties object; 'mass' must be finite and not negative.");
-        return nullptr;
-    }
     const UnfitParameter unfit = unfitParameter(parameters);
     if (unfit.key)
     {
@@ -334,9 +323,13 @@ void PhysicsRigidBody::transformChanged(Transform* transform, long cookie)
     PhysicsCollisionShape::HeightfieldData* data = _collisionShape->_shapeData.heightfieldData;
     data->inverseIsDirty = true;
     const Vector3 scale = PhysicsController::heightfieldScale(_node);
+    // The check the shape passed when it was made: a scaling that is no
+    // finite number makes the field's box, and the broadphase with it, NaN.
+    if (!PhysicsController::acceptHeightfield(__func__, _node, data->minHeight, data->maxHeight, scale,
+                                              "the height field keeps its scale"))
+        return;
     _collisionShape->_shape->setLocalScaling(toBullet(scale));
-    _motionState->setCenterOfMassOffset(
-        Vector3(0.0f, -(data->minHeight + (data->maxHeight - data->minHeight) * 0.5f) * scale.y, 0.0f));
+    _motionState->setCenterOfMassOffset(PhysicsController::heightfieldOffset(data->minHeight, data->maxHeight, scale));
 }
 
 float PhysicsRigidBody::getMass() const
@@ -363,7 +356,7 @@ float PhysicsRigidBody::getRestitution() const
 
 void PhysicsRigidBody::setRestitution(float restitution)
 {
-    if (refused(__func__, "restitution", restitution))
+    if (refused(__func__, "restitution", restitution, NumberRule::SHARE))
         return;
     _body->setRestitution(restitution);
 }
@@ -426,7 +419,7 @@ Vector3 PhysicsRigidBody::getAnisotropicFriction() const
 
 void PhysicsRigidBody::setAnisotropicFriction(const Vector3& friction)
 {
-    if (refused(__func__, "anisotropic friction", friction))
+    if (refused(__func__, "anisotropic friction", friction, VectorRule::SHARE))
         return;
     const bool anisotropic = friction.x != 1.0f || friction.y != 1.0f || friction.z != 1.0f;
     _body->setAnisotropicFriction(toBullet(friction), anisotropic ? btCollisionObject::CF_ANISOTROPIC_FRICTION
@@ -465,7 +458,7 @@ Vector3 PhysicsRigidBody::getLinearFactor() const
 
 void PhysicsRigidBody::setLinearFactor(const Vector3& factor)
 {
-    if (refused(__func__, "linear factor", factor))
+    if (refused(__func__, "linear factor", factor, VectorRule::SHARE))
         return;
     _body->setLinearFactor(toBullet(factor));
 }
@@ -482,7 +475,7 @@ Vector3 PhysicsRigidBody::getAngularFactor() const
 
 void PhysicsRigidBody::setAngularFactor(const Vector3& factor)
 {
-    if (refused(__func__, "angular factor", factor))
+    if (refused(__func__, "angular factor", factor, VectorRule::SHARE))
         return;
     _body->setAngularFactor(toBullet(factor));
 }

@@ -66,10 +66,11 @@ public:
      * "restitution", "linearDamping", "angularDamping", "kinematic",
      * "anisotropicFriction", "gravity", "angularFactor" and "linearFactor"
      * are read in file order (the last of a repeated key wins); others are
-     * skipped. Null after an error, also for a mass, friction, restitution or
-     * damping that is no finite number (or a negative mass), factors or an
-     * anisotropic friction that are no finite vectors, or a gravity that is
-     * no finite vector of finite length; the error names the key.
+     * skipped. Null after an error, also for a friction or damping that is
+     * no finite number, a mass below 0 or whose square is not finite, a
+     * restitution, factors or an anisotropic friction outside 0 to 1, or a
+     * gravity that is no finite vector of finite length; the error names the
+     * key. A body made in code refuses its parameters by the same rules.
      */
     static PhysicsRigidBody* create(Node* node, Properties* properties, const char* typeName = "RIGID_BODY");
 
@@ -99,7 +100,8 @@ public:
 
     float getMass() const;
     // The setters below refuse, with an error, a number or vector that is not finite (a gravity
-    // also when its length is not): the body keeps its own.
+    // also when its length is not; a restitution, the factors and the anisotropic friction when
+    // outside 0 to 1): the body keeps its own.
     float getFriction() const;
     void setFriction(float friction);
     float getRestitution() const;
@@ -144,13 +146,10 @@ public:
 
 private:
     // The body is in the world, enabled, unless its mass, another number of
-    // its parameters or its shape is unusable: then it has no Bullet body and
-    // the node drops it.
+    // its parameters or its shape is unusable, or its node's place is not
+    // finite: then it has no Bullet body and the node drops it.
     PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape, const Parameters& parameters,
                      int group = 1, int mask = -1);
-
-    /** Whether a mass from outside can be simulated: finite and not negative. */
-    static bool isMass(float mass);
 
     /** Records a constraint that joins this body; recording it twice makes two entries. */
     void addConstraint(PhysicsConstraint* constraint);

@@ -11,18 +11,46 @@
 namespace gameplay
 {
 
-// A setting that is no finite number, or a positive one (a wheel radius, which
-// Bullet divides by) that is not above 0, turns the owner's place and speed into NaN.
-inline bool isSetting(float value, bool positive)
+/** What a number setting must be. */
+enum class NumberRule
 {
-    return std::isfinite(value) && (!positive || value > 0.0f);
-}
+    /** A finite number: offsets, tuning, limits. */
+    FINITE,
+    /** Above 0 too: a wheel radius, which Bullet divides by. */
+    POSITIVE,
+    /** One whose square is finite: a speed the character squares. */
+    SQUARED,
+    /** Not below 0, with a finite square: a mass, which Bullet's vehicle squares into its impulses. */
+    MASS,
+    /**
+     * From 0 to 1: a share of what Bullet would do anyway (a factor, an
+     * influence, a bounciness, a restitution). Bullet multiplies it into the
+     * impulses, often twice over or once from each body, so above 1 every step
+     * or bounce gives more than it takes, until the numbers overflow.
+     */
+    SHARE,
+    /** From 0 up to infinity: a breaking impulse, where infinity is Bullet's own "never breaks". */
+    BREAKING
+};
 
-// A breaking impulse may be infinite, Bullet's own for a constraint that never
-// breaks; only one that is no number at all is refused.
-inline bool isBreakingImpulse(float value)
+// A setting that breaks its rule turns the owner's place and speed into NaN.
+inline bool isSetting(float value, NumberRule rule)
 {
-    return !std::isnan(value);
+    switch (rule)
+    {
+    case NumberRule::POSITIVE:
+        return std::isfinite(value) && value > 0.0f;
+    case NumberRule::SQUARED:
+        return std::isfinite(value * value);
+    case NumberRule::MASS:
+        return value >= 0.0f && std::isfinite(value * value);
+    case NumberRule::SHARE:
+        return value >= 0.0f && value <= 1.0f;
+    case NumberRule::BREAKING:
+        return value >= 0.0f;
+    default:
+        return std::isfinite(value);
+    }
 }
 
 /** What a vector setting must be besides finite in each component. */
@@ -32,17 +60,29 @@ enum class VectorRule
     FINITE,
     /** A length that is finite too: a gravity, which Bullet scales by each body's mass. */
     SIZED,
-    /** A length above 0: a direction Bullet builds a frame from. */
-    AXIS
+    /** A finite length above 0: a direction Bullet builds a frame from. */
+    AXIS,
+    /** Each component a share, from 0 to 1: a factor per axis (see NumberRule::SHARE). */
+    SHARE
 };
 
 inline bool isSetting(const Vector3& value, VectorRule rule)
 {
+    if (rule == VectorRule::SHARE)
+        return isSetting(value.x, NumberRule::SHARE) && isSetting(value.y, NumberRule::SHARE) &&
+               isSetting(value.z, NumberRule::SHARE);
     if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z))
         return false;
     const float lengthSquared = value.lengthSquared();
-    return rule == VectorRule::SIZED ? std::isfinite(lengthSquared)
-                                     : rule != VectorRule::AXIS || lengthSquared > 0.0f;
+    switch (rule)
+    {
+    case VectorRule::SIZED:
+        return std::isfinite(lengthSquared);
+    case VectorRule::AXIS:
+        return std::isfinite(lengthSquared) && lengthSquared > 0.0f;
+    default:
+        return true;
+    }
 }
 
 // Bullet divides by the squared length of a rotation: a zero one, or one whose
@@ -55,15 +95,36 @@ inline bool isSetting(const Quaternion& value)
     return lengthSquared > 0.0f && std::isfinite(lengthSquared);
 }
 
+// A number as an error shows it: a NaN's sign, which depends on how it was
+// made, is left out.
+inline float shown(float value)
+{
+    return std::isnan(value) ? std::fabs(value) : value;
+}
+
 /** What a rotation setting must be. */
 inline const char* rotationRule()
 {
     return "a finite rotation";
 }
 
-inline const char* settingRule(bool positive)
+inline const char* settingRule(NumberRule rule)
 {
-    return positive ? "a finite number greater than 0" : "a finite number";
+    switch (rule)
+    {
+    case NumberRule::POSITIVE:
+        return "a finite number greater than 0";
+    case NumberRule::SQUARED:
+        return "a number whose square is finite";
+    case NumberRule::MASS:
+        return "a number from 0 whose square is finite";
+    case NumberRule::SHARE:
+        return "a number from 0 to 1";
+    case NumberRule::BREAKING:
+        return "a number from 0 to infinity";
+    default:
+        return "a finite number";
+    }
 }
 
 inline const char* settingRule(VectorRule rule)
@@ -73,7 +134,9 @@ inline const char* settingRule(VectorRule rule)
     case VectorRule::SIZED:
         return "a finite vector of finite length";
     case VectorRule::AXIS:
-        return "a finite vector of some length";
+        return "a finite vector of finite length above 0";
+    case VectorRule::SHARE:
+        return "a vector of numbers from 0 to 1";
     default:
         return "a finite vector";
     }
@@ -82,12 +145,11 @@ inline const char* settingRule(VectorRule rule)
 // Logs, as the setter, why value is refused; false when it is taken. owner
 // opens the message ("Wheel") and keeper names who keeps its own ("wheel").
 inline bool refusedSetting(const char* setter, const char* owner, const char* keeper, const char* name, float value,
-                           bool positive = false)
+                           NumberRule rule = NumberRule::FINITE)
 {
-    if (isSetting(value, positive))
+    if (isSetting(value, rule))
         return false;
-    GP_ERROR_AS(setter, "%s %s %g must be %s; the %s keeps its own.", owner, name, value, settingRule(positive),
-                keeper);
+    GP_ERROR_AS(setter, "%s %s %g must be %s; the %s keeps its own.", owner, name, value, settingRule(rule), keeper);
     return true;
 }
 
@@ -112,10 +174,10 @@ inline bool refusedSetting(const char* setter, const char* owner, const char* ke
 }
 
 // Logs, as a constraint's setter, why value is refused; false when it is taken.
-template <class T>
-inline bool refusedConstraintSetting(const char* setter, const char* name, const T& value)
+template <class T, class... Rule>
+inline bool refusedConstraintSetting(const char* setter, const char* name, const T& value, Rule... rule)
 {
-    return refusedSetting(setter, "Constraint", "constraint", name, value);
+    return refusedSetting(setter, "Constraint", "constraint", name, value, rule...);
 }
 
 // Logs, as the reader of a file, why the value of key is refused. what names
@@ -126,11 +188,12 @@ inline void refuseKey(const char* reader, const char* what, const char* key, con
 }
 
 // Logs, as the reader of a file, why the value of key is refused; false when it is taken.
-inline bool refusedKey(const char* reader, const char* what, const char* key, float value, bool positive = false)
+inline bool refusedKey(const char* reader, const char* what, const char* key, float value,
+                       NumberRule rule = NumberRule::FINITE)
 {
-    if (isSetting(value, positive))
+    if (isSetting(value, rule))
         return false;
-    refuseKey(reader, what, key, settingRule(positive));
+    refuseKey(reader, what, key, settingRule(rule));
     return true;
 }
 

@@ -21,13 +21,14 @@ static const Vector3 NEW_DIRECTION(0.0f, -1.0f, 0.0f);
 static const Vector3 NEW_AXLE(-1.0f, 0.0f, 0.0f);
 
 // Logs, as the setter, why value is refused; false when it is taken.
-static bool refused(const char* setter, const char* name, float value, bool positive = false)
+static bool refused(const char* setter, const char* name, float value, NumberRule rule = NumberRule::FINITE)
 {
-    return refusedSetting(setter, "Wheel", "wheel", name, value, positive);
+    return refusedSetting(setter, "Wheel", "wheel", name, value, rule);
 }
 
 // Bullet builds the wheel's frame from its direction and axle: a zero or
-// endless vector would make every wheel transform NaN.
+// endless vector, or one whose length overflows, would make every wheel
+// transform NaN.
 static bool refused(const char* setter, const char* name, const Vector3& value, VectorRule rule)
 {
     return refusedSetting(setter, "Wheel", "wheel", name, value, rule);
@@ -119,16 +120,16 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
     {
         const char* key;
         void (PhysicsVehicleWheel::*set)(float);
-        bool positive;
-    } floats[] = {{"strutRestLength", &PhysicsVehicleWheel::setStrutRestLength, false},
-                  {"strutTravelMax", &PhysicsVehicleWheel::setStrutTravelMax, false},
-                  {"strutStiffness", &PhysicsVehicleWheel::setStrutStiffness, false},
-                  {"strutDampingCompression", &PhysicsVehicleWheel::setStrutDampingCompression, false},
-                  {"strutDampingRelaxation", &PhysicsVehicleWheel::setStrutDampingRelaxation, false},
-                  {"strutForceMax", &PhysicsVehicleWheel::setStrutForceMax, false},
-                  {"frictionBreakout", &PhysicsVehicleWheel::setFrictionBreakout, false},
-                  {"wheelRadius", &PhysicsVehicleWheel::setWheelRadius, true},
-                  {"rollInfluence", &PhysicsVehicleWheel::setRollInfluence, false}};
+        NumberRule rule;
+    } floats[] = {{"strutRestLength", &PhysicsVehicleWheel::setStrutRestLength, NumberRule::FINITE},
+                  {"strutTravelMax", &PhysicsVehicleWheel::setStrutTravelMax, NumberRule::FINITE},
+                  {"strutStiffness", &PhysicsVehicleWheel::setStrutStiffness, NumberRule::FINITE},
+                  {"strutDampingCompression", &PhysicsVehicleWheel::setStrutDampingCompression, NumberRule::FINITE},
+                  {"strutDampingRelaxation", &PhysicsVehicleWheel::setStrutDampingRelaxation, NumberRule::FINITE},
+                  {"strutForceMax", &PhysicsVehicleWheel::setStrutForceMax, NumberRule::FINITE},
+                  {"frictionBreakout", &PhysicsVehicleWheel::setFrictionBreakout, NumberRule::FINITE},
+                  {"wheelRadius", &PhysicsVehicleWheel::setWheelRadius, NumberRule::POSITIVE},
+                  {"rollInfluence", &PhysicsVehicleWheel::setRollInfluence, NumberRule::SHARE}};
     static const struct
     {
         const char* key;
@@ -155,7 +156,7 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
             if (std::strcmp(name, key.key) != 0)
                 continue;
             const float value = properties->getFloat();
-            if (refusedKey(__func__, "vehicle wheel", key.key, value, key.positive))
+            if (refusedKey(__func__, "vehicle wheel", key.key, value, key.rule))
                 return nullptr;
             const auto set = key.set;
             settings.push_back([set, value](PhysicsVehicleWheel* wheel) { (wheel->*set)(value); });
@@ -263,8 +264,14 @@ void PhysicsVehicleWheel::setStrutConnectionOffset(const Vector3& offset)
 {
     if (refused(__func__, "strut connection offset", offset, VectorRule::FINITE))
         return;
-    if (btWheelInfo* wheel = info())
-        wheel->m_chassisConnectionPointCS = toBullet(defaultConnectionPoint() + offset);
+    btWheelInfo* wheel = info();
+    if (!wheel)
+        return;
+    // The point is measured from the wheel's place and settings, whose products may still overflow.
+    const Vector3 point = defaultConnectionPoint() + offset;
+    if (refused(__func__, "strut connection point", point, VectorRule::FINITE))
+        return;
+    wheel->m_chassisConnectionPointCS = toBullet(point);
 }
 
 float PhysicsVehicleWheel::getStrutRestLength() const
@@ -374,7 +381,7 @@ float PhysicsVehicleWheel::getWheelRadius() const
 
 void PhysicsVehicleWheel::setWheelRadius(float radius)
 {
-    if (refused(__func__, "radius", radius, true))
+    if (refused(__func__, "radius", radius, NumberRule::POSITIVE))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_wheelsRadius = radius;
@@ -389,7 +396,7 @@ float PhysicsVehicleWheel::getRollInfluence() const
 
 void PhysicsVehicleWheel::setRollInfluence(float influence)
 {
-    if (refused(__func__, "roll influence", influence))
+    if (refused(__func__, "roll influence", influence, NumberRule::SHARE))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_rollInfluence = influence;

@@ -49,10 +49,11 @@ public:
      * "strutDampingCompression", "strutDampingRelaxation", "strutForceMax",
      * "frictionBreakout", "wheelRadius" and "rollInfluence" apply in file
      * order ("strutConnectionOffset" from the settings before it). Null,
-     * after an error naming the key, when a direction or an axle is zero or
-     * not finite, the connection offset or a number is not finite, or the
-     * radius is not above 0: every key is checked before the wheel is made,
-     * so a refused wheel never joins a vehicle.
+     * after an error naming the key, when a direction or an axle is zero,
+     * not finite or of no finite length, the connection offset or a number
+     * is not finite, the radius is not above 0 or the roll influence is
+     * outside 0 to 1: every key is checked before the wheel is made, so a
+     * refused wheel never joins a vehicle.
      */
     static PhysicsVehicleWheel* create(Node* node, Properties* properties);
 
@@ -67,7 +68,8 @@ public:
     bool isSteerable() const;
     void setSteerable(bool steerable);
 
-    // Directions in the chassis' frame; a zero or endless one is refused with an error.
+    // Directions in the chassis' frame; a zero or endless one, or one whose length is not
+    // finite, is refused with an error.
     void getWheelDirection(Vector3* direction) const;
     void setWheelDirection(const Vector3& direction);
     void getWheelAxle(Vector3* axle) const;
@@ -76,14 +78,14 @@ public:
     /**
      * Where the strut meets the chassis, relative to a default point found
      * from the current direction, axle, rest length, radius and the wheel's
-     * place beside the vehicle. An offset that is not finite is refused
-     * with an error.
+     * place beside the vehicle. An offset that is not finite, or that gives
+     * a point that is not, is refused with an error.
      */
     void getStrutConnectionOffset(Vector3* offset) const;
     void setStrutConnectionOffset(const Vector3& offset);
 
-    // Each setter below refuses, with an error, a value that is not finite,
-    // and the radius one that is not above 0: the wheel keeps its own.
+    // Each setter below refuses, with an error, a value that is not finite, the radius one
+    // that is not above 0 and the roll influence one outside 0 to 1: the wheel keeps its own.
     float getStrutRestLength() const;
     void setStrutRestLength(float length);
 

@@ -13,6 +13,7 @@
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 
+#include <cmath>
 #include <utility>
 
 #ifdef BT_USE_DOUBLE_PRECISION
@@ -56,6 +57,17 @@ inline Vector3 toVector3(const btVector3& v)
 inline btQuaternion toBullet(const Quaternion& q)
 {
     return btQuaternion(q.x, q.y, q.z, q.w);
+}
+
+inline bool isFinite(const btVector3& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+inline bool isFinite(const btTransform& t)
+{
+    const btMatrix3x3& basis = t.getBasis();
+    return isFinite(basis[0]) && isFinite(basis[1]) && isFinite(basis[2]) && isFinite(t.getOrigin());
 }
 
 }

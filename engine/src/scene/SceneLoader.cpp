@@ -923,13 +923,14 @@ public:
     /** The number of key when it is there. */
     bool number(const char* key, float* out)
     {
-        return read(key, out) && take(key, isSetting(*out, false), settingRule(false));
+        return read(key, out) && take(key, isSetting(*out, NumberRule::FINITE), settingRule(NumberRule::FINITE));
     }
 
     /** The breaking impulse when it is there; it may be infinite. */
     bool breakingImpulse(float* out)
     {
-        return read("breakingImpulse", out) && take("breakingImpulse", isBreakingImpulse(*out), "a number");
+        return read("breakingImpulse", out) &&
+               take("breakingImpulse", isSetting(*out, NumberRule::BREAKING), settingRule(NumberRule::BREAKING));
     }
 
     /** Refuses key unless taken; whether it was taken. */
@@ -1064,9 +1065,12 @@ PhysicsHingeConstraint* loadHingeConstraint(PhysicsController* controller, Const
         numbers.fail();
         return nullptr;
     }
+    // The third number is the bounciness, a share of the speed the limit gives back.
     if (count > 0)
-        numbers.take("limits", std::all_of(values, values + count, [](float v) { return std::isfinite(v); }),
-                     "finite numbers");
+        numbers.take("limits",
+                     std::isfinite(values[0]) && std::isfinite(values[1]) &&
+                         (count < 3 || isSetting(values[2], NumberRule::SHARE)),
+                     "finite angles and a bounciness from 0 to 1");
     const ConstraintOffsets offsets(numbers);
     if (numbers.failed())
         return nullptr;

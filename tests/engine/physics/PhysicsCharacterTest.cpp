@@ -335,10 +335,14 @@ TEST_F(PhysicsCharacterTest, SpeedsThatAreNoFiniteNumbersAreRefused)
     walker->setRightVelocity(-inf);
     walker->jump(nan);
     EXPECT_EQ(log.errors(), (std::vector<std::string>{
-                                "setVelocity -- Velocity (nan, 0, 0) is not finite; the character keeps its velocity.",
-                                "setVelocity -- Velocity (0, 0, inf) is not finite; the character keeps its velocity.",
-                                "setForwardVelocity -- Velocity nan is not finite; the character keeps its velocity.",
-                                "setRightVelocity -- Velocity -inf is not finite; the character keeps its velocity.",
+                                "setVelocity -- Character velocity (nan, 0, 0) must be a finite vector of finite "
+                                "length; the character keeps its own.",
+                                "setVelocity -- Character velocity (0, 0, inf) must be a finite vector of finite "
+                                "length; the character keeps its own.",
+                                "setForwardVelocity -- Character forward velocity nan must be a number whose square "
+                                "is finite; the character keeps its own.",
+                                "setRightVelocity -- Character right velocity -inf must be a number whose square is "
+                                "finite; the character keeps its own.",
                                 "jump -- Jump height nan is not finite; the character does not jump."}));
     run(1.0f);
     expectVector(Vector3(1, 0, 0), feet(walker), 0.02f);

@@ -518,20 +518,20 @@ TEST_F(PhysicsCollisionObjectTest, SizesThatCannotBeSizesAreRefusedByTheirKey)
         {"type = RIGID_BODY\nshape = HEIGHTFIELD\nimage = maps/flat.raw\nwidth = 2\nheight = 2\nminHeight = -inf",
          {"create -- Collision shape 'minHeight' must be finite.", shapeFailed}},
         {"type = RIGID_BODY\nshape = BOX\nmass = -1",
-         {"create -- Failed to load physics rigid body from properties object; 'mass' must be finite and not "
-          "negative."}},
+         {"create -- Failed to load physics rigid body from properties object; 'mass' must be a number from 0 "
+          "whose square is finite."}},
         {"type = VEHICLE\nshape = BOX\nmass = nan",
-         {"create -- Failed to load physics rigid body from properties object; 'mass' must be finite and not "
-          "negative."}},
+         {"create -- Failed to load physics rigid body from properties object; 'mass' must be a number from 0 "
+          "whose square is finite."}},
         {"type = CHARACTER\nshape = SPHERE\nmass = -80",
-         {"create -- Failed to load physics character from properties object; 'mass' must be finite and not "
-          "negative."}},
+         {"create -- Failed to load physics character from properties object; 'mass' must be a number from 0 "
+          "whose square is finite."}},
         {"type = VEHICLE_WHEEL\nwheelDirection = 0, 0, 0",
          {"create -- Failed to load vehicle wheel from properties object; 'wheelDirection' must be a finite vector "
-          "of some length."}},
+          "of finite length above 0."}},
         {"type = VEHICLE_WHEEL\nwheelAxle = 1, nan, 0",
          {"create -- Failed to load vehicle wheel from properties object; 'wheelAxle' must be a finite vector of "
-          "some length."}},
+          "finite length above 0."}},
     };
     LogCapture log;
     for (const Case& c : cases)
@@ -550,7 +550,8 @@ TEST_F(PhysicsCollisionObjectTest, SizesThatCannotBeSizesAreRefusedByTheirKey)
     EXPECT_FALSE(makeNode()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY,
                                                 PhysicsCollisionShape::box(Vector3::one()), &negative));
     EXPECT_EQ(log.errors(),
-              std::vector<std::string>{"PhysicsRigidBody -- Rigid body mass -1 must be finite and not negative."});
+              std::vector<std::string>{
+                  "PhysicsRigidBody -- Rigid body mass must be a number from 0 whose square is finite."});
 }
 
 }

@@ -510,6 +510,15 @@ TEST_F(PhysicsCollisionShapeTest, MeshDataThatBulletCannotTrustIsRefused)
     EXPECT_FALSE(PhysicsControllerAccess::createMesh(physics, data, Vector3::one(), true));
     EXPECT_EQ(log.errors(), std::vector<std::string>{
                                 "createMesh -- Mesh 'res/test.gpb#mesh' does not begin its vertices with a 3D position."});
+
+    // Finite positions are checked as Bullet gets them: scaled, they may overflow.
+    log.clear();
+    MeshBuilder big = cube();
+    for (Vector3& position : big.positions)
+        position *= 2.0f;
+    EXPECT_FALSE(PhysicsControllerAccess::createMesh(physics, big.make(), Vector3(3e38f, 1, 1), false));
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"createMesh -- Mesh 'res/test.gpb#mesh': vertex 0 has a position "
+                                                     "that is not a finite number."});
 }
 
 TEST_F(PhysicsCollisionShapeTest, MeshesWithoutABundleUrlCannotBeShapes)

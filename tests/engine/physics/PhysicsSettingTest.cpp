@@ -3,13 +3,17 @@
 // also when its length is not), would turn bodies, cars and characters into
 // NaN. A file is refused by the key and nothing is made of it; a setter keeps
 // the value it had; a car frame with such an argument, or whose forces
-// overflow, hands Bullet none of them.
+// overflow, hands Bullet none of them. The same holds for the numbers that
+// reach Bullet by other doors (a shape made in code, a node's place, a turn)
+// and for finite ones whose products overflow: one error each, and the rest
+// of the world goes on.
 #include "physics/PhysicsSetting.h"
 
 #include "MathExpect.h"
 #include "PhysicsFixture.h"
 #include "PhysicsVehicleAccess.h"
 #include "TempDir.h"
+#include "math/Ray.h"
 #include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsGenericConstraint.h"
 #include "physics/PhysicsHingeConstraint.h"
@@ -17,6 +21,7 @@
 #include "physics/PhysicsSpringConstraint.h"
 #include "physics/PhysicsVehicle.h"
 #include "physics/PhysicsVehicleWheel.h"
+#include "scene/HeightField.h"
 #include "scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +43,7 @@ using Strings = std::vector<std::string>;
 namespace
 {
 
-// Four wheels around a chassis of 2 by 0.6 by 4, the front ones steering, and a wheel refused.
+// Four wheels around a chassis of 2 by 0.6 by 4, the front ones steering; two wheels and a chassis refused.
 const char* const SETTING_CAR = R"(
 collisionObject car
 {
@@ -68,6 +73,18 @@ collisionObject badWheel
     strutRestLength = 2
     wheelRadius = 0
 }
+collisionObject rollingWheel
+{
+    type = VEHICLE_WHEEL
+    rollInfluence = 1e30
+}
+collisionObject heavyCar
+{
+    type = VEHICLE
+    shape = BOX
+    extents = 2, 0.6, 4
+    mass = 1e30
+}
 )";
 
 class PhysicsSettingTest : public gameplay::test::PhysicsFixture
@@ -92,16 +109,15 @@ protected:
     }
 
     /**
-     * A car from the file at x on a floor: its four wheels, with the wheels
-     * named in between made after the second.
+     * A car from the file at x on a floor: the chassis named and its four
+     * wheels, with the wheels named in between made after the second.
      */
-    PhysicsVehicle* car(float x, const Strings& between = Strings())
+    PhysicsVehicle* car(float x, const Strings& between = Strings(), const std::string& chassis = "car")
     {
-        if (!ground)
-            ground = boxNode(Vector3(0, -0.5f, 0), PhysicsCollisionObject::RIGID_BODY, Vector3(400, 1, 400));
+        floor();
         Node* root = child(nullptr, Vector3::zero(), "root");
         Node* node = child(root, Vector3(x, 1, 0), "car");
-        PhysicsCollisionObject* object = node->setCollisionObject("res/car.physics#car");
+        PhysicsCollisionObject* object = node->setCollisionObject(("res/car.physics#" + chassis).c_str());
         const Vector3 places[] = {Vector3(0.9f, -0.3f, 1.4f), Vector3(-0.9f, -0.3f, 1.4f),
                                   Vector3(0.9f, -0.3f, -1.4f), Vector3(-0.9f, -0.3f, -1.4f)};
         for (int i = 0; i < 4; ++i)
@@ -115,6 +131,13 @@ protected:
                 ->setCollisionObject(i < 2 ? "res/car.physics#frontWheel" : "res/car.physics#rearWheel");
         }
         return object ? object->asVehicle() : nullptr;
+    }
+
+    /** A static floor whose top is at height 0, made once. */
+    void floor()
+    {
+        if (!ground)
+            ground = boxNode(Vector3(0, -0.5f, 0), PhysicsCollisionObject::RIGID_BODY, Vector3(400, 1, 400));
     }
 
     void drive(PhysicsVehicle* vehicle, int frames, float steering, float braking, float driving)
@@ -167,11 +190,11 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         {"type = VEHICLE_WHEEL\nstrutDampingRelaxation = nan",
          wheelFile + "'strutDampingRelaxation' must be a finite number."},
         {"type = VEHICLE_WHEEL\nfrictionBreakout = 1e39", wheelFile + "'frictionBreakout' must be a finite number."},
-        {"type = VEHICLE_WHEEL\nrollInfluence = nan", wheelFile + "'rollInfluence' must be a finite number."},
+        {"type = VEHICLE_WHEEL\nrollInfluence = nan", wheelFile + "'rollInfluence' must be a number from 0 to 1."},
         {"type = VEHICLE_WHEEL\nstrutConnectionOffset = nan, 0, 0",
          wheelFile + "'strutConnectionOffset' must be a finite vector."},
         {"type = RIGID_BODY\nshape = BOX\nfriction = nan", bodyFile + "'friction' must be a finite number."},
-        {"type = RIGID_BODY\nshape = BOX\nrestitution = inf", bodyFile + "'restitution' must be a finite number."},
+        {"type = RIGID_BODY\nshape = BOX\nrestitution = inf", bodyFile + "'restitution' must be a number from 0 to 1."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\nlinearDamping = nan",
          bodyFile + "'linearDamping' must be a finite number."},
         {"type = VEHICLE\nshape = BOX\nmass = 10\nangularDamping = -inf",
@@ -182,11 +205,11 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\ngravity = 0, -1e30, 0",
          bodyFile + "'gravity' must be a finite vector of finite length."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\nlinearFactor = 1, nan, 1",
-         bodyFile + "'linearFactor' must be a finite vector."},
+         bodyFile + "'linearFactor' must be a vector of numbers from 0 to 1."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\nangularFactor = inf, 1, 1",
-         bodyFile + "'angularFactor' must be a finite vector."},
+         bodyFile + "'angularFactor' must be a vector of numbers from 0 to 1."},
         {"type = VEHICLE\nshape = BOX\nmass = 10\nanisotropicFriction = 1, 1, -inf",
-         bodyFile + "'anisotropicFriction' must be a finite vector."},
+         bodyFile + "'anisotropicFriction' must be a vector of numbers from 0 to 1."},
         {"type = CHARACTER\nshape = SPHERE\nradius = 0.5\nmaxStepHeight = nan",
          characterFile + "'maxStepHeight' must be a finite number."},
         {"type = CHARACTER\nshape = SPHERE\nradius = 0.5\nmaxSlopeAngle = inf",
@@ -220,9 +243,9 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         std::string error;
     } parameters[] = {
         {PhysicsRigidBody::Parameters(1.0f, 0.5f, nan),
-         "PhysicsRigidBody -- Rigid body restitution must be a finite number."},
+         "PhysicsRigidBody -- Rigid body restitution must be a number from 0 to 1."},
         {PhysicsRigidBody::Parameters(1.0f, 0.5f, 0.0f, 0.0f, 0.0f, false, Vector3::one(), Vector3(nan, 1, 1)),
-         "PhysicsRigidBody -- Rigid body linearFactor must be a finite vector."},
+         "PhysicsRigidBody -- Rigid body linearFactor must be a vector of numbers from 0 to 1."},
     };
     for (const ParametersCase& c : parameters)
     {
@@ -254,7 +277,8 @@ TEST_F(PhysicsSettingTest, SceneGravityAndConstraintNumbersThatAreNoFiniteNumber
         {"physics\n{\ngravity = 0, -1e30, 0\n}\n",
          "loadPhysics -- Failed to load physics from properties object; 'gravity' must be a finite vector of finite "
          "length."},
-        {joint("type = FIXED\nbreakingImpulse = nan"), constraint + "'breakingImpulse' must be a number."},
+        {joint("type = FIXED\nbreakingImpulse = nan"),
+         constraint + "'breakingImpulse' must be a number from 0 to infinity."},
         {joint("type = GENERIC\ntranslationOffsetA = nan, 0, 0"),
          constraint + "'translationOffsetA' must be a finite vector."},
         {joint("type = GENERIC\nrotationOffsetA = 0, 1, 0, inf"),
@@ -263,7 +287,8 @@ TEST_F(PhysicsSettingTest, SceneGravityAndConstraintNumbersThatAreNoFiniteNumber
          constraint + "'linearLowerLimit' must be a finite vector."},
         {joint("type = HINGE\nrotationOffsetB = nan, 1, 0, 90"),
          constraint + "'rotationOffsetB' must be a finite rotation."},
-        {joint("type = HINGE\nlimits = -45, inf"), constraint + "'limits' must be finite numbers."},
+        {joint("type = HINGE\nlimits = -45, inf"),
+         constraint + "'limits' must be finite angles and a bounciness from 0 to 1."},
         {joint("type = SOCKET\ntranslationOffsetA = 0, 1, 0\ntranslationOffsetB = 0, 1e39, 0"),
          constraint + "'translationOffsetB' must be a finite vector."},
         {joint("type = SPRING\nlinearStrengthY = nan"), constraint + "'linearStrengthY' must be a finite number."},
@@ -327,11 +352,11 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
         {nan, [&] { return wheel->getFrictionBreakout(); }, [&](float v) { wheel->setFrictionBreakout(v); },
          "setFrictionBreakout -- Wheel friction breakout nan must be a finite number; the wheel keeps its own."},
         {inf, [&] { return wheel->getRollInfluence(); }, [&](float v) { wheel->setRollInfluence(v); },
-         "setRollInfluence -- Wheel roll influence inf must be a finite number; the wheel keeps its own."},
+         "setRollInfluence -- Wheel roll influence inf must be a number from 0 to 1; the wheel keeps its own."},
         {nan, [&] { return body->getFriction(); }, [&](float v) { body->setFriction(v); },
          "setFriction -- Rigid body friction nan must be a finite number; the body keeps its own."},
         {inf, [&] { return body->getRestitution(); }, [&](float v) { body->setRestitution(v); },
-         "setRestitution -- Rigid body restitution inf must be a finite number; the body keeps its own."},
+         "setRestitution -- Rigid body restitution inf must be a number from 0 to 1; the body keeps its own."},
         {nan, [&] { return body->getLinearDamping(); }, [&](float v) { body->setDamping(v, 0.0f); },
          "setDamping -- Rigid body linear damping nan must be a finite number; the body keeps its own."},
         {-inf, [&] { return body->getAngularDamping(); }, [&](float v) { body->setDamping(0.0f, v); },
@@ -395,15 +420,16 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
          "its own."},
         {Vector3(1, inf, 1), [&] { return body->getLinearFactor(); },
          [&](const Vector3& v) { body->setLinearFactor(v); },
-         "setLinearFactor -- Rigid body linear factor (1, inf, 1) must be a finite vector; the body keeps its own."},
+         "setLinearFactor -- Rigid body linear factor (1, inf, 1) must be a vector of numbers from 0 to 1; the body "
+         "keeps its own."},
         {Vector3(nan, 1, 1), [&] { return body->getAngularFactor(); },
          [&](const Vector3& v) { body->setAngularFactor(v.x, v.y, v.z); },
-         "setAngularFactor -- Rigid body angular factor (nan, 1, 1) must be a finite vector; the body keeps its "
-         "own."},
+         "setAngularFactor -- Rigid body angular factor (nan, 1, 1) must be a vector of numbers from 0 to 1; the "
+         "body keeps its own."},
         {Vector3(1, 1, -inf), [&] { return body->getAnisotropicFriction(); },
          [&](const Vector3& v) { body->setAnisotropicFriction(v); },
-         "setAnisotropicFriction -- Rigid body anisotropic friction (1, 1, -inf) must be a finite vector; the body "
-         "keeps its own."},
+         "setAnisotropicFriction -- Rigid body anisotropic friction (1, 1, -inf) must be a vector of numbers from 0 "
+         "to 1; the body keeps its own."},
         {Vector3(nan, 0, 0), [&] { return body->getLinearVelocity(); },
          [&](const Vector3& v) { body->setLinearVelocity(v); },
          "setLinearVelocity -- Rigid body linear velocity (nan, 0, 0) must be a finite vector; the body keeps its "
@@ -486,7 +512,8 @@ TEST_F(PhysicsSettingTest, ConstraintSettersAndFactoriesRefuseNumbersThatAreNotF
         std::string error;
     } rows[] = {
         {[&] { generic->setBreakingImpulse(nan); }, [&] { return text({generic->getBreakingImpulse()}); },
-         "setBreakingImpulse -- Constraint breaking impulse nan must be a number; the constraint keeps its own."},
+         "setBreakingImpulse -- Constraint breaking impulse nan must be a number from 0 to infinity; the constraint "
+         "keeps its own."},
         {[&] { generic->setRotationOffsetA(none); },
          [&] {
              const Quaternion& q = generic->getRotationOffsetA();
@@ -682,6 +709,398 @@ TEST_F(PhysicsSettingTest, ARefusedWheelLeavesTheCarItsGoodWheelsOnly)
     EXPECT_EQ(PhysicsVehicleAccess::bulletVehicle(refused)->getNumWheels(), 4);
     for (unsigned int i = 0; i < refused->getNumWheels(); ++i)
         EXPECT_TRUE(refused->getWheel(i)) << i;
+}
+
+
+class PhysicsSettingGateTest;
+
+/** A number handed to physics by some door, and the errors it must give. */
+struct GateRow
+{
+    const char* name;
+    // Hands the number over; it may set the fixture's frame to act each frame after.
+    std::function<void(PhysicsSettingGateTest&)> hand;
+    Strings errors;
+};
+
+void PrintTo(const GateRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+// The rows reach the fixture's helpers through these.
+class PhysicsSettingGateTest : public PhysicsSettingTest, public ::testing::WithParamInterface<GateRow>
+{
+public:
+    Node* node(const Vector3& place, const char* id) { return child(nullptr, place, id); }
+
+    PhysicsRigidBody* body(const Vector3& place, float mass, const char* id = "body", bool kinematic = false)
+    {
+        PhysicsRigidBody::Parameters parameters(mass, 0.5f, 0.0f, 0.0f, 0.0f, kinematic);
+        PhysicsCollisionObject* object = node(place, id)->setCollisionObject(
+            PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(Vector3::one()), &parameters);
+        return object ? object->asRigidBody() : nullptr;
+    }
+
+    /** A character walking along x on the floor. */
+    PhysicsCharacter* walker()
+    {
+        PhysicsCollisionObject* object = node(Vector3(0, 1, 0), "walker")
+                                             ->setCollisionObject(PhysicsCollisionObject::CHARACTER,
+                                                                  PhysicsCollisionShape::capsule(0.4f, 1.8f));
+        object->asCharacter()->setVelocity(1, 0, 0);
+        return object->asCharacter();
+    }
+
+    /** Two boxes hinged in the air, b swinging fast against its limits. */
+    PhysicsHingeConstraint* hinge()
+    {
+        PhysicsRigidBody* a = body(Vector3(0, 3, 0), 0.0f, "a");
+        PhysicsRigidBody* b = body(Vector3(1.5f, 3, 0), 1.0f, "b");
+        b->setAngularVelocity(Vector3(0, 0, 50));
+        return physics->createHingeConstraint(a, Quaternion::identity(), Vector3(0.75f, 0, 0), b,
+                                              Quaternion::identity(), Vector3(-0.75f, 0, 0));
+    }
+
+    /** A car from the file at x, driven each frame when it was made, with the wheels named made among its own. */
+    PhysicsVehicle* drivenCar(float x, const Strings& between = Strings(), const std::string& chassis = "car")
+    {
+        PhysicsVehicle* vehicle = car(x, between, chassis);
+        if (vehicle)
+            frame = [vehicle] { vehicle->update(FRAME_MS, 0.3f, 0.0f, 1.0f); };
+        return vehicle;
+    }
+
+    Scene* load(const std::string& physicsNamespace) { return loadScene(physicsNamespace); }
+
+    PhysicsController* controller() { return physics; }
+
+    std::function<void()> frame;
+};
+
+const float gateNan = std::numeric_limits<float>::quiet_NaN();
+const float gateInf = std::numeric_limits<float>::infinity();
+const std::string keepsPlace = "it stays at its last finite place until the node has one again.";
+const std::string noObject = "no collision object is made.";
+
+const GateRow gateRows[] = {
+    // Shapes made in code pass the check the file keys pass, on the sizes Bullet gets.
+    {"GhostBoxOfNoFiniteSize",
+     [](PhysicsSettingGateTest& f) {
+         f.node(Vector3(0, 1, 0), "ghost")
+             ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
+                                  PhysicsCollisionShape::box(Vector3(gateNan, 1, 1)));
+     },
+     {"createShape -- Collision shape of node 'ghost': box half extents (nan, 0.5, 0.5) must be finite and not "
+      "negative; " + noObject}},
+    {"GhostBoxOfEndlessSize",
+     [](PhysicsSettingGateTest& f) {
+         f.node(Vector3(0, 1, 0), "ghost")
+             ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
+                                  PhysicsCollisionShape::box(Vector3(1, gateInf, 1)));
+     },
+     {"createShape -- Collision shape of node 'ghost': box half extents (0.5, inf, 0.5) must be finite and not "
+      "negative; " + noObject}},
+    {"SphereOfNoFiniteRadius",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody::Parameters parameters(1.0f);
+         f.node(Vector3(0, 1, 0), "ball")
+             ->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::sphere(gateNan),
+                                  &parameters);
+     },
+     {"createShape -- Collision shape of node 'ball': sphere radius (nan) must be finite and not negative; " +
+      noObject}},
+    {"CapsuleOfEndlessNegativeHeight",
+     [](PhysicsSettingGateTest& f) {
+         f.node(Vector3(0, 1, 0), "ghost")
+             ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
+                                  PhysicsCollisionShape::capsule(0.5f, -gateInf));
+     },
+     {"createShape -- Collision shape of node 'ghost': capsule radius and height (0.5, -inf) must be finite and not "
+      "negative; " + noObject}},
+    {"BoxCentredAtNoFinitePlace",
+     [](PhysicsSettingGateTest& f) {
+         f.node(Vector3(0, 1, 0), "ghost")
+             ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
+                                  PhysicsCollisionShape::box(Vector3::one(), Vector3(gateNan, 0, 0), true));
+     },
+     {"createShape -- Collision shape of node 'ghost': the centre of the shape at (nan, 0, 0) from its node must be "
+      "finite; " + noObject}},
+    // A scale whose length overflows sizes the box from the node's bounds as NaN.
+    {"BoxSizedByANodeScaledPastAFloat",
+     [](PhysicsSettingGateTest& f) {
+         Node* node = f.node(Vector3(0, 1, 0), "ghost");
+         node->setScale(1e30f);
+         node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, PhysicsCollisionShape::box());
+     },
+     {"createShape -- Collision shape of node 'ghost': box half extents (nan, nan, nan) must be finite and not "
+      "negative; " + noObject}},
+    {"HeightFieldRescaledByNoFiniteScale",
+     [](PhysicsSettingGateTest& f) {
+         // Only a kinematic body's node moves; a static one's stands still.
+         HeightField* field = HeightField::create(2, 2);
+         Node* node = f.node(Vector3(-30, 0, 0), "field");
+         PhysicsRigidBody::Parameters kinematic(0.0f, 0.5f, 0.0f, 0.0f, 0.0f, true);
+         node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::heightfield(field),
+                                  &kinematic);
+         field->release();
+         node->setScale(gateNan, 1, 1);
+     },
+     {"transformChanged -- Collision shape of node 'field': height field scale and scaled extremes (nan, 1, 1, 0, 0) "
+      "must be finite and not negative; the height field keeps its scale.",
+      // The turn, taken out of a matrix of that scale, is not finite either.
+      "syncFromNode -- Rigid body 'field': the world transform of its node (at (-30, 0, 0), turned (nan, nan, nan, "
+      "nan)) is not finite; " + keepsPlace}},
+
+    // A node's place reaches Bullet through its object's motion state only.
+    {"RigidBodyMadeOnANodeAtNoFinitePlace", [](PhysicsSettingGateTest& f) { f.body(Vector3(gateNan, 3, 0), 1.0f); },
+     {"syncFromNode -- Rigid body 'body': the world transform of its node (at (nan, 3, 0), turned (0, 0, 0, 1)) is "
+      "not finite; " + noObject}},
+    {"KinematicBodyWhoseNodeLosesItsPlace",
+     [](PhysicsSettingGateTest& f) {
+         f.body(Vector3(0, 3, 0), 1.0f, "body", true)->getNode()->setTranslation(gateNan, 3, 0);
+     },
+     {"syncFromNode -- Rigid body 'body': the world transform of its node (at (nan, 3, 0), turned (0, 0, 0, 1)) is "
+      "not finite; " + keepsPlace}},
+    {"DynamicBodyEnabledOnANodeThatLostItsPlace",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody* body = f.body(Vector3(0, 0.5f, 0), 1.0f);
+         body->setEnabled(false);
+         body->getNode()->setTranslation(0, gateInf, 0);
+         body->setEnabled(true);
+     },
+     {"syncFromNode -- Rigid body 'body': the world transform of its node (at (0, inf, 0), turned (0, 0, 0, 1)) is "
+      "not finite; " + keepsPlace}},
+    {"GhostWhoseNodeLosesItsPlace",
+     [](PhysicsSettingGateTest& f) {
+         Node* node = f.node(Vector3(0, 1, 0), "ghost");
+         node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, PhysicsCollisionShape::box(Vector3::one()));
+         node->setTranslation(gateNan, 1, 0);
+     },
+     {"syncFromNode -- Ghost object 'ghost': the world transform of its node (at (nan, 1, 0), turned (0, 0, 0, 1)) is "
+      "not finite; " + keepsPlace}},
+    {"CharacterWhoseNodeLosesItsPlace",
+     [](PhysicsSettingGateTest& f) { f.walker()->getNode()->setTranslation(gateNan, 1, 0); },
+     {"syncFromNode -- Character 'walker': the world transform of its node (at (nan, 1, 0), turned (0, 0, 0, 1)) is "
+      "not finite; " + keepsPlace}},
+
+    // A character's turns and speeds.
+    {"CharacterTurnedAboutNoFiniteAxis",
+     [](PhysicsSettingGateTest& f) { f.walker()->rotate(Vector3(gateNan, 1, 0), 1.0f); },
+     {"rotate -- Character rotation axis (nan, 1, 0) must be a finite vector of finite length; the character keeps "
+      "its own."}},
+    {"CharacterTurnedByNoFiniteAngle",
+     [](PhysicsSettingGateTest& f) { f.walker()->setRotation(Vector3::unitY(), gateNan); },
+     {"setRotation -- Character rotation angle nan must be a finite number; the character keeps its own."}},
+    {"CharacterTurnedByAQuaternionWhoseLengthOverflows",
+     [](PhysicsSettingGateTest& f) { f.walker()->rotate(Quaternion(1e30f, 0, 0, 1)); },
+     {"rotate -- Character rotation (1e+30, 0, 0, 1) must be a finite rotation; the character keeps its own."}},
+    {"CharacterTurnedToNoFiniteQuaternion",
+     [](PhysicsSettingGateTest& f) { f.walker()->setRotation(Quaternion(0, gateNan, 0, 1)); },
+     {"setRotation -- Character rotation (0, nan, 0, 1) must be a finite rotation; the character keeps its own."}},
+    {"CharacterSpeedWhoseSquareOverflows",
+     [](PhysicsSettingGateTest& f) { f.walker()->setVelocity(1e30f, 0, 0); },
+     {"setVelocity -- Character velocity (1e+30, 0, 0) must be a finite vector of finite length; the character "
+      "keeps its own."}},
+    {"CharacterForwardSpeedWhoseSquareOverflows",
+     [](PhysicsSettingGateTest& f) { f.walker()->setForwardVelocity(-1e20f); },
+     {"setForwardVelocity -- Character forward velocity -1e+20 must be a number whose square is finite; the "
+      "character keeps its own."}},
+    {"CharacterJumpWhoseSpeedOverflows", [](PhysicsSettingGateTest& f) { f.walker()->jump(1e38f); },
+     {"jump -- Jump height 1e+38 under gravity (0, -9.8, 0) gives no finite speed; the character does not jump."}},
+    // Its pushes would throw the box in its way out of the world.
+    {"CharacterMassWhoseSquareOverflows",
+     [](PhysicsSettingGateTest& f) {
+         f.body(Vector3(1.5f, 0.5f, 0), 1.0f, "box");
+         PhysicsRigidBody::Parameters parameters(1e30f);
+         PhysicsCollisionObject* walker =
+             f.node(Vector3(0, 1, 0), "walker")
+                 ->setCollisionObject(PhysicsCollisionObject::CHARACTER, PhysicsCollisionShape::capsule(0.4f, 1.8f),
+                                      &parameters);
+         if (walker)
+             walker->asCharacter()->setVelocity(2, 0, 0);
+     },
+     {"PhysicsCharacter -- Character mass 1e+30 must be a number from 0 whose square is finite; no character is "
+      "made."}},
+
+    // An impulse below 0 would break the constraint at once; -inf makes both bodies NaN first.
+    {"BreakingImpulseOfMinusInfinitySet",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
+         PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
+         f.controller()->createFixedConstraint(a, b)->setBreakingImpulse(-gateInf);
+     },
+     {"setBreakingImpulse -- Constraint breaking impulse -inf must be a number from 0 to infinity; the constraint "
+      "keeps its own."}},
+    {"BreakingImpulseOfMinusInfinityInAFile",
+     [](PhysicsSettingGateTest& f) {
+         f.load("physics\n{\nconstraint c\n{\ntype = FIXED\nrigidBodyA = a\nrigidBodyB = b\nbreakingImpulse = -inf\n}"
+                "\n}\n");
+     },
+     {"loadPhysics -- Failed to load constraint 'c' from properties object; 'breakingImpulse' must be a number from 0 "
+      "to infinity."}},
+
+    // Finite numbers whose products in Bullet overflow.
+    {"AnisotropicFrictionWhoseProductsOverflow",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody* body = f.body(Vector3(0, 0.5f, 0), 1.0f);
+         body->setLinearVelocity(Vector3(1, 0, 1));
+         body->setAnisotropicFriction(1e30f, 1, 1);
+     },
+     {"setAnisotropicFriction -- Rigid body anisotropic friction (1e+30, 1, 1) must be a vector of numbers from 0 to "
+      "1; the body keeps its own."}},
+    {"AngularFactorWhoseProductsOverflow",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody* body = f.body(Vector3(0, 0.5f, 0), 1.0f);
+         body->setLinearVelocity(Vector3(1, 0, 1));
+         body->setAngularFactor(1e30f, 1, 1);
+     },
+     {"setAngularFactor -- Rigid body angular factor (1e+30, 1, 1) must be a vector of numbers from 0 to 1; the body "
+      "keeps its own."}},
+    // Bullet multiplies the restitutions of the two bodies that meet.
+    {"RestitutionsWhoseProductOverflows",
+     [](PhysicsSettingGateTest& f) {
+         f.body(Vector3(0, 0.5f, 0), 1.0f, "low")->setRestitution(1e20f);
+         f.body(Vector3(0, 3, 0), 1.0f, "high")->setRestitution(1e20f);
+     },
+     {"setRestitution -- Rigid body restitution 1e+20 must be a number from 0 to 1; the body keeps its own.",
+      "setRestitution -- Rigid body restitution 1e+20 must be a number from 0 to 1; the body keeps its own."}},
+    {"HingeBouncinessWhoseProductsOverflow",
+     [](PhysicsSettingGateTest& f) { f.hinge()->setLimits(-1.0f, 1.0f, 1e30f); },
+     {"setLimits -- Constraint bounciness 1e+30 must be a number from 0 to 1; the constraint keeps its own."}},
+    {"ConstraintOffsetScaledPastAFloat",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
+         PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
+         a->getNode()->setScale(2.0f);
+         f.controller()->createHingeConstraint(a, Quaternion::identity(), Vector3(3e38f, 0, 0), b);
+     },
+     {"createHingeConstraint -- The frames joining 'a' and 'b' are not finite (from the nodes' places, scales and "
+      "bounds and the offsets); no constraint is made."}},
+    {"WheelAxleWhoseLengthOverflows",
+     [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelAxle(Vector3(-1, 1e30f, 0)); },
+     {"setWheelAxle -- Wheel axle (-1, 1e+30, 0) must be a finite vector of finite length above 0; the wheel keeps "
+      "its own."}},
+    {"WheelConnectionPointPastAFloat",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsVehicleWheel* wheel = f.drivenCar(0.0f)->getWheel(0);
+         wheel->setStrutRestLength(3e38f);
+         wheel->setStrutConnectionOffset(Vector3(0, 3e38f, 0));
+         wheel->setStrutRestLength(0.6f);
+     },
+     {"setStrutConnectionOffset -- Wheel strut connection point (0.9272, inf, 1.4) must be a finite vector; the wheel "
+      "keeps its own."}},
+    {"RollInfluenceWhoseProductsOverflow", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {"rollingWheel"}); },
+     {"create -- Failed to load vehicle wheel from properties object; 'rollInfluence' must be a number from 0 to 1."}},
+    {"VehicleMassWhoseSquareOverflows", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {}, "heavyCar"); },
+     {"create -- Failed to load physics rigid body from properties object; 'mass' must be a number from 0 whose "
+      "square is finite."}},
+    // Queries hand Bullet their numbers too, but change nothing: they just miss.
+    {"QueriesWithNoFiniteEnds",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsController* physics = f.controller();
+         EXPECT_FALSE(physics->rayTest(Ray(Vector3(0, gateNan, 0), Vector3(0, -1, 0)), 10.0f));
+         EXPECT_FALSE(physics->rayTest(Ray(Vector3(0, 5, 0), Vector3(0, -1, 0)), gateInf));
+         PhysicsRigidBody* body = f.body(Vector3(0, 3, 0), 1.0f);
+         EXPECT_FALSE(physics->sweepTest(body, Vector3(0, -gateInf, 0)));
+         EXPECT_FALSE(physics->sweepTest(body, Vector3(gateNan, 0, 0)));
+     },
+     {}},
+};
+
+// Each row hands physics one number by some door; the world must go on as
+// if it had not: a box dropped 20 units away lands on the floor and a ray
+// finds it, and no object in Bullet turns NaN or is dropped by Bullet.
+TEST_P(PhysicsSettingGateTest, TheNumberIsRefusedOnceAndTheWorldGoesOn)
+{
+    const GateRow& row = GetParam();
+    floor();
+    log.clear();
+    row.hand(*this);
+    PhysicsRigidBody* bystander =
+        rigidBody(Vector3(20, 1.5f, 0), PhysicsCollisionShape::box(Vector3::one()), 1.0f, "bystander");
+    ASSERT_TRUE(bystander);
+    for (int i = 0; i < 120; ++i)
+    {
+        physics->update(FRAME_MS);
+        if (frame)
+            frame();
+    }
+    EXPECT_EQ(log.errors(), row.errors);
+
+    EXPECT_NEAR(bystander->getNode()->getTranslationY(), 0.5f, 0.01f);
+    PhysicsController::HitResult hit;
+    EXPECT_TRUE(physics->rayTest(Ray(Vector3(20, 5, 0), Vector3(0, -1, 0)), 10.0f, &hit));
+    EXPECT_EQ(hit.object, bystander);
+    const btDiscreteDynamicsWorld* world = PhysicsControllerAccess::world(physics);
+    for (int i = 0; i < world->getNumCollisionObjects(); ++i)
+    {
+        const btCollisionObject* object = world->getCollisionObjectArray()[i];
+        const Node* node = static_cast<PhysicsCollisionObject*>(object->getUserPointer())->getNode();
+        EXPECT_TRUE(gameplay::isFinite(object->getWorldTransform())) << node->getId();
+        EXPECT_NE(object->getActivationState(), DISABLE_SIMULATION) << node->getId();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, PhysicsSettingGateTest, ::testing::ValuesIn(gateRows),
+                         [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
+
+
+// The last finite place is kept, not a default: the object stays where it
+// was while its node has none, follows it again once it has, and a second
+// loss is reported again.
+TEST_F(PhysicsSettingTest, AnObjectKeepsItsLastFinitePlaceWhileItsNodeHasNone)
+{
+    struct Case
+    {
+        const char* kind;
+        std::function<PhysicsCollisionObject*(Node*)> make;
+    } cases[] = {
+        {"Rigid body",
+         [](Node* node) {
+             PhysicsRigidBody::Parameters kinematic(1.0f, 0.5f, 0.0f, 0.0f, 0.0f, true);
+             return node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY,
+                                             PhysicsCollisionShape::box(Vector3::one()), &kinematic);
+         }},
+        {"Ghost object",
+         [](Node* node) {
+             return node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
+                                             PhysicsCollisionShape::box(Vector3::one()));
+         }},
+        {"Character",
+         [](Node* node) {
+             return node->setCollisionObject(PhysicsCollisionObject::CHARACTER,
+                                             PhysicsCollisionShape::capsule(0.4f, 1.8f));
+         }},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        // In the air, far from the others: nothing but the node moves them.
+        Node* node = child(nullptr, Vector3(x += 10.0f, 50, 0), "mover");
+        PhysicsCollisionObject* object = c.make(node);
+        ASSERT_TRUE(object);
+        if (PhysicsCharacter* character = object->asCharacter())
+            character->setPhysicsEnabled(false);
+        const std::string error = "syncFromNode -- " + std::string(c.kind) +
+                                  " 'mover': the world transform of its node (at (nan, 50, 0), turned (0, 0, 0, 1)) "
+                                  "is not finite; it stays at its last finite place until the node has one again.";
+        log.clear();
+        node->setTranslation(x + 1.0f, 50, 0);
+        step(2);
+        node->setTranslation(nan, 50, 0);
+        step(30);
+        expectVector(Vector3(x + 1.0f, 50, 0), bulletOrigin(object), 1e-4f);
+        EXPECT_EQ(log.errors(), Strings{error});
+
+        node->setTranslation(x + 2.0f, 50, 0);
+        step(2);
+        expectVector(Vector3(x + 2.0f, 50, 0), bulletOrigin(object), 1e-4f);
+        node->setTranslation(nan, 50, 0);
+        step(2);
+        EXPECT_EQ(log.errors(), (Strings{error, error}));
+    }
 }
 
 }

@@ -4,6 +4,7 @@
 #include "script/lua/lua_MaterialParameter.h"
 #include "script/lua/lua_Scene.h"
 
+#include "LogCapture.h"
 #include "ScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 using gameplay::MaterialParameter;
 using gameplay::Scene;
+using gameplay::test::LogCapture;
 using gameplay::test::ScriptFixture;
 
 namespace
@@ -83,6 +85,39 @@ TEST_F(LuaSubsystemsTest, APhysicsRayTestFindsABody)
         "note(physics:rayTest(Ray.new(10, 10, 0, 0, -1, 0), 100))");
     EXPECT_EQ("true RIGID_BODY box 1;true 0;false;", notes());
     lua("scene = nil collectgarbage()");
+}
+
+
+// Shapes a script makes are checked where every shape is made: none of no
+// finite size reaches Bullet, whose broadphase it would break for a box far away.
+TEST_F(LuaSubsystemsTest, AShapeOfNoFiniteSizeFromAScriptIsRefusedAndTheWorldGoesOn)
+{
+    LogCapture log;
+    lua("scene = Scene.create('world') "
+        "local floor = scene:addNode('floor') floor:setTranslation(0, -0.5, 0) "
+        "floor:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(100, 1, 100)), "
+        "    PhysicsRigidBody.Parameters.new(0)) "
+        "local function ghost(id, shape) return scene:addNode(id):setCollisionObject('GHOST_OBJECT', shape) end "
+        "note(ghost('box', PhysicsCollisionShape.box(Vector3.new(0/0, 1, 1))), "
+        "    ghost('ball', PhysicsCollisionShape.sphere(1/0)), ghost('pill', PhysicsCollisionShape.capsule(0.5, -1))) "
+        "local bystander = scene:addNode('bystander') bystander:setTranslation(20, 1.5, 0) "
+        "bystander:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.one()), "
+        "    PhysicsRigidBody.Parameters.new(1))");
+    const std::string refused = " must be finite and not negative; no collision object is made.";
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{
+                                "createShape -- Collision shape of node 'box': box half extents (nan, 0.5, 0.5)" +
+                                    refused,
+                                "createShape -- Collision shape of node 'ball': sphere radius (inf)" + refused,
+                                "createShape -- Collision shape of node 'pill': capsule radius and height (0.5, -1)" +
+                                    refused}));
+    for (int i = 0; i < 120; ++i)
+        frame(16);
+    lua("local hit = PhysicsController.HitResult.new() "
+        "local physics = Game.getInstance():getPhysicsController() "
+        "note(physics:rayTest(Ray.new(20, 5, 0, 0, -1, 0), 10, hit), hit:object():getNode():getId(), "
+        "    math.floor(scene:findNode('bystander'):getTranslationY() * 100 + 0.5) / 100) "
+        "scene = nil collectgarbage()");
+    EXPECT_EQ("nil nil nil;true bystander 0.5;", notes());
 }
 
 }
