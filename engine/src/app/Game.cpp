@@ -171,7 +171,10 @@ bool Game::startup()
     _physicsController->initialize();
     _aiController = createAIController();
     _aiController->initialize();
-    _scriptController = new ScriptController();
+    // Started again after a shutdown, the game keeps the controller the shutdown finalized: a new one
+    // would leave it behind.
+    if (!_scriptController)
+        _scriptController = new ScriptController();
     _scriptController->initialize();
 
     // Virtual gamepads: every top-level "gamepads" or "gamepad" namespace with a form, in file order.
