@@ -83,6 +83,34 @@ inline btRigidBody* bulletBody(PhysicsCollisionObject* object)
 }
 
 /**
+ * A listener of a node's moves that drops the collision object of another
+ * node (by default the same one) the first time it is told, and counts the
+ * times it is told.
+ */
+class DropOnMove : public Transform::Listener
+{
+public:
+    explicit DropOnMove(Node* listened, Node* dropped = nullptr) : _listened(listened), _dropped(dropped ? dropped : listened)
+    {
+        _listened->addListener(this);
+    }
+
+    ~DropOnMove() override { _listened->removeListener(this); }
+
+    void transformChanged(Transform*, long) override
+    {
+        if (told++ == 0)
+            _dropped->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+    }
+
+    int told = 0;
+
+private:
+    Node* _listened;
+    Node* _dropped;
+};
+
+/**
  * A running headless game, so collision objects find the physics
  * controller, and nodes that are released before the game shuts down.
  */

@@ -11,7 +11,8 @@
 namespace gameplay
 {
 
-AIController::AIController() : _paused(false), _firstMessage(nullptr), _firstAgent(nullptr), _listChanged(false), _walks(0)
+AIController::AIController()
+    : _paused(false), _firstMessage(nullptr), _due(nullptr), _firstAgent(nullptr), _listChanged(false), _walks(0)
 {
 }
 
@@ -43,10 +44,13 @@ void AIController::clear()
         agent->_controller = nullptr;
         letGo(agent);
     }
-    while (AIMessage* message = _firstMessage)
+    for (AIMessage** list : {&_firstMessage, &_due})
     {
-        _firstMessage = message->_next;
-        AIMessage::destroy(message);
+        while (AIMessage* message = *list)
+        {
+            *list = message->_next;
+            AIMessage::destroy(message);
+        }
     }
 }
 
@@ -67,10 +71,12 @@ void AIController::update(float elapsedTime)
 
     // Every due message leaves the queue, in queue order, before the first
     // is delivered: a delivery may queue new messages at the head, and those
-    // wait for the next update.
+    // wait for the next update. The due ones wait in the controller, so a
+    // finalize during a delivery destroys those not yet delivered.
     const double now = Game::getGameTime();
-    AIMessage* due = nullptr;
-    AIMessage** dueTail = &due;
+    AIMessage** dueTail = &_due;
+    while (*dueTail)
+        dueTail = &(*dueTail)->_next;
     AIMessage** link = &_firstMessage;
     while (AIMessage* message = *link)
     {
@@ -86,9 +92,9 @@ void AIController::update(float elapsedTime)
             link = &message->_next;
         }
     }
-    while (AIMessage* message = due)
+    while (AIMessage* message = _due)
     {
-        due = message->_next;
+        _due = message->_next;
         message->_next = nullptr;
         deliver(message);
     }

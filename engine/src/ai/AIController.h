@@ -36,7 +36,11 @@ public:
     /** Does nothing: the controller needs no set-up. */
     virtual void initialize();
 
-    /** Releases every agent and destroys every queued message. */
+    /**
+     * Releases every agent and destroys every queued message. Called during
+     * an update, the update delivers no more messages and updates no more
+     * agents.
+     */
     virtual void finalize();
 
     /** Stops update() from doing anything until resume(); messages sent without delay still arrive. */
@@ -96,6 +100,8 @@ private:
 
     bool _paused;
     AIMessage* _firstMessage;
+    // Taken from the queue by an update and not yet delivered.
+    AIMessage* _due;
     AIAgent* _firstAgent;
     // The agent list as an array for walks, valid unless _listChanged.
     std::vector<AIAgent*> _listed;

@@ -2,6 +2,7 @@
 
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
+#include "core/Logger.h"
 #include "scene/Transform.h"
 #include "script/ScriptLifeline.h"
 
@@ -30,15 +31,20 @@ void AnimationController::initialize()
 void AnimationController::finalize()
 {
     // A clip left playing would unschedule itself from this controller when
-    // its animation goes, after the game has deleted it.
-    for (AnimationClip* clip : _runningClips)
+    // its animation goes, after the game has deleted it. During an update
+    // (a clip's listener finalizes) the entries are blanked: the update
+    // still walks the list, and the clip it steps holds its own reference.
+    for (AnimationClip*& clip : _runningClips)
     {
-        if (!clip)
+        AnimationClip* released = clip;
+        clip = nullptr;
+        if (!released)
             continue;
-        clip->clearStateBits(AnimationClip::CLIP_ALL_BITS);
-        clip->release();
+        released->clearStateBits(AnimationClip::CLIP_ALL_BITS);
+        released->release();
     }
-    _runningClips.clear();
+    if (!_updating)
+        _runningClips.clear();
     _state = STOPPED;
 }
 
@@ -68,7 +74,8 @@ void AnimationController::stopAllAnimations()
 
 void AnimationController::schedule(AnimationClip* clip)
 {
-    if (_runningClips.empty())
+    // A controller finalized during this update still holds its blanks.
+    if (_runningClips.empty() || _state == STOPPED)
         _state = RUNNING;
     clip->addRef();
     _runningClips.push_back(clip);
@@ -94,6 +101,12 @@ void AnimationController::update(float elapsedTime)
     // A time that is no number would carry into every clip's clock.
     if (_state != RUNNING || !std::isfinite(elapsedTime))
         return;
+    // Asked for by a listener of this update: the entries it walks must stay where they are.
+    if (_updating)
+    {
+        GP_WARN("An update of the animation controller was asked for inside its own update; it is ignored.");
+        return;
+    }
 
     Transform::suspendTransformChanged();
     _updating = true;
@@ -112,7 +125,7 @@ void AnimationController::update(float elapsedTime)
     _updating = false;
     Transform::resumeTransformChanged();
 
-    if (_runningClips.empty())
+    if (_runningClips.empty() && _state != STOPPED)
         _state = IDLE;
 }
 

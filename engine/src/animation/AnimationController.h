@@ -42,7 +42,8 @@ public:
 
     /**
      * Releases every running clip, which stops playing without an END event,
-     * and becomes stopped.
+     * and becomes stopped. Called by a listener during an update, the update
+     * finishes the clip it is stepping and steps none of the others.
      */
     virtual void finalize();
 
@@ -59,8 +60,9 @@ public:
 
     /**
      * Steps every running clip by elapsedTime milliseconds; nothing unless
-     * running. A clip asked to restart ends (END) and begins again (BEGIN) in
-     * the same update; finished clips leave.
+     * running, and nothing but a warning when a listener asks for it inside
+     * an update. A clip asked to restart ends (END) and begins again (BEGIN)
+     * in the same update; finished clips leave.
      */
     virtual void update(float elapsedTime);
 

@@ -18,6 +18,7 @@
 #include "ui/Theme.h"
 #include "graphics/gl.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -60,7 +61,7 @@ Game::Game()
       _physicsController(nullptr), _aiController(nullptr), _audioListener(nullptr),
       _timeEvents(new std::priority_queue<TimeEvent, std::vector<TimeEvent>>()), _scriptController(nullptr),
       _scriptListeners(nullptr), _previousFrameTime(0.0), _framesStarted(false), _previousUpdateOnceTime(0.0),
-      _updateOnceStarted(false), _shutdownBegun(false)
+      _updateOnceStarted(false), _shutdownBegun(false), _steps(0), _shutdownPending(false)
 {
     __gameInstance = this;
     __pausedTimeLast = 0.0;
@@ -170,7 +171,10 @@ bool Game::startup()
     _physicsController->initialize();
     _aiController = createAIController();
     _aiController->initialize();
-    _scriptController = new ScriptController();
+    // Started again after a shutdown, the game keeps the controller the shutdown finalized: a new one
+    // would leave it behind.
+    if (!_scriptController)
+        _scriptController = new ScriptController();
     _scriptController->initialize();
 
     // Virtual gamepads: every top-level "gamepads" or "gamepad" namespace with a form, in file order.
@@ -228,7 +232,18 @@ void Game::shutdown()
     // go, while "finalize" functions and the finalizers of the closing script
     // state may still ask for frames.
     _shutdownBegun = true;
+    // A controller or list that a step is walking must outlive the walk.
+    if (_steps > 0)
+    {
+        _shutdownPending = true;
+        return;
+    }
+    tearDown();
+}
 
+void Game::tearDown()
+{
+    _shutdownPending = false;
     Platform::signalShutdown();
 
     finalize();
@@ -236,6 +251,16 @@ void Game::shutdown()
 
     if (_scriptListeners)
     {
+        // Their time events go with them: a restarted game must not fire them.
+        std::priority_queue<TimeEvent, std::vector<TimeEvent>> kept;
+        for (; !_timeEvents->empty(); _timeEvents->pop())
+        {
+            const TimeEvent& event = _timeEvents->top();
+            if (std::find(_scriptListeners->begin(), _scriptListeners->end(), event.listener) ==
+                _scriptListeners->end())
+                kept.push(event);
+        }
+        _timeEvents->swap(kept);
         for (ScriptListener* listener : *_scriptListeners)
             delete listener;
         delete _scriptListeners;
@@ -283,8 +308,21 @@ static bool runSteps(const bool& shutdownBegun, const Steps&... steps)
     return ((!shutdownBegun && (steps(), true)) && ...);
 }
 
+Game::Step::Step(Game* game) : _game(game)
+{
+    if (_game)
+        ++_game->_steps;
+}
+
+Game::Step::~Step()
+{
+    if (_game && --_game->_steps == 0 && _game->_shutdownPending)
+        _game->tearDown();
+}
+
 void Game::frame()
 {
+    const Step step(this);
     if (!_initialized)
     {
         // The size has not changed, so only the forms hear of it.
@@ -585,6 +623,7 @@ void Game::fireTimeEvents(double frameTime)
 
 void Game::renderOnce(const char* function)
 {
+    const Step step(this);
     runSteps(
         _shutdownBegun,
         [this, function] {
@@ -607,6 +646,7 @@ void Game::updateOnce()
 
     if (_state == UNINITIALIZED)
         return;
+    const Step step(this);
     runSteps(
         _shutdownBegun, [this, elapsedTime] { _animationController->update(elapsedTime); },
         [this, elapsedTime] { _physicsController->update(elapsedTime); },

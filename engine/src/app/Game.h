@@ -88,8 +88,9 @@ public:
 
     /**
      * One frame: time events, then updates and rendering as the state allows.
-     * Nothing once the shutdown has begun; a shutdown begun during the frame
-     * ends it there.
+     * Nothing once the shutdown has begun; a shutdown asked for during the
+     * frame ends it after the step that asked for it, and takes effect as
+     * the frame returns.
      */
     void frame();
 
@@ -267,11 +268,32 @@ private:
         std::string _function;
     };
 
+    /**
+     * Marks a frame, a frame drawn or updated outside the loop, or an input
+     * event as under way. A shutdown asked for meanwhile (by a listener, a
+     * script, a time event) waits until the outermost one returns: the loops
+     * still on the stack belong to what the shutdown frees. A null game marks
+     * nothing.
+     */
+    class Step
+    {
+    public:
+        explicit Step(Game* game);
+        ~Step();
+
+    private:
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+        Game* _game;
+    };
+
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
     bool startup();
     void shutdown();
+    void tearDown();
 
     void loadConfig() const;
     void fireTimeEvents(double frameTime);
@@ -305,6 +327,9 @@ private:
     bool _updateOnceStarted;
     // Set when the shutdown (or the game's destruction) begins, until the next start-up: no frame runs meanwhile.
     bool _shutdownBegun;
+    // Steps under way, and a shutdown asked for during them that waits for the outermost to return.
+    unsigned int _steps;
+    bool _shutdownPending;
 };
 
 }

@@ -188,9 +188,11 @@ void GamepadDevices::pollGamepadState(Gamepad* gamepad)
         if (value >= 0 && value < 8)
             buttons |= HAT_DIRECTIONS[value];
     }
+    // Each change is an event whose handlers may remove the pad (detecting pads again after its device
+    // went): the conversion stops with it.
     gamepad->setButtons(buttons);
 
-    for (std::size_t i = 0; i < device->numberOfSticks(); ++i)
+    for (std::size_t i = 0; i < device->numberOfSticks() && Gamepad::isRegistered(gamepad); ++i)
     {
         float x = device->axisAtIndex(2 * i)->calibratedValue();
         float y = device->axisAtIndex(2 * i + 1)->calibratedValue();
@@ -199,7 +201,7 @@ void GamepadDevices::pollGamepadState(Gamepad* gamepad)
         y = std::fabs(y) > model.deadZone ? -y : 0.0f;
         gamepad->setJoystickValue(static_cast<unsigned int>(i), x, y);
     }
-    for (std::size_t i = 0; i < device->numberOfTriggerButtons(); ++i)
+    for (std::size_t i = 0; i < device->numberOfTriggerButtons() && Gamepad::isRegistered(gamepad); ++i)
         gamepad->setTriggerValue(static_cast<unsigned int>(i), device->triggerButtonAtIndex(i)->calibratedStateValue());
 }
 

@@ -496,10 +496,14 @@ std::string Platform::showFileDialog(size_t mode, const char* title, const char*
 }
 
 // --- Event dispatch ---------------------------------------------------------
+//
+// Each event is a step of the game: a shutdown a handler asks for waits until
+// the event has been handed round.
 
 void Platform::touchEventInternal(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex,
                                   bool actuallyMouse)
 {
+    const Game::Step step(Game::getInstance());
     if (!actuallyMouse && Form::dispatchTouchEvent(evt, x, y, contactIndex))
         return;
     Game* game = Game::getInstance();
@@ -512,6 +516,7 @@ void Platform::touchEventInternal(Touch::TouchEvent evt, int x, int y, unsigned 
 
 void Platform::keyEventInternal(Keyboard::KeyEvent evt, int key)
 {
+    const Game::Step step(Game::getInstance());
     if (Form::dispatchKeyEvent(evt, key))
         return;
     Game* game = Game::getInstance();
@@ -524,6 +529,7 @@ void Platform::keyEventInternal(Keyboard::KeyEvent evt, int key)
 
 bool Platform::mouseEventInternal(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
 {
+    const Game::Step step(Game::getInstance());
     if (Form::dispatchMouseEvent(evt, x, y, wheelDelta))
         return true;
     Game* game = Game::getInstance();
@@ -537,6 +543,7 @@ bool Platform::mouseEventInternal(Mouse::MouseEvent evt, int x, int y, int wheel
 
 void Platform::gestureSwipeEventInternal(int x, int y, int direction)
 {
+    const Game::Step step(Game::getInstance());
     Game* game = Game::getInstance();
     if (!game)
         return;
@@ -547,6 +554,7 @@ void Platform::gestureSwipeEventInternal(int x, int y, int direction)
 
 void Platform::gesturePinchEventInternal(int x, int y, float scale)
 {
+    const Game::Step step(Game::getInstance());
     Game* game = Game::getInstance();
     if (!game)
         return;
@@ -557,6 +565,7 @@ void Platform::gesturePinchEventInternal(int x, int y, float scale)
 
 void Platform::gestureTapEventInternal(int x, int y)
 {
+    const Game::Step step(Game::getInstance());
     Game* game = Game::getInstance();
     if (!game)
         return;
@@ -567,24 +576,28 @@ void Platform::gestureTapEventInternal(int x, int y)
 
 void Platform::gestureLongTapEventInternal(int x, int y, float duration)
 {
+    const Game::Step step(Game::getInstance());
     if (Game* game = Game::getInstance())
         game->gestureLongTapEvent(x, y, duration);
 }
 
 void Platform::gestureDragEventInternal(int x, int y)
 {
+    const Game::Step step(Game::getInstance());
     if (Game* game = Game::getInstance())
         game->gestureDragEvent(x, y);
 }
 
 void Platform::gestureDropEventInternal(int x, int y)
 {
+    const Game::Step step(Game::getInstance());
     if (Game* game = Game::getInstance())
         game->gestureDropEvent(x, y);
 }
 
 void Platform::resizeEventInternal(unsigned int width, unsigned int height)
 {
+    const Game::Step step(Game::getInstance());
     Game* game = Game::getInstance();
     if (game && (width != game->_width || height != game->_height))
     {
@@ -600,6 +613,7 @@ void Platform::resizeEventInternal(unsigned int width, unsigned int height)
 
 void Platform::gamepadEventInternal(Gamepad::GamepadEvent evt, Gamepad* gamepad, unsigned int analogIndex)
 {
+    const Game::Step step(Game::getInstance());
     if (Form::dispatchGamepadEvent(evt, gamepad, analogIndex))
         return;
     Game* game = Game::getInstance();
@@ -615,12 +629,14 @@ void Platform::gamepadEventConnectedInternal(unsigned int handle, unsigned int b
                                              unsigned int vendorId, unsigned int productId,
                                              const char* vendorString, const char* productString)
 {
+    const Game::Step step(Game::getInstance());
     Gamepad::add(handle, buttonCount, joystickCount, triggerCount, vendorId, productId, vendorString,
                  productString);
 }
 
 void Platform::gamepadEventDisconnectedInternal(unsigned int handle)
 {
+    const Game::Step step(Game::getInstance());
     Gamepad::remove(handle);
 }
 

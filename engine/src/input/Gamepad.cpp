@@ -19,11 +19,6 @@ namespace gameplay
 // so they come first.
 static std::vector<Gamepad*> __gamepads;
 
-static bool isRegistered(const Gamepad* gamepad)
-{
-    return std::find(__gamepads.begin(), __gamepads.end(), gamepad) != __gamepads.end();
-}
-
 // Connections and disconnections reach the game only: forms and scripts do
 // not hear of them.
 static void notifyGame(Gamepad::GamepadEvent evt, Gamepad* gamepad)
@@ -165,6 +160,11 @@ void Gamepad::clear()
 unsigned int Gamepad::getGamepadCount()
 {
     return static_cast<unsigned int>(__gamepads.size());
+}
+
+bool Gamepad::isRegistered(const Gamepad* gamepad)
+{
+    return std::find(__gamepads.begin(), __gamepads.end(), gamepad) != __gamepads.end();
 }
 
 Gamepad* Gamepad::getGamepad(unsigned int index, bool preferPhysical)

@@ -157,6 +157,9 @@ public:
     virtual ~Gamepad();
 
 private:
+    // Its poll feeds a pad event by event, and a handler may remove the pad.
+    friend class GamepadDevices;
+
     static constexpr unsigned int MAX_STICKS = 2;
     static constexpr unsigned int MAX_TRIGGERS = 2;
     static constexpr unsigned int BUTTON_SLOTS = 20;
@@ -169,6 +172,9 @@ private:
     Gamepad& operator=(const Gamepad&) = delete;
 
     void bindControls(Container* container);
+
+    /** Whether gamepad is in the registry: a handler of a pad's events may remove it. */
+    static bool isRegistered(const Gamepad* gamepad);
 
     unsigned int _handle;
     unsigned int _buttonCount;

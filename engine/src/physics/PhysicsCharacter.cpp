@@ -82,7 +82,7 @@ PhysicsCharacter::PhysicsCharacter(Node* node, const PhysicsCollisionShape::Defi
       _rightVelocity(0.0f), _verticalVelocity(0.0f, 0.0f, 0.0f), _currentVelocity(0.0f, 0.0f, 0.0f),
       _normalizedVelocity(0.0f, 0.0f, 0.0f), _colliding(false), _collisionNormal(0.0f, 0.0f, 0.0f),
       _currentPosition(0.0f, 0.0f, 0.0f), _stepHeight(0.1f), _maxSlopeAngle(45.0f), _cosMaxSlopeAngle(0.70710677f),
-      _physicsEnabled(true), _mass(mass), _actionInterface(nullptr)
+      _physicsEnabled(true), _mass(mass), _actionInterface(nullptr), _dropped(nullptr)
 {
     if (!_ghostObject)
         return;
@@ -106,6 +106,8 @@ PhysicsCharacter::PhysicsCharacter(Node* node, const PhysicsCollisionShape::Defi
 
 PhysicsCharacter::~PhysicsCharacter()
 {
+    if (_dropped)
+        *_dropped = true;
     if (!_actionInterface)
         return;
     // After finalize there is no world to leave.
@@ -336,12 +338,21 @@ void PhysicsCharacter::updateMovement(btCollisionWorld* world, float dt)
     if (!_ghostObject->getBroadphaseHandle())
         return;
 
+    bool dropped = false;
+    _dropped = &dropped;
     const bool colliding = _physicsEnabled && canSweep();
     if (colliding)
     {
         _colliding = false;
-        for (int i = 0; i < 5 && recoverFromPenetration(world); ++i)
+        for (int i = 0; i < 5; ++i)
+        {
+            const bool penetrating = recoverFromPenetration(world);
+            if (dropped)
+                return;
+            if (!penetrating)
+                break;
             _colliding = true;
+        }
     }
 
     // The recovery may have moved the ghost through the node.
@@ -361,6 +372,7 @@ void PhysicsCharacter::updateMovement(btCollisionWorld* world, float dt)
     if (colliding)
         sweepDown(world, dt, stepUp);
 
+    _dropped = nullptr;
     moveNode(_currentPosition - start);
 }
 

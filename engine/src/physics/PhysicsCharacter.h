@@ -110,7 +110,11 @@ private:
     PhysicsCharacter(const PhysicsCharacter&) = delete;
     PhysicsCharacter& operator=(const PhysicsCharacter&) = delete;
 
-    /** One simulation step of dt seconds; Bullet calls it through the action interface. */
+    /**
+     * One simulation step of dt seconds; Bullet calls it through the action
+     * interface. Each move tells the node's listeners, which may drop the
+     * character: the step ends at the move that did.
+     */
     void updateMovement(btCollisionWorld* world, float dt);
 
     /** Moves the node a fifth of every penetration back; whether anything penetrated. */
@@ -171,6 +175,8 @@ private:
     bool _physicsEnabled;
     float _mass;
     ActionInterface* _actionInterface;
+    // While updateMovement runs: set by the destructor, so the step stops after the move whose listener dropped it.
+    bool* _dropped;
 };
 
 }

@@ -162,9 +162,14 @@ void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTrans
 {
     _worldTransform = transform * _centerOfMassOffset;
     const btQuaternion rotation = _worldTransform.getRotation();
-    const btVector3& origin = _worldTransform.getOrigin();
-    _node->setRotation(rotation.x(), rotation.y(), rotation.z(), rotation.w());
-    _node->setTranslation(origin.x(), origin.y(), origin.z());
+    const btVector3 origin = _worldTransform.getOrigin();
+    // The node's listeners may drop this object, or let the node go, as it turns: the node is held and
+    // nothing of this state is read after the first of them.
+    Node* node = _node;
+    node->addRef();
+    node->setRotation(rotation.x(), rotation.y(), rotation.z(), rotation.w());
+    node->setTranslation(origin.x(), origin.y(), origin.z());
+    node->release();
 }
 
 PhysicsCollisionObject::PhysicsCollisionObject(Node* node, int group, int mask)

@@ -201,7 +201,7 @@ PhysicsController::Listener::~Listener()
 
 PhysicsController::PhysicsController()
     : _status(Listener::DEACTIVATED), _gravity(0.0f, -9.8f, 0.0f), _collisionCallback(new CollisionCallback(this)),
-      _tested(nullptr), _walking(0), _purged(false)
+      _tested(nullptr), _walking(0), _purged(false), _worldWalks(0), _pendingWorld(KEEP)
 {
     registerEvent("statusEvent", "[PhysicsController::Listener::EventType]");
 }
@@ -213,7 +213,40 @@ PhysicsController::~PhysicsController()
     destroyWorld();
 }
 
+class PhysicsController::WorldWalk
+{
+public:
+    explicit WorldWalk(PhysicsController* controller) : _controller(controller) { ++_controller->_worldWalks; }
+
+    ~WorldWalk()
+    {
+        if (--_controller->_worldWalks > 0 || _controller->_pendingWorld == KEEP)
+            return;
+        const PendingWorld pending = _controller->_pendingWorld;
+        _controller->_pendingWorld = KEEP;
+        _controller->destroyWorld();
+        if (pending == RENEW)
+            _controller->createWorld();
+    }
+
+private:
+    WorldWalk(const WorldWalk&) = delete;
+    WorldWalk& operator=(const WorldWalk&) = delete;
+
+    PhysicsController* _controller;
+};
+
 void PhysicsController::initialize()
+{
+    if (_pendingWorld != KEEP)
+    {
+        _pendingWorld = RENEW;
+        return;
+    }
+    createWorld();
+}
+
+void PhysicsController::createWorld()
 {
     if (_world)
         return;
@@ -237,6 +270,12 @@ void PhysicsController::initialize()
 
 void PhysicsController::finalize()
 {
+    // The walk under way (the listener's update, the hit filter's test) still steps or queries the world.
+    if (_worldWalks > 0)
+    {
+        _pendingWorld = DESTROY;
+        return;
+    }
     destroyWorld();
 }
 
@@ -297,6 +336,7 @@ bool PhysicsController::rayTest(const Ray& ray, float distance, HitResult* resul
     const btVector3 from = toBullet(ray.getOrigin());
     const btVector3 to = from + toBullet(ray.getDirection() * distance);
     RayTestCallback callback(from, to, filter);
+    const WorldWalk walk(this);
     _world->rayTest(from, to, callback);
     if (!callback.hasHit())
         return false;
@@ -331,6 +371,7 @@ bool PhysicsController::sweepTest(PhysicsCollisionObject* object, const Vector3&
     end.setOrigin(toBullet(endPosition));
 
     SweepTestCallback callback(object, filter);
+    const WorldWalk walk(this);
     _world->convexSweepTest(static_cast<btConvexShape*>(object->getCollisionShape()->_shape), start, end, callback,
                             _world->getDispatchInfo().m_allowedCcdPenetration);
     if (callback.m_closestHitFraction >= 1.0f)
@@ -581,6 +622,14 @@ void PhysicsController::update(float elapsedTime)
     // A frame of no finite length would write NaN into every moving node for good.
     if (!_world || !std::isfinite(elapsedTime))
         return;
+    // Asked for by a listener of this update: the walks of the collision table are still under way.
+    if (_worldWalks > 0)
+    {
+        GP_WARN("An update of the physics controller was asked for inside its own update or a ray or sweep "
+                "test; it is ignored.");
+        return;
+    }
+    const WorldWalk walk(this);
 
     _world->stepSimulation(elapsedTime * 0.001f, 10, 1.0f / 60.0f);
 

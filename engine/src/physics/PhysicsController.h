@@ -115,10 +115,18 @@ public:
     /** The game deletes its controller through this after finalize(). */
     ~PhysicsController() override;
 
-    /** Creates the physics world; called once right after construction. */
+    /**
+     * Creates the physics world; called once right after construction.
+     * Asked for after a finalize() that waits, it makes the new world when
+     * that one has gone.
+     */
     virtual void initialize();
 
-    /** Destroys the physics world in the reverse order of its creation. */
+    /**
+     * Destroys the physics world in the reverse order of its creation. Asked
+     * for during an update or a ray or sweep test (by a listener, a script or
+     * a hit filter), it waits until the outermost of them returns.
+     */
     virtual void finalize();
 
     /** Does nothing: the simulation only moves through update(). */
@@ -131,7 +139,8 @@ public:
      * Steps the simulation by elapsedTime milliseconds, reports a change of
      * the world's status to whoever listens, then runs the contact tests of
      * the registered pairs and tells their listeners. Nothing without a
-     * world, or for a frame whose time is no finite number.
+     * world, or for a frame whose time is no finite number; nothing but a
+     * warning when a listener asks for it inside an update.
      */
     virtual void update(float elapsedTime);
 
@@ -239,9 +248,22 @@ private:
     class RayTestCallback;
     class SweepTestCallback;
 
+    // Marks an update or a query as walking the world, and ends the world a
+    // finalize asked for meanwhile when the outermost one returns.
+    class WorldWalk;
+
+    // What a finalize or initialize asked for during a walk does when the walks are over.
+    enum PendingWorld
+    {
+        KEEP,
+        DESTROY,
+        RENEW
+    };
+
     PhysicsController(const PhysicsController&) = delete;
     PhysicsController& operator=(const PhysicsController&) = delete;
 
+    void createWorld();
     void destroyWorld();
 
     // The factories' common steps: refuse a missing or repeated body, check
@@ -387,6 +409,9 @@ private:
     int _walking;
     // Entries were marked destroyed, or listeners nulled, during an update.
     bool _purged;
+    // Updates and queries under way, and what a finalize or initialize asked of the world meanwhile.
+    int _worldWalks;
+    PendingWorld _pendingWorld;
 };
 
 }

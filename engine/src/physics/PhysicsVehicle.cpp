@@ -268,6 +268,8 @@ void PhysicsVehicle::update(float elapsedTime, float steering, float braking, fl
     if (elapsedTime > 0.0f && getBulletObject()->getBroadphaseHandle())
         _rigidBody->applyForce(controls.downforce);
 
+    // The wheel nodes' listeners (which may drop a wheel, or this vehicle) hear of the moves once all are made.
+    Transform::suspendTransformChanged();
     for (int i = 0; i < _vehicle->getNumWheels(); ++i)
     {
         PhysicsVehicleWheel* wheel = static_cast<size_t>(i) < _wheels.size() ? _wheels[i] : nullptr;
@@ -290,6 +292,7 @@ void PhysicsVehicle::update(float elapsedTime, float steering, float braking, fl
         wheel->update(elapsedTime);
         wheel->transform(wheel->getNode());
     }
+    Transform::resumeTransformChanged();
 }
 
 void PhysicsVehicle::reset()

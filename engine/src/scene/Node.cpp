@@ -410,20 +410,31 @@ void Node::transformChanged()
     // The ancestors' spheres hold this node's, so they are stale as well.
     markBoundsDirty();
 
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    for (Node* child = _firstChild; child;)
     {
-        if (!Transform::isTransformChangedSuspended())
-        {
-            child->transformChanged();
-        }
-        else
+        if (Transform::isTransformChangedSuspended())
         {
             // Stale at once, even when the child is queued already (it may
             // have been told before this node); its listeners hear once,
             // from the batch's list.
             child->markDependentsDirty();
             child->addToPendingList();
+            child = child->_nextSibling;
+            continue;
         }
+        // Told at once, the child's listeners may take it, or the child after
+        // it, out of this node: both are held while it is told, and the walk
+        // goes on from whichever is still here.
+        Node* after = child->_nextSibling;
+        child->addRef();
+        if (after)
+            after->addRef();
+        child->transformChanged();
+        Node* next = child->_parent == this ? child->_nextSibling : (after && after->_parent == this ? after : nullptr);
+        if (after)
+            after->release();
+        child->release();
+        child = next;
     }
 
     Transform::transformChanged();

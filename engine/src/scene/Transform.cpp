@@ -60,6 +60,9 @@ void Transform::resumeTransformChanged()
         return;
     if (_suspendTransformChanged == 1)
     {
+        // Held one higher while the batch ends: a listener's own resume, even
+        // one without its suspend, must not end the batch again under it.
+        ++_suspendTransformChanged;
         // By index to the very end: while the batch ends, parents queue their
         // children and listeners may change more transforms, and each of
         // those is told before the batch closes. A transform already in the
@@ -75,8 +78,10 @@ void Transform::resumeTransformChanged()
                 t->_matrixDirtyBits &= ~DIRTY_NOTIFY;
         }
         _transformsChanged.clear();
+        --_suspendTransformChanged;
     }
-    --_suspendTransformChanged;
+    if (_suspendTransformChanged > 0)
+        --_suspendTransformChanged;
 }
 
 bool Transform::isTransformChangedSuspended()

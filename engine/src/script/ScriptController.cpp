@@ -165,6 +165,9 @@ void ScriptController::initialize()
 {
     if (_lua)
         return;
+    // A controller initialized again (a game started after its shutdown) registers the classes anew.
+    _hierarchy.clear();
+    _stringFromEnum.clear();
     _lua = luaL_newstate();
     if (!_lua)
     {

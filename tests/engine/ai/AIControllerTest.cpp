@@ -194,6 +194,27 @@ TEST_F(AIControllerTest, FinalizeReleasesTheAgentsAndFreesTheQueue)
     // Deleted without finalize, the controller still lets its agents go.
 }
 
+// Finalized by a delivery of its own update, the controller delivers no more
+// of the messages that were due and updates no agent: they went with it.
+TEST_F(AIControllerTest, FinalizedDuringADeliveryTheUpdateStopsThere)
+{
+    AIAgent* a = agentOn("a");
+    agentOn("b");
+    a->getStateMachine()->setState(state(a, "walk"));
+    // Queued newest first: a's is delivered first.
+    send(1, "b", 5.0f);
+    send(2, "a", 5.0f);
+    game->take();
+    listener(a).onMessage = [this](AIMessage*) { ai->finalize(); };
+
+    LogCapture log;
+    clock.advance(10.0);
+    ai->update(10.0f);
+    EXPECT_EQ(game->take(), Strings{"a got 2"});
+    EXPECT_TRUE(log.warnings().empty()) << log.text();
+    EXPECT_EQ(ai->findAgent("b"), nullptr);
+}
+
 TEST_F(AIControllerTest, ANullMessageIsIgnored)
 {
     agentOn("a");

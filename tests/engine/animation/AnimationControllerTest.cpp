@@ -1,6 +1,7 @@
 #include "animation/AnimationController.h"
 
 #include "AnimationFixture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ using gameplay::Curve;
 using gameplay::Node;
 using gameplay::Transform;
 using gameplay::test::ClipEvents;
+using gameplay::test::LogCapture;
 using Strings = std::vector<std::string>;
 
 namespace
@@ -109,6 +111,35 @@ TEST_F(AnimationControllerTest, StopAllEndsEveryClipOnTheNextUpdate)
     EXPECT_TRUE(a->isPlaying());
     frame(16);
     EXPECT_EQ(game->take(), (Strings{"a END", "b END", "update 16", "render 16"}));
+    EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
+}
+
+// A listener of the update cannot start another over the list being walked:
+// it is refused, and the update under way steps every clip once.
+TEST_F(AnimationControllerTest, AnUpdateAskedForInsideAnUpdateIsRefused)
+{
+    struct Nested : public AnimationClip::Listener
+    {
+        explicit Nested(AnimationController* controller) : controller(controller) {}
+        void animationEvent(AnimationClip*, EventType) override { controller->update(16.0f); }
+        AnimationController* controller;
+    } nested(controller());
+    ClipEvents bEvents(game.get(), "b");
+    AnimationClip* a = ramp(10, "a")->getClip();
+    AnimationClip* b = ramp(10, "b")->getClip();
+    a->addEndListener(&nested);
+    b->addEndListener(&bEvents);
+    a->play();
+    b->play();
+    frame();
+    game->take();
+
+    LogCapture log;
+    frame(16);
+    EXPECT_EQ(game->take(), (Strings{"b END", "update 16", "render 16"}));
+    EXPECT_EQ(log.warnings(),
+              Strings{"update -- An update of the animation controller was asked for inside its own update; it is "
+                      "ignored."});
     EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
 }
 

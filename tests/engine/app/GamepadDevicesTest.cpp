@@ -496,6 +496,26 @@ TEST_F(GamepadDevicesTest, ADeviceRemovedMidFrameIsAnnouncedGoneOnTheNextFrame)
     EXPECT_EQ(padEvents(), Strings{});
 }
 
+// A handler that looks for pads again once the device is gone removes the pad
+// the conversion is feeding: the conversion stops there.
+TEST_F(GamepadDevicesTest, APadItsOwnHandlerRemovesIsFedNoMore)
+{
+    std::shared_ptr<FakeHidDevice> pad = makePad(14, 0x1234, 1, 2);
+    addSticks(*pad, -1000, 1000);
+    connect(pad);
+
+    pad->sendReport({{1, 1, 4}, {STICK_COOKIE, 500, 4}});
+    padGame->onGamepadEvent = [&](Gamepad::GamepadEvent evt) {
+        if (evt != Gamepad::BUTTON_EVENT)
+            return;
+        manager->disconnect(pad);
+        gameplay::Platform::detectGamepads();
+    };
+    tick();
+    EXPECT_EQ(padEvents(), (Strings{"gamepadEvent 2 14", "gamepadEvent 1 14"}));
+    EXPECT_EQ(Gamepad::getGamepadCount(), 0u);
+}
+
 TEST_F(GamepadDevicesTest, DeviceCallbacksChangeStateOnlyUnderTheGameLock)
 {
     std::shared_ptr<FakeHidDevice> pad = makePad(15, 0x1234, 1, 1);

@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "app/Platform.h"
 #include "app/TimeListener.h"
 
 #include "LogCapture.h"
@@ -183,6 +184,20 @@ TEST_F(TimeEventTest, ScriptEventsCallTheFunctionWithTheLateness)
     game->schedule(5, "tock");
     frame(7);
     EXPECT_EQ(events(), (Strings{"script tick(7)", "script tock(2)"}));
+}
+
+// The shutdown frees what calls the script functions: their events go with
+// it, so a game started again never fires them. The game's own listeners stay.
+TEST_F(TimeEventTest, ScriptEventsLeftAtShutdownDoNotFireAfterARestart)
+{
+    Listener native(game.get(), "native");
+    game->schedule(50, "tock");
+    game->schedule(50, &native, nullptr);
+    gameplay::Platform::shutdownInternal();
+    ASSERT_EQ(run(), 0);
+    game->take();
+    frame(60);
+    EXPECT_EQ(events(), Strings{"native 10"});
 }
 
 }

@@ -217,6 +217,40 @@ TEST_F(PhysicsCollisionObjectTest, DisablingTakesTheObjectOutOfTheWorldAndBack)
 }
 
 // An object of a kind the controller does not put into the world.
+// The simulation tells a node of each move it makes: a listener that drops
+// the node's object there (a body placed after the step, a character sunk
+// into the floor and moved out a little at a time) ends the object's part in
+// the step, not the step.
+TEST_F(PhysicsCollisionObjectTest, AnObjectItsNodeDropsWhileTheSimulationMovesItLeavesTheStepAlone)
+{
+    struct Case
+    {
+        const char* what;
+        PhysicsCollisionObject::Type type;
+        PhysicsCollisionShape::Definition shape;
+        Vector3 place;
+    };
+    const Case cases[] = {
+        {"a falling body", PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(Vector3::one()),
+         Vector3(0, 5, 0)},
+        {"a character sunk into the floor", PhysicsCollisionObject::CHARACTER,
+         PhysicsCollisionShape::capsule(0.5f, 2.0f), Vector3(0, 0.6f, 0)},
+    };
+    boxNode(Vector3(0, -0.5f, 0), PhysicsCollisionObject::RIGID_BODY, Vector3(100, 1, 100));
+    for (const Case& c : cases)
+    {
+        Node* node = makeNode(c.place);
+        PhysicsRigidBody::Parameters parameters(1.0f);
+        ASSERT_TRUE(node->setCollisionObject(c.type, c.shape, &parameters)) << c.what;
+        gameplay::test::DropOnMove dropper(node);
+        step();
+        EXPECT_GE(dropper.told, 1) << c.what;
+        EXPECT_EQ(node->getCollisionObject(), nullptr) << c.what;
+        step();
+        EXPECT_EQ(PhysicsControllerAccess::worldObjectCount(physics), 1) << c.what;
+    }
+}
+
 class Unsupported : public PhysicsCollisionObject
 {
 public:

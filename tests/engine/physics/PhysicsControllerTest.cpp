@@ -136,4 +136,134 @@ TEST_F(PhysicsControllerTest, ObjectsOutliveTheWorld)
     last->release();
 }
 
+// Where a listener (or a hit filter) is told while the controller walks its
+// world, and what it asks of the controller there.
+enum class WalkPlace
+{
+    COLLISION,
+    STATUS,
+    RAY_TEST
+};
+
+enum class Asked
+{
+    NOTHING,
+    FINALIZE,
+    FINALIZE_AND_INITIALIZE,
+    UPDATE
+};
+
+class Asker : public PhysicsCollisionObject::CollisionListener,
+              public PhysicsController::Listener,
+              public PhysicsController::HitFilter
+{
+public:
+    Asker(PhysicsController* controller, Asked asked, int* told) : _controller(controller), _asked(asked), _told(told)
+    {
+    }
+
+    void collisionEvent(PhysicsCollisionObject::CollisionListener::EventType, const PhysicsCollisionObject::CollisionPair&,
+                        const Vector3&, const Vector3&) override
+    {
+        ask();
+    }
+    void statusEvent(PhysicsController::Listener::EventType) override { ask(); }
+    bool filter(PhysicsCollisionObject*) override
+    {
+        ask();
+        return false;
+    }
+
+private:
+    void ask()
+    {
+        if ((*_told)++ > 0 || _asked == Asked::NOTHING)
+            return;
+        if (_asked == Asked::UPDATE)
+        {
+            _controller->update(16.0f);
+            return;
+        }
+        _controller->finalize();
+        if (_asked == Asked::FINALIZE_AND_INITIALIZE)
+            _controller->initialize();
+    }
+
+    PhysicsController* _controller;
+    Asked _asked;
+    int* _told;
+};
+
+struct WalkCase
+{
+    const char* what;
+    WalkPlace place;
+    Asked asked;
+    // The Bullet objects in the world once the walk has returned; -1 for no world.
+    int worldObjects;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class PhysicsWalkTest : public gameplay::test::PhysicsFixture, public ::testing::WithParamInterface<WalkCase>
+{
+};
+
+// The walk under way (an update, a ray test) finishes on the world it began
+// with: a finalize takes the world away once it has returned, an initialize
+// after it makes a new, empty one then, and another update is refused.
+TEST_P(PhysicsWalkTest, WhatAListenerAsksOfTheWorldWaitsForTheWalk)
+{
+    const WalkCase& row = GetParam();
+    Node* a = boxNode(Vector3(0.0f, 0, 0), PhysicsCollisionObject::GHOST_OBJECT);
+    Node* b = boxNode(Vector3(0.5f, 0, 0), PhysicsCollisionObject::GHOST_OBJECT);
+    Node* c = boxNode(Vector3(1.0f, 0, 0), PhysicsCollisionObject::GHOST_OBJECT);
+    boxNode(Vector3(0, 10, 0), PhysicsCollisionObject::RIGID_BODY, Vector3::one(), 1.0f);
+    int asked = 0;
+    int second = 0;
+    Asker asker(physics, row.asked, &asked);
+    Asker after(physics, Asked::NOTHING, &second);
+    // Two pairs, two status listeners: the second is told in the same walk.
+    if (row.place == WalkPlace::COLLISION)
+    {
+        a->getCollisionObject()->addCollisionListener(&asker, b->getCollisionObject());
+        c->getCollisionObject()->addCollisionListener(&after, b->getCollisionObject());
+    }
+    else if (row.place == WalkPlace::STATUS)
+    {
+        physics->addStatusListener(&asker);
+        physics->addStatusListener(&after);
+    }
+
+    LogCapture log;
+    if (row.place == WalkPlace::RAY_TEST)
+        EXPECT_TRUE(physics->rayTest(Ray(Vector3(-5, 0, 0), Vector3(1, 0, 0)), 20.0f, nullptr, &asker)) << row.what;
+    else
+        step();
+    // The ray meets all three ghosts, the filter hearing of each.
+    EXPECT_EQ(asked, row.place == WalkPlace::RAY_TEST ? 3 : 1) << row.what;
+    EXPECT_EQ(second, row.place == WalkPlace::RAY_TEST ? 0 : 1) << row.what;
+    EXPECT_EQ(PhysicsControllerAccess::worldObjectCount(physics), row.worldObjects) << row.what;
+    const std::vector<std::string> refused{"update -- An update of the physics controller was asked for inside its own "
+                                           "update or a ray or sweep test; it is ignored."};
+    EXPECT_EQ(log.warnings(), row.asked == Asked::UPDATE ? refused : std::vector<std::string>{}) << row.what;
+    physics->removeStatusListener(&asker);
+    physics->removeStatusListener(&after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Asked, PhysicsWalkTest,
+    ::testing::Values(WalkCase{"finalize from a collision listener", WalkPlace::COLLISION, Asked::FINALIZE, -1},
+                      WalkCase{"a new world from a collision listener", WalkPlace::COLLISION,
+                               Asked::FINALIZE_AND_INITIALIZE, 0},
+                      WalkCase{"an update from a collision listener", WalkPlace::COLLISION, Asked::UPDATE, 4},
+                      WalkCase{"an update from a status listener", WalkPlace::STATUS, Asked::UPDATE, 4},
+                      WalkCase{"finalize from a ray test's filter", WalkPlace::RAY_TEST, Asked::FINALIZE, -1},
+                      WalkCase{"a new world from a ray test's filter", WalkPlace::RAY_TEST,
+                               Asked::FINALIZE_AND_INITIALIZE, 0},
+                      WalkCase{"an update from a ray test's filter", WalkPlace::RAY_TEST, Asked::UPDATE, 4}));
+
 }

@@ -165,6 +165,21 @@ TEST_F(PhysicsVehicleTest, AVehicleIsItsChassisInTheWorld)
     EXPECT_TRUE(log.errors().empty());
 }
 
+
+// The wheels' nodes are told of their moves once the update has placed them
+// all: a listener may drop the vehicle there.
+TEST_F(PhysicsVehicleTest, AWheelListenerMayDropTheVehicleItsUpdateMoves)
+{
+    Node* car = vehicleNode();
+    // The first wheel's listener drops the vehicle while the second is still to be placed.
+    PhysicsVehicleWheel* first = addWheel(Vector3(-1.5f, 1.0f, 1.5f));
+    addWheel(Vector3(1.5f, 1.0f, 1.5f));
+    gameplay::test::DropOnMove dropper(first->getNode(), car);
+    step();
+    vehicle->update(16.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(dropper.told, 1);
+    EXPECT_EQ(car->getCollisionObject(), nullptr);
+}
 TEST_F(PhysicsVehicleTest, AFileGivesTheChassisAndTheTuningInFileOrder)
 {
     Node* node = makeNode(Vector3(0, 2, 0));

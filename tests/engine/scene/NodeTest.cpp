@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using gameplay::Camera;
@@ -377,6 +379,60 @@ TEST(NodeTest, TransformMovedByAListenerWhileTheBatchEndsIsNotified)
     moved->removeListener(&movedReader);
     mover->release();
     moved->release();
+}
+
+// A child told of its parent's move may take itself, or the child after it,
+// out of the parent (the parent's reference its last): the walk over the
+// children goes on with those still there, each of them told.
+TEST(NodeTest, ChildrenTakenOutByAListenerWhileTheirParentMovesLeaveTheWalkWhole)
+{
+    struct Case
+    {
+        const char* what;
+        int listened;
+        int removed;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"a child takes itself out", 0, 0, {"b", "c"}},
+        {"a child takes out the next", 0, 1, {"a", "c"}},
+        {"the last takes itself out", 2, 2, {"a", "b"}},
+    };
+    for (const Case& c : cases)
+    {
+        struct Remover : public Transform::Listener
+        {
+            void transformChanged(Transform* transform, long) override
+            {
+                told->push_back(static_cast<Node*>(transform)->getId());
+                if (removed)
+                    parent->removeChild(std::exchange(removed, nullptr));
+            }
+            std::vector<std::string>* told = nullptr;
+            Node* parent = nullptr;
+            Node* removed = nullptr;
+        };
+        std::vector<std::string> told;
+        Node* parent = Node::create("parent");
+        Remover listeners[3];
+        const char* const ids[] = {"a", "b", "c"};
+        Node* children[3] = {};
+        for (int i = 0; i < 3; ++i)
+        {
+            children[i] = Node::create(ids[i]);
+            parent->addChild(children[i]);
+            children[i]->release();
+            listeners[i].told = &told;
+            listeners[i].parent = parent;
+            children[i]->addListener(&listeners[i]);
+        }
+        listeners[c.listened].removed = children[c.removed];
+        parent->setTranslationX(1.0f);
+        EXPECT_EQ(childIds(parent), c.left) << c.what;
+        for (const std::string& id : c.left)
+            EXPECT_NE(std::find(told.begin(), told.end(), id), told.end()) << c.what << ": " << id;
+        parent->release();
+    }
 }
 
 TEST(NodeTest, ActiveInHierarchyNeedsEveryAncestorActive)

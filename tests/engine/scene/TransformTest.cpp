@@ -254,6 +254,44 @@ TEST(TransformTest, ResumeWithoutSuspendChangesNothing)
     EXPECT_EQ(recorder.calls.size(), 1u);
 }
 
+// A listener told as a batch ends may end a batch of its own, or one it never
+// began (a script's stray resume): the batch being ended is not ended again
+// under it, and the next batch still gathers.
+TEST(TransformTest, AResumeFromAListenerAsTheBatchEndsLeavesTheBatchesWhole)
+{
+    struct Resumer : public Transform::Listener
+    {
+        void transformChanged(Transform*, long) override
+        {
+            ++told;
+            Transform::resumeTransformChanged();
+        }
+        int told = 0;
+    };
+    Probe a;
+    Probe b;
+    Resumer resumer;
+    Recorder recorder;
+    a.addListener(&resumer);
+    b.addListener(&recorder);
+
+    Transform::suspendTransformChanged();
+    a.translateX(1.0f);
+    b.translateX(1.0f);
+    Transform::resumeTransformChanged();
+    EXPECT_EQ(resumer.told, 1);
+    EXPECT_EQ(recorder.calls.size(), 1u);
+    EXPECT_FALSE(Transform::isTransformChangedSuspended());
+
+    a.removeListener(&resumer);
+    Transform::suspendTransformChanged();
+    b.translateX(1.0f);
+    b.translateX(1.0f);
+    EXPECT_EQ(recorder.calls.size(), 1u);
+    Transform::resumeTransformChanged();
+    EXPECT_EQ(recorder.calls.size(), 2u);
+}
+
 TEST(TransformTest, ListenerEntriesKeepTheirCookies)
 {
     Probe t;

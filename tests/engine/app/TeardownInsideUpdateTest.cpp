@@ -1,0 +1,328 @@
+#include "ai/AIAgent.h"
+#include "ai/AIController.h"
+#include "ai/AIMessage.h"
+#include "ai/AIState.h"
+#include "ai/AIStateMachine.h"
+#include "animation/Animation.h"
+#include "animation/AnimationClip.h"
+#include "app/Platform.h"
+#include "app/TimeListener.h"
+#include "physics/PhysicsCollisionObject.h"
+#include "physics/PhysicsController.h"
+#include "physics/PhysicsRigidBody.h"
+#include "scene/Node.h"
+#include "script/ScriptUtil.h"
+#include "ui/Button.h"
+#include "ui/Form.h"
+
+#include "LogCapture.h"
+#include "ScriptFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A teardown a listener asks for inside the update that told it: the game's
+// shutdown waits until the step under way returns (the step finishes, no
+// later step runs), and a controller finalized by its own listener finishes
+// the update on what it held. Each row runs under the sanitizers too.
+
+using namespace gameplay;
+using gameplay::test::LogCapture;
+using gameplay::test::TestGame;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+
+TestGame* recordingGame()
+{
+    return static_cast<TestGame*>(Game::getInstance());
+}
+
+// hook(text): what the scripts record into the game's calls.
+int recordHook(lua_State* state)
+{
+    recordingGame()->record(luaL_checkstring(state, 1));
+    return 0;
+}
+
+/**
+ * A listener of every update that records its name into the game's calls
+ * each time it is told, then does what it was given (a teardown) once.
+ */
+class TeardownHook : public AnimationClip::Listener,
+             public Transform::Listener,
+             public PhysicsCollisionObject::CollisionListener,
+             public PhysicsController::Listener,
+             public TimeListener,
+             public Control::Listener,
+             public AIState::Listener,
+             public AIAgent::Listener
+{
+public:
+    TeardownHook(const std::string& name, std::function<void()> then) : _name(name), _then(std::move(then)) {}
+
+    void animationEvent(AnimationClip*, AnimationClip::Listener::EventType) override { told(); }
+    void transformChanged(Transform*, long) override { told(); }
+    void collisionEvent(PhysicsCollisionObject::CollisionListener::EventType, const PhysicsCollisionObject::CollisionPair&,
+                        const Vector3&, const Vector3&) override
+    {
+        told();
+    }
+    void statusEvent(PhysicsController::Listener::EventType) override { told(); }
+    void timeEvent(long, void*) override { told(); }
+    void controlEvent(Control*, Control::Listener::EventType) override { told(); }
+    void stateUpdate(AIAgent*, AIState*, float) override { told(); }
+    bool messageReceived(AIMessage*) override
+    {
+        told();
+        return true;
+    }
+
+private:
+    void told()
+    {
+        recordingGame()->record(_name);
+        std::function<void()> then;
+        then.swap(_then);
+        if (then)
+            then();
+    }
+
+    std::string _name;
+    std::function<void()> _then;
+};
+
+class TeardownInsideUpdateTest;
+
+struct TeardownRow
+{
+    const char* what;
+    // Builds the world and its hooks; one of them asks for the teardown.
+    void (*arrange)(TeardownInsideUpdateTest& test);
+    // What makes the hooks heard: one frame of 16 ms unless given.
+    void (*act)(TeardownInsideUpdateTest& test);
+    Strings order;
+};
+
+// The name shows in the test's name; the default printer shows the pointers' bytes.
+void PrintTo(const TeardownRow& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class TeardownInsideUpdateTest : public gameplay::test::ScriptFixture, public ::testing::WithParamInterface<TeardownRow>
+{
+public:
+    using GameFixture::frame;
+    using ScriptFixture::lua;
+
+    TeardownInsideUpdateTest() { game->recordControllers = true; }
+
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ScriptUtil::registerFunction("hook", recordHook);
+        frame();
+    }
+
+    void TearDown() override
+    {
+        for (Ref* object : _held)
+            object->release();
+        _held.clear();
+    }
+
+    static void shutDown() { Platform::shutdownInternal(); }
+
+    /** A hook the test keeps; then (a teardown) runs the first time it is told. */
+    TeardownHook* hook(const std::string& name, std::function<void()> then = nullptr)
+    {
+        _hooks.emplace_back(new TeardownHook(name, std::move(then)));
+        return _hooks.back().get();
+    }
+
+    /** A node the test releases. */
+    Node* node(const char* id)
+    {
+        Node* made = Node::create(id);
+        _held.push_back(made);
+        return made;
+    }
+
+    /** A node with a unit ghost box at x. */
+    Node* ghost(const char* id, float x)
+    {
+        Node* made = node(id);
+        made->setTranslationX(x);
+        made->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, PhysicsCollisionShape::box(Vector3::one()));
+        return made;
+    }
+
+    /** Plays a clip of node's x translation lasting duration ms; it begins at the next update. */
+    AnimationClip* play(Node* target, unsigned long duration)
+    {
+        unsigned long times[2] = {0, duration};
+        float values[2] = {0.0f, 1.0f};
+        AnimationClip* clip =
+            target->createAnimation(target->getId(), Transform::ANIMATE_TRANSLATE_X, 2, times, values, Curve::LINEAR)
+                ->getClip();
+        clip->play();
+        return clip;
+    }
+
+    /** A node carrying an agent whose active state "run" tells stateHook, and whose messages go to messageHook. */
+    AIAgent* agent(const char* id, TeardownHook* stateHook, TeardownHook* messageHook)
+    {
+        AIAgent* made = AIAgent::create();
+        node(id)->setAgent(made);
+        made->release();
+        AIState* run = made->getStateMachine()->addState("run");
+        made->getStateMachine()->setState(run);
+        run->setListener(stateHook);
+        made->setListener(messageHook);
+        return made;
+    }
+
+    void hold(Ref* object) { _held.push_back(object); }
+
+private:
+    std::vector<std::unique_ptr<TeardownHook>> _hooks;
+    std::vector<Ref*> _held;
+};
+
+void frameOf16(TeardownInsideUpdateTest& test)
+{
+    test.frame(16);
+}
+
+// Both parts of a game's orderly shutdown, and nothing after them.
+const Strings SHUTDOWN = {"finalize", "animation finalize", "audio finalize", "physics finalize", "ai finalize"};
+
+Strings followedBy(Strings order, const Strings& tail)
+{
+    order.insert(order.end(), tail.begin(), tail.end());
+    return order;
+}
+
+const TeardownRow TEARDOWN_ROWS[] = {
+    {"shutdown from a collision listener",
+     [](TeardownInsideUpdateTest& t) {
+         // b overlaps a and c.
+         Node* a = t.ghost("a", 0.0f);
+         Node* b = t.ghost("b", 0.5f);
+         Node* c = t.ghost("c", 1.0f);
+         a->getCollisionObject()->addCollisionListener(t.hook("collision a", t.shutDown), b->getCollisionObject());
+         c->getCollisionObject()->addCollisionListener(t.hook("collision c"), b->getCollisionObject());
+     },
+     frameOf16, followedBy({"animation update 16", "physics update 16", "collision a", "collision c"}, SHUTDOWN)},
+    {"shutdown from a physics status listener",
+     [](TeardownInsideUpdateTest& t) {
+         PhysicsRigidBody::Parameters falling(1.0f);
+         t.node("body")->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(Vector3::one()),
+                                            &falling);
+         PhysicsController* physics = Game::getInstance()->getPhysicsController();
+         physics->addStatusListener(t.hook("status a", t.shutDown));
+         physics->addStatusListener(t.hook("status b"));
+     },
+     frameOf16, followedBy({"animation update 16", "physics update 16", "status a", "status b"}, SHUTDOWN)},
+    {"shutdown from a clip's end listener",
+     [](TeardownInsideUpdateTest& t) {
+         t.play(t.node("a"), 10)->addEndListener(t.hook("end a", t.shutDown));
+         t.play(t.node("b"), 10)->addEndListener(t.hook("end b"));
+     },
+     frameOf16, followedBy({"animation update 16", "end a", "end b"}, SHUTDOWN)},
+    {"shutdown from transformChanged during the animation update",
+     [](TeardownInsideUpdateTest& t) {
+         Node* a = t.node("a");
+         Node* b = t.node("b");
+         t.play(a, 1000);
+         t.play(b, 1000);
+         a->addListener(t.hook("moved a", t.shutDown));
+         b->addListener(t.hook("moved b"));
+     },
+     frameOf16, followedBy({"animation update 16", "moved a", "moved b"}, SHUTDOWN)},
+    {"shutdown from an AI state's update",
+     [](TeardownInsideUpdateTest& t) {
+         // The controller lists the newest agent first.
+         t.agent("b", t.hook("update b"), nullptr);
+         t.agent("a", t.hook("update a", t.shutDown), nullptr);
+     },
+     frameOf16, followedBy({"animation update 16", "physics update 16", "ai update 16", "update a", "update b"}, SHUTDOWN)},
+    {"shutdown from an AI message",
+     [](TeardownInsideUpdateTest& t) {
+         t.agent("a", nullptr, t.hook("message a", t.shutDown));
+         t.agent("b", nullptr, t.hook("message b"));
+         // Queued newest first: a's message is delivered first.
+         AIController* ai = Game::getInstance()->getAIController();
+         ai->sendMessage(AIMessage::create(1, "", "b", 0), 1.0f);
+         ai->sendMessage(AIMessage::create(1, "", "a", 0), 1.0f);
+     },
+     frameOf16,
+     followedBy({"animation update 16", "physics update 16", "ai update 16", "message a", "message b"}, SHUTDOWN)},
+    {"shutdown from a time event",
+     [](TeardownInsideUpdateTest& t) {
+         // The second is a script's: the shutdown frees the script time events' listeners.
+         t.lua("function onTime() hook('time b') end");
+         Game::getInstance()->schedule(0.0f, t.hook("time a", t.shutDown));
+         Game::getInstance()->schedule(1.0f, "onTime");
+     },
+     frameOf16, followedBy({"time a", "time b"}, SHUTDOWN)},
+    {"shutdown from a form's control event",
+     [](TeardownInsideUpdateTest& t) {
+         LogCapture quiet;
+         Form* form = Form::create("form", nullptr);
+         t.hold(form);
+         form->setBounds(Rectangle(0, 0, 200, 100));
+         Button* button = Button::create("ok", nullptr);
+         button->setBounds(Rectangle(10, 10, 50, 20));
+         form->addControl(button);
+         button->release();
+         form->update(0.0f);
+         button->addListener(t.hook("release", t.shutDown), Control::Listener::RELEASE);
+         button->addListener(t.hook("click"), Control::Listener::CLICK);
+     },
+     [](TeardownInsideUpdateTest&) {
+         Platform::touchEventInternal(Touch::TOUCH_PRESS, 20, 20, 0, false);
+         Platform::touchEventInternal(Touch::TOUCH_RELEASE, 20, 20, 0, false);
+     },
+     followedBy({"release", "click"}, SHUTDOWN)},
+    {"the animation controller finalized by a script from a clip's end listener",
+     [](TeardownInsideUpdateTest& t) {
+         t.lua("function onEnd() hook('end a') Game.getInstance():getAnimationController():finalize() end");
+         t.play(t.node("a"), 10)->addEndListener("onEnd");
+         t.play(t.node("b"), 10)->addEndListener(t.hook("end b"));
+     },
+     // The clip it did not step stops with the others; the frame goes on.
+     frameOf16,
+     {"animation update 16", "end a", "animation finalize", "physics update 16", "ai update 16", "update 16",
+      "audio update 16", "render 16"}},
+};
+
+TEST_P(TeardownInsideUpdateTest, NothingRunsAfterTheTeardown)
+{
+    const TeardownRow& row = GetParam();
+    row.arrange(*this);
+    game->take();
+    row.act(*this);
+    EXPECT_EQ(game->take(), row.order);
+
+    // A second frame finds a game that was shut down, or a stopped animation controller.
+    frame(16);
+    const bool shutDown = row.order.back() == SHUTDOWN.back();
+    EXPECT_EQ(game->getState(), shutDown ? Game::UNINITIALIZED : Game::RUNNING);
+    if (!shutDown)
+    {
+        EXPECT_EQ(game->getAnimationController()->getState(), AnimationController::STOPPED);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, TeardownInsideUpdateTest, ::testing::ValuesIn(TEARDOWN_ROWS));
+
+}
