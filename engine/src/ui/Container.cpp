@@ -972,6 +972,18 @@ Vector2 Container::visibleSize(State state) const
 
 void Container::clampScrollPosition(const Vector2& visible)
 {
+    // An axis the mode does not scroll stays at its start, whatever moved it (a drag, a stick, a focus brought
+    // into view).
+    if (!(_scroll & SCROLL_HORIZONTAL))
+    {
+        _scrollPosition.x = 0.0f;
+        _scrollingVelocity.x = 0.0f;
+    }
+    if (!(_scroll & SCROLL_VERTICAL))
+    {
+        _scrollPosition.y = 0.0f;
+        _scrollingVelocity.y = 0.0f;
+    }
     if (-_scrollPosition.x > _totalWidth - visible.x)
     {
         _scrollPosition.x = -(_totalWidth - visible.x);
@@ -1076,7 +1088,10 @@ void Container::updateScroll()
 
 bool Container::scrollTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
 {
-    // Scripts call this too: any int may come, and the drag takes differences of them.
+    // Scripts call this too: a container that does not scroll is not moved, any int may come, and the drag takes
+    // differences of them.
+    if (_scroll == SCROLL_NONE)
+        return false;
     x = toCoordinate(static_cast<float>(x));
     y = toCoordinate(static_cast<float>(y));
     switch (evt)
@@ -1199,6 +1214,8 @@ bool Container::scrollTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned i
 
 bool Container::scrollMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
 {
+    if (_scroll == SCROLL_NONE)
+        return false;
     switch (evt)
     {
     case Mouse::MOUSE_PRESS_LEFT_BUTTON:
@@ -1272,10 +1289,20 @@ bool Container::scrollMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelD
         _draggingHorizontalBar = false;
         _scrolling = false;
         // The content moves at once, within its extent as the last step measured it, a part of a notch that
-        // part of the distance; a throw still coasting stops so that the notch moves it exactly.
+        // part of the distance; a throw still coasting stops so that the notch moves it exactly. The wheel
+        // moves the content down, or sideways where it scrolls only that way.
         const float notches = static_cast<float>(wheelDelta) / static_cast<float>(Mouse::WHEEL_DELTA_PER_NOTCH);
-        _scrollingVelocity.y = 0.0f;
-        _scrollPosition.y += notches * _scrollWheelSpeed * WHEEL_NOTCH_SECONDS;
+        const float distance = notches * _scrollWheelSpeed * WHEEL_NOTCH_SECONDS;
+        if (_scroll & SCROLL_VERTICAL)
+        {
+            _scrollingVelocity.y = 0.0f;
+            _scrollPosition.y += distance;
+        }
+        else
+        {
+            _scrollingVelocity.x = 0.0f;
+            _scrollPosition.x += distance;
+        }
         clampScrollPosition(visibleSize(getState()));
         showScrollBars();
         setScrollDirty();

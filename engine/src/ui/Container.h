@@ -211,15 +211,18 @@ public:
 
     /**
      * Drag scrolling by a touch contact, x and y relative to the container:
-     * the content follows the contact and is thrown on a quick release. One
-     * contact at a time. Never consumes the event.
+     * the content follows the contact on the axes it scrolls and is thrown
+     * on a quick release; nothing without a scroll mode. One contact at a
+     * time. Never consumes the event.
      */
     bool scrollTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex);
 
     /**
      * The left button drags like a touch, or pages (a fifth of the content)
      * and drags on the bars; the wheel moves the content up or down by its
-     * notches (see setScrollWheelSpeed). Never consumes the event.
+     * notches (see setScrollWheelSpeed), or sideways when it scrolls only
+     * that way. Nothing moves without a scroll mode. Never consumes the
+     * event.
      */
     bool scrollMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta);
 
@@ -334,7 +337,7 @@ private:
     Vector2 visibleSize(State state) const;
 
     // Keeps the scroll position within the content's extent, as the last scroll step measured it, for a view of
-    // that size; the motion stops on each axis it clamps.
+    // that size, and at 0 on an axis the mode does not scroll; the motion stops on each axis it clamps.
     void clampScrollPosition(const Vector2& visible);
 
     // Shows the bars at full opacity, stopping a fade-out.
