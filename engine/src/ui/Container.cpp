@@ -124,14 +124,21 @@ Container::Container()
 
 Container::~Container()
 {
-    for (Control* control : _controls)
+    // The input forgets this container before its children's reactions run: none may find it there.
+    Form::controlDisposed(this);
+    // A child something else keeps (a game's menu to show again) leaves the input as a removed one does, with
+    // its events; the others forget themselves as they go.
+    std::vector<Control*> children;
+    children.swap(_controls);
+    _activeControl = nullptr;
+    for (Control* control : children)
     {
         if (control->_parent == this)
             control->_parent = nullptr;
+        if (control->getRefCount() > 1)
+            Form::controlRemoved(control);
         control->release();
     }
-    _controls.clear();
-    _activeControl = nullptr;
     if (_layout)
         _layout->release();
 }
@@ -260,6 +267,17 @@ bool Container::canHold(Control* control, const char* function) const
     return true;
 }
 
+bool Container::takeFromFormerParent(Control* control, const char* function)
+{
+    Container* former = control->_parent;
+    if (!former)
+        return true;
+    former->removeControl(control);
+    // Its leaving the input tells it FOCUS_LOST and RELEASE, whose reactions may have placed it elsewhere (it
+    // stays there) or made it an ancestor of this container.
+    return !control->_parent && canHold(control, function);
+}
+
 unsigned int Container::addControl(Control* control)
 {
     if (!canHold(control, "addControl"))
@@ -269,6 +287,12 @@ unsigned int Container::addControl(Control* control)
         const auto found = std::find(_controls.begin(), _controls.end(), control);
         return static_cast<unsigned int>(found - _controls.begin());
     }
+    // Held through its former parent letting go, even when that parent held the only reference; the reactions
+    // to its leaving may release this container too.
+    const RefHold held(control);
+    const RefHold self(this);
+    if (!takeFromFormerParent(control, "addControl"))
+        return UINT_MAX;
 
     if (control->getZIndex() == -1)
         control->setZIndex(_zIndexDefault++);
@@ -282,9 +306,6 @@ unsigned int Container::addControl(Control* control)
 
     control->addRef();
     _controls.push_back(control);
-    // The former parent lets go only after this container took its reference.
-    if (Container* former = control->_parent)
-        former->removeControl(control);
     control->_parent = this;
     sortControlsByZIndex();
 
@@ -296,9 +317,11 @@ void Container::insertControl(Control* control, unsigned int index)
 {
     if (!canHold(control, "insertControl") || control->_parent == this)
         return;
+    const RefHold held(control);
+    const RefHold self(this);
+    if (!takeFromFormerParent(control, "insertControl"))
+        return;
     control->addRef();
-    if (Container* former = control->_parent)
-        former->removeControl(control);
     const size_t place = std::min(static_cast<size_t>(index), _controls.size());
     _controls.insert(_controls.begin() + static_cast<std::ptrdiff_t>(place), control);
     control->_parent = this;
@@ -313,7 +336,8 @@ void Container::removeControl(unsigned int index)
     control->_parent = nullptr;
     if (_activeControl == control)
         _activeControl = nullptr;
-    Form::controlDisposed(control);
+    // This container's reference keeps it through the reactions to its leaving.
+    Form::controlRemoved(control);
     control->release();
 }
 
@@ -944,6 +968,15 @@ void Container::stopScrolling()
         container->_scrolling = false;
         container->setDirty(DIRTY_BOUNDS);
     }
+}
+
+void Container::letGoOfContact()
+{
+    _scrollContactIndex = -1;
+    _scrolling = false;
+    _draggingVerticalBar = false;
+    _draggingHorizontalBar = false;
+    _scrollingVelocity.set(0.0f, 0.0f);
 }
 
 void Container::startScrolling(float x, float y, bool resetTime)
