@@ -755,33 +755,54 @@ TEST_F(FormGamepadTest, AHeldDirectionRepeatsAfterMoreThan300Milliseconds)
     EXPECT_EQ(focusId(), "r3");
 }
 
+// The scrolling ends however the stick's hold on the list ends: the stick let go, the pad unplugged, the focus
+// taken away or moved out of the list.
 TEST_F(FormGamepadTest, TheSecondStickScrollsTheFocusControlsContainer)
 {
-    Released<Form> f = form("f", Rectangle(0, 0, 300, 300));
-    TestContainer* list = box(f.get(), "list", Rectangle(0, 0, 100, 100));
-    list->setScroll(Container::SCROLL_VERTICAL);
-    Target* item = target(list, "item", Rectangle(0, 0, 50, 20));
-    target(list, "spacer", Rectangle(0, 20, 50, 1000), false);
-    f->update(0.0f);
-    item->setFocus();
-    Gamepad* gamepad = pad(2);
+    Gamepad* gamepad = nullptr;
+    const struct
+    {
+        const char* what;
+        std::function<void()> end;
+        std::string focus;
+    } endings[] = {
+        {"the stick let go", [&gamepad] { gamepad->setJoystickValue(1, 0.0f, 0.0f); }, "item"},
+        {"the pad unplugged", [] { Platform::gamepadEventDisconnectedInternal(1); }, "item"},
+        {"the focus cleared", [] { Form::clearFocus(); }, "(none)"},
+        {"the focus moved out of the list", [] { Form::getForm("f")->getControl("outside")->setFocus(); }, "outside"},
+    };
+    for (const auto& ending : endings)
+    {
+        SCOPED_TRACE(ending.what);
+        Released<Form> f = form("f", Rectangle(0, 0, 300, 300));
+        TestContainer* list = box(f.get(), "list", Rectangle(0, 0, 100, 100));
+        list->setScroll(Container::SCROLL_VERTICAL);
+        Target* item = target(list, "item", Rectangle(0, 0, 50, 20));
+        target(list, "spacer", Rectangle(0, 20, 50, 1000), false);
+        target(f.get(), "outside", Rectangle(150, 0, 50, 20));
+        f->update(0.0f);
+        item->setFocus();
+        gamepad = pad(2);
 
-    gamepad->setJoystickValue(1, 0.0f, -0.8f);
-    frame(100);
-    frame(100);
-    const float scrolled = list->getScrollPosition().y;
-    EXPECT_LT(scrolled, -30.0f);
-    frame(100);
-    EXPECT_LT(list->getScrollPosition().y, scrolled - 30.0f);
+        gamepad->setJoystickValue(1, 0.0f, -0.8f);
+        frame(100);
+        frame(100);
+        const float scrolled = list->getScrollPosition().y;
+        EXPECT_LT(scrolled, -30.0f);
+        frame(100);
+        EXPECT_LT(list->getScrollPosition().y, scrolled - 30.0f);
 
-    gamepad->setJoystickValue(1, 0.0f, 0.0f);
-    frame(100);
-    const float stopped = list->getScrollPosition().y;
-    frame(100);
-    frame(100);
-    EXPECT_EQ(list->getScrollPosition().y, stopped);
-    // The first stick alone did not move the focus.
-    EXPECT_EQ(focusId(), "item");
+        ending.end();
+        frame(100);
+        const float stopped = list->getScrollPosition().y;
+        frame(100);
+        frame(100);
+        EXPECT_EQ(list->getScrollPosition().y, stopped);
+        // The first stick alone did not move the focus.
+        EXPECT_EQ(focusId(), ending.focus);
+        Form::clearFocus();
+        Platform::gamepadEventDisconnectedInternal(1);
+    }
 }
 
 // A FOCUS_LOST reaction (a control's hook, or a script's callback) may remove the control the focus moves to,
@@ -1040,6 +1061,8 @@ TEST_F(FormGamepadTest, ThePadsSelectReleaseEndsThePressItBegan)
          releaseA, {"a PRESS", "a RELEASE", "a FOCUS_LOST"}, {}, "(none)", Control::NORMAL},
         {"its RELEASE moves the focus", pressA, nullptr, [](const Tree& t) { t.b->setFocus(); }, releaseA,
          {"a PRESS"}, {"a RELEASE", "a FOCUS_LOST", "b FOCUS_GAINED"}, "b", Control::NORMAL},
+        {"the mouse button is let go over it while A is held", pressA, nullptr, nullptr,
+         [] { mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 20, 20); }, {"a PRESS"}, {}, "a", Control::ACTIVE},
         {"the pad is unplugged while A is held", pressA, nullptr, nullptr,
          [] { Platform::gamepadEventDisconnectedInternal(1); }, {"a PRESS"}, {"a RELEASE"}, "a", Control::NORMAL},
         {"X is let go while A is held", [&gamepad] { gamepad->setButtons(bit(Gamepad::BUTTON_A) | bit(Gamepad::BUTTON_X)); },
