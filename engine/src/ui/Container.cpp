@@ -867,9 +867,15 @@ void Container::setScroll(Scroll scroll)
         return;
     _scroll = scroll;
     if (_scroll != SCROLL_NONE)
+    {
         setCanFocus(true);
+    }
     else
+    {
         _scrollPosition.set(0.0f, 0.0f);
+        // The drag's release will not be offered to a container that does not scroll.
+        letGoOfContact();
+    }
     setDirty(DIRTY_BOUNDS | DIRTY_STATE);
 }
 

@@ -167,7 +167,10 @@ public:
      */
     bool setFocus() override;
 
-    /** A mode other than SCROLL_NONE also lets the container take focus; SCROLL_NONE puts the content back at (0, 0). */
+    /**
+     * A mode other than SCROLL_NONE also lets the container take focus;
+     * SCROLL_NONE puts the content back at (0, 0) and ends a drag.
+     */
     void setScroll(Scroll scroll);
     Scroll getScroll() const;
 

@@ -397,6 +397,11 @@ TEST_F(ContainerScrollTest, ScrollNoneResetsThePositionAndScrollingReachesDescen
 
     box->setScroll(Container::SCROLL_NONE);
     EXPECT_EQ(box->getScrollPosition(), Vector2::zero());
+    // The drag in progress ended with it: scrolling again, the container takes the next contact's press.
+    EXPECT_EQ(box->trackedContact(), -1);
+    box->setScroll(Container::SCROLL_VERTICAL);
+    box->scrollTouchEvent(Touch::TOUCH_PRESS, 50, 50, 1);
+    EXPECT_EQ(box->trackedContact(), 1);
 }
 
 TEST_F(ContainerScrollTest, BarsFadeAfterRestAndShowAgainOnAPress)
