@@ -82,6 +82,8 @@ public:
     const Rectangle& relativeBounds() const { return this->_relativeBounds; }
     const Rectangle& absoluteClipBounds() const { return this->_absoluteClipBounds; }
     const Rectangle& contentBounds() const { return this->_contentBounds; }
+    /** The contact the control follows (a container's drag, a stick's touch); -1 when none. */
+    int trackedContact() const { return this->_scrollContactIndex; }
 
     void measure() override
     {

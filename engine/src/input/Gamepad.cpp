@@ -145,6 +145,8 @@ void Gamepad::remove(Gamepad* gamepad)
     if (it == __gamepads.end())
         return;
     __gamepads.erase(it);
+    // A press it began ends now: its release will never come.
+    Form::gamepadRemoved(gamepad);
     notifyGame(DISCONNECTED_EVENT, gamepad);
     delete gamepad;
 }
@@ -154,7 +156,10 @@ void Gamepad::clear()
     std::vector<Gamepad*> gamepads;
     gamepads.swap(__gamepads);
     for (Gamepad* gamepad : gamepads)
+    {
+        Form::gamepadRemoved(gamepad);
         delete gamepad;
+    }
 }
 
 unsigned int Gamepad::getGamepadCount()

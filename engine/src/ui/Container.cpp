@@ -124,14 +124,21 @@ Container::Container()
 
 Container::~Container()
 {
-    for (Control* control : _controls)
+    // The input forgets this container before its children's reactions run: none may find it there.
+    Form::controlDisposed(this);
+    // A child something else keeps (a game's menu to show again) leaves the input as a removed one does, with
+    // its events; the others forget themselves as they go.
+    std::vector<Control*> children;
+    children.swap(_controls);
+    _activeControl = nullptr;
+    for (Control* control : children)
     {
         if (control->_parent == this)
             control->_parent = nullptr;
+        if (control->getRefCount() > 1)
+            Form::controlRemoved(control);
         control->release();
     }
-    _controls.clear();
-    _activeControl = nullptr;
     if (_layout)
         _layout->release();
 }
@@ -266,6 +273,17 @@ bool Container::canHold(Control* control, const char* function) const
     return true;
 }
 
+bool Container::takeFromFormerParent(Control* control, const char* function)
+{
+    Container* former = control->_parent;
+    if (!former)
+        return true;
+    former->removeControl(control);
+    // Its leaving the input tells it FOCUS_LOST and RELEASE, whose reactions may have placed it elsewhere (it
+    // stays there) or made it an ancestor of this container.
+    return !control->_parent && canHold(control, function);
+}
+
 unsigned int Container::addControl(Control* control)
 {
     if (!canHold(control, "addControl"))
@@ -275,6 +293,12 @@ unsigned int Container::addControl(Control* control)
         const auto found = std::find(_controls.begin(), _controls.end(), control);
         return static_cast<unsigned int>(found - _controls.begin());
     }
+    // Held through its former parent letting go, even when that parent held the only reference; the reactions
+    // to its leaving may release this container too.
+    const RefHold held(control);
+    const RefHold self(this);
+    if (!takeFromFormerParent(control, "addControl"))
+        return UINT_MAX;
 
     takeControl(control, largestFocusIndex());
     sortControlsByZIndex();
@@ -292,9 +316,6 @@ void Container::takeControl(Control* control, int largestFocus)
 
     control->addRef();
     _controls.push_back(control);
-    // The former parent lets go only after this container took its reference.
-    if (Container* former = control->_parent)
-        former->removeControl(control);
     control->_parent = this;
 }
 
@@ -310,9 +331,11 @@ void Container::insertControl(Control* control, unsigned int index)
 {
     if (!canHold(control, "insertControl") || control->_parent == this)
         return;
+    const RefHold held(control);
+    const RefHold self(this);
+    if (!takeFromFormerParent(control, "insertControl"))
+        return;
     control->addRef();
-    if (Container* former = control->_parent)
-        former->removeControl(control);
     const size_t place = std::min(static_cast<size_t>(index), _controls.size());
     _controls.insert(_controls.begin() + static_cast<std::ptrdiff_t>(place), control);
     control->_parent = this;
@@ -327,7 +350,8 @@ void Container::removeControl(unsigned int index)
     control->_parent = nullptr;
     if (_activeControl == control)
         _activeControl = nullptr;
-    Form::controlDisposed(control);
+    // This container's reference keeps it through the reactions to its leaving.
+    Form::controlRemoved(control);
     control->release();
 }
 
@@ -857,9 +881,15 @@ void Container::setScroll(Scroll scroll)
         return;
     _scroll = scroll;
     if (_scroll != SCROLL_NONE)
+    {
         setCanFocus(true);
+    }
     else
+    {
         _scrollPosition.set(0.0f, 0.0f);
+        // The drag's release will not be offered to a container that does not scroll.
+        letGoOfContact();
+    }
     setDirty(DIRTY_BOUNDS | DIRTY_STATE);
 }
 
@@ -960,6 +990,15 @@ void Container::stopScrolling()
     }
 }
 
+void Container::letGoOfContact()
+{
+    _scrollContactIndex = -1;
+    _scrolling = false;
+    _draggingVerticalBar = false;
+    _draggingHorizontalBar = false;
+    _scrollingVelocity.set(0.0f, 0.0f);
+}
+
 void Container::startScrolling(float x, float y, bool resetTime)
 {
     // Both or neither, as a stick gives them.
@@ -986,6 +1025,18 @@ Vector2 Container::visibleSize(State state) const
 
 void Container::clampScrollPosition(const Vector2& visible)
 {
+    // An axis the mode does not scroll stays at its start, whatever moved it (a drag, a stick, a focus brought
+    // into view).
+    if (!(_scroll & SCROLL_HORIZONTAL))
+    {
+        _scrollPosition.x = 0.0f;
+        _scrollingVelocity.x = 0.0f;
+    }
+    if (!(_scroll & SCROLL_VERTICAL))
+    {
+        _scrollPosition.y = 0.0f;
+        _scrollingVelocity.y = 0.0f;
+    }
     if (-_scrollPosition.x > _totalWidth - visible.x)
     {
         _scrollPosition.x = -(_totalWidth - visible.x);
@@ -1090,7 +1141,10 @@ void Container::updateScroll()
 
 bool Container::scrollTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
 {
-    // Scripts call this too: any int may come, and the drag takes differences of them.
+    // Scripts call this too: a container that does not scroll is not moved, any int may come, and the drag takes
+    // differences of them.
+    if (_scroll == SCROLL_NONE)
+        return false;
     x = toCoordinate(static_cast<float>(x));
     y = toCoordinate(static_cast<float>(y));
     switch (evt)
@@ -1213,6 +1267,8 @@ bool Container::scrollTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned i
 
 bool Container::scrollMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
 {
+    if (_scroll == SCROLL_NONE)
+        return false;
     switch (evt)
     {
     case Mouse::MOUSE_PRESS_LEFT_BUTTON:
@@ -1286,10 +1342,20 @@ bool Container::scrollMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelD
         _draggingHorizontalBar = false;
         _scrolling = false;
         // The content moves at once, within its extent as the last step measured it, a part of a notch that
-        // part of the distance; a throw still coasting stops so that the notch moves it exactly.
+        // part of the distance; a throw still coasting stops so that the notch moves it exactly. The wheel
+        // moves the content down, or sideways where it scrolls only that way.
         const float notches = static_cast<float>(wheelDelta) / static_cast<float>(Mouse::WHEEL_DELTA_PER_NOTCH);
-        _scrollingVelocity.y = 0.0f;
-        _scrollPosition.y += notches * _scrollWheelSpeed * WHEEL_NOTCH_SECONDS;
+        const float distance = notches * _scrollWheelSpeed * WHEEL_NOTCH_SECONDS;
+        if (_scroll & SCROLL_VERTICAL)
+        {
+            _scrollingVelocity.y = 0.0f;
+            _scrollPosition.y += distance;
+        }
+        else
+        {
+            _scrollingVelocity.x = 0.0f;
+            _scrollPosition.x += distance;
+        }
         clampScrollPosition(visibleSize(getState()));
         showScrollBars();
         setScrollDirty();

@@ -88,7 +88,8 @@ public:
      * ...), one without a focus index one more than the largest among the
      * children. Returns the control's index; a control already here keeps
      * its place. Null, this container and its ancestors are refused with an
-     * error and give UINT_MAX.
+     * error and give UINT_MAX; so is a control that a reaction to its leaving
+     * the former parent (see removeControl) placed elsewhere, where it stays.
      */
     unsigned int addControl(Control* control);
 
@@ -96,15 +97,18 @@ public:
      * Retains control and inserts it before index (appended when index is
      * past the end), taking it from its former parent; no zIndex or focus
      * index is given and nothing is sorted. A child stays where it is; null,
-     * this container and its ancestors are refused with an error.
+     * this container and its ancestors are refused with an error, and a
+     * control a reaction to its leaving placed elsewhere stays there.
      */
     void insertControl(Control* control, unsigned int index);
 
     /**
      * The child leaves: it has no parent any more, stops being the active
-     * control, the form forgets it, and its reference is released. Nothing
-     * for an index past the end, an id no direct child has (exact
-     * comparison) or a control that is not a child.
+     * control, and it and everything inside it leave the input as hidden
+     * ones do (presses end with RELEASE, no CLICK; a focus inside is dropped
+     * with FOCUS_LOST); then its reference is released. Nothing for an index
+     * past the end, an id no direct child has (exact comparison) or a
+     * control that is not a child.
      */
     void removeControl(unsigned int index);
     void removeControl(const char* id);
@@ -163,7 +167,10 @@ public:
      */
     bool setFocus() override;
 
-    /** A mode other than SCROLL_NONE also lets the container take focus; SCROLL_NONE puts the content back at (0, 0). */
+    /**
+     * A mode other than SCROLL_NONE also lets the container take focus;
+     * SCROLL_NONE puts the content back at (0, 0) and ends a drag.
+     */
     void setScroll(Scroll scroll);
     Scroll getScroll() const;
 
@@ -211,15 +218,18 @@ public:
 
     /**
      * Drag scrolling by a touch contact, x and y relative to the container:
-     * the content follows the contact and is thrown on a quick release. One
-     * contact at a time. Never consumes the event.
+     * the content follows the contact on the axes it scrolls and is thrown
+     * on a quick release; nothing without a scroll mode. One contact at a
+     * time. Never consumes the event.
      */
     bool scrollTouchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex);
 
     /**
      * The left button drags like a touch, or pages (a fifth of the content)
      * and drags on the bars; the wheel moves the content up or down by its
-     * notches (see setScrollWheelSpeed). Never consumes the event.
+     * notches (see setScrollWheelSpeed), or sideways when it scrolls only
+     * that way. Nothing moves without a scroll mode. Never consumes the
+     * event.
      */
     bool scrollMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta);
 
@@ -238,7 +248,10 @@ public:
 protected:
     Container();
 
-    /** Releases every child, clearing its parent link first, and the layout. */
+    /**
+     * Releases every child, clearing its parent link first, and the layout;
+     * a child that lives on leaves the input as a removed one does.
+     */
     ~Container() override;
 
     /** The control's update, then each child's. */
@@ -339,8 +352,15 @@ private:
     Vector2 visibleSize(State state) const;
 
     // Keeps the scroll position within the content's extent, as the last scroll step measured it, for a view of
-    // that size; the motion stops on each axis it clamps.
+    // that size, and at 0 on an axis the mode does not scroll; the motion stops on each axis it clamps.
     void clampScrollPosition(const Vector2& visible);
+
+    // Takes control out of its former parent, if any; false when the reactions to its leaving placed it
+    // elsewhere or made it unfit for this container (logged under function).
+    bool takeFromFormerParent(Control* control, const char* function);
+
+    // The contact dragging the content is let go at once, without a throw: its release will not come here.
+    void letGoOfContact();
 
     // Shows the bars at full opacity, stopping a fade-out.
     void showScrollBars();

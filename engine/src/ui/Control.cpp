@@ -353,7 +353,7 @@ void Control::setVisible(bool visible)
     const RefHold hold(this);
     _visible = visible;
     if (!visible)
-        Form::controlHiddenOrDisabled(this);
+        Form::controlHiddenOrDisabled(this, _state);
     setDirty(DIRTY_BOUNDS);
 }
 
@@ -924,10 +924,11 @@ void Control::setEnabled(bool enabled)
         return;
     // As in setVisible: a FOCUS_LOST reaction may remove this control, and sees it disabled already.
     const RefHold hold(this);
+    const State former = _state;
     _state = enabled ? NORMAL : DISABLED;
     setDirty(DIRTY_STATE);
     if (!enabled)
-        Form::controlHiddenOrDisabled(this);
+        Form::controlHiddenOrDisabled(this, former);
 }
 
 bool Control::setFocus()

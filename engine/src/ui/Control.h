@@ -208,7 +208,11 @@ public:
 
     bool isVisible() const;
 
-    /** Hiding also makes the form forget the control as focus control. */
+    /**
+     * Hiding ends every press and hover on this control or inside it (a
+     * pressed control hears RELEASE, no CLICK) and drops a focus inside it,
+     * with FOCUS_LOST.
+     */
     void setVisible(bool visible);
 
     /** This control and every ancestor are visible. */
@@ -362,8 +366,8 @@ public:
 
     /**
      * Moves between NORMAL and DISABLED; nothing when already so. Disabling
-     * makes the form drop the focus when it is on this control or inside it,
-     * after the state is written.
+     * ends, as hiding does, every press and hover on this control or inside
+     * it and drops a focus inside it, after the state is written.
      */
     virtual void setEnabled(bool enabled);
 

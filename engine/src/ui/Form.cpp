@@ -42,9 +42,13 @@ std::vector<Form*> _forms;
 // The input state. None of these pointers holds a reference: a control forgets itself here when it goes.
 Control* _activeControls[CONTACT_SLOTS] = {};
 Control* _focusControl = nullptr;
+// The control a pad's select press began on, and that pad (only compared; forgotten when it leaves the registry).
+Control* _padPress = nullptr;
+const Gamepad* _padPressPad = nullptr;
 bool _shiftKeyDown = false;
 double _lastFocusMove = 0.0;
-bool _gamepadScrolling = false;
+// The container a pad's stick scrolls; stopped when the stick lets go, the pad goes or the focus moves on.
+Container* _stickScroller = nullptr;
 
 // The focus move asked for last; target and root (the top of the target's tree when asked for) are held.
 struct FocusRequest
@@ -438,34 +442,106 @@ void Form::scrollIntoView(Control* control)
     parent->setScrollDirty();
 }
 
-void Form::controlHiddenOrDisabled(Control* control)
+void Form::controlHiddenOrDisabled(Control* control, State former)
 {
-    // The slots first: FOCUS_LOST's reactions find the control out of them.
+    leaveInput(control, former);
+}
+
+void Form::controlRemoved(Control* control)
+{
+    leaveInput(control, control->_state);
+}
+
+void Form::leaveInput(Control* control, State former)
+{
+    RefHold held;
+    held.hold(control);
+    const auto inside = [control](const Control* each) { return each == control || each->isChild(control); };
+
+    // The state first, in every control inside: the reactions below find every press there ended. A control
+    // left pressed or hovered would keep that look wherever it is shown next.
+    std::vector<Control*> left;
+    std::vector<Control*> released;
+    const auto leave = [&](Control* each, bool pressed) {
+        if (std::find(left.begin(), left.end(), each) == left.end())
+            left.push_back(held.hold(each));
+        if (pressed && std::find(released.begin(), released.end(), each) == released.end())
+            released.push_back(each);
+    };
+    if (_padPress && inside(_padPress))
+    {
+        leave(_padPress, true);
+        _padPress = nullptr;
+        _padPressPad = nullptr;
+    }
     for (Control*& slot : _activeControls)
     {
-        if (slot == control)
-            slot = nullptr;
+        if (!slot || !inside(slot))
+            continue;
+        leave(slot, (slot == control ? former : slot->_state) == ACTIVE);
+        slot = nullptr;
     }
-    if (_focusControl && (_focusControl == control || _focusControl->isChild(control)))
+    if (std::find(left.begin(), left.end(), control) == left.end())
+        left.push_back(control);
+    for (Control* each : left)
+    {
+        if (each->_state == ACTIVE || each->_state == HOVER)
+        {
+            each->_state = NORMAL;
+            each->setDirty(DIRTY_STATE);
+        }
+    }
+
+    // A drag or a stick inside follows a contact whose release will not reach it here.
+    std::vector<Control*> tracking;
+    std::vector<Control*> walk(1, control);
+    while (!walk.empty())
+    {
+        Control* each = walk.back();
+        walk.pop_back();
+        if (each->_scrollContactIndex >= 0)
+            tracking.push_back(held.hold(each));
+        if (each->isContainer())
+        {
+            const std::vector<Control*>& children = static_cast<Container*>(each)->_controls;
+            walk.insert(walk.end(), children.begin(), children.end());
+        }
+    }
+    for (Control* each : tracking)
+    {
+        // An earlier one's reaction may have let go already.
+        if (each->_scrollContactIndex < 0)
+            continue;
+        if (each->isContainer())
+            static_cast<Container*>(each)->letGoOfContact();
+        else
+            each->touchEvent(Touch::TOUCH_RELEASE, 0, 0, static_cast<unsigned int>(each->_scrollContactIndex));
+    }
+
+    for (Control* each : released)
+        each->notifyListeners(Control::Listener::RELEASE);
+    if (_focusControl && inside(_focusControl))
         setFocusControl(nullptr);
 }
 
 void Form::controlDisposed(Control* control)
 {
+    // Nothing is told: the control is being destroyed. What it held (a container's surviving children) has left
+    // through controlRemoved.
     if (_focusControl == control)
         _focusControl = nullptr;
-    // Whatever its state, a control that goes must not stay in a slot.
     for (Control*& slot : _activeControls)
     {
         if (slot == control)
             slot = nullptr;
     }
-    // A control that leaves while pressed or hovered would keep that look wherever it goes next.
-    if (control->_state == ACTIVE || control->_state == HOVER)
+    if (_padPress == control)
     {
-        control->_state = NORMAL;
-        control->setDirty(DIRTY_STATE);
+        _padPress = nullptr;
+        _padPressPad = nullptr;
     }
+    if (_stickScroller == control)
+        _stickScroller = nullptr;
 }
 
 // --- Pointers ----------------------------------------------------------------
@@ -580,7 +656,8 @@ Control* Form::handlePointerPressRelease(int* x, int* y, bool pressed, unsigned 
         return control;
     }
 
-    if (slot && slot->_state == ACTIVE)
+    // A pointer's release ends only a press a pointer began, never the pad's.
+    if (slot && slot->_state == ACTIVE && slot != _padPress)
     {
         Control* control = held.hold(slot);
         screenToForm(control, x, y);
@@ -588,8 +665,10 @@ Control* Form::handlePointerPressRelease(int* x, int* y, bool pressed, unsigned 
         control->_state = NORMAL;
         slot = nullptr;
         control->notifyListeners(Control::Listener::RELEASE);
-        // A release that ends a drag of the content is no click.
-        if (hits(control->_absoluteClipBounds, *x, *y) && (!control->_parent || !control->_parent->isScrolling()))
+        // A release that ends a drag of the content is no click, nor one on a control its RELEASE's reactions
+        // took out of the input.
+        if (reachable(control) && control->getTopLevelForm() && hits(control->_absoluteClipBounds, *x, *y) &&
+            (!control->_parent || !control->_parent->isScrolling()))
             control->notifyListeners(Control::Listener::CLICK);
         return control;
     }
@@ -600,6 +679,8 @@ bool Form::pressedElsewhere(const Control* control, unsigned int contactIndex)
 {
     if (control->_state != ACTIVE)
         return false;
+    if (control == _padPress)
+        return true;
     for (unsigned int index = 0; index < CONTACT_SLOTS; ++index)
     {
         if (index != contactIndex && _activeControls[index] == control)
@@ -623,8 +704,8 @@ Control* Form::handlePointerMove(int* x, int* y, unsigned int contactIndex, bool
     if (contactIndex >= CONTACT_SLOTS)
         return nullptr;
     Control*& slot = _activeControls[contactIndex];
-    // A pressed control follows the pointer wherever it goes.
-    if (pressedFirst && slot && slot->_state == ACTIVE)
+    // A control a pointer pressed follows it wherever it goes.
+    if (pressedFirst && slot && slot->_state == ACTIVE && slot != _padPress)
     {
         screenToForm(slot, x, y);
         return slot;
@@ -703,7 +784,10 @@ void Form::pressFocus(Control* control)
     // A control that cannot take the focus leaves it where it is: handing it on to an ancestor, which would
     // pass it to a child of its own, would move the focus somewhere the pointer is not and scroll the list
     // being pressed to it. A container keeps a focus inside it and otherwise takes the focus itself.
-    if (!control->_canFocus || _focusControl == control)
+    if (!takesFocus(control) || _focusControl == control)
+        return;
+    // Its PRESS's reactions took it out of its form: the focus does not follow it there.
+    if (!control->getTopLevelForm())
         return;
     if (control->isContainer() && _focusControl && _focusControl->isChild(control))
         return;
@@ -793,41 +877,36 @@ bool Form::dispatchKeyEvent(Keyboard::KeyEvent evt, int key)
 
 bool Form::dispatchGamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, unsigned int analogIndex)
 {
-    if (!_focusControl || !gamepad)
+    if (!gamepad)
+        return false;
+    const bool select = gamepad->isButtonDown(Gamepad::BUTTON_A) || gamepad->isButtonDown(Gamepad::BUTTON_X);
+    // Letting go of select ends the press this pad began, wherever the focus went since.
+    if (evt == Gamepad::BUTTON_EVENT && !select && _padPress && gamepad == _padPressPad)
+    {
+        endPadPress(true);
+        return true;
+    }
+    if (!_focusControl)
         return false;
 
     RefHold held;
     Control* focus = held.hold(_focusControl);
-    const bool select = gamepad->isButtonDown(Gamepad::BUTTON_A) || gamepad->isButtonDown(Gamepad::BUTTON_X);
-    // A disabled or hidden focus is not pressed.
-    if (evt == Gamepad::BUTTON_EVENT && reachable(focus))
+    // A disabled or hidden focus is not pressed, nor one a press holds already.
+    if (evt == Gamepad::BUTTON_EVENT && select && !_padPress && focus->_state != ACTIVE && reachable(focus))
     {
+        // Slot 0 shows the pad's press, unless the mouse presses something there.
         Control*& slot = _activeControls[0];
-        if (select && focus->_state != ACTIVE)
+        if (!slot || slot->_state != ACTIVE)
         {
-            if (slot)
-                slot->setDirty(DIRTY_STATE);
+            leaveSlot(0);
             slot = focus;
-            focus->_state = ACTIVE;
-            focus->setDirty(DIRTY_STATE);
-            focus->notifyListeners(Control::Listener::PRESS);
-            return true;
         }
-        if (!select && focus->_state == ACTIVE)
-        {
-            if (slot)
-                slot->setDirty(DIRTY_STATE);
-            for (Control*& each : _activeControls)
-            {
-                if (each == focus)
-                    each = nullptr;
-            }
-            focus->_state = NORMAL;
-            focus->setDirty(DIRTY_STATE);
-            focus->notifyListeners(Control::Listener::RELEASE);
-            focus->notifyListeners(Control::Listener::CLICK);
-            return true;
-        }
+        _padPress = focus;
+        _padPressPad = gamepad;
+        focus->_state = ACTIVE;
+        focus->setDirty(DIRTY_STATE);
+        focus->notifyListeners(Control::Listener::PRESS);
+        return true;
     }
 
     for (Control* control = focus; control; control = control->_parent)
@@ -844,18 +923,55 @@ bool Form::dispatchGamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, uns
     return false;
 }
 
+void Form::endPadPress(bool click)
+{
+    RefHold held;
+    Control* pressed = held.hold(_padPress);
+    _padPress = nullptr;
+    _padPressPad = nullptr;
+    if (!pressed)
+        return;
+    if (_activeControls[0] == pressed)
+        _activeControls[0] = nullptr;
+    if (pressed->_state == ACTIVE && !pressedElsewhere(pressed, CONTACT_SLOTS))
+    {
+        pressed->_state = NORMAL;
+        pressed->setDirty(DIRTY_STATE);
+    }
+    pressed->notifyListeners(Control::Listener::RELEASE);
+    if (click && pressed == _focusControl && takesFocus(pressed))
+        pressed->notifyListeners(Control::Listener::CLICK);
+}
+
+void Form::gamepadRemoved(Gamepad* gamepad)
+{
+    if (_padPress && _padPressPad == gamepad)
+        endPadPress(false);
+}
+
 void Form::pollGamepads()
 {
-    if (Gamepad::getGamepadCount() == 0)
-        return;
-    if (Gamepad* gamepad = Gamepad::getGamepad(0, true))
+    Gamepad* gamepad = Gamepad::getGamepadCount() > 0 ? Gamepad::getGamepad(0, true) : nullptr;
+    if (gamepad)
         pollGamepad(gamepad);
+    else
+        stickScrolls(nullptr);
+}
+
+void Form::stickScrolls(Container* scroller)
+{
+    if (_stickScroller && _stickScroller != scroller)
+        _stickScroller->stopScrolling();
+    _stickScroller = scroller;
 }
 
 bool Form::pollGamepad(Gamepad* gamepad)
 {
     if (!_focusControl)
+    {
+        stickScrolls(nullptr);
         return false;
+    }
 
     RefHold held;
     Control* focus = held.hold(_focusControl);
@@ -913,8 +1029,7 @@ bool Form::pollGamepad(Gamepad* gamepad)
             if (std::fabs(scroll.x) > STICK_THRESHOLD || std::fabs(scroll.y) > STICK_THRESHOLD)
             {
                 scroller->startScrolling(scroll.x * STICK_SCROLL_SPEED, scroll.y * STICK_SCROLL_SPEED,
-                                         !_gamepadScrolling);
-                _gamepadScrolling = true;
+                                         _stickScroller != scroller);
                 scrolled = true;
             }
         }
@@ -924,13 +1039,9 @@ bool Form::pollGamepad(Gamepad* gamepad)
             _lastFocusMove = 0.0;
     }
 
-    if (_gamepadScrolling && !scrolled)
-    {
-        _gamepadScrolling = false;
-        if (scroller)
-            scroller->stopScrolling();
-    }
-    return directionHeld || _gamepadScrolling;
+    // Held here: the scroller is stopped, or kept, before the poll lets go of it.
+    stickScrolls(scrolled ? scroller : nullptr);
+    return directionHeld || scrolled;
 }
 
 }

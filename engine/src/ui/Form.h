@@ -55,6 +55,7 @@ class Form : public Container
 {
     friend class Container;
     friend class Control;
+    friend class Gamepad;
 
 public:
     /**
@@ -88,7 +89,12 @@ public:
      */
     static bool dispatchKeyEvent(Keyboard::KeyEvent evt, int key);
 
-    /** A or X presses the focus control; other events go to it and its ancestors. True when consumed. */
+    /**
+     * A or X presses the focus control; letting go of both on the same pad
+     * ends that press on the control pressed, wherever the focus went since
+     * (CLICK only when it still has the focus). Other events go to the focus
+     * control and its ancestors. True when consumed.
+     */
     static bool dispatchGamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, unsigned int analogIndex);
 
     /** Every form and everything in it measures and lays out again: sizes may follow the window. */
@@ -182,15 +188,31 @@ private:
     // Whether control can hold the focus: it takes the focus, and it and every ancestor are visible and enabled.
     static bool takesFocus(const Control* control);
 
-    /** Drops the focus, with FOCUS_LOST, when it is on control or inside it; frees the slots holding control. */
-    static void controlHiddenOrDisabled(Control* control);
+    /** control, hidden or disabled, leaves the input (see leaveInput); former is its state before. */
+    static void controlHiddenOrDisabled(Control* control, State former);
+
+    /** control, taken out of its container (or its container destroyed under it), leaves the input (see leaveInput). */
+    static void controlRemoved(Control* control);
+
+    /** Forgets control, which is being destroyed, everywhere in the input state, without an event. */
+    static void controlDisposed(Control* control);
 
     /**
-     * Forgets control as focus control, without an event, and puts a pressed
-     * or hovered control back to NORMAL, out of the slots; for controls that
-     * go away or leave their container.
+     * control and everything inside it leave the input. Every press inside
+     * ends: the contact slots and the pad let go, a pressed control goes back
+     * to NORMAL (a disabled one stays DISABLED) and hears RELEASE, never
+     * CLICK, and a container dragged or a stick held lets go of its contact;
+     * a hovered control goes back to NORMAL. Then a focus inside is dropped
+     * with FOCUS_LOST. former is control's own state before it left (a
+     * disabled control's state no longer says whether it was pressed).
      */
-    static void controlDisposed(Control* control);
+    static void leaveInput(Control* control, State former);
+
+    /** The pad's select press ends on the control it pressed: RELEASE, then CLICK when asked and that control still has the focus and can take it. */
+    static void endPadPress(bool click);
+
+    /** A pad leaving the registry ends the press it began, without CLICK. */
+    static void gamepadRemoved(Gamepad* gamepad);
 
     // Maps a window point into the form of control (through the node's plane for a form on a node).
     static bool screenToForm(Control* control, int* x, int* y);
@@ -217,6 +239,9 @@ private:
 
     // A focus move's reactions may remove the pad: the poll reads it no more once it has left the registry.
     static bool pollGamepad(Gamepad* gamepad);
+
+    // The container a pad's stick scrolls now, or null; the one it scrolled before, when another, stops.
+    static void stickScrolls(Container* scroller);
 
     // Scrolls control's parent so that control is wholly inside its view.
     static void scrollIntoView(Control* control);

@@ -74,8 +74,10 @@ Slider* Slider::create(Theme::Style* style, Properties* properties)
 
 void Slider::setMin(float min)
 {
-    if (!refusesNumber("setMin", "Slider", _id.c_str(), "min", min))
-        _min = min;
+    if (refusesNumber("setMin", "Slider", _id.c_str(), "min", min))
+        return;
+    _min = min;
+    restartWheelSum();
 }
 
 float Slider::getMin() const
@@ -85,8 +87,10 @@ float Slider::getMin() const
 
 void Slider::setMax(float max)
 {
-    if (!refusesNumber("setMax", "Slider", _id.c_str(), "max", max))
-        _max = max;
+    if (refusesNumber("setMax", "Slider", _id.c_str(), "max", max))
+        return;
+    _max = max;
+    restartWheelSum();
 }
 
 float Slider::getMax() const
@@ -96,8 +100,15 @@ float Slider::getMax() const
 
 void Slider::setStep(float step)
 {
-    if (!refusesNumber("setStep", "Slider", _id.c_str(), "step", step))
-        _step = step;
+    if (refusesNumber("setStep", "Slider", _id.c_str(), "step", step))
+        return;
+    _step = step;
+    restartWheelSum();
+}
+
+void Slider::restartWheelSum()
+{
+    _wheelValue = _value;
 }
 
 float Slider::getStep() const
@@ -111,6 +122,14 @@ float Slider::clamp(float value) const
 }
 
 void Slider::setValue(float value)
+{
+    moveValue(value);
+    // Moved by the caller, the pointer, the arrows or the stick: the wheel's sum starts again from the value,
+    // whatever reactions to the move did.
+    restartWheelSum();
+}
+
+void Slider::moveValue(float value)
 {
     // The range and the value are finite, so every path that moves the value (pointer, wheel, arrows, stick) keeps
     // it finite as long as it hands over a finite value.
@@ -239,12 +258,10 @@ bool Slider::mouseEvent(Mouse::MouseEvent evt, int, int, int wheelDelta)
     const double step = _step > 0.0f ? static_cast<double>(_step) : 0.0;
     const double notch = std::max(std::fabs(span(_min, _max)) * WHEEL_SHARE, step);
     const double notches = static_cast<double>(wheelDelta) / Mouse::WHEEL_DELTA_PER_NOTCH;
-    // Parts of a notch (a trackpad's) add up in the unsnapped position until they reach a step. A value moved
-    // another way since, or a changed range or step, starts the sum again from the value.
-    if (clamp(snap(_wheelValue)) != _value)
-        _wheelValue = _value;
+    // Parts of a notch (a trackpad's) add up in the unsnapped position until they reach a step; a value set
+    // another way, or a changed range or step, has started the sum again from the value.
     _wheelValue = clamp(toFloat(_wheelValue + notches * notch));
-    setValue(snap(_wheelValue));
+    moveValue(snap(_wheelValue));
     return true;
 }
 

@@ -40,7 +40,11 @@ public:
     /** A new slider from a description namespace. */
     static Slider* create(Theme::Style* style, Properties* properties);
 
-    /** The setters of min, max, step and value refuse a number that is not finite with a warning, keeping theirs. */
+    /**
+     * The setters of min, max, step and value refuse a number that is not
+     * finite with a warning, keeping theirs. Each value they take starts the
+     * wheel's sum of parts of notches again from the value.
+     */
     void setMin(float min);
     float getMin() const;
     void setMax(float max);
@@ -101,6 +105,12 @@ protected:
     /** Also reads the slider's keys, then sets the value read. */
     void initialize(const char* typeName, Theme::Style* style, Properties* properties) override;
 
+    /** setValue without restarting the wheel's sum: the wheel's own move keeps its unsnapped sum. */
+    void moveValue(float value);
+
+    /** The wheel's unsnapped sum starts again from the value. */
+    void restartWheelSum();
+
     /** v on the nearest multiple of the step; v itself without a step or when the multiple is out of reach. */
     float snap(float v) const;
 
@@ -130,7 +140,8 @@ protected:
     std::string _valueText;
     float _trackHeight;
     float _gamepadValue;
-    // The unsnapped value the wheel moves, so that parts of a notch add up to a step.
+    // The unsnapped value the wheel moves, so that parts of a notch add up to a step; the value whenever anything
+    // else sets the value, the range or the step.
     float _wheelValue;
 };
 

@@ -201,6 +201,57 @@ TEST_F(ContainerScrollTest, LongFrameStopsTheCoastInsteadOfReversingIt)
     EXPECT_EQ(y(box.get()), after);
 }
 
+// Content larger than its view both ways moves only on the axes its container scrolls, whatever moves it: the
+// wheel moves it down, or sideways in a container that scrolls only sideways; a drag and a stick move it on
+// the scrolling axes; a container that does not scroll is not moved.
+TEST_F(ContainerScrollTest, TheContentMovesOnlyOnTheAxesItsContainerScrolls)
+{
+    const struct
+    {
+        const char* input;
+        std::function<void(TestContainer*)> move;
+    } inputs[] = {
+        {"a notch of the wheel",
+         [](TestContainer* box) {
+             box->scrollMouseEvent(Mouse::MOUSE_WHEEL, 0, 0, -Mouse::WHEEL_DELTA_PER_NOTCH);
+         }},
+        {"a drag up and left, let go still",
+         [this](TestContainer* box) {
+             box->scrollTouchEvent(Touch::TOUCH_PRESS, 50, 80, 0);
+             box->scrollTouchEvent(Touch::TOUCH_MOVE, 20, 50, 0);
+             clock.advance(500);
+             box->scrollTouchEvent(Touch::TOUCH_RELEASE, 20, 50, 0);
+         }},
+        {"a stick pushed up and right for a tenth of a second",
+         [this](TestContainer* box) {
+             box->startScrolling(500, -500);
+             clock.advance(100);
+             pass(box);
+             box->stopScrolling();
+         }},
+    };
+    const struct
+    {
+        Container::Scroll mode;
+        Vector2 moved[3];
+    } modes[] = {
+        {Container::SCROLL_VERTICAL, {Vector2(0, -40), Vector2(0, -30), Vector2(0, -50)}},
+        {Container::SCROLL_HORIZONTAL, {Vector2(-40, 0), Vector2(-30, 0), Vector2(-50, 0)}},
+        {Container::SCROLL_BOTH, {Vector2(0, -40), Vector2(-30, -30), Vector2(-50, -50)}},
+        {Container::SCROLL_NONE, {Vector2(), Vector2(), Vector2()}},
+    };
+    for (const auto& mode : modes)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            Released<TestContainer> box = scroller(5000, 5000, mode.mode);
+            inputs[i].move(box.get());
+            pass(box.get());
+            EXPECT_EQ(box->getScrollPosition(), mode.moved[i]) << "mode " << mode.mode << ", " << inputs[i].input;
+        }
+    }
+}
+
 TEST_F(ContainerScrollTest, FirstDragAfterALongRestMovesWithTheFingerOnly)
 {
     Released<TestContainer> box = scroller(100, 5000);
@@ -346,6 +397,11 @@ TEST_F(ContainerScrollTest, ScrollNoneResetsThePositionAndScrollingReachesDescen
 
     box->setScroll(Container::SCROLL_NONE);
     EXPECT_EQ(box->getScrollPosition(), Vector2::zero());
+    // The drag in progress ended with it: scrolling again, the container takes the next contact's press.
+    EXPECT_EQ(box->trackedContact(), -1);
+    box->setScroll(Container::SCROLL_VERTICAL);
+    box->scrollTouchEvent(Touch::TOUCH_PRESS, 50, 50, 1);
+    EXPECT_EQ(box->trackedContact(), 1);
 }
 
 TEST_F(ContainerScrollTest, BarsFadeAfterRestAndShowAgainOnAPress)

@@ -1,5 +1,6 @@
 #include "ui/Form.h"
 #include "ui/ControlFactory.h"
+#include "ui/JoystickControl.h"
 #include "ui/TextBox.h"
 #include "ui/Theme.h"
 #include "app/Platform.h"
@@ -11,6 +12,7 @@
 
 #include "LogCapture.h"
 #include "MathPrint.h"
+#include "PropertiesText.h"
 #include "SceneEye.h"
 #include "TestControls.h"
 #include "UiGameFixture.h"
@@ -32,6 +34,7 @@ using gameplay::Control;
 using gameplay::ControlFactory;
 using gameplay::Form;
 using gameplay::Gamepad;
+using gameplay::JoystickControl;
 using gameplay::Keyboard;
 using gameplay::Layout;
 using gameplay::Mouse;
@@ -382,22 +385,31 @@ TEST_F(FormInputTest, HiddenDisabledAndRemovedControlsLeaveTheSlots)
     ASSERT_EQ(Form::getActiveControl(1), pressed);
     ASSERT_EQ(Form::getActiveControl(0), hovered);
     ASSERT_EQ(Form::getFocusControl(), pressed);
+    log.take();
 
-    // Hidden or disabled: out of the slots and the focus, the state kept.
+    // Hidden or disabled: out of the slots and the focus; a press ends with RELEASE, without CLICK.
     pressed->setVisible(false);
+    EXPECT_EQ(log.take(), (Strings{"pressed RELEASE", "pressed FOCUS_LOST"}));
     hovered->setEnabled(false);
+    EXPECT_EQ(log.take(), Strings{});
     EXPECT_EQ(Form::getActiveControl(1), nullptr);
     EXPECT_EQ(Form::getActiveControl(0), nullptr);
     EXPECT_EQ(Form::getFocusControl(), nullptr);
-    EXPECT_EQ(pressed->getState(), Control::ACTIVE);
+    EXPECT_EQ(pressed->getState(), Control::NORMAL);
     EXPECT_EQ(hovered->getState(), Control::DISABLED);
 
-    // Removed: out of the slot and back to NORMAL.
+    // Removed: out of the slot and back to NORMAL, its press ended the same way.
     removed->addRef();
     f->removeControl(removed);
+    EXPECT_EQ(log.take(), Strings{"removed RELEASE"});
     EXPECT_EQ(Form::getActiveControl(2), nullptr);
     EXPECT_EQ(removed->getState(), Control::NORMAL);
     removed->release();
+
+    // The contacts let go later: their presses have ended already.
+    touch(Touch::TOUCH_RELEASE, 5, 5, 1);
+    touch(Touch::TOUCH_RELEASE, 5, 65, 2);
+    EXPECT_EQ(log.take(), Strings{});
 }
 
 TEST_F(FormInputTest, NoClickEndsADragOfAScrollingContainer)
@@ -554,6 +566,29 @@ TEST_F(FormInputTest, ListenersMayReleaseTheControlTheyAreToldAbout)
     key(Keyboard::KEY_PRESS, Keyboard::KEY_DELETE);
     EXPECT_EQ(panel->getControl("box"), nullptr);
     EXPECT_EQ(Form::getFocusControl(), nullptr);
+
+    // A PRESS reaction that takes the pressed control's container out of the form, which the game keeps, ends
+    // the press there; the focus the press would give does not follow the control out of the form.
+    TestContainer* sub = box(panel, "sub", Rectangle(40, 40, 50, 50));
+    Target* kept = target(sub, "kept", Rectangle(0, 0, 20, 20));
+    sub->addRef();
+    const Released<Control> keep(sub);
+    struct PanelRemover : Control::Listener
+    {
+        Container* from;
+        Container* removed;
+        void controlEvent(Control*, EventType) override { from->removeControl(removed); }
+    } panelRemover;
+    panelRemover.from = panel;
+    panelRemover.removed = sub;
+    kept->addListener(&panelRemover, Control::Listener::PRESS);
+    f->update(0.0f);
+    log.take();
+    mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, 45, 45);
+    mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 45, 45);
+    EXPECT_EQ(log.take(), (Strings{"kept PRESS", "kept RELEASE"}));
+    EXPECT_EQ(Form::getFocusControl(), nullptr);
+    kept->removeListener(&panelRemover);
 }
 
 // Hiding or disabling the focus control tells it FOCUS_LOST, whose reaction may remove it or its container:
@@ -720,33 +755,54 @@ TEST_F(FormGamepadTest, AHeldDirectionRepeatsAfterMoreThan300Milliseconds)
     EXPECT_EQ(focusId(), "r3");
 }
 
+// The scrolling ends however the stick's hold on the list ends: the stick let go, the pad unplugged, the focus
+// taken away or moved out of the list.
 TEST_F(FormGamepadTest, TheSecondStickScrollsTheFocusControlsContainer)
 {
-    Released<Form> f = form("f", Rectangle(0, 0, 300, 300));
-    TestContainer* list = box(f.get(), "list", Rectangle(0, 0, 100, 100));
-    list->setScroll(Container::SCROLL_VERTICAL);
-    Target* item = target(list, "item", Rectangle(0, 0, 50, 20));
-    target(list, "spacer", Rectangle(0, 20, 50, 1000), false);
-    f->update(0.0f);
-    item->setFocus();
-    Gamepad* gamepad = pad(2);
+    Gamepad* gamepad = nullptr;
+    const struct
+    {
+        const char* what;
+        std::function<void()> end;
+        std::string focus;
+    } endings[] = {
+        {"the stick let go", [&gamepad] { gamepad->setJoystickValue(1, 0.0f, 0.0f); }, "item"},
+        {"the pad unplugged", [] { Platform::gamepadEventDisconnectedInternal(1); }, "item"},
+        {"the focus cleared", [] { Form::clearFocus(); }, "(none)"},
+        {"the focus moved out of the list", [] { Form::getForm("f")->getControl("outside")->setFocus(); }, "outside"},
+    };
+    for (const auto& ending : endings)
+    {
+        SCOPED_TRACE(ending.what);
+        Released<Form> f = form("f", Rectangle(0, 0, 300, 300));
+        TestContainer* list = box(f.get(), "list", Rectangle(0, 0, 100, 100));
+        list->setScroll(Container::SCROLL_VERTICAL);
+        Target* item = target(list, "item", Rectangle(0, 0, 50, 20));
+        target(list, "spacer", Rectangle(0, 20, 50, 1000), false);
+        target(f.get(), "outside", Rectangle(150, 0, 50, 20));
+        f->update(0.0f);
+        item->setFocus();
+        gamepad = pad(2);
 
-    gamepad->setJoystickValue(1, 0.0f, -0.8f);
-    frame(100);
-    frame(100);
-    const float scrolled = list->getScrollPosition().y;
-    EXPECT_LT(scrolled, -30.0f);
-    frame(100);
-    EXPECT_LT(list->getScrollPosition().y, scrolled - 30.0f);
+        gamepad->setJoystickValue(1, 0.0f, -0.8f);
+        frame(100);
+        frame(100);
+        const float scrolled = list->getScrollPosition().y;
+        EXPECT_LT(scrolled, -30.0f);
+        frame(100);
+        EXPECT_LT(list->getScrollPosition().y, scrolled - 30.0f);
 
-    gamepad->setJoystickValue(1, 0.0f, 0.0f);
-    frame(100);
-    const float stopped = list->getScrollPosition().y;
-    frame(100);
-    frame(100);
-    EXPECT_EQ(list->getScrollPosition().y, stopped);
-    // The first stick alone did not move the focus.
-    EXPECT_EQ(focusId(), "item");
+        ending.end();
+        frame(100);
+        const float stopped = list->getScrollPosition().y;
+        frame(100);
+        frame(100);
+        EXPECT_EQ(list->getScrollPosition().y, stopped);
+        // The first stick alone did not move the focus.
+        EXPECT_EQ(focusId(), ending.focus);
+        Form::clearFocus();
+        Platform::gamepadEventDisconnectedInternal(1);
+    }
 }
 
 // A FOCUS_LOST reaction (a control's hook, or a script's callback) may remove the control the focus moves to,
@@ -848,6 +904,243 @@ TEST_F(FormGamepadTest, AFocusMoveSurvivesAFocusLostReactionRemovingWhatItWorksO
     }
 }
 
+// A container leaves the input when it is hidden, disabled, taken out of its container and kept (as a game
+// keeps a menu to show again), moved elsewhere, or when the form around it is destroyed. Every press inside
+// ends then (the pad's and the contacts': RELEASE, never CLICK; a list's drag and a stick's touch let go), the
+// hovers end, and the focus inside is dropped with FOCUS_LOST: the releases that come later click nothing, and
+// the pad's A, keys and TAB reach nothing inside. Run under the sanitizers.
+TEST_F(FormGamepadTest, AContainerLeavingTheInputEndsThePressesAndTheFocusInsideIt)
+{
+    lua_State* state = game->getScriptController()->getLuaState();
+    Gamepad* gamepad = pad(0);
+    struct Tree
+    {
+        Released<Form>* f;
+        Form* other;
+        Container* menu;
+        Container* panel;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(const Tree&)> act;
+    } rows[] = {
+        {"the panel hidden", [](const Tree& t) { t.panel->setVisible(false); }},
+        {"the menu around it hidden", [](const Tree& t) { t.menu->setVisible(false); }},
+        {"the panel disabled", [](const Tree& t) { t.panel->setEnabled(false); }},
+        {"the menu around it disabled", [](const Tree& t) { t.menu->setEnabled(false); }},
+        {"the panel removed and kept", [](const Tree& t) { t.menu->removeControl(t.panel); }},
+        {"the menu around it removed and kept", [](const Tree& t) { (*t.f)->removeControl(t.menu); }},
+        {"the menu removed by a script",
+         [state](const Tree&) {
+             ASSERT_EQ(luaL_dostring(state, "Form.getForm('f'):removeControl('menu')"), LUA_OK)
+                 << lua_tostring(state, -1);
+         }},
+        {"the panel moved into another form", [](const Tree& t) { t.other->addControl(t.panel); }},
+        {"the panel moved to another container of its form", [](const Tree& t) { (*t.f)->insertControl(t.panel, 0); }},
+        {"its form destroyed", [](const Tree& t) { t.f->reset(); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Released<Form> f = form("f", Rectangle(0, 0, 300, 300));
+        Released<Form> other = form("other", Rectangle(400, 0, 300, 300));
+        TestContainer* menu = box(f.get(), "menu", Rectangle(0, 0, 250, 250));
+        TestContainer* panel = box(menu, "panel", Rectangle(0, 0, 200, 200));
+        Target* field = target(panel, "field", Rectangle(10, 10, 50, 20));
+        Target* button = target(panel, "button", Rectangle(10, 50, 50, 20), false);
+        Target* hovered = target(panel, "hovered", Rectangle(10, 90, 50, 20), false);
+        TestContainer* list = box(panel, "list", Rectangle(100, 10, 80, 80));
+        list->setScroll(Container::SCROLL_VERTICAL);
+        target(list, "row", Rectangle(0, 0, 80, 400), false);
+        const auto description = gameplay::test::parseProperties("joystick stick\n{\n    radius = 10\n}\n");
+        JoystickControl* stick = adopt(panel, JoystickControl::create(nullptr, description->getNextNamespace()));
+        stick->setBounds(Rectangle(10, 130, 40, 40));
+        f->update(0.0f);
+        // The game keeps both containers.
+        menu->addRef();
+        panel->addRef();
+        const Released<Control> keptMenu(menu);
+        const Released<Control> keptPanel(panel);
+
+        // The list dragged by contact 3 (its press on a row, which does not take the focus), the focus on the
+        // field pressed by the pad, the button pressed by contact 1, a control hovered by contact 2 and the stick
+        // held by contact 4.
+        touch(Touch::TOUCH_PRESS, 140, 50, 3);
+        touch(Touch::TOUCH_MOVE, 140, 30, 3);
+        ASSERT_TRUE(field->setFocus());
+        gamepad->setButtons(bit(Gamepad::BUTTON_A));
+        touch(Touch::TOUCH_PRESS, 15, 55, 1);
+        touch(Touch::TOUCH_MOVE, 15, 95, 2);
+        touch(Touch::TOUCH_PRESS, 20, 140, 4);
+        touch(Touch::TOUCH_MOVE, 45, 165, 4);
+        ASSERT_EQ(log.take(), (Strings{"row PRESS", "field FOCUS_GAINED", "field PRESS", "button PRESS"}));
+        ASSERT_EQ(hovered->getState(), Control::HOVER);
+        ASSERT_EQ(list->trackedContact(), 3);
+        ASSERT_NE(stick->getValue(), Vector2::zero());
+
+        row.act(Tree{&f, other.get(), menu, panel});
+        EXPECT_EQ(log.take(), (Strings{"field RELEASE", "button RELEASE", "row RELEASE", "field FOCUS_LOST"}));
+        EXPECT_EQ(focusId(), "(none)");
+        for (unsigned int slot = 0; slot < 10; ++slot)
+            EXPECT_EQ(Form::getActiveControl(slot), nullptr) << slot;
+        for (const Control* control : {static_cast<const Control*>(field), static_cast<const Control*>(button),
+                                       static_cast<const Control*>(hovered)})
+            EXPECT_EQ(control->getState(), Control::NORMAL) << control->getId();
+        EXPECT_EQ(list->trackedContact(), -1);
+        EXPECT_EQ(stick->getValue(), Vector2::zero());
+
+        gamepad->setButtons(0);
+        touch(Touch::TOUCH_RELEASE, 15, 55, 1);
+        touch(Touch::TOUCH_RELEASE, 140, 30, 3);
+        touch(Touch::TOUCH_RELEASE, 45, 165, 4);
+        EXPECT_EQ(log.take(), Strings{});
+        takeInput();
+        game->take();
+        gamepad->setButtons(bit(Gamepad::BUTTON_A));
+        gamepad->setButtons(0);
+        key(Keyboard::KEY_PRESS, Keyboard::KEY_A);
+        key(Keyboard::KEY_CHAR, Keyboard::KEY_TAB);
+        EXPECT_EQ(log.take(), Strings{});
+        EXPECT_EQ(takeInput(), Strings{});
+        EXPECT_EQ(focusId(), "(none)");
+        Strings keys;
+        for (const std::string& line : game->take())
+        {
+            if (line.compare(0, 8, "keyEvent") == 0)
+                keys.push_back(line);
+        }
+        EXPECT_EQ(keys, (Strings{"keyEvent 0 97", "keyEvent 2 9"}));
+        // The script's object of the form holds it: collected, the next row's "f" is the only one.
+        lua_gc(state, LUA_GCCOLLECT, 0);
+    }
+}
+
+// The pad's select press ends when select is let go on that pad, on the control it pressed, wherever the focus
+// went since: RELEASE, and CLICK only when that control still has the focus and can take it. A press whose
+// control is hidden, disabled or taken out of the form while held ends then, without CLICK; so does one whose
+// pad is unplugged. No other button's release clicks, and a d-pad walk back onto a control whose press ended
+// releases it no more. Run under the sanitizers.
+TEST_F(FormGamepadTest, ThePadsSelectReleaseEndsThePressItBegan)
+{
+    using EventType = Control::Listener::EventType;
+    struct Tree
+    {
+        Form* f;
+        Container* panel;
+        Control* a;
+        Control* b;
+    };
+    using React = std::function<void(const Tree&)>;
+    Gamepad* gamepad = nullptr;
+    const std::function<void()> pressA = [&gamepad] { gamepad->setButtons(bit(Gamepad::BUTTON_A)); };
+    const std::function<void()> releaseA = [&gamepad] { gamepad->setButtons(0); };
+    const struct
+    {
+        const char* what;
+        std::function<void()> press;
+        React onPress;
+        React onRelease;
+        std::function<void()> release;
+        Strings pressed;
+        Strings released;
+        std::string focus;
+        Control::State state;
+    } rows[] = {
+        {"nothing else happens", pressA, nullptr, nullptr, releaseA, {"a PRESS"}, {"a RELEASE", "a CLICK"}, "a",
+         Control::NORMAL},
+        {"its PRESS moves the focus", pressA, [](const Tree& t) { t.b->setFocus(); }, nullptr, releaseA,
+         {"a PRESS", "a FOCUS_LOST", "b FOCUS_GAINED"}, {"a RELEASE"}, "b", Control::NORMAL},
+        {"its PRESS clears the focus", pressA, [](const Tree&) { Form::clearFocus(); }, nullptr, releaseA,
+         {"a PRESS", "a FOCUS_LOST"}, {"a RELEASE"}, "(none)", Control::NORMAL},
+        {"its PRESS hides it", pressA, [](const Tree& t) { t.a->setVisible(false); }, nullptr, releaseA,
+         {"a PRESS", "a RELEASE", "a FOCUS_LOST"}, {}, "(none)", Control::NORMAL},
+        {"its PRESS disables its container", pressA, [](const Tree& t) { t.panel->setEnabled(false); }, nullptr,
+         releaseA, {"a PRESS", "a RELEASE", "a FOCUS_LOST"}, {}, "(none)", Control::NORMAL},
+        {"its PRESS removes its container", pressA, [](const Tree& t) { t.f->removeControl(t.panel); }, nullptr,
+         releaseA, {"a PRESS", "a RELEASE", "a FOCUS_LOST"}, {}, "(none)", Control::NORMAL},
+        {"its RELEASE moves the focus", pressA, nullptr, [](const Tree& t) { t.b->setFocus(); }, releaseA,
+         {"a PRESS"}, {"a RELEASE", "a FOCUS_LOST", "b FOCUS_GAINED"}, "b", Control::NORMAL},
+        {"the mouse button is let go over it while A is held", pressA, nullptr, nullptr,
+         [] { mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 20, 20); }, {"a PRESS"}, {}, "a", Control::ACTIVE},
+        {"the pad is unplugged while A is held", pressA, nullptr, nullptr,
+         [] { Platform::gamepadEventDisconnectedInternal(1); }, {"a PRESS"}, {"a RELEASE"}, "a", Control::NORMAL},
+        {"X is let go while A is held", [&gamepad] { gamepad->setButtons(bit(Gamepad::BUTTON_A) | bit(Gamepad::BUTTON_X)); },
+         nullptr, nullptr, [&gamepad] { gamepad->setButtons(bit(Gamepad::BUTTON_A)); }, {"a PRESS"}, {}, "a",
+         Control::ACTIVE},
+        // A touch presses it; the pad's d-pad is pressed and let go.
+        {"the d-pad is let go while a touch holds it", [] { touch(Touch::TOUCH_PRESS, 20, 20, 1); }, nullptr,
+         nullptr,
+         [&gamepad] {
+             gamepad->setButtons(bit(Gamepad::BUTTON_DOWN));
+             gamepad->setButtons(0);
+         },
+         {"a PRESS"}, {}, "a", Control::ACTIVE},
+    };
+    // Reacts to a's PRESS and RELEASE after the log has them.
+    struct Reaction : Control::Listener
+    {
+        std::function<void(EventType)> act;
+        void controlEvent(Control*, EventType evt) override { act(evt); }
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        gamepad = pad(0);
+        Reaction reaction;
+        Released<Form> f = form("f", Rectangle(0, 0, 300, 300));
+        TestContainer* panel = box(f.get(), "panel", Rectangle(0, 0, 100, 40));
+        Target* a = target(panel, "a", Rectangle(10, 10, 50, 20));
+        Target* b = target(f.get(), "b", Rectangle(10, 60, 50, 20));
+        f->update(0.0f);
+        panel->addRef();
+        const Released<Control> kept(panel);
+        const Tree tree{f.get(), panel, a, b};
+        ASSERT_TRUE(a->setFocus());
+        log.take();
+        reaction.act = [&row, &tree](EventType evt) {
+            if (evt == Control::Listener::PRESS && row.onPress)
+                row.onPress(tree);
+            if (evt == Control::Listener::RELEASE && row.onRelease)
+                row.onRelease(tree);
+        };
+        a->addListener(&reaction, Control::Listener::PRESS | Control::Listener::RELEASE);
+
+        row.press();
+        EXPECT_EQ(log.take(), row.pressed);
+        row.release();
+        EXPECT_EQ(log.take(), row.released);
+        EXPECT_EQ(focusId(), row.focus);
+        EXPECT_EQ(a->getState(), row.state);
+
+        // With every button let go, the d-pad walks from b up onto a when a can take the focus: nothing on the
+        // way releases or clicks a, which stays pressed only while the touch holds it.
+        if (Gamepad::getGamepadCount() == 0)
+            gamepad = pad(0);
+        a->removeListener(&reaction);
+        gamepad->setButtons(0);
+        b->setFocus();
+        log.take();
+        frame(400);
+        gamepad->setButtons(bit(Gamepad::BUTTON_UP));
+        frame(16);
+        gamepad->setButtons(0);
+        frame(16);
+        const bool takesFocus = a->isVisibleInHierarchy() && a->isEnabledInHierarchy() && a->getTopLevelForm();
+        EXPECT_EQ(focusId(), takesFocus ? "a" : "b");
+        for (const std::string& line : log.take())
+            EXPECT_NE(line.find("FOCUS"), std::string::npos) << line;
+        EXPECT_EQ(a->getState() == Control::ACTIVE, Form::getActiveControl(1) == a);
+
+        touch(Touch::TOUCH_RELEASE, 20, 20, 1);
+        Form::clearFocus();
+        Platform::gamepadEventDisconnectedInternal(1);
+        log.take();
+        takeInput();
+        game->take();
+    }
+}
+
 // Reactions to the events of a focus move may move the focus again, clear it, take it back, hide, disable or
 // un-focus the target or its container, or unplug the pad whose poll made the move. However the focus moves,
 // it ends where the last reaction sent it (or nowhere, when the target can no longer take it), and every
@@ -868,9 +1161,10 @@ TEST_F(FormGamepadTest, AReactionToAFocusMoveReplacesTheMove)
     });
 
     // f holds box (scrolling, so the pad's poll reads the second stick after its move) with a (the focus),
-    // inner holding b (where TAB, the pad's DOWN and a press go), and c.
+    // inner holding b (where TAB, the pad's DOWN and a press go), and c. The game keeps inner.
     struct Tree
     {
+        Container* box;
         Control* a;
         Control* inner;
         Control* b;
@@ -968,6 +1262,11 @@ TEST_F(FormGamepadTest, AReactionToAFocusMoveReplacesTheMove)
          "a",
          {"a FOCUS_LOST", "b FOCUS_GAINED", "b FOCUS_LOST", "a FOCUS_GAINED"}},
         {"b's FOCUS_GAINED unplugs the pad", {{"b", GAINED, unplug, "unplug()"}}, "b", {"a FOCUS_LOST", "b FOCUS_GAINED"}},
+        // Taken out of the form with its container, b is left by the focus.
+        {"b's FOCUS_GAINED removes its container",
+         {{"b", GAINED, [](const Tree& t) { t.box->removeControl(t.inner); }, "control:getParent():getParent():removeControl('inner')"}},
+         "(none)",
+         {"a FOCUS_LOST", "b FOCUS_GAINED", "b FOCUS_LOST"}},
         // Each control is told FOCUS_GAINED once a move: sent back, the focus stays where it is.
         {"b's and c's FOCUS_GAINED send the focus to each other",
          {{"b", GAINED, [](const Tree& t) { t.c->setFocus(); }, "f:getControl('c'):setFocus()"},
@@ -992,9 +1291,11 @@ TEST_F(FormGamepadTest, AReactionToAFocusMoveReplacesTheMove)
                 Target* b = target(inner, "b", Rectangle(0, 10, 50, 20));
                 Target* c = target(outer, "c", Rectangle(10, 150, 50, 20));
                 f->update(0.0f);
+                inner->addRef();
+                const Released<Control> kept(inner);
                 ASSERT_TRUE(a->setFocus());
                 log.take();
-                const Tree tree{a, inner, b, c};
+                const Tree tree{outer, a, inner, b, c};
 
                 bool armed = true;
                 std::string chunk = "armed = true\n"

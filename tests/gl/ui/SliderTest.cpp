@@ -321,6 +321,8 @@ TEST_F(SliderTest, AWheelNotchMovesAtLeastOneStepAndPartsOfNotchesAddUp)
         {0, 100, 25, 50, notch, 75},  {0, 100, 25, 50, -notch, 25}, {0, 2, 1, 1, notch, 2},
         {0, 2, 1, 1, -notch, 0},      {0, 1, 0.5f, 0.5f, notch, 1},  {0, 1, 0.5f, 0.5f, -notch, 0},
         {0, 100, 25, 100, notch, 100}, {0, 2, 1, 1, 3 * notch, 2},
+        // A range above 0 at its minimum: the first notch moves too.
+        {1, 10, 1, 1, notch, 2},      {1, 10, 1, 10, -notch, 9},
         // A finer step: a tenth of the range, snapped.
         {0, 100, 5, 50, notch, 60},   {0, 100, 5, 50, -notch, 40},
     };
@@ -360,6 +362,48 @@ TEST_F(SliderTest, AWheelNotchMovesAtLeastOneStepAndPartsOfNotchesAddUp)
     EXPECT_EQ(s->getValue(), 75) << "85 stays at 75";
     EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, 4));
     EXPECT_EQ(s->getValue(), 100);
+    form->removeControl(s.get());
+
+    // So does a value, a range or a step set: after a part of a notch on 0..100 by 25 at 50 (60 unsnapped), a
+    // second part sums to 60 from the value again, where the old sum would reach 75. A range moved up from
+    // 0..10 at 0 to 1..10 at 1 moves by a step at the first notch.
+    const struct
+    {
+        const char* what;
+        float min, max, step, start;
+        int before;
+        std::function<void(Slider*)> change;
+        int delta;
+        float value;
+    } changes[] = {
+        {"setValue", 0, 100, 25, 50, 4, [](Slider* c) { c->setValue(50); }, 4, 50},
+        {"setMin", 0, 100, 25, 50, 4, [](Slider* c) { c->setMin(0); }, 4, 50},
+        {"setMax", 0, 100, 25, 50, 4, [](Slider* c) { c->setMax(100); }, 4, 50},
+        {"setStep", 0, 100, 25, 50, 4, [](Slider* c) { c->setStep(25); }, 4, 50},
+        {"a range moved up",
+         0, 10, 1, 0, 0,
+         [](Slider* c) {
+             c->setMin(1);
+             c->setValue(1);
+         },
+         notch, 2},
+    };
+    for (const auto& change : changes)
+    {
+        Released<SliderProbe> c(slider(change.min, change.max, change.step));
+        c->setValue(change.start);
+        form->addControl(c.get());
+        ASSERT_TRUE(c->setFocus());
+        if (change.before != 0)
+        {
+            EXPECT_TRUE(c->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, change.before));
+        }
+        ASSERT_EQ(c->getValue(), change.start) << change.what;
+        change.change(c.get());
+        EXPECT_TRUE(c->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, change.delta));
+        EXPECT_FLOAT_EQ(c->getValue(), change.value) << change.what;
+        form->removeControl(c.get());
+    }
 }
 
 TEST_F(SliderTest, TheSecondStickMovesTheValueEveryFrame)
