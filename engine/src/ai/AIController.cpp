@@ -68,6 +68,8 @@ void AIController::update(float elapsedTime)
 {
     if (_paused)
         return;
+    // Whoever runs the update, a shutdown a listener asks for waits until it returns.
+    const Game::Step step(Game::getInstance());
 
     // Every due message leaves the queue, in queue order, before the first
     // is delivered: a delivery may queue new messages at the head, and those
@@ -119,6 +121,7 @@ void AIController::sendMessage(AIMessage* message, float delay)
         _firstMessage = message;
         return;
     }
+    const Game::Step step(Game::getInstance());
     deliver(message);
 }
 

@@ -2,6 +2,7 @@
 
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
+#include "app/Game.h"
 #include "core/Logger.h"
 #include "scene/Transform.h"
 #include "script/ScriptLifeline.h"
@@ -107,6 +108,8 @@ void AnimationController::update(float elapsedTime)
         GP_WARN("An update of the animation controller was asked for inside its own update; it is ignored.");
         return;
     }
+    // Whoever runs the update, a shutdown a listener asks for waits until it returns.
+    const Game::Step gameStep(Game::getInstance());
 
     Transform::suspendTransformChanged();
     _updating = true;

@@ -218,6 +218,27 @@ public:
     virtual void gestureDropEvent(int x, int y);
     virtual void gamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad);
 
+    /**
+     * Marks a frame, a frame drawn or updated outside the loop, an input
+     * event or a controller's own walk (an update, a ray test, whoever runs
+     * it) as under way. A shutdown asked for meanwhile (by a listener, a
+     * script, a time event) waits until the outermost one returns: the loops
+     * still on the stack belong to what the shutdown frees. A null game
+     * marks nothing. The engine's own; a game has no need of it.
+     */
+    class Step
+    {
+    public:
+        explicit Step(Game* game);
+        ~Step();
+
+    private:
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+        Game* _game;
+    };
+
 protected:
     Game();
 
@@ -266,26 +287,6 @@ private:
 
     private:
         std::string _function;
-    };
-
-    /**
-     * Marks a frame, a frame drawn or updated outside the loop, or an input
-     * event as under way. A shutdown asked for meanwhile (by a listener, a
-     * script, a time event) waits until the outermost one returns: the loops
-     * still on the stack belong to what the shutdown frees. A null game marks
-     * nothing.
-     */
-    class Step
-    {
-    public:
-        explicit Step(Game* game);
-        ~Step();
-
-    private:
-        Step(const Step&) = delete;
-        Step& operator=(const Step&) = delete;
-
-        Game* _game;
     };
 
     Game(const Game&) = delete;

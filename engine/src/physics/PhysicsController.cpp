@@ -213,10 +213,15 @@ PhysicsController::~PhysicsController()
     destroyWorld();
 }
 
+// A walk of the world is a step of the game too: a shutdown a listener or a
+// filter asks for waits until it returns, whoever ran it.
 class PhysicsController::WorldWalk
 {
 public:
-    explicit WorldWalk(PhysicsController* controller) : _controller(controller) { ++_controller->_worldWalks; }
+    explicit WorldWalk(PhysicsController* controller) : _controller(controller), _step(Game::getInstance())
+    {
+        ++_controller->_worldWalks;
+    }
 
     ~WorldWalk()
     {
@@ -234,6 +239,8 @@ private:
     WorldWalk& operator=(const WorldWalk&) = delete;
 
     PhysicsController* _controller;
+    // Destroyed after the body above: a shutdown it ends may free the controller.
+    const Game::Step _step;
 };
 
 void PhysicsController::initialize()

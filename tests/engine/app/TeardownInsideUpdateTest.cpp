@@ -121,6 +121,13 @@ public:
     using GameFixture::frame;
     using ScriptFixture::lua;
 
+    /** Runs script lines as a function the engine calls, outside any frame. */
+    void call(const std::string& lines)
+    {
+        lua("function called()\n" + lines + "\nend");
+        scripts->executeFunction<void>("called");
+    }
+
     TeardownInsideUpdateTest() { game->recordControllers = true; }
 
     void SetUp() override
@@ -293,6 +300,37 @@ const TeardownRow TEARDOWN_ROWS[] = {
          Platform::touchEventInternal(Touch::TOUCH_RELEASE, 20, 20, 0, false);
      },
      followedBy({"release", "click"}, SHUTDOWN)},
+    // A script may run a controller's update itself, outside any frame: the update is a step of its own.
+    {"shutdown from a collision listener during a physics update a script runs",
+     [](TeardownInsideUpdateTest& t) {
+         Node* a = t.ghost("a", 0.0f);
+         Node* b = t.ghost("b", 0.5f);
+         Node* c = t.ghost("c", 1.0f);
+         a->getCollisionObject()->addCollisionListener(t.hook("collision a", t.shutDown), b->getCollisionObject());
+         c->getCollisionObject()->addCollisionListener(t.hook("collision c"), b->getCollisionObject());
+     },
+     [](TeardownInsideUpdateTest& t) { t.call("Game.getInstance():getPhysicsController():update(16)"); },
+     followedBy({"physics update 16", "collision a", "collision c"}, SHUTDOWN)},
+    {"shutdown from a clip's end listener during an animation update a script runs",
+     [](TeardownInsideUpdateTest& t) {
+         t.play(t.node("a"), 10)->addEndListener(t.hook("end a", t.shutDown));
+         t.play(t.node("b"), 10)->addEndListener(t.hook("end b"));
+     },
+     [](TeardownInsideUpdateTest& t) {
+         t.call("local animation = Game.getInstance():getAnimationController() animation:update(0) "
+                "animation:update(16)");
+     },
+     followedBy({"animation update 0", "animation update 16", "end a", "end b"}, SHUTDOWN)},
+    {"shutdown from an AI message a script sends to all agents",
+     [](TeardownInsideUpdateTest& t) {
+         t.agent("a", nullptr, t.hook("message a"));
+         t.agent("b", nullptr, t.hook("message b", t.shutDown));
+     },
+     [](TeardownInsideUpdateTest& t) {
+         t.call("Game.getInstance():getAIController():sendMessage(AIMessage.create(1, '', '', 0), 0)");
+     },
+     // b, the newest agent, is told first and handles it: the walk ends there.
+     followedBy({"message b"}, SHUTDOWN)},
     {"the animation controller finalized by a script from a clip's end listener",
      [](TeardownInsideUpdateTest& t) {
          t.lua("function onEnd() hook('end a') Game.getInstance():getAnimationController():finalize() end");
