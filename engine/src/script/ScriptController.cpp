@@ -770,6 +770,9 @@ struct ScriptController::Call
     const char* func;
     const char* args;
     va_list* list;
+    // The kept name's string (LUA_NOREF for none) and what its signature needs.
+    int name;
+    Plan plan;
     // Reads the result into value; false, with the kind it needed, when it cannot.
     bool (*read)(lua_State* state, void* value, const char** expected);
     void* value;
@@ -847,6 +850,30 @@ static int plainArgumentCount(const char* args)
     return count;
 }
 
+// Pushes the globals and the function a kept name's string names in them,
+// read raw: a found value is what any lookup gives, and a raw read allocates
+// nothing and runs no metamethod. False, with nothing pushed, when the
+// globals are no table or the read finds nil (a metamethod of the globals may
+// give it: only a protected lookup by the name's text may run that).
+static bool pushKeptFunction(lua_State* state, int name)
+{
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    // A raw read of anything but a table would read it as one.
+    if (!lua_istable(state, -1))
+    {
+        lua_pop(state, 1);
+        return false;
+    }
+    lua_rawgeti(state, LUA_REGISTRYINDEX, name);
+    lua_rawget(state, -2);
+    if (lua_isnil(state, -1))
+    {
+        lua_pop(state, 2);
+        return false;
+    }
+    return true;
+}
+
 int ScriptController::callProtected(lua_State* state)
 {
     Call& call = workOf<Call>(state);
@@ -866,29 +893,18 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
         return;
     }
     // A global's name is made a script string once and kept: making it again
-    // (hashing and finding the text) costs more than the lookup. A function
-    // given plain arguments is then called directly (see callDirectly). What
-    // the kept string does not find (the function is gone, or a script wrote
-    // over the string in the registry) is looked up by its text.
-    const bool dotted = std::strchr(call.func, '.') != nullptr;
-    const int name = dotted ? LUA_NOREF : cachedName(call.func);
-    if (name != LUA_NOREF)
+    // (hashing and finding the text) costs more than the lookup. What the
+    // kept string does not find by a raw read (the function is gone, the
+    // globals give it through a metamethod, or a script wrote over the
+    // string in the registry) is looked up by its text.
+    if (call.name == LUA_NOREF || !pushKeptFunction(state, call.name))
     {
-        lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-        lua_rawgeti(state, LUA_REGISTRYINDEX, name);
-        lua_gettable(state, -2);
-        lua_remove(state, -2);
-    }
-    if (name == LUA_NOREF || lua_isnil(state, -1))
-    {
-        if (name != LUA_NOREF)
-            lua_pop(state, 1);
         if (pushGlobalByPath(state, call.func) == MISSING)
         {
             call.outcome = Call::MISSING;
             return;
         }
-        if (name == LUA_NOREF && !dotted && !lua_isnil(state, -1))
+        if (call.name == LUA_NOREF && !std::strchr(call.func, '.') && !lua_isnil(state, -1))
             cacheName(state, call.func);
     }
 
@@ -896,6 +912,7 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
     // until it returns.
     int function = 0;
     int argumentCount = 0;
+    int objectCount = 0;
     for (const char* s = call.args; s && *s; ++s)
     {
         if (argumentCount >= ARGUMENTS_IN_FIRST_ROOM && !lua_checkstack(state, 3))
@@ -958,9 +975,12 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
         case '<':
         {
             void* object = va_arg(list, void*);
+            const bool planned = objectCount < call.plan.classCount;
             if (object)
             {
-                if (pushArgument(state, object, argumentClass(s + 1, close)))
+                const ScriptObjectHandling* handling =
+                    planned ? call.plan.classes[objectCount] : argumentClass(s + 1, close);
+                if (pushArgument(state, object, handling))
                 {
                     if (call.lent.empty())
                         function = lua_gettop(state) - argumentCount - 1;
@@ -971,6 +991,7 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
             }
             else
                 lua_pushnil(state);
+            ++objectCount;
             s = close;
             break;
         }
@@ -1023,34 +1044,14 @@ static inline Entry* findRecent(std::vector<Entry>& entries, Matches matches)
 // The common call (a global function given numbers, called before) made the
 // way a raw call is, with nothing that allocates before lua_pcall protects
 // the call: the name is the script string kept for it (making it again
-// allocates), the function a raw read of the globals (a found value is what
-// any lookup gives; a nil may run a metamethod), the arguments numbers,
+// allocates), the function a raw read of the globals, the arguments numbers,
 // booleans and plain pointers, and reading a result allocates nothing. So no
 // collector step, and no finalizer that raises, can come before the
-// protection. NOT_DIRECT, with nothing pushed, when the call needs the
-// protected pushes.
-int ScriptController::callDirectly(const char* func, const char* args, va_list* list, int resultCount)
+// protection.
+int ScriptController::callDirectly(int name, const char* args, va_list* list, int argumentCount, int resultCount)
 {
-    const int argumentCount = plainArgumentCount(args);
-    if (argumentCount < 0 || !func || (argumentCount > 0 && !list))
+    if ((argumentCount > 0 && !list) || !lua_checkstack(_lua, argumentCount + 2) || !pushKeptFunction(_lua, name))
         return NOT_DIRECT;
-    const int name = cachedName(func);
-    if (name == LUA_NOREF || !lua_checkstack(_lua, argumentCount + 2))
-        return NOT_DIRECT;
-    lua_rawgeti(_lua, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    // A raw read of anything but a table would read it as one.
-    if (!lua_istable(_lua, -1))
-    {
-        lua_pop(_lua, 1);
-        return NOT_DIRECT;
-    }
-    lua_rawgeti(_lua, LUA_REGISTRYINDEX, name);
-    lua_rawget(_lua, -2);
-    if (lua_isnil(_lua, -1))
-    {
-        lua_pop(_lua, 2);
-        return NOT_DIRECT;
-    }
     // The globals stay below the function: the caller pops them with the results, or with the error.
     for (const char* s = args; argumentCount > 0 && *s; ++s)
     {
@@ -1064,12 +1065,61 @@ int ScriptController::callDirectly(const char* func, const char* args, va_list* 
 // A script that writes over the registry could give a kept name another
 // string: the call then finds what that string names, as if the script had
 // assigned the global itself, and a value of any other kind finds nothing.
-inline int ScriptController::cachedName(const char* name)
+// Most calls repeat the signature their name was called with last: its plan
+// is then the one kept, found without reading the codes again.
+inline int ScriptController::cachedName(const char* func, const char* args, Plan* plan)
 {
     // The names called most stay in front, the one called last most often first.
-    const CachedName* found =
-        findRecent(_names, [name](const CachedName& entry) { return sameText(entry.name.c_str(), name); });
-    return found ? found->reference : LUA_NOREF;
+    CachedName* found =
+        func ? findRecent(_names, [func](const CachedName& entry) { return sameText(entry.name.c_str(), func); })
+             : nullptr;
+    if (!found)
+        return LUA_NOREF;
+    const char* signature = args ? args : "";
+    if (!found->planned || !sameText(found->signature.c_str(), signature))
+    {
+        // Planning may look classes up, but calls no script: the entry is still where it was found.
+        found->plan = planOf(signature);
+        found->signature = signature;
+        found->planned = true;
+    }
+    *plan = found->plan;
+    return found->reference;
+}
+
+ScriptController::Plan ScriptController::planOf(const char* args)
+{
+    Plan plan{plainArgumentCount(args), 0, {}};
+    for (const char* s = args; *s && plan.classCount < PLANNED_CLASSES; ++s)
+    {
+        if (*s == 'u')
+        {
+            if (!*++s)
+                break;
+        }
+        else if (*s == '[')
+        {
+            s = std::strchr(s + 1, ']');
+            if (!s)
+                break;
+        }
+        else if (*s == '<')
+        {
+            const char* close = std::strchr(s + 1, '>');
+            if (!close)
+                break;
+            plan.classes[plan.classCount++] = argumentClass(s + 1, close);
+            s = close;
+        }
+    }
+    return plan;
+}
+
+void ScriptController::forgetArgumentClasses()
+{
+    _argumentClasses.clear();
+    for (CachedName& entry : _names)
+        entry.planned = false;
 }
 
 // Runs inside the protected call: making the string and its reference allocates.
@@ -1082,11 +1132,12 @@ void ScriptController::cacheName(lua_State* state, const char* name)
     }
     lua_pushstring(state, name);
     const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
-    _names.push_back(CachedName{name, reference});
+    _names.push_back(CachedName{name, reference, false, std::string(), Plan{}});
 }
 
 bool ScriptController::callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
-                                      bool (*read)(lua_State*, void*, const char**), void* value, int status)
+                                      bool (*read)(lua_State*, void*, const char**), void* value, int name,
+                                      const Plan& plan, int status)
 {
     if (status != NOT_DIRECT)
     {
@@ -1096,13 +1147,14 @@ bool ScriptController::callIndirectly(int resultCount, const char* func, const c
         return false;
     }
     const int top = lua_gettop(_lua);
-    const bool called = executeFunctionHelper(resultCount, func, args, list, read, value);
+    const bool called = executeFunctionHelper(resultCount, func, args, list, read, value, name, plan);
     lua_settop(_lua, top);
     return called;
 }
 
 bool ScriptController::executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
-                                             bool (*read)(lua_State*, void*, const char**), void* value)
+                                             bool (*read)(lua_State*, void*, const char**), void* value, int name,
+                                             const Plan& plan)
 {
     if (!func)
     {
@@ -1114,7 +1166,7 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
         GP_ERROR("Lua function argument list must be non-null.");
         return false;
     }
-    Call call{this, resultCount, func, args, list, read, value, Call::CALLED, 0, false, nullptr, nullptr, {}};
+    Call call{this, resultCount, func, args, list, name, plan, read, value, Call::CALLED, 0, false, nullptr, nullptr, {}};
     if (!lua_checkstack(_lua, 2))
     {
         GP_ERROR("Too many arguments.");
@@ -1235,11 +1287,13 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
         if (!_lua)
             return;
         Running running(this);
-        const int status = callDirectly(func, args, list, 0);
+        Plan plan{-1, 0, {}};
+        const int name = cachedName(func, args, &plan);
+        const int status = plan.plainCount >= 0 ? callDirectly(name, args, list, plan.plainCount, 0) : NOT_DIRECT;
         if (status == LUA_OK)
             lua_pop(_lua, 1);
         else
-            callIndirectly(0, func, args, list, nullptr, nullptr, status);
+            callIndirectly(0, func, args, list, nullptr, nullptr, name, plan, status);
     }
     else
     {
@@ -1247,7 +1301,9 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             return T();
         Running running(this);
         T result = T();
-        const int status = callDirectly(func, args, list, 1);
+        Plan plan{-1, 0, {}};
+        const int name = cachedName(func, args, &plan);
+        const int status = plan.plainCount >= 0 ? callDirectly(name, args, list, plan.plainCount, 1) : NOT_DIRECT;
         if (status == LUA_OK)
         {
             const char* expected = nullptr;
@@ -1259,7 +1315,7 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             // The result and the globals below the function.
             lua_pop(_lua, 2);
         }
-        else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, status))
+        else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, name, plan, status))
             result = T();
         return result;
     }

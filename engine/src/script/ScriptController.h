@@ -261,6 +261,17 @@ private:
     template <typename T>
     T call(const char* func, const char* args, va_list* list);
 
+    // What a kept name remembers of the signature it was last called with:
+    // the count of its arguments when all are plain (the call then goes
+    // direct), else -1; and the classes of its first "<...>" codes.
+    static const int PLANNED_CLASSES = 4;
+    struct Plan
+    {
+        int plainCount;
+        int classCount;
+        const ScriptObjectHandling* classes[PLANNED_CLASSES];
+    };
+
     // The work of the protected calls (ScriptController.cpp).
     struct Call;
     struct GlobalRead;
@@ -274,25 +285,39 @@ private:
      * did not run to the end or its result could not be read.
      */
     bool callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
-                        bool (*read)(lua_State* state, void* value, const char** expected), void* value, int status);
+                        bool (*read)(lua_State* state, void* value, const char** expected), void* value, int name,
+                        const Plan& plan, int status);
     /**
-     * Looks the function up, pushes its arguments and calls it with
-     * resultCount results, read with read into value, all inside one
-     * protected call. Returns false, with the failure logged, when it did
-     * not run to the end or its result could not be read.
+     * Looks the function up (through the kept name's string when name is
+     * one), pushes its arguments and calls it with resultCount results, read
+     * with read into value, all inside one protected call. Returns false,
+     * with the failure logged, when it did not run to the end or its result
+     * could not be read.
      */
     bool executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
-                               bool (*read)(lua_State* state, void* value, const char** expected), void* value);
+                               bool (*read)(lua_State* state, void* value, const char** expected), void* value,
+                               int name, const Plan& plan);
     /** Logs a call that raised, with the error on top of the stack. */
     void warnFailedCall(const char* func);
     static void warnInvalidResult(const char* func, const char* expected, const char* got);
 
     static int callProtected(lua_State* state);
-    /** Makes a call that needs no protected pushes and gives its status; NOT_DIRECT when it needs them. */
-    int callDirectly(const char* func, const char* args, va_list* list, int resultCount);
+    /**
+     * Makes a call of argumentCount plain arguments to the function of a
+     * kept name and gives its status; NOT_DIRECT, with nothing pushed, when
+     * the raw read does not find the function.
+     */
+    int callDirectly(int name, const char* args, va_list* list, int argumentCount, int resultCount);
     static const int NOT_DIRECT = -1;
-    /** The registry reference of the script string kept for a function name; LUA_NOREF when none is kept. */
-    int cachedName(const char* name);
+    /**
+     * The registry reference of the script string kept for func (LUA_NOREF
+     * when none is kept) and, through plan, what its signature args needs.
+     */
+    int cachedName(const char* func, const char* args, Plan* plan);
+    /** What the signature args needs; a signature whose codes are not all complete is planned as far as they are. */
+    Plan planOf(const char* args);
+    /** Forgets the classes found for the codes met so far, when a class's handling changes. */
+    void forgetArgumentClasses();
     /** Keeps the script string of a function name, in place of the least used one when full. */
     void cacheName(lua_State* state, const char* name);
     void pushAndCall(lua_State* state, Call& call);
@@ -362,6 +387,10 @@ private:
     {
         std::string name;
         int reference;
+        // The signature of the last call, once planned, and its plan.
+        bool planned;
+        std::string signature;
+        Plan plan;
     };
     static const size_t NAME_CACHE_SIZE = 16;
     std::vector<CachedName> _names;
