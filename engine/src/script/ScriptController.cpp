@@ -55,6 +55,12 @@ static const char* const DOFILE_DEFINITION =
 
 // A call asks the stack for room for this many arguments at once, then for each further one.
 static const int ARGUMENTS_IN_FIRST_ROOM = 8;
+// The protected call's C function is given LUA_MINSTACK (20) slots: its work
+// pointer, the globals and the function, and this many arguments of up to
+// three slots each (an object, its metatable while it is made, a copy kept
+// below the function while it is lent) fit without asking for more.
+static const int ARGUMENTS_IN_C_ROOM = 5;
+static_assert(3 + 3 * ARGUMENTS_IN_C_ROOM <= LUA_MINSTACK, "the first arguments fit a C function's room");
 
 /** A number as Lua writes it, without the allocation of converting it in place. */
 static std::string numberText(lua_Number number)
@@ -876,22 +882,14 @@ static bool pushKeptFunction(lua_State* state, int name)
 
 int ScriptController::callProtected(lua_State* state)
 {
-    Call& call = workOf<Call>(state);
+    // The work pointer stays at the bottom: the call's values are found from the top.
+    Call& call = *static_cast<Call*>(lua_touserdata(state, 1));
     call.controller->pushAndCall(state, call);
     return 0;
 }
 
 void ScriptController::pushAndCall(lua_State* state, Call& call)
 {
-    // Room for the lookup, the function and the first arguments at once, an
-    // object taking up to three slots (itself, its metatable while it is
-    // made, a copy kept below the function while it is lent); then for each
-    // further argument on its own.
-    if (!lua_checkstack(state, 4 + 3 * ARGUMENTS_IN_FIRST_ROOM))
-    {
-        call.outcome = Call::TOO_MANY;
-        return;
-    }
     // A global's name is made a script string once and kept: making it again
     // (hashing and finding the text) costs more than the lookup. What the
     // kept string does not find by a raw read (the function is gone, the
@@ -915,7 +913,7 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
     int objectCount = 0;
     for (const char* s = call.args; s && *s; ++s)
     {
-        if (argumentCount >= ARGUMENTS_IN_FIRST_ROOM && !lua_checkstack(state, 3))
+        if (argumentCount >= ARGUMENTS_IN_C_ROOM && !lua_checkstack(state, 3))
         {
             call.outcome = Call::TOO_MANY;
             return;
@@ -1048,9 +1046,11 @@ static inline Entry* findRecent(std::vector<Entry>& entries, Matches matches)
 // booleans and plain pointers, and reading a result allocates nothing. So no
 // collector step, and no finalizer that raises, can come before the
 // protection.
-int ScriptController::callDirectly(int name, const char* args, va_list* list, int argumentCount, int resultCount)
+int ScriptController::callDirectly(const CachedName* name, const char* args, va_list* list, int resultCount)
 {
-    if ((argumentCount > 0 && !list) || !lua_checkstack(_lua, argumentCount + 2) || !pushKeptFunction(_lua, name))
+    const int argumentCount = plainArgumentCount(args);
+    if (argumentCount < 0 || !name || (argumentCount > 0 && !list) || !lua_checkstack(_lua, argumentCount + 2) ||
+        !pushKeptFunction(_lua, name->reference))
         return NOT_DIRECT;
     // The globals stay below the function: the caller pops them with the results, or with the error.
     for (const char* s = args; argumentCount > 0 && *s; ++s)
@@ -1065,32 +1065,23 @@ int ScriptController::callDirectly(int name, const char* args, va_list* list, in
 // A script that writes over the registry could give a kept name another
 // string: the call then finds what that string names, as if the script had
 // assigned the global itself, and a value of any other kind finds nothing.
-// Most calls repeat the signature their name was called with last: its plan
-// is then the one kept, found without reading the codes again.
-inline int ScriptController::cachedName(const char* func, const char* args, Plan* plan)
+inline ScriptController::CachedName* ScriptController::cachedName(const char* func)
 {
     // The names called most stay in front, the one called last most often first.
-    CachedName* found =
-        func ? findRecent(_names, [func](const CachedName& entry) { return sameText(entry.name.c_str(), func); })
-             : nullptr;
-    if (!found)
-        return LUA_NOREF;
-    const char* signature = args ? args : "";
-    if (!found->planned || !sameText(found->signature.c_str(), signature))
-    {
-        // Planning may look classes up, but calls no script: the entry is still where it was found.
-        found->plan = planOf(signature);
-        found->signature = signature;
-        found->planned = true;
-    }
-    *plan = found->plan;
-    return found->reference;
+    return func ? findRecent(_names, [func](const CachedName& entry) { return sameText(entry.name.c_str(), func); })
+                : nullptr;
 }
 
-ScriptController::Plan ScriptController::planOf(const char* args)
+// A name is mostly called with the signature it was called with last: the
+// classes of its codes are then the ones kept, found without reading the
+// codes again. A code that is not complete ends the plan; the call reports it.
+const ScriptController::Plan& ScriptController::planOf(CachedName* name, const char* args)
 {
-    Plan plan{plainArgumentCount(args), 0, {}};
-    for (const char* s = args; *s && plan.classCount < PLANNED_CLASSES; ++s)
+    const char* signature = args ? args : "";
+    if (name->planned && sameText(name->signature.c_str(), signature))
+        return name->plan;
+    Plan plan{0, {}};
+    for (const char* s = signature; *s && plan.classCount < PLANNED_CLASSES; ++s)
     {
         if (*s == 'u')
         {
@@ -1112,7 +1103,10 @@ ScriptController::Plan ScriptController::planOf(const char* args)
             s = close;
         }
     }
-    return plan;
+    name->plan = plan;
+    name->signature = signature;
+    name->planned = true;
+    return name->plan;
 }
 
 void ScriptController::forgetArgumentClasses()
@@ -1132,12 +1126,12 @@ void ScriptController::cacheName(lua_State* state, const char* name)
     }
     lua_pushstring(state, name);
     const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
-    _names.push_back(CachedName{name, reference, false, std::string(), Plan{}});
+    _names.push_back(CachedName{name, reference, false, std::string(), Plan{0, {}}});
 }
 
 bool ScriptController::callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
-                                      bool (*read)(lua_State*, void*, const char**), void* value, int name,
-                                      const Plan& plan, int status)
+                                      bool (*read)(lua_State*, void*, const char**), void* value,
+                                      CachedName* name, int status)
 {
     if (status != NOT_DIRECT)
     {
@@ -1147,7 +1141,10 @@ bool ScriptController::callIndirectly(int resultCount, const char* func, const c
         return false;
     }
     const int top = lua_gettop(_lua);
-    const bool called = executeFunctionHelper(resultCount, func, args, list, read, value, name, plan);
+    // Read before any script runs: a call the function makes may move the entry.
+    const int reference = name ? name->reference : LUA_NOREF;
+    const Plan plan = name ? planOf(name, args) : Plan{0, {}};
+    const bool called = executeFunctionHelper(resultCount, func, args, list, read, value, reference, plan);
     lua_settop(_lua, top);
     return called;
 }
@@ -1287,13 +1284,12 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
         if (!_lua)
             return;
         Running running(this);
-        Plan plan{-1, 0, {}};
-        const int name = cachedName(func, args, &plan);
-        const int status = plan.plainCount >= 0 ? callDirectly(name, args, list, plan.plainCount, 0) : NOT_DIRECT;
+        CachedName* name = cachedName(func);
+        const int status = callDirectly(name, args, list, 0);
         if (status == LUA_OK)
             lua_pop(_lua, 1);
         else
-            callIndirectly(0, func, args, list, nullptr, nullptr, name, plan, status);
+            callIndirectly(0, func, args, list, nullptr, nullptr, name, status);
     }
     else
     {
@@ -1301,9 +1297,8 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             return T();
         Running running(this);
         T result = T();
-        Plan plan{-1, 0, {}};
-        const int name = cachedName(func, args, &plan);
-        const int status = plan.plainCount >= 0 ? callDirectly(name, args, list, plan.plainCount, 1) : NOT_DIRECT;
+        CachedName* name = cachedName(func);
+        const int status = callDirectly(name, args, list, 1);
         if (status == LUA_OK)
         {
             const char* expected = nullptr;
@@ -1315,7 +1310,7 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             // The result and the globals below the function.
             lua_pop(_lua, 2);
         }
-        else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, name, plan, status))
+        else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, name, status))
             result = T();
         return result;
     }

@@ -261,16 +261,15 @@ private:
     template <typename T>
     T call(const char* func, const char* args, va_list* list);
 
-    // What a kept name remembers of the signature it was last called with:
-    // the count of its arguments when all are plain (the call then goes
-    // direct), else -1; and the classes of its first "<...>" codes.
-    static const int PLANNED_CLASSES = 4;
+    // What a kept name remembers of the signature it was last called with
+    // when it could not go direct: the classes of its first "<...>" codes.
+    static const int PLANNED_CLASSES = 2;
     struct Plan
     {
-        int plainCount;
         int classCount;
         const ScriptObjectHandling* classes[PLANNED_CLASSES];
     };
+    struct CachedName;
 
     // The work of the protected calls (ScriptController.cpp).
     struct Call;
@@ -285,8 +284,8 @@ private:
      * did not run to the end or its result could not be read.
      */
     bool callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
-                        bool (*read)(lua_State* state, void* value, const char** expected), void* value, int name,
-                        const Plan& plan, int status);
+                        bool (*read)(lua_State* state, void* value, const char** expected), void* value,
+                        CachedName* name, int status);
     /**
      * Looks the function up (through the kept name's string when name is
      * one), pushes its arguments and calls it with resultCount results, read
@@ -303,19 +302,16 @@ private:
 
     static int callProtected(lua_State* state);
     /**
-     * Makes a call of argumentCount plain arguments to the function of a
-     * kept name and gives its status; NOT_DIRECT, with nothing pushed, when
-     * the raw read does not find the function.
+     * Makes a call that needs no protected pushes to the function of a kept
+     * name and gives its status; NOT_DIRECT, with nothing pushed, when it
+     * needs them or the raw read does not find the function.
      */
-    int callDirectly(int name, const char* args, va_list* list, int argumentCount, int resultCount);
+    int callDirectly(const CachedName* name, const char* args, va_list* list, int resultCount);
     static const int NOT_DIRECT = -1;
-    /**
-     * The registry reference of the script string kept for func (LUA_NOREF
-     * when none is kept) and, through plan, what its signature args needs.
-     */
-    int cachedName(const char* func, const char* args, Plan* plan);
-    /** What the signature args needs; a signature whose codes are not all complete is planned as far as they are. */
-    Plan planOf(const char* args);
+    /** The entry of the script string kept for func; null when none is kept. */
+    CachedName* cachedName(const char* func);
+    /** The plan of the signature args, kept in name until it is called with another. */
+    const Plan& planOf(CachedName* name, const char* args);
     /** Forgets the classes found for the codes met so far, when a class's handling changes. */
     void forgetArgumentClasses();
     /** Keeps the script string of a function name, in place of the least used one when full. */
@@ -387,7 +383,7 @@ private:
     {
         std::string name;
         int reference;
-        // The signature of the last call, once planned, and its plan.
+        // The signature of the last call that was planned, and its plan.
         bool planned;
         std::string signature;
         Plan plan;
