@@ -688,15 +688,24 @@ void Transform::applyAnimationValueRotation(AnimationValue* value, unsigned int 
 void Transform::setAnimationPropertyValue(int propertyId, AnimationValue* value, float blendWeight)
 {
     // Each part goes through its ordinary mutator, so the static check and
-    // the dirty bits apply as for any other change.
+    // the dirty bits apply as for any other change. A whole weight (a clip
+    // that is not fading) sets the animated values themselves.
+    const bool whole = blendWeight == 1.0f;
     auto blendScale = [&](unsigned int i) {
-        setScale(blend(_scale.x, value->getFloat(i), blendWeight), blend(_scale.y, value->getFloat(i + 1), blendWeight),
-                 blend(_scale.z, value->getFloat(i + 2), blendWeight));
+        if (whole)
+            setScale(value->getFloat(i), value->getFloat(i + 1), value->getFloat(i + 2));
+        else
+            setScale(blend(_scale.x, value->getFloat(i), blendWeight),
+                     blend(_scale.y, value->getFloat(i + 1), blendWeight),
+                     blend(_scale.z, value->getFloat(i + 2), blendWeight));
     };
     auto blendTranslation = [&](unsigned int i) {
-        setTranslation(blend(_translation.x, value->getFloat(i), blendWeight),
-                       blend(_translation.y, value->getFloat(i + 1), blendWeight),
-                       blend(_translation.z, value->getFloat(i + 2), blendWeight));
+        if (whole)
+            setTranslation(value->getFloat(i), value->getFloat(i + 1), value->getFloat(i + 2));
+        else
+            setTranslation(blend(_translation.x, value->getFloat(i), blendWeight),
+                           blend(_translation.y, value->getFloat(i + 1), blendWeight),
+                           blend(_translation.z, value->getFloat(i + 2), blendWeight));
     };
     switch (propertyId)
     {
