@@ -1,6 +1,7 @@
 #include "script/ScriptController.h"
 #include "script/ScriptUtil.h"
 #include "physics/PhysicsCollisionObject.h"
+#include "scene/Node.h"
 #include "ui/Control.h"
 
 #include "LogCapture.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 using gameplay::Control;
 using gameplay::Game;
 using gameplay::Keyboard;
+using gameplay::Node;
 using gameplay::PhysicsCollisionObject;
 using gameplay::ScriptController;
 using gameplay::ScriptUtil;
@@ -149,6 +152,61 @@ TEST_F(ScriptCallTest, ObjectsArriveWithTheirClassesMetatable)
     EXPECT_EQ(1u, control->getRefCount());
     EXPECT_TRUE(control->isEnabled());
     control->release();
+}
+
+// A name keeps what it learnt of the signature it was called with last: a
+// call with another signature, even one written into the same buffer, must
+// hand each argument over as its own code says.
+TEST_F(ScriptCallTest, ANameCalledWithAnotherSignatureHandsEachArgumentAsItsCodeSays)
+{
+    lua("function which(...) local r = debug.getregistry() local parts = {} "
+        "for _, a in ipairs({...}) do local kind = type(a) "
+        "for _, n in ipairs({'Node', 'Control', 'PhysicsCollisionObjectCollisionPair'}) do "
+        "if getmetatable(a) == r[n] then kind = n end end parts[#parts + 1] = kind end "
+        "note(table.concat(parts, ',')) end");
+    Node* node = Node::create("n");
+    TestControl* control = new TestControl();
+    PhysicsCollisionObject::CollisionPair pair(nullptr, nullptr);
+    char signature[128];
+    const struct
+    {
+        const char* signature;
+        std::function<void(ScriptController*, const char*)> call;
+        const char* note;
+    } calls[] = {
+        {"<Node>", [&](ScriptController* s, const char* args) { s->executeFunction<void>("which", args, node); },
+         "Node;"},
+        {"<Control>",
+         [&](ScriptController* s, const char* args) {
+             s->executeFunction<void>("which", args, static_cast<Control*>(control));
+         },
+         "Control;"},
+        {"<Control><Node>",
+         [&](ScriptController* s, const char* args) {
+             s->executeFunction<void>("which", args, static_cast<Control*>(control), node);
+         },
+         "Control,Node;"},
+        {"i<Node>[Control::Listener::EventType]<PhysicsCollisionObject::CollisionPair>",
+         [&](ScriptController* s, const char* args) {
+             s->executeFunction<void>("which", args, 1, node, Control::Listener::CLICK, &pair);
+         },
+         "number,Node,string,PhysicsCollisionObjectCollisionPair;"},
+        {"ii", [&](ScriptController* s, const char* args) { s->executeFunction<void>("which", args, 1, 2); },
+         "number,number;"},
+        {"<Node>", [&](ScriptController* s, const char* args) { s->executeFunction<void>("which", args, node); },
+         "Node;"},
+    };
+    for (const auto& c : calls)
+    {
+        std::snprintf(signature, sizeof(signature), "%s", c.signature);
+        c.call(scripts, signature);
+        EXPECT_EQ(c.note, notes()) << c.signature;
+    }
+    lua("collectgarbage() collectgarbage()");
+    EXPECT_EQ(1u, node->getRefCount());
+    EXPECT_EQ(1u, control->getRefCount());
+    control->release();
+    node->release();
 }
 
 TEST_F(ScriptCallTest, MalformedSignaturesCallNothing)
