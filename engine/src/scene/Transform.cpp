@@ -691,22 +691,16 @@ void Transform::setAnimationPropertyValue(int propertyId, AnimationValue* value,
     // the dirty bits apply as for any other change. A whole weight (a clip
     // that is not fading) sets the animated values themselves.
     const bool whole = blendWeight == 1.0f;
-    auto blendScale = [&](unsigned int i) {
+    auto blendParts = [&](void (Transform::*set)(float, float, float), const Vector3& from, unsigned int i) {
         if (whole)
-            setScale(value->getFloat(i), value->getFloat(i + 1), value->getFloat(i + 2));
+            (this->*set)(value->getFloat(i), value->getFloat(i + 1), value->getFloat(i + 2));
         else
-            setScale(blend(_scale.x, value->getFloat(i), blendWeight),
-                     blend(_scale.y, value->getFloat(i + 1), blendWeight),
-                     blend(_scale.z, value->getFloat(i + 2), blendWeight));
+            (this->*set)(blend(from.x, value->getFloat(i), blendWeight),
+                         blend(from.y, value->getFloat(i + 1), blendWeight),
+                         blend(from.z, value->getFloat(i + 2), blendWeight));
     };
-    auto blendTranslation = [&](unsigned int i) {
-        if (whole)
-            setTranslation(value->getFloat(i), value->getFloat(i + 1), value->getFloat(i + 2));
-        else
-            setTranslation(blend(_translation.x, value->getFloat(i), blendWeight),
-                           blend(_translation.y, value->getFloat(i + 1), blendWeight),
-                           blend(_translation.z, value->getFloat(i + 2), blendWeight));
-    };
+    auto blendScale = [&](unsigned int i) { blendParts(&Transform::setScale, _scale, i); };
+    auto blendTranslation = [&](unsigned int i) { blendParts(&Transform::setTranslation, _translation, i); };
     switch (propertyId)
     {
     case ANIMATE_SCALE_UNIT:
