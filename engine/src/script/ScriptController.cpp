@@ -124,7 +124,8 @@ static int lua_convert(lua_State* state)
     return 0;
 }
 
-ScriptController::ScriptController() : _lua(nullptr), _running(0), _closePending(false)
+ScriptController::ScriptController()
+    : _lua(nullptr), _spares(nullptr), _sparesReference(LUA_NOREF), _running(0), _closePending(false)
 {
 }
 
@@ -223,6 +224,8 @@ void ScriptController::close()
     _closePending = false;
     _names.clear();
     _argumentClasses.clear();
+    _spares = nullptr;
+    _sparesReference = LUA_NOREF;
     ++ScriptUtil::_closing;
     lua_close(state);
     --ScriptUtil::_closing;
@@ -1025,10 +1028,8 @@ static inline bool sameText(const char* a, const char* b)
 // most in front: a match found behind the first moves one place forward. Null
 // when none matches.
 template <typename Entry, typename Matches>
-static inline Entry* findRecent(std::vector<Entry>& entries, Matches matches)
+[[gnu::noinline]] static Entry* findBehindFirst(std::vector<Entry>& entries, Matches matches)
 {
-    if (!entries.empty() && matches(entries[0]))
-        return &entries[0];
     for (size_t i = 1; i < entries.size(); ++i)
     {
         if (!matches(entries[i]))
@@ -1037,6 +1038,15 @@ static inline Entry* findRecent(std::vector<Entry>& entries, Matches matches)
         return &entries[i - 1];
     }
     return nullptr;
+}
+
+// The first entry is asked for inline: the search behind it, and the moves, are out of the way.
+template <typename Entry, typename Matches>
+static inline Entry* findRecent(std::vector<Entry>& entries, Matches matches)
+{
+    if (!entries.empty() && matches(entries[0]))
+        return &entries[0];
+    return findBehindFirst(entries, matches);
 }
 
 // The common call (a global function given numbers, called before) made the
@@ -1075,38 +1085,222 @@ inline ScriptController::CachedName* ScriptController::cachedName(const char* fu
 // A name is mostly called with the signature it was called with last: the
 // classes of its codes are then the ones kept, found without reading the
 // codes again. A code that is not complete ends the plan; the call reports it.
-const ScriptController::Plan& ScriptController::planOf(CachedName* name, const char* args)
+inline const ScriptController::Plan& ScriptController::planOf(CachedName* name, const char* args)
 {
     const char* signature = args ? args : "";
     if (name->planned && sameText(name->signature.c_str(), signature))
         return name->plan;
-    Plan plan{0, {}};
-    for (const char* s = signature; *s && plan.classCount < PLANNED_CLASSES; ++s)
+    return planSignature(name, signature);
+}
+
+const ScriptController::Plan& ScriptController::planSignature(CachedName* name, const char* signature)
+{
+    Plan plan{0, {}, true, 0};
+    for (const char* s = signature; *s; ++s, ++plan.argumentCount)
     {
         if (*s == 'u')
         {
             if (!*++s)
+            {
+                plan.direct = false;
                 break;
-        }
-        else if (*s == '[')
-        {
-            s = std::strchr(s + 1, ']');
-            if (!s)
-                break;
+            }
         }
         else if (*s == '<')
         {
             const char* close = std::strchr(s + 1, '>');
-            if (!close)
+            if (!close || plan.classCount == PLANNED_CLASSES)
+            {
+                plan.direct = false;
                 break;
-            plan.classes[plan.classCount++] = argumentClass(s + 1, close);
+            }
+            const ScriptObjectHandling* handling = argumentClass(s + 1, close);
+            plan.classes[plan.classCount++] = handling;
+            // A class no binding registered, or one whose objects are lent for the call, takes the protected path.
+            plan.direct = plan.direct && handling && !handling->lent;
             s = close;
         }
+        else if (*s == '[')
+        {
+            // Texts and enumerators are made as script strings, which allocates.
+            plan.direct = false;
+            s = std::strchr(s + 1, ']');
+            if (!s)
+                break;
+        }
+        else if (!std::strchr("bchildfp", *s))
+        {
+            plan.direct = false;
+            if (*s != 's')
+                break;
+        }
     }
+    plan.direct = plan.direct && plan.argumentCount <= ARGUMENTS_IN_FIRST_ROOM;
     name->plan = plan;
     name->signature = signature;
     name->planned = true;
     return name->plan;
+}
+
+// Gives a new script object of object what handling says it holds; true when it is lent for the call.
+static bool adoptArgument(ScriptUtil::LuaObject* userdata, void* object, const ScriptObjectHandling& handling)
+{
+    // A value may live only for the call (a contact point on the caller's stack): the script keeps a copy.
+    if (handling.copy)
+    {
+        userdata->instance = handling.copy(object);
+        userdata->owned = true;
+        return false;
+    }
+    if (handling.tracked)
+        ScriptUtil::track(userdata, handling.tracked(object));
+    Ref* reference = handling.reference ? handling.reference(object) : nullptr;
+    if (reference)
+        ScriptUtil::holdReference(userdata, reference, false);
+    // What holds nothing is borrowed: the object's owner keeps it alive, at
+    // least for the call. An object being destroyed (a node telling its own
+    // listeners as it goes) holds nothing either, and is lent for the call.
+    return (handling.lent || reference) && !userdata->owned;
+}
+
+// A call of a kept name goes direct when its arguments are numbers, or
+// numbers and objects its plan allows.
+int ScriptController::callKept(const char* func, CachedName* name, const char* args, va_list* list, int resultCount)
+{
+    if (!name || (args && *args && !list))
+        return NOT_DIRECT;
+    const Plan* plan = &planOf(name, args);
+    // The globals, the function, the arguments and a metatable while an object is made.
+    if (!plan->direct || !lua_checkstack(_lua, plan->argumentCount + 3))
+        return NOT_DIRECT;
+    lua_State* spares = spareObjects();
+    Plan kept;
+    if (!spares || lua_gettop(spares) < plan->classCount)
+    {
+        // Kept apart from the name's entry, which the scripts below may move.
+        kept = *plan;
+        plan = &kept;
+        if (!makeSpareObjects())
+        {
+            // As a direct call leaves a failure: the error above the globals' place.
+            lua_pushnil(_lua);
+            lua_insert(_lua, -2);
+            return LUA_ERRRUN;
+        }
+        // Finalizers that ran meanwhile may have called scripts, which move or drop the names' entries.
+        name = cachedName(func);
+        if (!name)
+            return NOT_DIRECT;
+    }
+    return callWithObjects(name->reference, args, list, *plan, _spares, resultCount);
+}
+
+int ScriptController::callWithObjects(int name, const char* args, va_list* list, const Plan& plan,
+                                      lua_State* spares, int resultCount)
+{
+    const int top = lua_gettop(_lua);
+    if (!pushKeptFunction(_lua, name))
+        return NOT_DIRECT;
+    va_list start;
+    va_copy(start, *list);
+    int object = 0;
+    for (const char* s = args; *s; ++s)
+    {
+        if (pushPlainArgument(_lua, *s, *list))
+        {
+            if (*s == 'u')
+                ++s;
+            continue;
+        }
+        // The plan lets through plain codes and complete "<...>" codes only.
+        s = std::strchr(s + 1, '>');
+        void* instance = va_arg(*list, void*);
+        const ScriptObjectHandling* handling = plan.classes[object++];
+        if (!instance)
+        {
+            lua_pushnil(_lua);
+            continue;
+        }
+        if (!pushSpareObject(spares, instance, handling))
+        {
+            // What was taken is garbage now; its objects give back what they hold when collected.
+            lua_settop(_lua, top);
+            va_end(*list);
+            va_copy(*list, start);
+            va_end(start);
+            return NOT_DIRECT;
+        }
+    }
+    va_end(start);
+    return lua_pcall(_lua, plan.argumentCount, resultCount, 0);
+}
+
+bool ScriptController::pushSpareObject(lua_State* spares, void* object, const ScriptObjectHandling* handling)
+{
+    // An object being destroyed is lent for the call, which only the protected path does.
+    Ref* reference = handling->reference ? handling->reference(object) : nullptr;
+    if (reference && reference->getRefCount() == 0)
+        return false;
+    // The metatable kept under the class's tag (see ScriptUtil::setObjectHandling); the protected path reports
+    // one that is gone.
+    // Only a blank object is a spare: a thread a script put in the registry's entry holds none.
+    auto* userdata = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(spares, -1));
+    if (!userdata || userdata->instance || userdata->type)
+        return false;
+    lua_xmove(spares, _lua, 1);
+    lua_rawgetp(_lua, LUA_REGISTRYINDEX, handling->type);
+    if (!lua_istable(_lua, -1))
+    {
+        // Back where it was, still blank.
+        lua_pop(_lua, 1);
+        lua_xmove(_lua, spares, 1);
+        return false;
+    }
+    lua_setmetatable(_lua, -2);
+    userdata->instance = object;
+    userdata->type = handling->type;
+    adoptArgument(userdata, object, *handling);
+    return true;
+}
+
+inline lua_State* ScriptController::spareObjects()
+{
+    if (!_spares)
+        return nullptr;
+    // A script can replace the registry's entry (the thread may then be gone) or run the thread.
+    lua_rawgeti(_lua, LUA_REGISTRYINDEX, _sparesReference);
+    const bool kept = lua_tothread(_lua, -1) == _spares;
+    lua_pop(_lua, 1);
+    return kept && lua_status(_spares) == LUA_OK ? _spares : nullptr;
+}
+
+bool ScriptController::makeSpareObjects()
+{
+    return runProtected(_lua, makeSpareObjectsProtected, this) == LUA_OK;
+}
+
+int ScriptController::makeSpareObjectsProtected(lua_State* state)
+{
+    ScriptController* controller = &workOf<ScriptController>(state);
+    if (!controller->spareObjects())
+    {
+        lua_State* thread = lua_newthread(state);
+        if (controller->_sparesReference == LUA_NOREF)
+            controller->_sparesReference = luaL_ref(state, LUA_REGISTRYINDEX);
+        else
+            lua_rawseti(state, LUA_REGISTRYINDEX, controller->_sparesReference);
+        controller->_spares = thread;
+    }
+    lua_State* spares = controller->_spares;
+    if (!lua_checkstack(spares, SPARE_OBJECTS))
+        luaL_error(state, "not enough memory");
+    while (lua_gettop(spares) < SPARE_OBJECTS)
+    {
+        auto* blank = static_cast<ScriptUtil::LuaObject*>(lua_newuserdata(state, sizeof(ScriptUtil::LuaObject)));
+        *blank = ScriptUtil::LuaObject{};
+        lua_xmove(state, spares, 1);
+    }
+    return 0;
 }
 
 void ScriptController::forgetArgumentClasses()
@@ -1126,12 +1320,11 @@ void ScriptController::cacheName(lua_State* state, const char* name)
     }
     lua_pushstring(state, name);
     const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
-    _names.push_back(CachedName{name, reference, false, std::string(), Plan{0, {}}});
+    _names.push_back(CachedName{name, reference, false, std::string(), Plan{0, {}, false, 0}});
 }
 
 bool ScriptController::callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
-                                      bool (*read)(lua_State*, void*, const char**), void* value,
-                                      CachedName* name, int status)
+                                      bool (*read)(lua_State*, void*, const char**), void* value, int status)
 {
     if (status != NOT_DIRECT)
     {
@@ -1142,8 +1335,9 @@ bool ScriptController::callIndirectly(int resultCount, const char* func, const c
     }
     const int top = lua_gettop(_lua);
     // Read before any script runs: a call the function makes may move the entry.
+    CachedName* name = cachedName(func);
     const int reference = name ? name->reference : LUA_NOREF;
-    const Plan plan = name ? planOf(name, args) : Plan{0, {}};
+    const Plan plan = name ? planOf(name, args) : Plan{0, {}, false, 0};
     const bool called = executeFunctionHelper(resultCount, func, args, list, read, value, reference, plan);
     lua_settop(_lua, top);
     return called;
@@ -1250,22 +1444,7 @@ bool ScriptController::pushArgument(lua_State* state, void* object, const Script
     ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, object, handling->type);
     if (!userdata)
         ScriptUtil::missingMetatable(state, handling->type);
-    // A value may live only for the call (a contact point on the caller's stack): the script keeps a copy.
-    if (handling->copy)
-    {
-        userdata->instance = handling->copy(object);
-        userdata->owned = true;
-        return false;
-    }
-    if (handling->tracked)
-        ScriptUtil::track(userdata, handling->tracked(object));
-    Ref* reference = handling->reference ? handling->reference(object) : nullptr;
-    if (reference)
-        ScriptUtil::holdReference(userdata, reference, false);
-    // What holds nothing is borrowed: the object's owner keeps it alive, at
-    // least for the call. An object being destroyed (a node telling its own
-    // listeners as it goes) holds nothing either, and is lent for the call.
-    return (handling->lent || reference) && !userdata->owned;
+    return adoptArgument(userdata, object, *handling);
 }
 
 template <typename T>
@@ -1285,11 +1464,13 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             return;
         Running running(this);
         CachedName* name = cachedName(func);
-        const int status = callDirectly(name, args, list, 0);
+        int status = callDirectly(name, args, list, 0);
+        if (status == NOT_DIRECT)
+            status = callKept(func, name, args, list, 0);
         if (status == LUA_OK)
             lua_pop(_lua, 1);
         else
-            callIndirectly(0, func, args, list, nullptr, nullptr, name, status);
+            callIndirectly(0, func, args, list, nullptr, nullptr, status);
     }
     else
     {
@@ -1298,7 +1479,9 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
         Running running(this);
         T result = T();
         CachedName* name = cachedName(func);
-        const int status = callDirectly(name, args, list, 1);
+        int status = callDirectly(name, args, list, 1);
+        if (status == NOT_DIRECT)
+            status = callKept(func, name, args, list, 1);
         if (status == LUA_OK)
         {
             const char* expected = nullptr;
@@ -1310,7 +1493,7 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             // The result and the globals below the function.
             lua_pop(_lua, 2);
         }
-        else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, name, status))
+        else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, status))
             result = T();
         return result;
     }

@@ -262,12 +262,17 @@ private:
     T call(const char* func, const char* args, va_list* list);
 
     // What a kept name remembers of the signature it was last called with
-    // when it could not go direct: the classes of its first "<...>" codes.
-    static const int PLANNED_CLASSES = 2;
+    // when it was not all numbers: the classes of its first "<...>" codes,
+    // and whether the call can still go direct (numbers and objects of those
+    // classes only, none lent for the call, and no more arguments than a
+    // direct call takes).
+    static const int PLANNED_CLASSES = 4;
     struct Plan
     {
         int classCount;
         const ScriptObjectHandling* classes[PLANNED_CLASSES];
+        bool direct;
+        int argumentCount;
     };
     struct CachedName;
 
@@ -285,7 +290,7 @@ private:
      */
     bool callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
                         bool (*read)(lua_State* state, void* value, const char** expected), void* value,
-                        CachedName* name, int status);
+                        int status);
     /**
      * Looks the function up (through the kept name's string when name is
      * one), pushes its arguments and calls it with resultCount results, read
@@ -308,10 +313,39 @@ private:
      */
     int callDirectly(const CachedName* name, const char* args, va_list* list, int resultCount);
     static const int NOT_DIRECT = -1;
+    /**
+     * Makes a call whose plan goes direct the way callDirectly does: each
+     * object becomes one of the spare script objects (enough are left on
+     * spares), made ahead inside a protected call, so nothing allocates
+     * before lua_pcall. NOT_DIRECT, with nothing pushed and the list as it
+     * was, when the function is not found raw or an object cannot (it is
+     * being destroyed, or its class's metatable is gone): the protected path
+     * then makes the call.
+     */
+    int callWithObjects(int name, const char* args, va_list* list, const Plan& plan, lua_State* spares,
+                        int resultCount);
+    /**
+     * Makes a call of func, kept as name, that callDirectly could not with
+     * callWithObjects when its plan lets it (making spare objects first when
+     * too few are left), and gives its status; else NOT_DIRECT, with nothing
+     * pushed. When making spares raised, its status, with the error above a
+     * nil where the globals would be.
+     */
+    int callKept(const char* func, CachedName* name, const char* args, va_list* list, int resultCount);
+    /** Pushes a spare script object of object as handling says; false, with nothing pushed, when it cannot. */
+    bool pushSpareObject(lua_State* spares, void* object, const ScriptObjectHandling* handling);
+    /** The thread whose stack holds the spare objects, when it is still the registry's and never ran; else null. */
+    lua_State* spareObjects();
+    /** Makes spare objects up to SPARE_OBJECTS under a protected call; false, with the error on top, when it raised. */
+    bool makeSpareObjects();
+    static int makeSpareObjectsProtected(lua_State* state);
+    static const int SPARE_OBJECTS = 32;
     /** The entry of the script string kept for func; null when none is kept. */
     CachedName* cachedName(const char* func);
     /** The plan of the signature args, kept in name until it is called with another. */
     const Plan& planOf(CachedName* name, const char* args);
+    /** Plans signature for name and keeps the plan there. */
+    const Plan& planSignature(CachedName* name, const char* signature);
     /** Forgets the classes found for the codes met so far, when a class's handling changes. */
     void forgetArgumentClasses();
     /** Keeps the script string of a function name, in place of the least used one when full. */
@@ -397,6 +431,12 @@ private:
         const ScriptObjectHandling* handling;
     };
     std::vector<ArgumentClass> _argumentClasses;
+    // A thread kept in the registry (under _sparesReference) whose stack holds
+    // blank script objects for the direct calls with objects. No script can
+    // read the stack of a thread that never ran; one that a script ran is
+    // replaced.
+    lua_State* _spares;
+    int _sparesReference;
     unsigned int _running;
     bool _closePending;
 };

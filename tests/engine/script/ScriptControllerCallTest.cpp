@@ -209,6 +209,59 @@ TEST_F(ScriptCallTest, ANameCalledWithAnotherSignatureHandsEachArgumentAsItsCode
     node->release();
 }
 
+// Objects handed over by a direct call are made ahead, inside a protected
+// call, and kept on a thread in the registry, which a script can reach and
+// drop, run or replace. Each call must still hand over an object of its own,
+// over more calls than are made ahead at once, and every reference the
+// objects took must come back when they are collected.
+TEST_F(ScriptCallTest, ObjectsHandedOverDirectlyOutliveTheirThreadTamperedWith)
+{
+    lua("kept = {}\n"
+        "function keep(n) kept[#kept + 1] = n note(n:getId()) end\n"
+        "function threads() local r, found = debug.getregistry(), {} for k, v in pairs(r) do "
+        "if type(v) == 'thread' and v ~= r[1] then found[#found + 1] = k end end return found end\n"
+        "function distinct() local seen, count = {}, 0 for _, n in ipairs(kept) do "
+        "if not seen[n] then seen[n] = true count = count + 1 end end note(count) end");
+    Node* node = Node::create("n");
+    const struct
+    {
+        const char* what;
+        const char* tamper;
+    } rows[] = {
+        {"untouched", ""},
+        {"the thread dropped", "local r = debug.getregistry() for _, k in ipairs(threads()) do r[k] = nil end"},
+        {"the thread run",
+         "local r = debug.getregistry() for _, k in ipairs(threads()) do coroutine.resume(r[k], 1, 2) end"},
+        {"the thread replaced",
+         "local r = debug.getregistry() for _, k in ipairs(threads()) do r[k] = coroutine.create(print) end"},
+    };
+    const int calls = 80;
+    std::string expected;
+    for (int i = 0; i < calls; ++i)
+        expected += "n;";
+    for (const auto& row : rows)
+    {
+        if (*row.tamper)
+        {
+            lua("note(#threads())");
+            EXPECT_EQ("1;", notes()) << row.what;
+        }
+        lua(row.tamper);
+        lua("collectgarbage() collectgarbage()");
+        for (int i = 0; i < calls; ++i)
+            scripts->executeFunction<void>("keep", "<Node>", node);
+        EXPECT_EQ(expected, notes()) << row.what;
+        lua("distinct()");
+        EXPECT_EQ(std::to_string(calls) + ";", notes()) << row.what;
+        EXPECT_EQ(1u + calls, node->getRefCount()) << row.what;
+        lua("kept = {}");
+        lua("collectgarbage() collectgarbage()");
+        EXPECT_EQ(1u, node->getRefCount()) << row.what;
+        EXPECT_EQ(0, lua_gettop(state)) << row.what;
+    }
+    node->release();
+}
+
 TEST_F(ScriptCallTest, MalformedSignaturesCallNothing)
 {
     const struct
