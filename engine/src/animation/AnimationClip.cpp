@@ -460,26 +460,32 @@ void AnimationClip::applyChannels(float fraction)
 
 void AnimationClip::prefetch(AnimationClip* const* clips, size_t count)
 {
-    if (count > 3 && clips[3])
-        gameplay::prefetch(clips[3], sizeof(AnimationClip));
     if (count > 2 && clips[2])
-    {
-        const std::vector<ChannelValue>& channels = clips[2]->_channelValues;
-        gameplay::prefetch(channels.data(), channels.size() * sizeof(ChannelValue));
-        // The animation's reference count and channel list version.
-        if (clips[2]->_animation)
-            gameplay::prefetch(clips[2]->_animation, 1);
-    }
+        gameplay::prefetch(clips[2], sizeof(AnimationClip));
     if (count > 1 && clips[1])
     {
-        for (const ChannelValue& channel : clips[1]->_channelValues)
-            gameplay::prefetch(channel.curve, sizeof(Curve));
+        const std::vector<ChannelValue>& channels = clips[1]->_channelValues;
+        gameplay::prefetch(channels.data(), channels.size() * sizeof(ChannelValue));
+        const std::vector<const void*>& lines = clips[1]->_curveLines;
+        gameplay::prefetch(lines.data(), lines.size() * sizeof(const void*));
+        // The animation's reference count and channel list version.
+        if (clips[1]->_animation)
+            gameplay::prefetch(clips[1]->_animation, 1);
     }
     if (count > 0 && clips[0])
     {
-        for (const ChannelValue& channel : clips[0]->_channelValues)
-            channel.curve->prefetchKeys();
+        // One line each: the hint alone, without the size walk of gameplay::prefetch.
+        for (const void* line : clips[0]->_curveLines)
+            __builtin_prefetch(line);
     }
+}
+
+// One address in each cache line of the size bytes at address.
+static void appendLines(std::vector<const void*>& lines, const void* address, size_t size)
+{
+    const char* first = static_cast<const char*>(address);
+    for (const char* line = first; line < first + size; line += 64)
+        lines.push_back(line);
 }
 
 void AnimationClip::bindChannels()
@@ -497,6 +503,12 @@ void AnimationClip::bindChannels()
             bound[i].value = _channelValues[i].value;
     }
     _channelValues.swap(bound);
+    _curveLines.clear();
+    for (const ChannelValue& channel : _channelValues)
+    {
+        appendLines(_curveLines, channel.curve, sizeof(Curve));
+        appendLines(_curveLines, channel.curve->_points, channel.curve->_pointCount * sizeof(Curve::Point));
+    }
     _channelsVersion = _animation->_channelsVersion;
     measureRange();
 }

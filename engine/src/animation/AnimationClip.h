@@ -155,12 +155,12 @@ protected:
 
     /**
      * Asks the processor for what the steps of the coming clips will read,
-     * each level found through what the level before brought in: the keys
-     * of the curves of clips[0], the curves of clips[1], the channel values
-     * and animation of clips[2], and clips[3] itself, as far as count
-     * reaches (null entries are passed over). Called at each step with the
-     * clips a few entries ahead, each clip's data comes in over four steps,
-     * before its own.
+     * each level found through what the level before brought in: the curves
+     * and keys of clips[0] (through the lines the clip listed), the channel
+     * values, line list and animation of clips[1], and clips[2] itself, as
+     * far as count reaches (null entries are passed over). Called at each
+     * step with the clips a few entries ahead, each clip's data comes in over
+     * three steps, before its own.
      */
     static void prefetch(AnimationClip* const* clips, std::size_t count);
 
@@ -261,6 +261,10 @@ private:
     unsigned long _crossFadeOutDuration;
     float _blendWeight;
     std::vector<ChannelValue> _channelValues;
+    // An address in each cache line of the channels' curves and keys, listed
+    // when the channels are bound: a coming clip's prefetch walks this one
+    // array instead of following each channel to its curve.
+    std::vector<const void*> _curveLines;
     // The animation's channel list version the channel values were copied from.
     unsigned long _channelsVersion;
     // The range and loop blend as the curves take them, measured against

@@ -1,7 +1,6 @@
 #ifndef GAMEPLAY_CURVE_H_
 #define GAMEPLAY_CURVE_H_
 
-#include "core/Prefetch.h"
 #include "core/Ref.h"
 
 namespace gameplay
@@ -109,7 +108,7 @@ public:
     static int interpolationTypeFromName(const char* name);
 
 private:
-    // Clips ask for the keys of the curves they will evaluate next.
+    // Clips list the lines of the curves and keys they will evaluate, to ask for them ahead.
     friend class AnimationClip;
 
     struct Point
@@ -140,10 +139,6 @@ private:
 
     float quaternionParameter(int type, int index, const Point* from, const Point* to, float t) const;
 
-    // Asks the processor for the keys ahead of an evaluation: the times the
-    // segment search reads first, before the values of the two keys found.
-    void prefetchKeys() const;
-
     unsigned int _pointCount;
     unsigned int _componentCount;
     unsigned int _componentSize;
@@ -151,11 +146,6 @@ private:
     Point* _points;
     float* _storage;
 };
-
-inline void Curve::prefetchKeys() const
-{
-    prefetch(_points, _pointCount * sizeof(Point));
-}
 
 }
 

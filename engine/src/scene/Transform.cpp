@@ -693,16 +693,19 @@ void Transform::applyAnimationValueRotation(AnimationValue* value, unsigned int 
 void Transform::setAnimationPropertyValue(int propertyId, AnimationValue* value, float blendWeight)
 {
     // Each part goes through its ordinary mutator, so the static check and
-    // the dirty bits apply as for any other change.
-    auto blendScale = [&](unsigned int i) {
-        setScale(blend(_scale.x, value->getFloat(i), blendWeight), blend(_scale.y, value->getFloat(i + 1), blendWeight),
-                 blend(_scale.z, value->getFloat(i + 2), blendWeight));
+    // the dirty bits apply as for any other change. A whole weight (a clip
+    // that is not fading) sets the animated values themselves.
+    const bool whole = blendWeight == 1.0f;
+    auto blendParts = [&](void (Transform::*set)(float, float, float), const Vector3& from, unsigned int i) {
+        if (whole)
+            (this->*set)(value->getFloat(i), value->getFloat(i + 1), value->getFloat(i + 2));
+        else
+            (this->*set)(blend(from.x, value->getFloat(i), blendWeight),
+                         blend(from.y, value->getFloat(i + 1), blendWeight),
+                         blend(from.z, value->getFloat(i + 2), blendWeight));
     };
-    auto blendTranslation = [&](unsigned int i) {
-        setTranslation(blend(_translation.x, value->getFloat(i), blendWeight),
-                       blend(_translation.y, value->getFloat(i + 1), blendWeight),
-                       blend(_translation.z, value->getFloat(i + 2), blendWeight));
-    };
+    auto blendScale = [&](unsigned int i) { blendParts(&Transform::setScale, _scale, i); };
+    auto blendTranslation = [&](unsigned int i) { blendParts(&Transform::setTranslation, _translation, i); };
     switch (propertyId)
     {
     case ANIMATE_SCALE_UNIT:

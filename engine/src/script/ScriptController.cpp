@@ -55,6 +55,12 @@ static const char* const DOFILE_DEFINITION =
 
 // A call asks the stack for room for this many arguments at once, then for each further one.
 static const int ARGUMENTS_IN_FIRST_ROOM = 8;
+// The protected call's C function is given LUA_MINSTACK (20) slots: its work
+// pointer, the globals and the function, and this many arguments of up to
+// three slots each (an object, its metatable while it is made, a copy kept
+// below the function while it is lent) fit without asking for more.
+static const int ARGUMENTS_IN_C_ROOM = 5;
+static_assert(3 + 3 * ARGUMENTS_IN_C_ROOM <= LUA_MINSTACK, "the first arguments fit a C function's room");
 
 /** A number as Lua writes it, without the allocation of converting it in place. */
 static std::string numberText(lua_Number number)
@@ -145,7 +151,8 @@ static bool errorsUnwindNativeFrames(lua_State* state)
     return unwound;
 }
 
-ScriptController::ScriptController() : _lua(nullptr), _running(0), _closePending(false)
+ScriptController::ScriptController()
+    : _lua(nullptr), _spares(nullptr), _sparesReference(LUA_NOREF), _running(0), _closePending(false)
 {
 }
 
@@ -256,6 +263,8 @@ void ScriptController::close()
     _closePending = false;
     _names.clear();
     _argumentClasses.clear();
+    _spares = nullptr;
+    _sparesReference = LUA_NOREF;
     ++ScriptUtil::_closing;
     lua_close(state);
     --ScriptUtil::_closing;
@@ -809,6 +818,9 @@ struct ScriptController::Call
     const char* func;
     const char* args;
     va_list* list;
+    // The kept name's string (LUA_NOREF for none) and what its signature needs.
+    int name;
+    Plan plan;
     // Reads the result into value; false, with the kind it needed, when it cannot.
     bool (*read)(lua_State* state, void* value, const char** expected);
     void* value;
@@ -886,48 +898,53 @@ static int plainArgumentCount(const char* args)
     return count;
 }
 
+// Pushes the globals and the function a kept name's string names in them,
+// read raw: a found value is what any lookup gives, and a raw read allocates
+// nothing and runs no metamethod. False, with nothing pushed, when the
+// globals are no table or the read finds nil (a metamethod of the globals may
+// give it: only a protected lookup by the name's text may run that).
+static bool pushKeptFunction(lua_State* state, int name)
+{
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    // A raw read of anything but a table would read it as one.
+    if (!lua_istable(state, -1))
+    {
+        lua_pop(state, 1);
+        return false;
+    }
+    lua_rawgeti(state, LUA_REGISTRYINDEX, name);
+    lua_rawget(state, -2);
+    if (lua_isnil(state, -1))
+    {
+        lua_pop(state, 2);
+        return false;
+    }
+    return true;
+}
+
 int ScriptController::callProtected(lua_State* state)
 {
-    Call& call = workOf<Call>(state);
+    // The work pointer stays at the bottom: the call's values are found from the top.
+    Call& call = *static_cast<Call*>(lua_touserdata(state, 1));
     call.controller->pushAndCall(state, call);
     return 0;
 }
 
 void ScriptController::pushAndCall(lua_State* state, Call& call)
 {
-    // Room for the lookup, the function and the first arguments at once, an
-    // object taking up to three slots (itself, its metatable while it is
-    // made, a copy kept below the function while it is lent); then for each
-    // further argument on its own.
-    if (!lua_checkstack(state, 4 + 3 * ARGUMENTS_IN_FIRST_ROOM))
-    {
-        call.outcome = Call::TOO_MANY;
-        return;
-    }
     // A global's name is made a script string once and kept: making it again
-    // (hashing and finding the text) costs more than the lookup. A function
-    // given plain arguments is then called directly (see callDirectly). What
-    // the kept string does not find (the function is gone, or a script wrote
-    // over the string in the registry) is looked up by its text.
-    const bool dotted = std::strchr(call.func, '.') != nullptr;
-    const int name = dotted ? LUA_NOREF : cachedName(call.func);
-    if (name != LUA_NOREF)
+    // (hashing and finding the text) costs more than the lookup. What the
+    // kept string does not find by a raw read (the function is gone, the
+    // globals give it through a metamethod, or a script wrote over the
+    // string in the registry) is looked up by its text.
+    if (call.name == LUA_NOREF || !pushKeptFunction(state, call.name))
     {
-        lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-        lua_rawgeti(state, LUA_REGISTRYINDEX, name);
-        lua_gettable(state, -2);
-        lua_remove(state, -2);
-    }
-    if (name == LUA_NOREF || lua_isnil(state, -1))
-    {
-        if (name != LUA_NOREF)
-            lua_pop(state, 1);
         if (pushGlobalByPath(state, call.func) == MISSING)
         {
             call.outcome = Call::MISSING;
             return;
         }
-        if (name == LUA_NOREF && !dotted && !lua_isnil(state, -1))
+        if (call.name == LUA_NOREF && !std::strchr(call.func, '.') && !lua_isnil(state, -1))
             cacheName(state, call.func);
     }
 
@@ -935,9 +952,10 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
     // until it returns.
     int function = 0;
     int argumentCount = 0;
+    int objectCount = 0;
     for (const char* s = call.args; s && *s; ++s)
     {
-        if (argumentCount >= ARGUMENTS_IN_FIRST_ROOM && !lua_checkstack(state, 3))
+        if (argumentCount >= ARGUMENTS_IN_C_ROOM && !lua_checkstack(state, 3))
         {
             call.outcome = Call::TOO_MANY;
             return;
@@ -997,9 +1015,12 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
         case '<':
         {
             void* object = va_arg(list, void*);
+            const bool planned = objectCount < call.plan.classCount;
             if (object)
             {
-                if (pushArgument(state, object, argumentClass(s + 1, close)))
+                const ScriptObjectHandling* handling =
+                    planned ? call.plan.classes[objectCount] : argumentClass(s + 1, close);
+                if (pushArgument(state, object, handling))
                 {
                     if (call.lent.empty())
                         function = lua_gettop(state) - argumentCount - 1;
@@ -1010,6 +1031,7 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
             }
             else
                 lua_pushnil(state);
+            ++objectCount;
             s = close;
             break;
         }
@@ -1045,10 +1067,8 @@ static inline bool sameText(const char* a, const char* b)
 // most in front: a match found behind the first moves one place forward. Null
 // when none matches.
 template <typename Entry, typename Matches>
-static inline Entry* findRecent(std::vector<Entry>& entries, Matches matches)
+[[gnu::noinline]] static Entry* findBehindFirst(std::vector<Entry>& entries, Matches matches)
 {
-    if (!entries.empty() && matches(entries[0]))
-        return &entries[0];
     for (size_t i = 1; i < entries.size(); ++i)
     {
         if (!matches(entries[i]))
@@ -1059,37 +1079,28 @@ static inline Entry* findRecent(std::vector<Entry>& entries, Matches matches)
     return nullptr;
 }
 
+// The first entry is asked for inline: the search behind it, and the moves, are out of the way.
+template <typename Entry, typename Matches>
+static inline Entry* findRecent(std::vector<Entry>& entries, Matches matches)
+{
+    if (!entries.empty() && matches(entries[0]))
+        return &entries[0];
+    return findBehindFirst(entries, matches);
+}
+
 // The common call (a global function given numbers, called before) made the
 // way a raw call is, with nothing that allocates before lua_pcall protects
 // the call: the name is the script string kept for it (making it again
-// allocates), the function a raw read of the globals (a found value is what
-// any lookup gives; a nil may run a metamethod), the arguments numbers,
+// allocates), the function a raw read of the globals, the arguments numbers,
 // booleans and plain pointers, and reading a result allocates nothing. So no
 // collector step, and no finalizer that raises, can come before the
-// protection. NOT_DIRECT, with nothing pushed, when the call needs the
-// protected pushes.
-int ScriptController::callDirectly(const char* func, const char* args, va_list* list, int resultCount)
+// protection.
+int ScriptController::callDirectly(const CachedName* name, const char* args, va_list* list, int resultCount)
 {
     const int argumentCount = plainArgumentCount(args);
-    if (argumentCount < 0 || !func || (argumentCount > 0 && !list))
+    if (argumentCount < 0 || !name || (argumentCount > 0 && !list) || !lua_checkstack(_lua, argumentCount + 2) ||
+        !pushKeptFunction(_lua, name->reference))
         return NOT_DIRECT;
-    const int name = cachedName(func);
-    if (name == LUA_NOREF || !lua_checkstack(_lua, argumentCount + 2))
-        return NOT_DIRECT;
-    lua_rawgeti(_lua, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    // A raw read of anything but a table would read it as one.
-    if (!lua_istable(_lua, -1))
-    {
-        lua_pop(_lua, 1);
-        return NOT_DIRECT;
-    }
-    lua_rawgeti(_lua, LUA_REGISTRYINDEX, name);
-    lua_rawget(_lua, -2);
-    if (lua_isnil(_lua, -1))
-    {
-        lua_pop(_lua, 2);
-        return NOT_DIRECT;
-    }
     // The globals stay below the function: the caller pops them with the results, or with the error.
     for (const char* s = args; argumentCount > 0 && *s; ++s)
     {
@@ -1103,12 +1114,239 @@ int ScriptController::callDirectly(const char* func, const char* args, va_list* 
 // A script that writes over the registry could give a kept name another
 // string: the call then finds what that string names, as if the script had
 // assigned the global itself, and a value of any other kind finds nothing.
-inline int ScriptController::cachedName(const char* name)
+inline ScriptController::CachedName* ScriptController::cachedName(const char* func)
 {
     // The names called most stay in front, the one called last most often first.
-    const CachedName* found =
-        findRecent(_names, [name](const CachedName& entry) { return sameText(entry.name.c_str(), name); });
-    return found ? found->reference : LUA_NOREF;
+    return func ? findRecent(_names, [func](const CachedName& entry) { return sameText(entry.name.c_str(), func); })
+                : nullptr;
+}
+
+// A name is mostly called with the signature it was called with last: the
+// classes of its codes are then the ones kept, found without reading the
+// codes again. A code that is not complete ends the plan; the call reports it.
+inline const ScriptController::Plan& ScriptController::planOf(CachedName* name, const char* args)
+{
+    const char* signature = args ? args : "";
+    if (name->planned && sameText(name->signature.c_str(), signature))
+        return name->plan;
+    return planSignature(name, signature);
+}
+
+const ScriptController::Plan& ScriptController::planSignature(CachedName* name, const char* signature)
+{
+    Plan plan{0, {}, true, 0};
+    for (const char* s = signature; *s; ++s, ++plan.argumentCount)
+    {
+        if (*s == 'u')
+        {
+            if (!*++s)
+            {
+                plan.direct = false;
+                break;
+            }
+        }
+        else if (*s == '<')
+        {
+            const char* close = std::strchr(s + 1, '>');
+            if (!close || plan.classCount == PLANNED_CLASSES)
+            {
+                plan.direct = false;
+                break;
+            }
+            const ScriptObjectHandling* handling = argumentClass(s + 1, close);
+            plan.classes[plan.classCount++] = handling;
+            // A class no binding registered, or one whose objects are lent for the call, takes the protected path.
+            plan.direct = plan.direct && handling && !handling->lent;
+            s = close;
+        }
+        else if (*s == '[')
+        {
+            // Texts and enumerators are made as script strings, which allocates.
+            plan.direct = false;
+            s = std::strchr(s + 1, ']');
+            if (!s)
+                break;
+        }
+        else if (!std::strchr("bchildfp", *s))
+        {
+            plan.direct = false;
+            if (*s != 's')
+                break;
+        }
+    }
+    plan.direct = plan.direct && plan.argumentCount <= ARGUMENTS_IN_FIRST_ROOM;
+    name->plan = plan;
+    name->signature = signature;
+    name->planned = true;
+    return name->plan;
+}
+
+// Gives a new script object of object what handling says it holds; true when it is lent for the call.
+static bool adoptArgument(ScriptUtil::LuaObject* userdata, void* object, const ScriptObjectHandling& handling)
+{
+    // A value may live only for the call (a contact point on the caller's stack): the script keeps a copy.
+    if (handling.copy)
+    {
+        userdata->instance = handling.copy(object);
+        userdata->owned = true;
+        return false;
+    }
+    if (handling.tracked)
+        ScriptUtil::track(userdata, handling.tracked(object));
+    Ref* reference = handling.reference ? handling.reference(object) : nullptr;
+    if (reference)
+        ScriptUtil::holdReference(userdata, reference, false);
+    // What holds nothing is borrowed: the object's owner keeps it alive, at
+    // least for the call. An object being destroyed (a node telling its own
+    // listeners as it goes) holds nothing either, and is lent for the call.
+    return (handling.lent || reference) && !userdata->owned;
+}
+
+// A call of a kept name goes direct when its arguments are numbers, or
+// numbers and objects its plan allows.
+int ScriptController::callKept(const char* func, CachedName* name, const char* args, va_list* list, int resultCount)
+{
+    if (!name || (args && *args && !list))
+        return NOT_DIRECT;
+    const Plan* plan = &planOf(name, args);
+    // The globals, the function, the arguments and a metatable while an object is made.
+    if (!plan->direct || !lua_checkstack(_lua, plan->argumentCount + 3))
+        return NOT_DIRECT;
+    lua_State* spares = spareObjects();
+    Plan kept;
+    if (!spares || lua_gettop(spares) < plan->classCount)
+    {
+        // Kept apart from the name's entry, which the scripts below may move.
+        kept = *plan;
+        plan = &kept;
+        if (!makeSpareObjects())
+        {
+            // As a direct call leaves a failure: the error above the globals' place.
+            lua_pushnil(_lua);
+            lua_insert(_lua, -2);
+            return LUA_ERRRUN;
+        }
+        // Finalizers that ran meanwhile may have called scripts, which move or drop the names' entries.
+        name = cachedName(func);
+        if (!name)
+            return NOT_DIRECT;
+    }
+    return callWithObjects(name->reference, args, list, *plan, _spares, resultCount);
+}
+
+int ScriptController::callWithObjects(int name, const char* args, va_list* list, const Plan& plan,
+                                      lua_State* spares, int resultCount)
+{
+    const int top = lua_gettop(_lua);
+    if (!pushKeptFunction(_lua, name))
+        return NOT_DIRECT;
+    va_list start;
+    va_copy(start, *list);
+    int object = 0;
+    for (const char* s = args; *s; ++s)
+    {
+        if (pushPlainArgument(_lua, *s, *list))
+        {
+            if (*s == 'u')
+                ++s;
+            continue;
+        }
+        // The plan lets through plain codes and complete "<...>" codes only.
+        s = std::strchr(s + 1, '>');
+        void* instance = va_arg(*list, void*);
+        const ScriptObjectHandling* handling = plan.classes[object++];
+        if (!instance)
+        {
+            lua_pushnil(_lua);
+            continue;
+        }
+        if (!pushSpareObject(spares, instance, handling))
+        {
+            // What was taken is garbage now; its objects give back what they hold when collected.
+            lua_settop(_lua, top);
+            va_end(*list);
+            va_copy(*list, start);
+            va_end(start);
+            return NOT_DIRECT;
+        }
+    }
+    va_end(start);
+    return lua_pcall(_lua, plan.argumentCount, resultCount, 0);
+}
+
+bool ScriptController::pushSpareObject(lua_State* spares, void* object, const ScriptObjectHandling* handling)
+{
+    // An object being destroyed is lent for the call, which only the protected path does.
+    Ref* reference = handling->reference ? handling->reference(object) : nullptr;
+    if (reference && reference->getRefCount() == 0)
+        return false;
+    // The metatable kept under the class's tag (see ScriptUtil::setObjectHandling); the protected path reports
+    // one that is gone.
+    // Only a blank object is a spare: a thread a script put in the registry's entry holds none.
+    auto* userdata = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(spares, -1));
+    if (!userdata || userdata->instance || userdata->type)
+        return false;
+    lua_xmove(spares, _lua, 1);
+    lua_rawgetp(_lua, LUA_REGISTRYINDEX, handling->type);
+    if (!lua_istable(_lua, -1))
+    {
+        // Back where it was, still blank.
+        lua_pop(_lua, 1);
+        lua_xmove(_lua, spares, 1);
+        return false;
+    }
+    lua_setmetatable(_lua, -2);
+    userdata->instance = object;
+    userdata->type = handling->type;
+    adoptArgument(userdata, object, *handling);
+    return true;
+}
+
+inline lua_State* ScriptController::spareObjects()
+{
+    if (!_spares)
+        return nullptr;
+    // A script can replace the registry's entry (the thread may then be gone) or run the thread.
+    lua_rawgeti(_lua, LUA_REGISTRYINDEX, _sparesReference);
+    const bool kept = lua_tothread(_lua, -1) == _spares;
+    lua_pop(_lua, 1);
+    return kept && lua_status(_spares) == LUA_OK ? _spares : nullptr;
+}
+
+bool ScriptController::makeSpareObjects()
+{
+    return runProtected(_lua, makeSpareObjectsProtected, this) == LUA_OK;
+}
+
+int ScriptController::makeSpareObjectsProtected(lua_State* state)
+{
+    ScriptController* controller = &workOf<ScriptController>(state);
+    if (!controller->spareObjects())
+    {
+        lua_State* thread = lua_newthread(state);
+        if (controller->_sparesReference == LUA_NOREF)
+            controller->_sparesReference = luaL_ref(state, LUA_REGISTRYINDEX);
+        else
+            lua_rawseti(state, LUA_REGISTRYINDEX, controller->_sparesReference);
+        controller->_spares = thread;
+    }
+    lua_State* spares = controller->_spares;
+    if (!lua_checkstack(spares, SPARE_OBJECTS))
+        luaL_error(state, "not enough memory");
+    while (lua_gettop(spares) < SPARE_OBJECTS)
+    {
+        auto* blank = static_cast<ScriptUtil::LuaObject*>(lua_newuserdata(state, sizeof(ScriptUtil::LuaObject)));
+        *blank = ScriptUtil::LuaObject{};
+        lua_xmove(state, spares, 1);
+    }
+    return 0;
+}
+
+void ScriptController::forgetArgumentClasses()
+{
+    _argumentClasses.clear();
+    for (CachedName& entry : _names)
+        entry.planned = false;
 }
 
 // Runs inside the protected call: making the string and its reference allocates.
@@ -1121,7 +1359,7 @@ void ScriptController::cacheName(lua_State* state, const char* name)
     }
     lua_pushstring(state, name);
     const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
-    _names.push_back(CachedName{name, reference});
+    _names.push_back(CachedName{name, reference, false, std::string(), Plan{0, {}, false, 0}});
 }
 
 bool ScriptController::callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
@@ -1135,13 +1373,18 @@ bool ScriptController::callIndirectly(int resultCount, const char* func, const c
         return false;
     }
     const int top = lua_gettop(_lua);
-    const bool called = executeFunctionHelper(resultCount, func, args, list, read, value);
+    // Read before any script runs: a call the function makes may move the entry.
+    CachedName* name = cachedName(func);
+    const int reference = name ? name->reference : LUA_NOREF;
+    const Plan plan = name ? planOf(name, args) : Plan{0, {}, false, 0};
+    const bool called = executeFunctionHelper(resultCount, func, args, list, read, value, reference, plan);
     lua_settop(_lua, top);
     return called;
 }
 
 bool ScriptController::executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
-                                             bool (*read)(lua_State*, void*, const char**), void* value)
+                                             bool (*read)(lua_State*, void*, const char**), void* value, int name,
+                                             const Plan& plan)
 {
     if (!func)
     {
@@ -1153,7 +1396,7 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
         GP_ERROR("Lua function argument list must be non-null.");
         return false;
     }
-    Call call{this, resultCount, func, args, list, read, value, Call::CALLED, 0, false, nullptr, nullptr, {}};
+    Call call{this, resultCount, func, args, list, name, plan, read, value, Call::CALLED, 0, false, nullptr, nullptr, {}};
     if (!lua_checkstack(_lua, 2))
     {
         GP_ERROR("Too many arguments.");
@@ -1240,22 +1483,7 @@ bool ScriptController::pushArgument(lua_State* state, void* object, const Script
     ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, object, handling->type);
     if (!userdata)
         ScriptUtil::missingMetatable(state, handling->type);
-    // A value may live only for the call (a contact point on the caller's stack): the script keeps a copy.
-    if (handling->copy)
-    {
-        userdata->instance = handling->copy(object);
-        userdata->owned = true;
-        return false;
-    }
-    if (handling->tracked)
-        ScriptUtil::track(userdata, handling->tracked(object));
-    Ref* reference = handling->reference ? handling->reference(object) : nullptr;
-    if (reference)
-        ScriptUtil::holdReference(userdata, reference, false);
-    // What holds nothing is borrowed: the object's owner keeps it alive, at
-    // least for the call. An object being destroyed (a node telling its own
-    // listeners as it goes) holds nothing either, and is lent for the call.
-    return (handling->lent || reference) && !userdata->owned;
+    return adoptArgument(userdata, object, *handling);
 }
 
 template <typename T>
@@ -1274,7 +1502,10 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
         if (!_lua)
             return;
         Running running(this);
-        const int status = callDirectly(func, args, list, 0);
+        CachedName* name = cachedName(func);
+        int status = callDirectly(name, args, list, 0);
+        if (status == NOT_DIRECT)
+            status = callKept(func, name, args, list, 0);
         if (status == LUA_OK)
             lua_pop(_lua, 1);
         else
@@ -1286,7 +1517,10 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             return T();
         Running running(this);
         T result = T();
-        const int status = callDirectly(func, args, list, 1);
+        CachedName* name = cachedName(func);
+        int status = callDirectly(name, args, list, 1);
+        if (status == NOT_DIRECT)
+            status = callKept(func, name, args, list, 1);
         if (status == LUA_OK)
         {
             const char* expected = nullptr;

@@ -261,6 +261,21 @@ private:
     template <typename T>
     T call(const char* func, const char* args, va_list* list);
 
+    // What a kept name remembers of the signature it was last called with
+    // when it was not all numbers: the classes of its first "<...>" codes,
+    // and whether the call can still go direct (numbers and objects of those
+    // classes only, none lent for the call, and no more arguments than a
+    // direct call takes).
+    static const int PLANNED_CLASSES = 4;
+    struct Plan
+    {
+        int classCount;
+        const ScriptObjectHandling* classes[PLANNED_CLASSES];
+        bool direct;
+        int argumentCount;
+    };
+    struct CachedName;
+
     // The work of the protected calls (ScriptController.cpp).
     struct Call;
     struct GlobalRead;
@@ -274,25 +289,65 @@ private:
      * did not run to the end or its result could not be read.
      */
     bool callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
-                        bool (*read)(lua_State* state, void* value, const char** expected), void* value, int status);
+                        bool (*read)(lua_State* state, void* value, const char** expected), void* value,
+                        int status);
     /**
-     * Looks the function up, pushes its arguments and calls it with
-     * resultCount results, read with read into value, all inside one
-     * protected call. Returns false, with the failure logged, when it did
-     * not run to the end or its result could not be read.
+     * Looks the function up (through the kept name's string when name is
+     * one), pushes its arguments and calls it with resultCount results, read
+     * with read into value, all inside one protected call. Returns false,
+     * with the failure logged, when it did not run to the end or its result
+     * could not be read.
      */
     bool executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
-                               bool (*read)(lua_State* state, void* value, const char** expected), void* value);
+                               bool (*read)(lua_State* state, void* value, const char** expected), void* value,
+                               int name, const Plan& plan);
     /** Logs a call that raised, with the error on top of the stack. */
     void warnFailedCall(const char* func);
     static void warnInvalidResult(const char* func, const char* expected, const char* got);
 
     static int callProtected(lua_State* state);
-    /** Makes a call that needs no protected pushes and gives its status; NOT_DIRECT when it needs them. */
-    int callDirectly(const char* func, const char* args, va_list* list, int resultCount);
+    /**
+     * Makes a call that needs no protected pushes to the function of a kept
+     * name and gives its status; NOT_DIRECT, with nothing pushed, when it
+     * needs them or the raw read does not find the function.
+     */
+    int callDirectly(const CachedName* name, const char* args, va_list* list, int resultCount);
     static const int NOT_DIRECT = -1;
-    /** The registry reference of the script string kept for a function name; LUA_NOREF when none is kept. */
-    int cachedName(const char* name);
+    /**
+     * Makes a call whose plan goes direct the way callDirectly does: each
+     * object becomes one of the spare script objects (enough are left on
+     * spares), made ahead inside a protected call, so nothing allocates
+     * before lua_pcall. NOT_DIRECT, with nothing pushed and the list as it
+     * was, when the function is not found raw or an object cannot (it is
+     * being destroyed, or its class's metatable is gone): the protected path
+     * then makes the call.
+     */
+    int callWithObjects(int name, const char* args, va_list* list, const Plan& plan, lua_State* spares,
+                        int resultCount);
+    /**
+     * Makes a call of func, kept as name, that callDirectly could not with
+     * callWithObjects when its plan lets it (making spare objects first when
+     * too few are left), and gives its status; else NOT_DIRECT, with nothing
+     * pushed. When making spares raised, its status, with the error above a
+     * nil where the globals would be.
+     */
+    int callKept(const char* func, CachedName* name, const char* args, va_list* list, int resultCount);
+    /** Pushes a spare script object of object as handling says; false, with nothing pushed, when it cannot. */
+    bool pushSpareObject(lua_State* spares, void* object, const ScriptObjectHandling* handling);
+    /** The thread whose stack holds the spare objects, when it is still the registry's and never ran; else null. */
+    lua_State* spareObjects();
+    /** Makes spare objects up to SPARE_OBJECTS under a protected call; false, with the error on top, when it raised. */
+    bool makeSpareObjects();
+    static int makeSpareObjectsProtected(lua_State* state);
+    static const int SPARE_OBJECTS = 32;
+    /** The entry of the script string kept for func; null when none is kept. */
+    CachedName* cachedName(const char* func);
+    /** The plan of the signature args, kept in name until it is called with another. */
+    const Plan& planOf(CachedName* name, const char* args);
+    /** Plans signature for name and keeps the plan there. */
+    const Plan& planSignature(CachedName* name, const char* signature);
+    /** Forgets the classes found for the codes met so far, when a class's handling changes. */
+    void forgetArgumentClasses();
     /** Keeps the script string of a function name, in place of the least used one when full. */
     void cacheName(lua_State* state, const char* name);
     void pushAndCall(lua_State* state, Call& call);
@@ -362,6 +417,10 @@ private:
     {
         std::string name;
         int reference;
+        // The signature of the last call that was planned, and its plan.
+        bool planned;
+        std::string signature;
+        Plan plan;
     };
     static const size_t NAME_CACHE_SIZE = 16;
     std::vector<CachedName> _names;
@@ -372,6 +431,12 @@ private:
         const ScriptObjectHandling* handling;
     };
     std::vector<ArgumentClass> _argumentClasses;
+    // A thread kept in the registry (under _sparesReference) whose stack holds
+    // blank script objects for the direct calls with objects. No script can
+    // read the stack of a thread that never ran; one that a script ran is
+    // replaced.
+    lua_State* _spares;
+    int _sparesReference;
     unsigned int _running;
     bool _closePending;
 };

@@ -168,7 +168,7 @@ void ScriptUtil::setObjectHandling(const char* name, const ObjectHandling& handl
     if (!controller || !name)
         return;
     controller->_objectHandling[name] = handling;
-    controller->_argumentClasses.clear();
+    controller->forgetArgumentClasses();
     // The class's metatable is kept under its tag as well: a script that
     // renames or replaces the registry's entry of the name reaches only that.
     lua_State* state = controller->getLuaState();

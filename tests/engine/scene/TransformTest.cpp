@@ -400,6 +400,16 @@ TEST(TransformTest, AnimationValuesBlendFromTheCurrentValue)
     expectVector(Vector3(1.0f, 1.0f, 1.0f), t.getScale());
     expectVector(Vector3(5.0f, 6.0f, 7.0f), t.getTranslation());
     EXPECT_EQ(recorder.calls.size(), 3u);
+
+    // Whatever the value was before: from 1e8, "from + (to - from)" would round 0.1 away.
+    t.setTranslation(1e8f, -1e8f, 1e8f);
+    t.setScale(1e8f);
+    AnimationValue st(6);
+    const float small[6] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+    st.setFloats(0, const_cast<float*>(small), 6);
+    t.setAnimationPropertyValue(Transform::ANIMATE_SCALE_TRANSLATE, &st, 1.0f);
+    EXPECT_EQ(Vector3(0.1f, 0.2f, 0.3f), t.getScale());
+    EXPECT_EQ(Vector3(0.4f, 0.5f, 0.6f), t.getTranslation());
 }
 
 class TransformScriptTest : public gameplay::test::GameFixture

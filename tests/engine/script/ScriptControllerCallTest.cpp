@@ -1,6 +1,7 @@
 #include "script/ScriptController.h"
 #include "script/ScriptUtil.h"
 #include "physics/PhysicsCollisionObject.h"
+#include "scene/Node.h"
 #include "ui/Control.h"
 
 #include "LogCapture.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 using gameplay::Control;
 using gameplay::Game;
 using gameplay::Keyboard;
+using gameplay::Node;
 using gameplay::PhysicsCollisionObject;
 using gameplay::ScriptController;
 using gameplay::ScriptUtil;
@@ -149,6 +152,114 @@ TEST_F(ScriptCallTest, ObjectsArriveWithTheirClassesMetatable)
     EXPECT_EQ(1u, control->getRefCount());
     EXPECT_TRUE(control->isEnabled());
     control->release();
+}
+
+// A name keeps what it learnt of the signature it was called with last: a
+// call with another signature, even one written into the same buffer, must
+// hand each argument over as its own code says.
+TEST_F(ScriptCallTest, ANameCalledWithAnotherSignatureHandsEachArgumentAsItsCodeSays)
+{
+    lua("function which(...) local r = debug.getregistry() local parts = {} "
+        "for _, a in ipairs({...}) do local kind = type(a) "
+        "for _, n in ipairs({'Node', 'Control', 'PhysicsCollisionObjectCollisionPair'}) do "
+        "if getmetatable(a) == r[n] then kind = n end end parts[#parts + 1] = kind end "
+        "note(table.concat(parts, ',')) end");
+    Node* node = Node::create("n");
+    TestControl* control = new TestControl();
+    PhysicsCollisionObject::CollisionPair pair(nullptr, nullptr);
+    char signature[128];
+    const struct
+    {
+        const char* signature;
+        std::function<void(ScriptController*, const char*)> call;
+        const char* note;
+    } calls[] = {
+        {"<Node>", [&](ScriptController* s, const char* args) { s->executeFunction<void>("which", args, node); },
+         "Node;"},
+        {"<Control>",
+         [&](ScriptController* s, const char* args) {
+             s->executeFunction<void>("which", args, static_cast<Control*>(control));
+         },
+         "Control;"},
+        {"<Control><Node>",
+         [&](ScriptController* s, const char* args) {
+             s->executeFunction<void>("which", args, static_cast<Control*>(control), node);
+         },
+         "Control,Node;"},
+        {"i<Node>[Control::Listener::EventType]<PhysicsCollisionObject::CollisionPair>",
+         [&](ScriptController* s, const char* args) {
+             s->executeFunction<void>("which", args, 1, node, Control::Listener::CLICK, &pair);
+         },
+         "number,Node,string,PhysicsCollisionObjectCollisionPair;"},
+        {"ii", [&](ScriptController* s, const char* args) { s->executeFunction<void>("which", args, 1, 2); },
+         "number,number;"},
+        {"<Node>", [&](ScriptController* s, const char* args) { s->executeFunction<void>("which", args, node); },
+         "Node;"},
+    };
+    for (const auto& c : calls)
+    {
+        std::snprintf(signature, sizeof(signature), "%s", c.signature);
+        c.call(scripts, signature);
+        EXPECT_EQ(c.note, notes()) << c.signature;
+    }
+    lua("collectgarbage() collectgarbage()");
+    EXPECT_EQ(1u, node->getRefCount());
+    EXPECT_EQ(1u, control->getRefCount());
+    control->release();
+    node->release();
+}
+
+// Objects handed over by a direct call are made ahead, inside a protected
+// call, and kept on a thread in the registry, which a script can reach and
+// drop, run or replace. Each call must still hand over an object of its own,
+// over more calls than are made ahead at once, and every reference the
+// objects took must come back when they are collected.
+TEST_F(ScriptCallTest, ObjectsHandedOverDirectlyOutliveTheirThreadTamperedWith)
+{
+    lua("kept = {}\n"
+        "function keep(n) kept[#kept + 1] = n note(n:getId()) end\n"
+        "function threads() local r, found = debug.getregistry(), {} for k, v in pairs(r) do "
+        "if type(v) == 'thread' and v ~= r[1] then found[#found + 1] = k end end return found end\n"
+        "function distinct() local seen, count = {}, 0 for _, n in ipairs(kept) do "
+        "if not seen[n] then seen[n] = true count = count + 1 end end note(count) end");
+    Node* node = Node::create("n");
+    const struct
+    {
+        const char* what;
+        const char* tamper;
+    } rows[] = {
+        {"untouched", ""},
+        {"the thread dropped", "local r = debug.getregistry() for _, k in ipairs(threads()) do r[k] = nil end"},
+        {"the thread run",
+         "local r = debug.getregistry() for _, k in ipairs(threads()) do coroutine.resume(r[k], 1, 2) end"},
+        {"the thread replaced",
+         "local r = debug.getregistry() for _, k in ipairs(threads()) do r[k] = coroutine.create(print) end"},
+    };
+    const int calls = 80;
+    std::string expected;
+    for (int i = 0; i < calls; ++i)
+        expected += "n;";
+    for (const auto& row : rows)
+    {
+        if (*row.tamper)
+        {
+            lua("note(#threads())");
+            EXPECT_EQ("1;", notes()) << row.what;
+        }
+        lua(row.tamper);
+        lua("collectgarbage() collectgarbage()");
+        for (int i = 0; i < calls; ++i)
+            scripts->executeFunction<void>("keep", "<Node>", node);
+        EXPECT_EQ(expected, notes()) << row.what;
+        lua("distinct()");
+        EXPECT_EQ(std::to_string(calls) + ";", notes()) << row.what;
+        EXPECT_EQ(1u + calls, node->getRefCount()) << row.what;
+        lua("kept = {}");
+        lua("collectgarbage() collectgarbage()");
+        EXPECT_EQ(1u, node->getRefCount()) << row.what;
+        EXPECT_EQ(0, lua_gettop(state)) << row.what;
+    }
+    node->release();
 }
 
 TEST_F(ScriptCallTest, MalformedSignaturesCallNothing)
