@@ -1107,55 +1107,35 @@ void PhysicsController::releaseShape(PhysicsCollisionShape* shape)
     if (!shape)
         return;
     if (shape->getRefCount() == 1)
-    {
-        std::vector<PhysicsCollisionShape*>::iterator it = std::find(_shapes.begin(), _shapes.end(), shape);
-        if (it != _shapes.end())
-            _shapes.erase(it);
-    }
+        _shapes.remove(shape);
     shape->release();
 }
 
-// The first cached shape of that type that matches; it gains a reference.
-template <typename Match>
-static PhysicsCollisionShape* findShape(const std::vector<PhysicsCollisionShape*>& shapes,
-                                        PhysicsCollisionShape::Type type, Match matches)
+template <class Make>
+PhysicsCollisionShape* PhysicsController::shareShape(const PhysicsShapeCache::Key& key, Make make)
 {
-    for (PhysicsCollisionShape* shape : shapes)
+    PhysicsCollisionShape* shape = _shapes.find(key);
+    if (shape)
     {
-        if (shape->getType() == type && matches(shape))
-        {
-            shape->addRef();
-            return shape;
-        }
+        shape->addRef();
+        return shape;
     }
-    return nullptr;
+    shape = new PhysicsCollisionShape(key.type, make());
+    _shapes.add(shape);
+    return shape;
 }
 
 PhysicsCollisionShape* PhysicsController::createBox(const Vector3& halfExtents)
 {
     const btVector3 half = toBullet(halfExtents);
-    PhysicsCollisionShape* shape = findShape(_shapes, PhysicsCollisionShape::SHAPE_BOX, [&half](PhysicsCollisionShape* s) {
-        const btVector3 cached = static_cast<btBoxShape*>(s->_shape)->getHalfExtentsWithMargin();
-        return cached.x() == half.x() && cached.y() == half.y() && cached.z() == half.z();
-    });
-    if (shape)
-        return shape;
-    shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_BOX, bullet_new<btBoxShape>(half));
-    _shapes.push_back(shape);
-    return shape;
+    return shareShape({PhysicsCollisionShape::SHAPE_BOX, {half.x(), half.y(), half.z()}},
+                      [&half] { return bullet_new<btBoxShape>(half); });
 }
 
 PhysicsCollisionShape* PhysicsController::createSphere(float radius)
 {
-    PhysicsCollisionShape* shape =
-        findShape(_shapes, PhysicsCollisionShape::SHAPE_SPHERE, [radius](PhysicsCollisionShape* s) {
-            return static_cast<btSphereShape*>(s->_shape)->getRadius() == radius;
-        });
-    if (shape)
-        return shape;
-    shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_SPHERE, bullet_new<btSphereShape>(radius));
-    _shapes.push_back(shape);
-    return shape;
+    return shareShape({PhysicsCollisionShape::SHAPE_SPHERE, {radius, 0.0f, 0.0f}},
+                      [radius] { return bullet_new<btSphereShape>(radius); });
 }
 
 PhysicsCollisionShape* PhysicsController::createCapsule(float radius, float height)
@@ -1164,15 +1144,8 @@ PhysicsCollisionShape* PhysicsController::createCapsule(float radius, float heig
     // its caps is a sphere.
     const float r = radius;
     const float h = std::max(height - 2.0f * r, 0.0f);
-    PhysicsCollisionShape* shape = findShape(_shapes, PhysicsCollisionShape::SHAPE_CAPSULE, [r, h](PhysicsCollisionShape* s) {
-        const btCapsuleShape* capsule = static_cast<btCapsuleShape*>(s->_shape);
-        return capsule->getRadius() == r && capsule->getHalfHeight() == 0.5f * h;
-    });
-    if (shape)
-        return shape;
-    shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_CAPSULE, bullet_new<btCapsuleShape>(r, h));
-    _shapes.push_back(shape);
-    return shape;
+    return shareShape({PhysicsCollisionShape::SHAPE_CAPSULE, {r, 0.5f * h, 0.0f}},
+                      [r, h] { return bullet_new<btCapsuleShape>(r, h); });
 }
 
 PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightField* heightfield,
@@ -1218,7 +1191,7 @@ PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightFi
 
     PhysicsCollisionShape* shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_HEIGHTFIELD, bulletShape);
     shape->_shapeData.heightfieldData = data.release();
-    _shapes.push_back(shape);
+    _shapes.add(shape);
     return shape;
 }
 
@@ -1389,7 +1362,7 @@ PhysicsCollisionShape* PhysicsController::createMesh(Bundle::MeshData* data, con
             reinterpret_cast<const btScalar*>(hull->getVertexPointer()), hull->numVertices(), sizeof(btVector3));
         PhysicsCollisionShape* result = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_MESH, shape);
         result->_shapeData.meshData = meshData.release();
-        _shapes.push_back(result);
+        _shapes.add(result);
         return result;
     }
 
@@ -1471,7 +1444,7 @@ PhysicsCollisionShape* PhysicsController::createMesh(Bundle::MeshData* data, con
     PhysicsCollisionShape* result =
         new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_MESH, shape, meshInterface.release());
     result->_shapeData.meshData = meshData.release();
-    _shapes.push_back(result);
+    _shapes.add(result);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "math/Vector3.h"
 #include "physics/PhysicsCollisionObject.h"
 #include "physics/PhysicsCollisionShape.h"
+#include "physics/PhysicsShapeCache.h"
 #include "scene/Bundle.h"
 
 #include <initializer_list>
@@ -312,6 +313,11 @@ private:
     static bool acceptShape(const char* reporter, const Node* node, const char* what,
                             std::initializer_list<float> sizes, const Vector3& offset, const char* instead);
 
+    // The cached shape of that kind and size, which gains a reference, or one
+    // around the new Bullet shape make gives, which the cache then lists.
+    template <class Make>
+    PhysicsCollisionShape* shareShape(const PhysicsShapeCache::Key& key, Make make);
+
     // The shapes of the cache, from final sizes; a capsule's height includes both caps.
     PhysicsCollisionShape* createBox(const Vector3& halfExtents);
     PhysicsCollisionShape* createSphere(float radius);
@@ -373,7 +379,7 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> _world;
     std::unique_ptr<btGhostPairCallback> _ghostPairCallback;
     // The shape cache: every live shape, without references of its own.
-    std::vector<PhysicsCollisionShape*> _shapes;
+    PhysicsShapeCache _shapes;
     std::unique_ptr<DebugDrawer> _debugDrawer;
     Listener::EventType _status;
     std::unique_ptr<std::vector<Listener*>> _listeners;
