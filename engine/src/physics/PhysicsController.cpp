@@ -647,7 +647,7 @@ void PhysicsController::retireCollisions()
             notify(info, PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, pair, Vector3::zero(),
                    Vector3::zero(), false);
         }
-        it = _collisionStatus.erase(it);
+        it = eraseEntry(it);
     }
 }
 
@@ -708,7 +708,7 @@ void PhysicsController::eraseDestroyedCollisions()
     {
         if (it->second.status & DESTROYED)
         {
-            it = _collisionStatus.erase(it);
+            it = eraseEntry(it);
             continue;
         }
         std::vector<PhysicsCollisionObject::CollisionListener*>& listeners = it->second.listeners;
@@ -717,17 +717,59 @@ void PhysicsController::eraseDestroyedCollisions()
     }
 }
 
-PhysicsController::CollisionInfo& PhysicsController::entryFor(const PhysicsCollisionObject::CollisionPair& pair,
-                                                              bool* created)
+PhysicsController::CollisionStatusMap::iterator
+PhysicsController::entryFor(const PhysicsCollisionObject::CollisionPair& pair, bool* created)
 {
     std::pair<CollisionStatusMap::iterator, bool> entry = _collisionStatus.emplace(pair, CollisionInfo());
     CollisionInfo& info = entry.first->second;
     // A new object at the address of one destroyed in this update starts afresh.
     if (info.status & DESTROYED)
         info = CollisionInfo();
+    if (entry.second)
+    {
+        for (const PhysicsCollisionObject* object : {pair.objectA, pair.objectB})
+        {
+            if (object)
+                _entriesOfObject[object].insert(&*entry.first);
+        }
+    }
     if (created)
         *created = entry.second;
-    return info;
+    return entry.first;
+}
+
+// Takes entry out of key's set, and the set out of the index once it is empty.
+template <class Index, class Key, class Entry>
+static void unindex(Index& index, Key key, Entry* entry)
+{
+    typename Index::iterator found = index.find(key);
+    if (found == index.end())
+        return;
+    found->second.erase(entry);
+    if (found->second.empty())
+        index.erase(found);
+}
+
+PhysicsController::CollisionStatusMap::iterator PhysicsController::eraseEntry(CollisionStatusMap::iterator it)
+{
+    CollisionEntry* entry = &*it;
+    for (const PhysicsCollisionObject* object : {it->first.objectA, it->first.objectB})
+    {
+        if (object)
+            unindex(_entriesOfObject, object, entry);
+    }
+    for (const PhysicsCollisionObject::CollisionListener* listener : it->second.listeners)
+    {
+        if (listener)
+            unindex(_entriesOfListener, listener, entry);
+    }
+    return _collisionStatus.erase(it);
+}
+
+void PhysicsController::addEntryListener(CollisionEntry& entry, PhysicsCollisionObject::CollisionListener* listener)
+{
+    entry.second.listeners.push_back(listener);
+    _entriesOfListener[listener].insert(&entry);
 }
 
 PhysicsCollisionObject* PhysicsController::eventObject(const btCollisionObject* object) const
@@ -753,8 +795,8 @@ void PhysicsController::addContact(const btCollisionObject* bulletA, const btCol
         return;
     const PhysicsCollisionObject::CollisionPair pair(objectA, objectB);
     bool created = false;
-    CollisionInfo& info = entryFor(pair, &created);
-    CollisionStatusMap::iterator entry = _collisionStatus.find(pair);
+    CollisionStatusMap::iterator entry = entryFor(pair, &created);
+    CollisionInfo& info = entry->second;
 
     // Listeners for "any object" join a concrete pair when its entry is made.
     if (created)
@@ -767,7 +809,7 @@ void PhysicsController::addContact(const btCollisionObject* bulletA, const btCol
             for (PhysicsCollisionObject::CollisionListener* listener : any->second.listeners)
             {
                 if (listener)
-                    info.listeners.push_back(listener);
+                    addEntryListener(*entry, listener);
             }
         }
     }
@@ -784,9 +826,9 @@ void PhysicsController::addContact(const btCollisionObject* bulletA, const btCol
 void PhysicsController::registerCollisionListener(PhysicsCollisionObject::CollisionListener* listener,
                                                   PhysicsCollisionObject* objectA, PhysicsCollisionObject* objectB)
 {
-    CollisionInfo& info = entryFor(PhysicsCollisionObject::CollisionPair(objectA, objectB), nullptr);
-    info.listeners.push_back(listener);
-    info.status |= LISTENED;
+    CollisionStatusMap::iterator entry = entryFor(PhysicsCollisionObject::CollisionPair(objectA, objectB), nullptr);
+    addEntryListener(*entry, listener);
+    entry->second.status |= LISTENED;
 }
 
 void PhysicsController::unregisterCollisionListener(PhysicsCollisionObject::CollisionListener* listener,
@@ -800,30 +842,37 @@ void PhysicsController::unregisterCollisionListener(PhysicsCollisionObject::Coll
 
 void PhysicsController::purgeCollisionObject(PhysicsCollisionObject* object)
 {
-    for (CollisionStatusMap::iterator it = _collisionStatus.begin(); it != _collisionStatus.end();)
+    ObjectEntries::iterator found = _entriesOfObject.find(object);
+    if (found == _entriesOfObject.end())
+        return;
+    // Erasing an entry changes the set.
+    const std::vector<CollisionEntry*> entries(found->second.begin(), found->second.end());
+    for (CollisionEntry* entry : entries)
     {
-        if (it->first.objectA != object && it->first.objectB != object)
-        {
-            ++it;
-            continue;
-        }
         if (!_walking)
         {
-            it = _collisionStatus.erase(it);
+            eraseEntry(_collisionStatus.find(entry->first));
             continue;
         }
-        it->second.status |= DESTROYED;
-        std::fill(it->second.listeners.begin(), it->second.listeners.end(), nullptr);
+        entry->second.status |= DESTROYED;
+        for (PhysicsCollisionObject::CollisionListener*& listener : entry->second.listeners)
+        {
+            if (listener)
+                unindex(_entriesOfListener, listener, entry);
+            listener = nullptr;
+        }
         _purged = true;
-        ++it;
     }
 }
 
 void PhysicsController::purgeCollisionListener(PhysicsCollisionObject::CollisionListener* listener)
 {
-    for (CollisionStatusMap::value_type& entry : _collisionStatus)
+    ListenerEntries::iterator found = _entriesOfListener.find(listener);
+    if (found == _entriesOfListener.end())
+        return;
+    for (CollisionEntry* entry : found->second)
     {
-        std::vector<PhysicsCollisionObject::CollisionListener*>& listeners = entry.second.listeners;
+        std::vector<PhysicsCollisionObject::CollisionListener*>& listeners = entry->second.listeners;
         if (_walking)
         {
             std::replace(listeners.begin(), listeners.end(), listener,
@@ -835,6 +884,7 @@ void PhysicsController::purgeCollisionListener(PhysicsCollisionObject::Collision
             listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
         }
     }
+    _entriesOfListener.erase(found);
 }
 
 PhysicsCollisionObject* PhysicsController::findCollisionObject(const btCollisionObject* object) const
@@ -912,11 +962,11 @@ void PhysicsController::removeCollisionObject(PhysicsCollisionObject* object, bo
 
     if (!removeListeners)
         return;
-    for (CollisionStatusMap::value_type& entry : _collisionStatus)
-    {
-        if (entry.first.objectA == object || entry.first.objectB == object)
-            entry.second.status |= PENDING_REMOVAL;
-    }
+    ObjectEntries::iterator found = _entriesOfObject.find(object);
+    if (found == _entriesOfObject.end())
+        return;
+    for (CollisionEntry* entry : found->second)
+        entry->second.status |= PENDING_REMOVAL;
 }
 
 // Writes the centre-of-mass offset for a shape centred on center, scaled by scale.

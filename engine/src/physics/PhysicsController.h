@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class btCollisionObject;
@@ -232,6 +234,12 @@ private:
     };
 
     typedef std::map<PhysicsCollisionObject::CollisionPair, CollisionInfo> CollisionStatusMap;
+    typedef CollisionStatusMap::value_type CollisionEntry;
+    // The entries that name each object and that hold each listener, so that
+    // an object or listener that goes finds its entries without a walk of the table.
+    typedef std::unordered_map<const PhysicsCollisionObject*, std::unordered_set<CollisionEntry*>> ObjectEntries;
+    typedef std::unordered_map<const PhysicsCollisionObject::CollisionListener*, std::unordered_set<CollisionEntry*>>
+        ListenerEntries;
 
     // A contact test's callback; contacts are gathered and told after the test returns.
     class CollisionCallback;
@@ -358,7 +366,13 @@ private:
     void eraseDestroyedCollisions();
 
     // The entry of a pair, made when missing; created tells whether it was.
-    CollisionInfo& entryFor(const PhysicsCollisionObject::CollisionPair& pair, bool* created);
+    CollisionStatusMap::iterator entryFor(const PhysicsCollisionObject::CollisionPair& pair, bool* created);
+
+    // Erases an entry, and its places in the indexes of objects and listeners; the entry after it.
+    CollisionStatusMap::iterator eraseEntry(CollisionStatusMap::iterator it);
+
+    // Appends a listener to an entry.
+    void addEntryListener(CollisionEntry& entry, PhysicsCollisionObject::CollisionListener* listener);
 
     // A COLLIDING event found by a contact test, told once the test has returned.
     struct Contact
@@ -385,6 +399,8 @@ private:
     std::unique_ptr<std::vector<Listener*>> _listeners;
     Vector3 _gravity;
     CollisionStatusMap _collisionStatus;
+    ObjectEntries _entriesOfObject;
+    ListenerEntries _entriesOfListener;
     std::unique_ptr<CollisionCallback> _collisionCallback;
     std::vector<Contact> _contacts;
     // The pair of the entry whose contact test is running; null between tests.
