@@ -240,6 +240,20 @@ void PhysicsController::finalize()
 // The world first: taking its objects out of the broadphase still tells the ghost-pair callback.
 void PhysicsController::destroyWorld()
 {
+    if (_world)
+    {
+        // Its constraints join bodies it holds; they are in no world from now on.
+        const btCollisionObjectArray& objects = _world->getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+        {
+            PhysicsCollisionObject* object = findCollisionObject(objects[i]);
+            PhysicsRigidBody* body = object ? object->asRigidBody() : nullptr;
+            if (!body)
+                continue;
+            for (PhysicsConstraint* constraint : body->constraints())
+                constraint->_inWorld = false;
+        }
+    }
     _world.reset();
     _ghostPairCallback.reset();
     _solver.reset();
@@ -527,7 +541,13 @@ void PhysicsController::addConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b, 
         b->addConstraint(constraint);
     // A disabled body brings it into the world when it comes back.
     if (_world && bothInWorld(constraint))
-        _world->addConstraint(constraint->_constraint, false);
+        putInWorld(constraint);
+}
+
+void PhysicsController::putInWorld(PhysicsConstraint* constraint)
+{
+    _world->addConstraint(constraint->_constraint, false);
+    constraint->_inWorld = true;
 }
 
 // Only an object in a world has a broadphase handle.
@@ -544,19 +564,16 @@ bool PhysicsController::bothInWorld(const PhysicsConstraint* constraint)
 
 bool PhysicsController::worldHolds(const PhysicsConstraint* constraint) const
 {
-    for (int i = _world->getNumConstraints() - 1; i >= 0; --i)
-    {
-        if (_world->getConstraint(i) == constraint->_constraint)
-            return true;
-    }
-    return false;
+    return _world && constraint->_inWorld;
 }
 
 void PhysicsController::removeConstraint(PhysicsConstraint* constraint)
 {
     // After finalize there is no world to take it out of.
-    if (_world && worldHolds(constraint))
-        _world->removeConstraint(constraint->_constraint);
+    if (!worldHolds(constraint))
+        return;
+    _world->removeConstraint(constraint->_constraint);
+    constraint->_inWorld = false;
 }
 
 bool PhysicsController::checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b)
@@ -927,7 +944,7 @@ void PhysicsController::addCollisionObject(PhysicsCollisionObject* object)
     for (PhysicsConstraint* constraint : body->constraints())
     {
         if (bothInWorld(constraint) && !worldHolds(constraint))
-            _world->addConstraint(constraint->_constraint, false);
+            putInWorld(constraint);
     }
     if (btRaycastVehicle* vehicle = body->_vehicle ? body->_vehicle->_vehicle : nullptr)
         _world->addAction(vehicle);

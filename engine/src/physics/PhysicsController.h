@@ -268,6 +268,9 @@ private:
     static bool bothInWorld(const PhysicsConstraint* constraint);
     bool worldHolds(const PhysicsConstraint* constraint) const;
 
+    /** Puts the constraint into the world; worldHolds then knows without a search. */
+    void putInWorld(PhysicsConstraint* constraint);
+
     /** False, after logging, when a body's shape takes no constraints (a mesh or a height field). */
     bool checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b);
 
