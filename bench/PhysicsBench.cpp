@@ -220,13 +220,20 @@ void BM_BoxesStep_Ours(benchmark::State& state)
 }
 BENCHMARK(BM_BoxesStep_Ours)->Unit(benchmark::kMicrosecond);
 
-void BM_BoxesStep_Bullet(benchmark::State& state)
+// A bare Bullet dynamics world of the parts the controller builds its own from.
+struct BareWorld
 {
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
+    btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+};
+
+void BM_BoxesStep_Bullet(benchmark::State& state)
+{
+    BareWorld bare;
+    btDiscreteDynamicsWorld& world = bare.world;
     world.setGravity(btVector3(0.0f, -9.8f, 0.0f));
     btBoxShape groundShape(toBullet(GROUND_SIZE * 0.5f));
     btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
@@ -389,13 +396,8 @@ void BM_SweepTests_Ours(benchmark::State& state)
 BENCHMARK(BM_SweepTests_Ours)->Unit(benchmark::kMicrosecond);
 
 // The same objects in a bare Bullet world built as the controller builds its own.
-struct BareQueryWorld
+struct BareQueryWorld : public BareWorld
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     btGhostPairCallback ghostPairs;
     btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
     btSphereShape sphereShape{SWEEP_RADIUS};
@@ -538,11 +540,8 @@ BENCHMARK(BM_DistinctBoxes_Ours)->Arg(2500)->Arg(20000)->Unit(benchmark::kMillis
 
 void BM_DistinctBoxes_Bullet(benchmark::State& state)
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    BareWorld bare;
+    btDiscreteDynamicsWorld& world = bare.world;
     const int count = static_cast<int>(state.range(0));
     std::vector<std::unique_ptr<btBoxShape>> shapes(count);
     std::vector<std::unique_ptr<btDefaultMotionState>> states(count);
