@@ -12,6 +12,11 @@
 // and 64 sphere sweeps a round over 1,000 static boxes, beside Bullet's own
 // rayTest and convexSweepTest with its closest-hit callbacks on a bare world
 // of the same objects.
+//
+// Distinct shapes: 2,500 and 20,000 static boxes of as many sizes made on
+// nodes and released again, as a level file full of differently sized
+// scenery makes them, beside a bare Bullet world given a shape and a body
+// for each.
 #include "BenchGame.h"
 #include "math/Ray.h"
 #include "physics/PhysicsController.h"
@@ -215,13 +220,20 @@ void BM_BoxesStep_Ours(benchmark::State& state)
 }
 BENCHMARK(BM_BoxesStep_Ours)->Unit(benchmark::kMicrosecond);
 
-void BM_BoxesStep_Bullet(benchmark::State& state)
+// A bare Bullet dynamics world of the parts the controller builds its own from.
+struct BareWorld
 {
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
+    btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+};
+
+void BM_BoxesStep_Bullet(benchmark::State& state)
+{
+    BareWorld bare;
+    btDiscreteDynamicsWorld& world = bare.world;
     world.setGravity(btVector3(0.0f, -9.8f, 0.0f));
     btBoxShape groundShape(toBullet(GROUND_SIZE * 0.5f));
     btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
@@ -384,13 +396,8 @@ void BM_SweepTests_Ours(benchmark::State& state)
 BENCHMARK(BM_SweepTests_Ours)->Unit(benchmark::kMicrosecond);
 
 // The same objects in a bare Bullet world built as the controller builds its own.
-struct BareQueryWorld
+struct BareQueryWorld : public BareWorld
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     btGhostPairCallback ghostPairs;
     btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
     btSphereShape sphereShape{SWEEP_RADIUS};
@@ -495,5 +502,73 @@ void BM_SweepTests_Bullet(benchmark::State& state)
     reportHits(state, hits);
 }
 BENCHMARK(BM_SweepTests_Bullet)->Unit(benchmark::kMicrosecond);
+
+
+// Half extents from 0.5 to 1.49 along each axis, distinct for the first million.
+Vector3 distinctHalfExtents(int i)
+{
+    return Vector3(0.5f + static_cast<float>(i % 100) * 0.01f, 0.5f + static_cast<float>(i / 100 % 100) * 0.01f,
+                   0.5f + static_cast<float>(i / 10000) * 0.01f);
+}
+
+// A 100-wide grid, 4 apart: no two boxes touch.
+Vector3 distinctBoxPlace(int i)
+{
+    return Vector3(static_cast<float>(i % 100) * 4.0f, 0.0f, static_cast<float>(i / 100) * 4.0f);
+}
+
+void BM_DistinctBoxes_Ours(benchmark::State& state)
+{
+    physics();
+    const int count = static_cast<int>(state.range(0));
+    std::vector<Node*> nodes(count);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            nodes[i] = Node::create("scenery");
+            nodes[i]->setTranslation(distinctBoxPlace(i));
+            nodes[i]->setCollisionObject(PhysicsCollisionObject::RIGID_BODY,
+                                         PhysicsCollisionShape::box(distinctHalfExtents(i) * 2.0f));
+        }
+        for (Node* node : nodes)
+            node->release();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DistinctBoxes_Ours)->Arg(2500)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_DistinctBoxes_Bullet(benchmark::State& state)
+{
+    BareWorld bare;
+    btDiscreteDynamicsWorld& world = bare.world;
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<btBoxShape>> shapes(count);
+    std::vector<std::unique_ptr<btDefaultMotionState>> states(count);
+    std::vector<std::unique_ptr<btRigidBody>> bodies(count);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            shapes[i].reset(new btBoxShape(toBullet(distinctHalfExtents(i))));
+            btTransform start;
+            start.setIdentity();
+            start.setOrigin(toBullet(distinctBoxPlace(i)));
+            states[i].reset(new btDefaultMotionState(start));
+            bodies[i].reset(new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(
+                0.0f, states[i].get(), shapes[i].get(), btVector3(0.0f, 0.0f, 0.0f))));
+            world.addRigidBody(bodies[i].get(), 1, -1);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            world.removeRigidBody(bodies[i].get());
+            bodies[i].reset();
+            states[i].reset();
+            shapes[i].reset();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DistinctBoxes_Bullet)->Arg(2500)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }

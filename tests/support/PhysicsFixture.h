@@ -29,6 +29,16 @@ struct PhysicsControllerAccess
         return controller->createShape(node, shape, offset, dynamic);
     }
 
+    static PhysicsCollisionShape* createBox(PhysicsController* controller, const Vector3& halfExtents)
+    {
+        return controller->createBox(halfExtents);
+    }
+
+    static PhysicsCollisionShape* createSphere(PhysicsController* controller, float radius)
+    {
+        return controller->createSphere(radius);
+    }
+
     static PhysicsCollisionShape* createCapsule(PhysicsController* controller, float radius, float height,
                                                 const Vector3& scale)
     {

@@ -32,6 +32,7 @@ class PhysicsCollisionShape : public Ref
     friend class PhysicsController;
     friend class PhysicsGhostObject;
     friend class PhysicsRigidBody;
+    friend class PhysicsShapeCache;
     // Tests look at the Bullet shape through it.
     friend struct PhysicsControllerAccess;
 

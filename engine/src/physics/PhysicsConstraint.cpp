@@ -14,7 +14,8 @@
 namespace gameplay
 {
 
-PhysicsConstraint::PhysicsConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b) : _a(a), _b(b), _constraint(nullptr)
+PhysicsConstraint::PhysicsConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+    : _a(a), _b(b), _constraint(nullptr), _inWorld(false)
 {
 }
 

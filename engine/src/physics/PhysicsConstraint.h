@@ -84,6 +84,9 @@ protected:
     btTypedConstraint* _constraint;
 
 private:
+    // Set while the controller's world holds it.
+    bool _inWorld;
+
     PhysicsConstraint(const PhysicsConstraint&) = delete;
     PhysicsConstraint& operator=(const PhysicsConstraint&) = delete;
 };

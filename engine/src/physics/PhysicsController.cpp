@@ -289,6 +289,20 @@ void PhysicsController::finalize()
 // The world first: taking its objects out of the broadphase still tells the ghost-pair callback.
 void PhysicsController::destroyWorld()
 {
+    if (_world)
+    {
+        // Its constraints join bodies it holds; they are in no world from now on.
+        const btCollisionObjectArray& objects = _world->getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+        {
+            PhysicsCollisionObject* object = findCollisionObject(objects[i]);
+            PhysicsRigidBody* body = object ? object->asRigidBody() : nullptr;
+            if (!body)
+                continue;
+            for (PhysicsConstraint* constraint : body->constraints())
+                constraint->_inWorld = false;
+        }
+    }
     _world.reset();
     _ghostPairCallback.reset();
     _solver.reset();
@@ -578,7 +592,13 @@ void PhysicsController::addConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b, 
         b->addConstraint(constraint);
     // A disabled body brings it into the world when it comes back.
     if (_world && bothInWorld(constraint))
-        _world->addConstraint(constraint->_constraint, false);
+        putInWorld(constraint);
+}
+
+void PhysicsController::putInWorld(PhysicsConstraint* constraint)
+{
+    _world->addConstraint(constraint->_constraint, false);
+    constraint->_inWorld = true;
 }
 
 // Only an object in a world has a broadphase handle.
@@ -595,19 +615,16 @@ bool PhysicsController::bothInWorld(const PhysicsConstraint* constraint)
 
 bool PhysicsController::worldHolds(const PhysicsConstraint* constraint) const
 {
-    for (int i = _world->getNumConstraints() - 1; i >= 0; --i)
-    {
-        if (_world->getConstraint(i) == constraint->_constraint)
-            return true;
-    }
-    return false;
+    return _world && constraint->_inWorld;
 }
 
 void PhysicsController::removeConstraint(PhysicsConstraint* constraint)
 {
     // After finalize there is no world to take it out of.
-    if (_world && worldHolds(constraint))
-        _world->removeConstraint(constraint->_constraint);
+    if (!worldHolds(constraint))
+        return;
+    _world->removeConstraint(constraint->_constraint);
+    constraint->_inWorld = false;
 }
 
 bool PhysicsController::checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b)
@@ -706,7 +723,7 @@ void PhysicsController::retireCollisions()
             notify(info, PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, pair, Vector3::zero(),
                    Vector3::zero(), false);
         }
-        it = _collisionStatus.erase(it);
+        it = eraseEntry(it);
     }
 }
 
@@ -767,7 +784,7 @@ void PhysicsController::eraseDestroyedCollisions()
     {
         if (it->second.status & DESTROYED)
         {
-            it = _collisionStatus.erase(it);
+            it = eraseEntry(it);
             continue;
         }
         std::vector<PhysicsCollisionObject::CollisionListener*>& listeners = it->second.listeners;
@@ -776,17 +793,59 @@ void PhysicsController::eraseDestroyedCollisions()
     }
 }
 
-PhysicsController::CollisionInfo& PhysicsController::entryFor(const PhysicsCollisionObject::CollisionPair& pair,
-                                                              bool* created)
+PhysicsController::CollisionStatusMap::iterator
+PhysicsController::entryFor(const PhysicsCollisionObject::CollisionPair& pair, bool* created)
 {
     std::pair<CollisionStatusMap::iterator, bool> entry = _collisionStatus.emplace(pair, CollisionInfo());
     CollisionInfo& info = entry.first->second;
     // A new object at the address of one destroyed in this update starts afresh.
     if (info.status & DESTROYED)
         info = CollisionInfo();
+    if (entry.second)
+    {
+        for (const PhysicsCollisionObject* object : {pair.objectA, pair.objectB})
+        {
+            if (object)
+                _entriesOfObject[object].insert(&*entry.first);
+        }
+    }
     if (created)
         *created = entry.second;
-    return info;
+    return entry.first;
+}
+
+// Takes entry out of key's set, and the set out of the index once it is empty.
+template <class Index, class Key, class Entry>
+static void unindex(Index& index, Key key, Entry* entry)
+{
+    typename Index::iterator found = index.find(key);
+    if (found == index.end())
+        return;
+    found->second.erase(entry);
+    if (found->second.empty())
+        index.erase(found);
+}
+
+PhysicsController::CollisionStatusMap::iterator PhysicsController::eraseEntry(CollisionStatusMap::iterator it)
+{
+    CollisionEntry* entry = &*it;
+    for (const PhysicsCollisionObject* object : {it->first.objectA, it->first.objectB})
+    {
+        if (object)
+            unindex(_entriesOfObject, object, entry);
+    }
+    for (const PhysicsCollisionObject::CollisionListener* listener : it->second.listeners)
+    {
+        if (listener)
+            unindex(_entriesOfListener, listener, entry);
+    }
+    return _collisionStatus.erase(it);
+}
+
+void PhysicsController::addEntryListener(CollisionEntry& entry, PhysicsCollisionObject::CollisionListener* listener)
+{
+    entry.second.listeners.push_back(listener);
+    _entriesOfListener[listener].insert(&entry);
 }
 
 PhysicsCollisionObject* PhysicsController::eventObject(const btCollisionObject* object) const
@@ -812,8 +871,8 @@ void PhysicsController::addContact(const btCollisionObject* bulletA, const btCol
         return;
     const PhysicsCollisionObject::CollisionPair pair(objectA, objectB);
     bool created = false;
-    CollisionInfo& info = entryFor(pair, &created);
-    CollisionStatusMap::iterator entry = _collisionStatus.find(pair);
+    CollisionStatusMap::iterator entry = entryFor(pair, &created);
+    CollisionInfo& info = entry->second;
 
     // Listeners for "any object" join a concrete pair when its entry is made.
     if (created)
@@ -826,7 +885,7 @@ void PhysicsController::addContact(const btCollisionObject* bulletA, const btCol
             for (PhysicsCollisionObject::CollisionListener* listener : any->second.listeners)
             {
                 if (listener)
-                    info.listeners.push_back(listener);
+                    addEntryListener(*entry, listener);
             }
         }
     }
@@ -843,9 +902,9 @@ void PhysicsController::addContact(const btCollisionObject* bulletA, const btCol
 void PhysicsController::registerCollisionListener(PhysicsCollisionObject::CollisionListener* listener,
                                                   PhysicsCollisionObject* objectA, PhysicsCollisionObject* objectB)
 {
-    CollisionInfo& info = entryFor(PhysicsCollisionObject::CollisionPair(objectA, objectB), nullptr);
-    info.listeners.push_back(listener);
-    info.status |= LISTENED;
+    CollisionStatusMap::iterator entry = entryFor(PhysicsCollisionObject::CollisionPair(objectA, objectB), nullptr);
+    addEntryListener(*entry, listener);
+    entry->second.status |= LISTENED;
 }
 
 void PhysicsController::unregisterCollisionListener(PhysicsCollisionObject::CollisionListener* listener,
@@ -859,30 +918,37 @@ void PhysicsController::unregisterCollisionListener(PhysicsCollisionObject::Coll
 
 void PhysicsController::purgeCollisionObject(PhysicsCollisionObject* object)
 {
-    for (CollisionStatusMap::iterator it = _collisionStatus.begin(); it != _collisionStatus.end();)
+    ObjectEntries::iterator found = _entriesOfObject.find(object);
+    if (found == _entriesOfObject.end())
+        return;
+    // Erasing an entry changes the set.
+    const std::vector<CollisionEntry*> entries(found->second.begin(), found->second.end());
+    for (CollisionEntry* entry : entries)
     {
-        if (it->first.objectA != object && it->first.objectB != object)
-        {
-            ++it;
-            continue;
-        }
         if (!_walking)
         {
-            it = _collisionStatus.erase(it);
+            eraseEntry(_collisionStatus.find(entry->first));
             continue;
         }
-        it->second.status |= DESTROYED;
-        std::fill(it->second.listeners.begin(), it->second.listeners.end(), nullptr);
+        entry->second.status |= DESTROYED;
+        for (PhysicsCollisionObject::CollisionListener*& listener : entry->second.listeners)
+        {
+            if (listener)
+                unindex(_entriesOfListener, listener, entry);
+            listener = nullptr;
+        }
         _purged = true;
-        ++it;
     }
 }
 
 void PhysicsController::purgeCollisionListener(PhysicsCollisionObject::CollisionListener* listener)
 {
-    for (CollisionStatusMap::value_type& entry : _collisionStatus)
+    ListenerEntries::iterator found = _entriesOfListener.find(listener);
+    if (found == _entriesOfListener.end())
+        return;
+    for (CollisionEntry* entry : found->second)
     {
-        std::vector<PhysicsCollisionObject::CollisionListener*>& listeners = entry.second.listeners;
+        std::vector<PhysicsCollisionObject::CollisionListener*>& listeners = entry->second.listeners;
         if (_walking)
         {
             std::replace(listeners.begin(), listeners.end(), listener,
@@ -894,6 +960,7 @@ void PhysicsController::purgeCollisionListener(PhysicsCollisionObject::Collision
             listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
         }
     }
+    _entriesOfListener.erase(found);
 }
 
 PhysicsCollisionObject* PhysicsController::findCollisionObject(const btCollisionObject* object) const
@@ -936,7 +1003,7 @@ void PhysicsController::addCollisionObject(PhysicsCollisionObject* object)
     for (PhysicsConstraint* constraint : body->constraints())
     {
         if (bothInWorld(constraint) && !worldHolds(constraint))
-            _world->addConstraint(constraint->_constraint, false);
+            putInWorld(constraint);
     }
     if (btRaycastVehicle* vehicle = body->_vehicle ? body->_vehicle->_vehicle : nullptr)
         _world->addAction(vehicle);
@@ -971,11 +1038,11 @@ void PhysicsController::removeCollisionObject(PhysicsCollisionObject* object, bo
 
     if (!removeListeners)
         return;
-    for (CollisionStatusMap::value_type& entry : _collisionStatus)
-    {
-        if (entry.first.objectA == object || entry.first.objectB == object)
-            entry.second.status |= PENDING_REMOVAL;
-    }
+    ObjectEntries::iterator found = _entriesOfObject.find(object);
+    if (found == _entriesOfObject.end())
+        return;
+    for (CollisionEntry* entry : found->second)
+        entry->second.status |= PENDING_REMOVAL;
 }
 
 // Writes the centre-of-mass offset for a shape centred on center, scaled by scale.
@@ -1166,55 +1233,35 @@ void PhysicsController::releaseShape(PhysicsCollisionShape* shape)
     if (!shape)
         return;
     if (shape->getRefCount() == 1)
-    {
-        std::vector<PhysicsCollisionShape*>::iterator it = std::find(_shapes.begin(), _shapes.end(), shape);
-        if (it != _shapes.end())
-            _shapes.erase(it);
-    }
+        _shapes.remove(shape);
     shape->release();
 }
 
-// The first cached shape of that type that matches; it gains a reference.
-template <typename Match>
-static PhysicsCollisionShape* findShape(const std::vector<PhysicsCollisionShape*>& shapes,
-                                        PhysicsCollisionShape::Type type, Match matches)
+template <class Make>
+PhysicsCollisionShape* PhysicsController::shareShape(const PhysicsShapeCache::Key& key, Make make)
 {
-    for (PhysicsCollisionShape* shape : shapes)
+    PhysicsCollisionShape* shape = _shapes.find(key);
+    if (shape)
     {
-        if (shape->getType() == type && matches(shape))
-        {
-            shape->addRef();
-            return shape;
-        }
+        shape->addRef();
+        return shape;
     }
-    return nullptr;
+    shape = new PhysicsCollisionShape(key.type, make());
+    _shapes.add(shape);
+    return shape;
 }
 
 PhysicsCollisionShape* PhysicsController::createBox(const Vector3& halfExtents)
 {
     const btVector3 half = toBullet(halfExtents);
-    PhysicsCollisionShape* shape = findShape(_shapes, PhysicsCollisionShape::SHAPE_BOX, [&half](PhysicsCollisionShape* s) {
-        const btVector3 cached = static_cast<btBoxShape*>(s->_shape)->getHalfExtentsWithMargin();
-        return cached.x() == half.x() && cached.y() == half.y() && cached.z() == half.z();
-    });
-    if (shape)
-        return shape;
-    shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_BOX, bullet_new<btBoxShape>(half));
-    _shapes.push_back(shape);
-    return shape;
+    return shareShape({PhysicsCollisionShape::SHAPE_BOX, {half.x(), half.y(), half.z()}},
+                      [&half] { return bullet_new<btBoxShape>(half); });
 }
 
 PhysicsCollisionShape* PhysicsController::createSphere(float radius)
 {
-    PhysicsCollisionShape* shape =
-        findShape(_shapes, PhysicsCollisionShape::SHAPE_SPHERE, [radius](PhysicsCollisionShape* s) {
-            return static_cast<btSphereShape*>(s->_shape)->getRadius() == radius;
-        });
-    if (shape)
-        return shape;
-    shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_SPHERE, bullet_new<btSphereShape>(radius));
-    _shapes.push_back(shape);
-    return shape;
+    return shareShape({PhysicsCollisionShape::SHAPE_SPHERE, {radius, 0.0f, 0.0f}},
+                      [radius] { return bullet_new<btSphereShape>(radius); });
 }
 
 PhysicsCollisionShape* PhysicsController::createCapsule(float radius, float height)
@@ -1223,15 +1270,8 @@ PhysicsCollisionShape* PhysicsController::createCapsule(float radius, float heig
     // its caps is a sphere.
     const float r = radius;
     const float h = std::max(height - 2.0f * r, 0.0f);
-    PhysicsCollisionShape* shape = findShape(_shapes, PhysicsCollisionShape::SHAPE_CAPSULE, [r, h](PhysicsCollisionShape* s) {
-        const btCapsuleShape* capsule = static_cast<btCapsuleShape*>(s->_shape);
-        return capsule->getRadius() == r && capsule->getHalfHeight() == 0.5f * h;
-    });
-    if (shape)
-        return shape;
-    shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_CAPSULE, bullet_new<btCapsuleShape>(r, h));
-    _shapes.push_back(shape);
-    return shape;
+    return shareShape({PhysicsCollisionShape::SHAPE_CAPSULE, {r, 0.5f * h, 0.0f}},
+                      [r, h] { return bullet_new<btCapsuleShape>(r, h); });
 }
 
 PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightField* heightfield,
@@ -1277,7 +1317,7 @@ PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightFi
 
     PhysicsCollisionShape* shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_HEIGHTFIELD, bulletShape);
     shape->_shapeData.heightfieldData = data.release();
-    _shapes.push_back(shape);
+    _shapes.add(shape);
     return shape;
 }
 
@@ -1448,7 +1488,7 @@ PhysicsCollisionShape* PhysicsController::createMesh(Bundle::MeshData* data, con
             reinterpret_cast<const btScalar*>(hull->getVertexPointer()), hull->numVertices(), sizeof(btVector3));
         PhysicsCollisionShape* result = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_MESH, shape);
         result->_shapeData.meshData = meshData.release();
-        _shapes.push_back(result);
+        _shapes.add(result);
         return result;
     }
 
@@ -1530,7 +1570,7 @@ PhysicsCollisionShape* PhysicsController::createMesh(Bundle::MeshData* data, con
     PhysicsCollisionShape* result =
         new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_MESH, shape, meshInterface.release());
     result->_shapeData.meshData = meshData.release();
-    _shapes.push_back(result);
+    _shapes.add(result);
     return result;
 }
 

@@ -6,11 +6,14 @@
 #include "math/Vector3.h"
 #include "physics/PhysicsCollisionObject.h"
 #include "physics/PhysicsCollisionShape.h"
+#include "physics/PhysicsShapeCache.h"
 #include "scene/Bundle.h"
 
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class btCollisionObject;
@@ -240,6 +243,12 @@ private:
     };
 
     typedef std::map<PhysicsCollisionObject::CollisionPair, CollisionInfo> CollisionStatusMap;
+    typedef CollisionStatusMap::value_type CollisionEntry;
+    // The entries that name each object and that hold each listener, so that
+    // an object or listener that goes finds its entries without a walk of the table.
+    typedef std::unordered_map<const PhysicsCollisionObject*, std::unordered_set<CollisionEntry*>> ObjectEntries;
+    typedef std::unordered_map<const PhysicsCollisionObject::CollisionListener*, std::unordered_set<CollisionEntry*>>
+        ListenerEntries;
 
     // A contact test's callback; contacts are gathered and told after the test returns.
     class CollisionCallback;
@@ -280,6 +289,9 @@ private:
     // A constraint is in the world while both its bodies are.
     static bool bothInWorld(const PhysicsConstraint* constraint);
     bool worldHolds(const PhysicsConstraint* constraint) const;
+
+    /** Puts the constraint into the world; worldHolds then knows without a search. */
+    void putInWorld(PhysicsConstraint* constraint);
 
     /** False, after logging, when a body's shape takes no constraints (a mesh or a height field). */
     bool checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b);
@@ -334,6 +346,11 @@ private:
     static bool acceptShape(const char* reporter, const Node* node, const char* what,
                             std::initializer_list<float> sizes, const Vector3& offset, const char* instead);
 
+    // The cached shape of that kind and size, which gains a reference, or one
+    // around the new Bullet shape make gives, which the cache then lists.
+    template <class Make>
+    PhysicsCollisionShape* shareShape(const PhysicsShapeCache::Key& key, Make make);
+
     // The shapes of the cache, from final sizes; a capsule's height includes both caps.
     PhysicsCollisionShape* createBox(const Vector3& halfExtents);
     PhysicsCollisionShape* createSphere(float radius);
@@ -374,7 +391,13 @@ private:
     void eraseDestroyedCollisions();
 
     // The entry of a pair, made when missing; created tells whether it was.
-    CollisionInfo& entryFor(const PhysicsCollisionObject::CollisionPair& pair, bool* created);
+    CollisionStatusMap::iterator entryFor(const PhysicsCollisionObject::CollisionPair& pair, bool* created);
+
+    // Erases an entry, and its places in the indexes of objects and listeners; the entry after it.
+    CollisionStatusMap::iterator eraseEntry(CollisionStatusMap::iterator it);
+
+    // Appends a listener to an entry.
+    void addEntryListener(CollisionEntry& entry, PhysicsCollisionObject::CollisionListener* listener);
 
     // A COLLIDING event found by a contact test, told once the test has returned.
     struct Contact
@@ -395,12 +418,14 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> _world;
     std::unique_ptr<btGhostPairCallback> _ghostPairCallback;
     // The shape cache: every live shape, without references of its own.
-    std::vector<PhysicsCollisionShape*> _shapes;
+    PhysicsShapeCache _shapes;
     std::unique_ptr<DebugDrawer> _debugDrawer;
     Listener::EventType _status;
     std::unique_ptr<std::vector<Listener*>> _listeners;
     Vector3 _gravity;
     CollisionStatusMap _collisionStatus;
+    ObjectEntries _entriesOfObject;
+    ListenerEntries _entriesOfListener;
     std::unique_ptr<CollisionCallback> _collisionCallback;
     std::vector<Contact> _contacts;
     // The pair of the entry whose contact test is running; null between tests.

@@ -484,6 +484,91 @@ TEST_F(CollisionListenerTest, ADeletedListenerIsNeverToldAgain)
     }
 }
 
+// Counts what it is told.
+struct EventCounter : public CollisionListener
+{
+    void collisionEvent(EventType type, const CollisionPair&, const Vector3&, const Vector3&) override
+    {
+        ++(type == COLLIDING ? colliding : notColliding);
+    }
+
+    int colliding = 0;
+    int notColliding = 0;
+};
+
+TEST_F(CollisionListenerTest, TwentyThousandListenedObjectsAndListenersGoOneByOne)
+{
+    // Pairs of touching ghosts far apart, each ghost heard by its own
+    // listener and by one shared by all, for any object.
+    const int pairs = 10000;
+    EventCounter shared;
+    std::vector<std::unique_ptr<EventCounter>> own;
+    std::vector<Node*> nodes;
+    for (int k = 0; k < pairs; ++k)
+    {
+        const Vector3 place(static_cast<float>(k % 100) * 10.0f, 20.0f, static_cast<float>(k / 100) * 10.0f);
+        for (float x : {0.0f, 0.5f})
+        {
+            Node* node = boxNode(place + Vector3(x, 0, 0), PhysicsCollisionObject::GHOST_OBJECT);
+            own.emplace_back(new EventCounter());
+            object(node)->addCollisionListener(own.back().get());
+            object(node)->addCollisionListener(&shared);
+            nodes.push_back(node);
+        }
+    }
+    step();
+    // Each pair's entry holds the shared listener twice, once from each ghost.
+    EXPECT_EQ(shared.colliding, 2 * pairs);
+    int wrong = 0;
+    for (const auto& counter : own)
+        wrong += counter->colliding != 1 || counter->notColliding != 0;
+    EXPECT_EQ(wrong, 0);
+
+    // Of every three pairs, the first loses both its own listeners and the
+    // second its second ghost, in turn; then the remaining second ghosts move off.
+    enum Fate
+    {
+        LISTENERS_GONE,
+        GHOST_GONE,
+        KEPT
+    };
+    for (int k = pairs - 1; k >= 0; --k)
+    {
+        if (k % 3 == LISTENERS_GONE)
+        {
+            own[2 * k].reset();
+            own[2 * k + 1].reset();
+        }
+        else if (k % 3 == GHOST_GONE)
+        {
+            nodes[2 * k + 1]->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+        }
+    }
+    int sharedTold = 0;
+    for (int k = 0; k < pairs; ++k)
+    {
+        if (k % 3 == GHOST_GONE)
+            continue;
+        nodes[2 * k + 1]->translateY(5.0f);
+        sharedTold += 2;
+    }
+    step();
+    EXPECT_EQ(shared.notColliding, sharedTold);
+    wrong = 0;
+    for (int k = 0; k < pairs; ++k)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            const EventCounter* counter = own[2 * k + i].get();
+            if (k % 3 == LISTENERS_GONE)
+                wrong += counter != nullptr;
+            else
+                wrong += counter->colliding != 1 || counter->notColliding != (k % 3 == KEPT ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(CollisionListenerTest, DisabledObjectsRaiseNoEventsYetStillAnswerCollidesWith)
 {
     object(a)->addCollisionListener(recorder.get());

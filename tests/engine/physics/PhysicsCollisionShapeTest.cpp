@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -303,6 +304,138 @@ TEST_F(PhysicsCollisionShapeTest, EqualBoxesShareOneCachedShapeUntilTheLastUserG
     EXPECT_EQ(PhysicsControllerAccess::cachedShapeCount(physics), before + 2);
     b->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
     EXPECT_EQ(PhysicsControllerAccess::cachedShapeCount(physics), before + 1);
+}
+
+// A box, sphere or capsule of final sizes, straight from the cache (a capsule's height includes its caps).
+struct SizeRequest
+{
+    PhysicsCollisionShape::Type type;
+    float a;
+    float b;
+    float c;
+};
+
+PhysicsCollisionShape* requestShape(PhysicsController* physics, const SizeRequest& request)
+{
+    switch (request.type)
+    {
+    case PhysicsCollisionShape::SHAPE_BOX:
+        return PhysicsControllerAccess::createBox(physics, Vector3(request.a, request.b, request.c));
+    case PhysicsCollisionShape::SHAPE_SPHERE:
+        return PhysicsControllerAccess::createSphere(physics, request.a);
+    default:
+        return PhysicsControllerAccess::createCapsule(physics, request.a, request.b, Vector3::one());
+    }
+}
+
+TEST_F(PhysicsCollisionShapeTest, ShapesAreSharedByTheSizesBulletReports)
+{
+    const PhysicsCollisionShape::Type BOX = PhysicsCollisionShape::SHAPE_BOX;
+    const PhysicsCollisionShape::Type SPHERE = PhysicsCollisionShape::SHAPE_SPHERE;
+    const PhysicsCollisionShape::Type CAPSULE = PhysicsCollisionShape::SHAPE_CAPSULE;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Bullet keeps a box as its extents less a margin and adds the margin
+    // back when asked: a half extent of 1e-10 comes back as 0.
+    const float lost = 1e-10f;
+    struct Case
+    {
+        const char* name;
+        std::vector<SizeRequest> requests;
+        // For each request, the earlier request whose shape it shares (its own index for a new shape).
+        std::vector<int> owners;
+    } cases[] = {
+        {"equal boxes", {{BOX, 1, 2, 3}, {BOX, 1, 2, 3}}, {0, 0}},
+        {"each size counts", {{BOX, 1, 2, 3}, {BOX, 1, 3, 2}, {BOX, 1, 2, 3.0001f}}, {0, 1, 2}},
+        {"-0 is 0", {{BOX, -0.0f, 1, 1}, {BOX, 0, 1, 1}, {SPHERE, 0, 0, 0}, {SPHERE, -0.0f, 0, 0}}, {0, 0, 2, 2}},
+        // A sphere of radius 1 and a capsule of radius 1 without a middle hold the same sizes.
+        {"kinds never mix", {{SPHERE, 1, 0, 0}, {CAPSULE, 1, 2, 0}, {BOX, 1, 0, 0}, {CAPSULE, 1, 2, 0}},
+         {0, 1, 2, 1}},
+        {"capsules by radius and height", {{CAPSULE, 0.5f, 3, 0}, {CAPSULE, 0.5f, 3, 0}, {CAPSULE, 0.5f, 4, 0}},
+         {0, 0, 2}},
+        {"NaN finds nothing", {{CAPSULE, nan, 2, 0}, {CAPSULE, nan, 2, 0}}, {0, 1}},
+        // Found by what Bullet reports, never by the size asked for; the oldest of equal sizes first.
+        {"rounded sizes", {{BOX, lost, 1, 1}, {BOX, lost, 1, 1}, {BOX, 0, 1, 1}, {BOX, 0, 1, 1}}, {0, 1, 0, 0}},
+    };
+    const size_t before = PhysicsControllerAccess::cachedShapeCount(physics);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<PhysicsCollisionShape*> shapes;
+        size_t made = 0;
+        for (size_t i = 0; i < c.requests.size(); ++i)
+        {
+            shapes.push_back(requestShape(physics, c.requests[i]));
+            ASSERT_TRUE(shapes.back());
+            EXPECT_EQ(shapes.back()->getType(), c.requests[i].type) << "request " << i;
+            EXPECT_EQ(shapes[i], shapes[c.owners[i]]) << "request " << i;
+            made += c.owners[i] == static_cast<int>(i);
+        }
+        EXPECT_EQ(PhysicsControllerAccess::cachedShapeCount(physics), before + made);
+        for (PhysicsCollisionShape* shape : shapes)
+            PhysicsControllerAccess::releaseShape(physics, shape);
+        EXPECT_EQ(PhysicsControllerAccess::cachedShapeCount(physics), before);
+    }
+
+    // When the oldest of equal sizes goes, the next oldest is found.
+    PhysicsCollisionShape* first = requestShape(physics, {BOX, lost, 1, 1});
+    PhysicsCollisionShape* second = requestShape(physics, {BOX, lost, 1, 1});
+    PhysicsControllerAccess::releaseShape(physics, first);
+    PhysicsCollisionShape* found = requestShape(physics, {BOX, 0, 1, 1});
+    EXPECT_EQ(found, second);
+    PhysicsControllerAccess::releaseShape(physics, found);
+    PhysicsControllerAccess::releaseShape(physics, second);
+    EXPECT_EQ(PhysicsControllerAccess::cachedShapeCount(physics), before);
+}
+
+TEST_F(PhysicsCollisionShapeTest, TwentyThousandDistinctBoxesEachKeepTheirOwnSharedShape)
+{
+    const int count = 20000;
+    const size_t before = PhysicsControllerAccess::cachedShapeCount(physics);
+    // Distinct half extents, each asked for twice: once by a first user, once by a second.
+    auto half = [](int i) {
+        return Vector3(1.0f + static_cast<float>(i % 200) * 0.25f, 1.0f + static_cast<float>(i / 200) * 0.25f, 2.0f);
+    };
+    std::vector<PhysicsCollisionShape*> first;
+    std::vector<PhysicsCollisionShape*> second;
+    for (int i = 0; i < count; ++i)
+        first.push_back(PhysicsControllerAccess::createBox(physics, half(i)));
+    for (int i = count - 1; i >= 0; --i)
+        second.push_back(PhysicsControllerAccess::createBox(physics, half(i)));
+    std::reverse(second.begin(), second.end());
+    EXPECT_EQ(PhysicsControllerAccess::cachedShapeCount(physics), before + count);
+    int unshared = 0;
+    for (int i = 0; i < count; ++i)
+        unshared += first[i] != second[i] || first[i]->getRefCount() != 2;
+    EXPECT_EQ(unshared, 0);
+
+    // The first users of the even sizes go, last first, then every second
+    // user of them: the odd sizes stay shared, the even ones are made anew.
+    for (int i = count - 2; i >= 0; i -= 2)
+        PhysicsControllerAccess::releaseShape(physics, first[i]);
+    EXPECT_EQ(PhysicsControllerAccess::cachedShapeCount(physics), before + count);
+    for (int i = 0; i < count; i += 2)
+        PhysicsControllerAccess::releaseShape(physics, second[i]);
+    EXPECT_EQ(PhysicsControllerAccess::cachedShapeCount(physics), before + count / 2);
+    std::vector<PhysicsCollisionShape*> again;
+    int wrong = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        again.push_back(PhysicsControllerAccess::createBox(physics, half(i)));
+        wrong += i % 2 ? again[i] != first[i] || again[i]->getRefCount() != 3 : again[i]->getRefCount() != 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(PhysicsControllerAccess::cachedShapeCount(physics), before + count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (i % 2)
+        {
+            PhysicsControllerAccess::releaseShape(physics, first[i]);
+            PhysicsControllerAccess::releaseShape(physics, second[i]);
+        }
+        PhysicsControllerAccess::releaseShape(physics, again[i]);
+    }
+    EXPECT_EQ(PhysicsControllerAccess::cachedShapeCount(physics), before);
 }
 
 TEST_F(PhysicsCollisionShapeTest, HeightFieldShapesShareTheHeightsAndOffsetHeightZeroToTheOrigin)

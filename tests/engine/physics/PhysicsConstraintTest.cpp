@@ -318,6 +318,50 @@ TEST_F(PhysicsConstraintTest, ConstraintsOutliveTheWorld)
     EXPECT_TRUE(log.errors().empty());
 }
 
+TEST_F(PhysicsConstraintTest, TwentyThousandConstraintsOnOneHubFollowTheirBodiesInAndOutOfTheWorld)
+{
+    // Spokes far apart, each held to one hub by a socket at the spoke.
+    const int spokes = 20000;
+    physics->setGravity(Vector3::zero());
+    PhysicsRigidBody* hub = rigidBody(Vector3::zero(), PhysicsCollisionShape::box(), 0.0f, "hub");
+    std::vector<PhysicsRigidBody*> bodies;
+    for (int i = 0; i < spokes; ++i)
+    {
+        const Vector3 place(static_cast<float>(i % 100) * 10.0f, 10.0f, static_cast<float>(i / 100) * 10.0f);
+        bodies.push_back(rigidBody(place, PhysicsCollisionShape::box(), 1.0f, "spoke"));
+        ASSERT_TRUE(physics->createSocketConstraint(bodies.back(), Vector3::zero(), hub, place));
+    }
+    EXPECT_EQ(worldConstraints(), spokes);
+
+    // Out in the order they were made, back in the other.
+    for (PhysicsRigidBody* body : bodies)
+        body->setEnabled(false);
+    EXPECT_EQ(worldConstraints(), 0);
+    for (int i = spokes - 1; i >= 0; --i)
+        bodies[i]->setEnabled(true);
+    EXPECT_EQ(worldConstraints(), spokes);
+
+    // A new world holds none of them until the bodies enter it again.
+    physics->finalize();
+    physics->initialize();
+    EXPECT_EQ(worldConstraints(), 0);
+    for (PhysicsRigidBody* body : bodies)
+    {
+        body->setEnabled(false);
+        body->setEnabled(true);
+    }
+    EXPECT_EQ(worldConstraints(), 0);
+    hub->setEnabled(false);
+    hub->setEnabled(true);
+    EXPECT_EQ(worldConstraints(), spokes);
+
+    // The spokes go first to last, then the hub.
+    for (PhysicsRigidBody* body : bodies)
+        body->getNode()->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+    EXPECT_EQ(worldConstraints(), 0);
+    hub->getNode()->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+}
+
 // The placement of b in the frame of a: where b's origin lies and how b is turned.
 struct RelativePose
 {
