@@ -109,14 +109,14 @@ bool cloneTopNodes(Scene* scene)
 void addBundleShapes(std::vector<Shape>& shapes)
 {
     const char* reader = "scene bundles";
-    shapes.push_back({reader, "top-level nodes", "nodes", 6000, Needs::GL, [](unsigned int n, const Folder& folder) {
+    shapes.push_back({reader, "top-level nodes", "nodes", 2000, Needs::GL, [](unsigned int n, const Folder& folder) {
                           return bundleLoad(folder, test::manyParentsBundle(n, 0), id("p", n - 1));
                       }});
-    shapes.push_back({reader, "children of one parent", "children", 6000, Needs::GL,
+    shapes.push_back({reader, "children of one parent", "children", 2000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           return bundleLoad(folder, test::manyParentsBundle(1, n), "c0_" + std::to_string(n - 1));
                       }});
-    shapes.push_back({reader, "top-level nodes with a child each", "parents", 3000, Needs::GL,
+    shapes.push_back({reader, "top-level nodes with a child each", "parents", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           return bundleLoad(folder, test::manyParentsBundle(n, 1), "c" + std::to_string(n - 1) + "_0");
                       }});
@@ -143,7 +143,7 @@ void addBundleShapes(std::vector<Shape>& shapes)
                               nodes.push_back(plain(id("t", i), {plain(id("a", i))}));
                           return bundleLoad(folder, sceneOf(w, nodes), id("a", n - 1));
                       }});
-    shapes.push_back({reader, "top-level records repeating the ids of one parent's children", "children", 2000,
+    shapes.push_back({reader, "top-level records repeating the ids of one parent's children", "children", 1000,
                       Needs::GL, [](unsigned int n, const Folder& folder) {
                           BundleWriter w;
                           std::vector<BundleWriter::Node> children;
@@ -165,7 +165,7 @@ void addBundleShapes(std::vector<Shape>& shapes)
                               nodes.push_back(plain(id("r", i), {plain("X")}));
                           return bundleLoad(folder, sceneOf(w, nodes), id("c", n - 1));
                       }});
-    shapes.push_back({reader, "models naming one mesh", "models", 3000, Needs::GL, [](unsigned int n, const Folder& folder) {
+    shapes.push_back({reader, "models naming one mesh", "models", 1000, Needs::GL, [](unsigned int n, const Folder& folder) {
                           return bundleLoad(folder, test::instancedMeshBundle(n, 1000), id("n", n - 1));
                       }});
     shapes.push_back({reader, "parts of one mesh", "parts", 10000, Needs::GL, [](unsigned int n, const Folder& folder) {
@@ -193,6 +193,27 @@ void addBundleShapes(std::vector<Shape>& shapes)
                           BundleWriter::Node skinned = plain("skinned");
                           skinned.model = skinnedModel(joints);
                           return bundleLoad(folder, sceneOf(w, {root, skinned}), "skinned");
+                      }});
+    shapes.push_back({reader, "skins sharing one skeleton of eight joints", "skins", 1000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          BundleWriter w;
+                          w.addMesh("m", smallMesh());
+                          BundleWriter::Node root = plain("r");
+                          root.type = BundleWriter::JOINT;
+                          std::vector<std::string> joints = {"r"};
+                          for (unsigned int j = 0; j < 7; ++j)
+                          {
+                              root.children.push_back(plain(id("j", j)));
+                              root.children.back().type = BundleWriter::JOINT;
+                              joints.push_back(id("j", j));
+                          }
+                          std::vector<BundleWriter::Node> nodes = {root};
+                          for (unsigned int i = 0; i < n; ++i)
+                          {
+                              nodes.push_back(plain(id("n", i)));
+                              nodes.back().model = skinnedModel(joints);
+                          }
+                          return bundleLoad(folder, sceneOf(w, nodes), id("n", n - 1));
                       }});
     // As many skins as a fifth of the joints, each naming eight of them.
     shapes.push_back({reader, "skins over one large tree of joints", "skins", 500, Needs::GL,

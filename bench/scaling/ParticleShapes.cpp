@@ -57,7 +57,7 @@ Load particleLoad(const Folder& folder, const std::string& text)
 void addParticleShapes(std::vector<Shape>& shapes)
 {
     const char* reader = "particles";
-    shapes.push_back({reader, "particles of one emitter", "particles", 100000, Needs::GL,
+    shapes.push_back({reader, "particles of one emitter", "particles", 20000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           return particleLoad(folder, particleFile(writeSheet(folder, 16), n, 4));
                       }});

@@ -45,14 +45,23 @@ std::string entry(const std::string& nodeId, const std::string& body)
     return "    node " + nodeId + "\n    {\n" + body + "    }\n";
 }
 
-// count collision objects "c<i>", boxes of one size or each of its own.
+// count collision objects "c<i>", boxes of one size or each of its own (all under 2 units).
 std::string boxes(unsigned int count, bool sizes)
 {
     std::string text;
     for (unsigned int i = 0; i < count; ++i)
         text += "collisionObject " + id("c", i) + "\n{\n    type = RIGID_BODY\n    shape = BOX\n    extents = " +
-                (sizes ? std::to_string(1 + i) : std::string("1")) + ", 1, 1\n    mass = 1\n}\n";
+                (sizes ? "1." + std::to_string(100000 + i) : std::string("1")) + ", 1, 1\n    mass = 1\n}\n";
     return text;
+}
+
+// Places scattered over a square 3 units apart, none touching another: Bullet's tree of bounds
+// stays balanced, as it does not for bodies added in order along a line.
+std::string place(unsigned int i, unsigned int count)
+{
+    const unsigned int side = static_cast<unsigned int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const unsigned int cell = static_cast<unsigned int>((uint64_t(i) * 7919u) % (uint64_t(side) * side));
+    return std::to_string(cell % side * 3) + ", 0, " + std::to_string(cell / side * 3);
 }
 
 Load boxesScene(unsigned int n, const Folder& folder, bool sizes)
@@ -61,8 +70,8 @@ Load boxesScene(unsigned int n, const Folder& folder, bool sizes)
     const std::string physicsPath = folder.write("boxes.physics", physics);
     std::string text = "scene boxes\n{\n";
     for (unsigned int i = 0; i < n; ++i)
-        text += entry(id("n", i), "        translate = " + std::to_string(i * 3) + ", 0, 0\n        collisionObject = " +
-                                      physicsPath + "#" + id("c", i) + "\n");
+        text += entry(id("n", i), "        translate = " + place(i, n) + "\n        collisionObject = " + physicsPath +
+                                      "#" + id("c", i) + "\n");
     return physicsScene(folder, text + "}\n", physics.size(), id("n", n - 1));
 }
 
@@ -79,12 +88,12 @@ std::string hullBundle(unsigned int triangles, unsigned int count)
         const unsigned int t = i / 3;
         const unsigned int corner = i % 3;
         mesh.parts.front().indices.push_back(i);
-        mesh.vertices[i * 3] = static_cast<float>(t % 100 * 2 + (corner == 1 ? 1 : 0));
+        mesh.vertices[i * 3] = static_cast<float>(t % 100 * 2 + (corner == 1 ? 1 : 0)) * 0.01f;
         mesh.vertices[i * 3 + 1] = 0.0f;
-        mesh.vertices[i * 3 + 2] = static_cast<float>(t / 100 * 2 + (corner == 2 ? 1 : 0));
+        mesh.vertices[i * 3 + 2] = static_cast<float>(t / 100 * 2 + (corner == 2 ? 1 : 0)) * 0.01f;
     }
-    mesh.boundsMax[0] = 200;
-    mesh.boundsMax[2] = static_cast<float>(triangles / 100 * 2 + 2);
+    mesh.boundsMax[0] = 2;
+    mesh.boundsMax[2] = static_cast<float>(triangles / 100 * 2 + 2) * 0.01f;
     mesh.sphereRadius = mesh.boundsMax[0] + mesh.boundsMax[2];
     w.addMesh("m", mesh);
     std::vector<BundleWriter::Node> nodes(1);
@@ -118,7 +127,8 @@ void addPhysicsShapes(std::vector<Shape>& shapes)
                           const std::string physicsPath = folder.write("mesh.physics", MESH_OBJECT);
                           std::string text = "scene hulls\n{\n    path = " + bundlePath + "\n";
                           for (unsigned int i = 0; i < n; ++i)
-                              text += entry(id("n", i), "        rigidBodyModel = hull\n        collisionObject = " +
+                              text += entry(id("n", i), "        translate = " + place(i, n) +
+                                                            "\n        rigidBodyModel = hull\n        collisionObject = " +
                                                             physicsPath + "#mesh\n");
                           return physicsScene(folder, text + "}\n", bundle.size(), id("n", n - 1));
                       }});
@@ -163,8 +173,8 @@ void addPhysicsShapes(std::vector<Shape>& shapes)
                           const std::string physicsPath = folder.write("ball.physics", physics);
                           std::string text = "scene chain\n{\n";
                           for (unsigned int i = 0; i <= n; ++i)
-                              text += entry(id("n", i), "        translate = " + std::to_string(i) +
-                                                            ", 0, 0\n        collisionObject = " + physicsPath + "#ball\n");
+                              text += entry(id("n", i), "        translate = " + place(i, n + 1) +
+                                                            "\n        collisionObject = " + physicsPath + "#ball\n");
                           text += "    physics\n    {\n";
                           for (unsigned int i = 0; i < n; ++i)
                               text += "        constraint " + id("k", i) + "\n        {\n            type = SOCKET\n"

@@ -90,10 +90,10 @@ void addPropertyShapes(std::vector<Shape>& shapes)
                           });
                       }});
     // Nesting stops at 256 levels: the depth grows from 30 to 240, over as many chains each time.
-    shapes.push_back({reader, "nested namespaces (200 chains)", "levels", 30, Needs::NOTHING,
+    shapes.push_back({reader, "nested namespaces (100 chains)", "levels", 30, Needs::NOTHING,
                       [](unsigned int n, const Folder& folder) {
                           std::string text;
-                          for (unsigned int c = 0; c < 200; ++c)
+                          for (unsigned int c = 0; c < 100; ++c)
                           {
                               for (unsigned int d = 0; d < n; ++d)
                                   text += "level " + id("l", d) + "\n{\n    key = value\n";
@@ -121,7 +121,7 @@ void addPropertyShapes(std::vector<Shape>& shapes)
                               return last && last->exists("inherited");
                           });
                       }});
-    shapes.push_back({reader, "namespaces inheriting one base", "namespaces", 4000, Needs::NOTHING,
+    shapes.push_back({reader, "namespaces inheriting one base", "namespaces", 2000, Needs::NOTHING,
                       [](unsigned int n, const Folder& folder) {
                           std::string text = "space base\n{\n";
                           for (unsigned int k = 0; k < 8; ++k)
@@ -177,15 +177,15 @@ void addPropertyShapes(std::vector<Shape>& shapes)
                           });
                       }});
     // Lines are read up to 2,047 characters: values grow from 200 to 1,600, over as many keys.
-    shapes.push_back({reader, "long values (2,000 keys)", "characters", 200, Needs::NOTHING,
+    shapes.push_back({reader, "long values (10,000 keys)", "characters", 200, Needs::NOTHING,
                       [](unsigned int n, const Folder& folder) {
                           std::string text = "space long\n{\n";
-                          for (unsigned int i = 0; i < 2000; ++i)
+                          for (unsigned int i = 0; i < 10000; ++i)
                               text += "    " + id("k", i) + " = " + std::string(n, static_cast<char>('a' + i % 26)) + "\n";
                           text += "}\n";
                           return readFile(folder, text, [](Properties* root) {
                               Properties* space = child(root, "long");
-                              return space && space->getString("k1999");
+                              return space && space->getString("k9999");
                           });
                       }});
     shapes.push_back({reader, "long names (2,000 namespaces)", "characters", 200, Needs::NOTHING,

@@ -71,13 +71,13 @@ std::string animationFile()
 void addSceneFileShapes(std::vector<Shape>& shapes)
 {
     const char* reader = "scene files";
-    shapes.push_back({reader, "top-level node entries", "entries", 4000, Needs::GL, [](unsigned int n, const Folder& folder) {
+    shapes.push_back({reader, "top-level node entries", "entries", 1000, Needs::GL, [](unsigned int n, const Folder& folder) {
                           std::string text = "scene big\n{\n";
                           for (unsigned int i = 0; i < n; ++i)
                               text += entry(id("n", i));
                           return sceneFileLoad(folder, text + "}\n", 0, id("n", n - 1));
                       }});
-    shapes.push_back({reader, "child entries of one node entry", "entries", 4000, Needs::GL,
+    shapes.push_back({reader, "child entries of one node entry", "entries", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           std::string body;
                           for (unsigned int i = 0; i < n; ++i)
@@ -97,7 +97,7 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
                           }
                           return sceneFileLoad(folder, text + "}\n", 0, "c99_" + std::to_string(n - 1));
                       }});
-    shapes.push_back({reader, "top-level entries naming the ids of one entry's children", "entries", 2000, Needs::GL,
+    shapes.push_back({reader, "top-level entries naming the ids of one entry's children", "entries", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           std::string body;
                           for (unsigned int i = 0; i < n; ++i)
@@ -106,6 +106,25 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
                           for (unsigned int i = 0; i < n; ++i)
                               text += entry(id("a", i), "        translate = 1, 0, 0\n");
                           return sceneFileLoad(folder, text + "}\n", 0, id("a", n - 1));
+                      }});
+    shapes.push_back({reader, "child entries of one entry naming the ids of earlier top-level entries", "entries", 1000,
+                      Needs::GL, [](unsigned int n, const Folder& folder) {
+                          std::string text = "scene big\n{\n";
+                          std::string body;
+                          for (unsigned int i = 0; i < n; ++i)
+                          {
+                              text += entry(id("a", i), "        translate = 1, 0, 0\n");
+                              body += "    " + entry(id("a", i));
+                          }
+                          text += entry("parent", body);
+                          return sceneFileLoad(folder, text + "}\n", 0, id("a", n - 1));
+                      }});
+    shapes.push_back({reader, "top-level entries each with a child entry of one id", "entries", 1000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("p", i), "    " + entry("c", "            translate = 1, 0, 0\n"));
+                          return sceneFileLoad(folder, text + "}\n", 0, "c");
                       }});
     shapes.push_back({reader, "urls into one bundle", "urls", 500, Needs::GL, [](unsigned int n, const Folder& folder) {
                           const std::string bundle = plainNodes(ids("n", n));
@@ -167,7 +186,7 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
                               text += entry(id("e", i), "        url = " + id("g", i) + "_*\n");
                           return sceneFileLoad(folder, text + "}\n", bundle.size(), id("e", n - 1) + "x");
                       }});
-    shapes.push_back({reader, "entries naming nodes of the main scene", "entries", 3000, Needs::GL,
+    shapes.push_back({reader, "entries naming nodes of the main scene", "entries", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           const std::string bundle = plainNodes(ids("n", n));
                           const std::string path = folder.write("main.gpb", bundle);
@@ -200,7 +219,7 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
                           body += "        }\n";
                           return sceneFileLoad(folder, "scene big\n{\n" + entry("tagged", body) + "}\n", 0, "tagged");
                       }});
-    shapes.push_back({reader, "entries with an inline light each", "entries", 2000, Needs::GL,
+    shapes.push_back({reader, "entries with an inline light each", "entries", 500, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           std::string text = "scene big\n{\n";
                           for (unsigned int i = 0; i < n; ++i)

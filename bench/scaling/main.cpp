@@ -9,7 +9,11 @@
 // machine): the best of a few loads, each load including the walks of its
 // shape and the freeing of all it made.
 //
-//     gameplay_scaling [--filter text] [--limit seconds] [--memory MB] [--list]
+// Times of loads whose memory outgrows the processor's caches grow faster
+// than their work, more so on a machine busy with other work. With
+// --instructions each size runs under callgrind instead and the ratio is
+// that of the instructions of one load after a first one: the work alone,
+// the same on every run and every machine.
 
 #include "app/Game.h"
 #include "core/FileSystem.h"
@@ -33,7 +37,13 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define GAMEPLAY_SCALING_CALLGRIND 1
+#endif
+
 #include <climits>
+#include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
@@ -71,6 +81,14 @@ struct Options
     long memoryMB = 4000;
     // Multiplies every shape's sizes.
     double scale = 1;
+    // When not 0, the first shape chosen runs at this size in this process alone.
+    unsigned long size = 0;
+    // Each size under callgrind, counting the instructions of one load after a first.
+    bool instructions = false;
+    // With size: where the reports go (a size's process under callgrind), and whether one load
+    // after a first is all that runs, its instructions counted.
+    int reportFd = -1;
+    bool countOneLoad = false;
     bool list = false;
 };
 
@@ -144,15 +162,11 @@ void countMessage(Logger::Level level, const char* message)
     std::snprintf(childReport->note + used, sizeof(childReport->note) - used, "%s", message);
 }
 
-void send(int fd, const Report& report)
-{
-    if (::write(fd, &report, sizeof(report)) != static_cast<ssize_t>(sizeof(report)))
-        _exit(3);
-}
-
-// The process of one size: sets up what the shape needs, makes its files, then
-// loads them until the time taken says enough, reporting after each load.
-[[noreturn]] void runSize(const Shape& shape, unsigned int n, const std::string& folder, int fd)
+// Sets up what the shape needs, makes its files of size n, then loads them until the time taken says
+// enough, handing send the report once the files are made and after each load. Once the process has
+// set up GL or a game, it is left for the process's end to take down.
+Report timeLoads(const Shape& shape, unsigned int n, const std::string& folder, bool countOneLoad,
+                 const std::function<void(const Report&)>& send)
 {
     // Freed memory stays with the process, so a load after the first takes no page faults: the warm times
     // are the reader's, the first load's include the faults.
@@ -173,8 +187,8 @@ void send(int fd, const Report& report)
         {
             report.failed = 1;
             std::snprintf(report.note, sizeof(report.note), "no GL context: %s", gl->error().c_str());
-            send(fd, report);
-            _exit(0);
+            send(report);
+            return report;
         }
         FileSystem::setResourcePath(GAMEPLAY_BENCH_RESOURCE_DIR);
         RenderState::createDefaultStateBlock();
@@ -190,13 +204,20 @@ void send(int fd, const Report& report)
     report.note[0] = '\0';
     noteComplete = false;
     loggedErrors = 0;
-    send(fd, report);
+    send(report);
 
+    // Under callgrind, which counts only between the two toggles, the first load makes what a process
+    // makes once (shaders, caches) and the second is counted.
+    const bool warm = !countOneLoad || load.run();
+#ifdef GAMEPLAY_SCALING_CALLGRIND
+    if (countOneLoad)
+        CALLGRIND_TOGGLE_COLLECT;
+#endif
     double total = 0;
     for (;;)
     {
         const double start = cpuMs();
-        const bool ok = load.run();
+        const bool ok = warm && load.run();
         const double ms = cpuMs() - start;
         total += ms;
         if (report.runs == 0)
@@ -207,13 +228,68 @@ void send(int fd, const Report& report)
         report.peakKB = peakKB();
         if (!ok)
             report.failed = 1;
-        send(fd, report);
-        if (!ok || report.runs >= 30 || (report.runs >= 3 && total >= 300) || total >= 2000)
+#ifdef GAMEPLAY_SCALING_CALLGRIND
+        if (countOneLoad)
+            CALLGRIND_TOGGLE_COLLECT;
+#endif
+        send(report);
+        if (!ok || countOneLoad || report.runs >= 30 || (report.runs >= 3 && total >= 300) || total >= 2000)
             break;
     }
     if (load.release)
         load.release();
+    gl.release();
+    game.release();
+    return report;
+}
+
+void sendTo(int fd, const Report& report)
+{
+    if (::write(fd, &report, sizeof(report)) != static_cast<ssize_t>(sizeof(report)))
+        _exit(3);
+}
+
+// The process of one size, reporting through fd.
+[[noreturn]] void runSize(const Shape& shape, unsigned int n, const std::string& folder, int fd)
+{
+    timeLoads(shape, n, folder, false, [fd](const Report& report) { sendTo(fd, report); });
     _exit(0);
+}
+
+// The process of one size under callgrind: this program again, at that size alone, reporting
+// through fd (which exec keeps open), its counts in the folder.
+[[noreturn]] void runSizeCounted(const Shape& shape, unsigned int n, const std::string& folder, int fd)
+{
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0)
+        _exit(4);
+    self[length] = '\0';
+    const std::string out = "--callgrind-out-file=" + folder + "callgrind.out";
+    const std::string name = shape.reader + ": " + shape.name;
+    const std::string size = std::to_string(n);
+    const std::string fdText = std::to_string(fd);
+    const char* args[] = {"valgrind", "--tool=callgrind", "--collect-atstart=no", out.c_str(), self, "--filter",
+                          name.c_str(), "--size", size.c_str(), "--report-fd", fdText.c_str(), "--count-one-load",
+                          nullptr};
+    execvp("valgrind", const_cast<char* const*>(args));
+    _exit(5);
+}
+
+// The instructions callgrind counted, from its "totals:" (or "summary:") line; -1 without one.
+double countedInstructions(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+            return std::atof(line.c_str() + line.find(':') + 1);
+    }
+    return -1;
 }
 
 long residentMB(pid_t pid)
@@ -247,6 +323,8 @@ Outcome measure(const Shape& shape, unsigned int n, const Options& options)
     if (pid == 0)
     {
         close(pipeFds[0]);
+        if (options.instructions)
+            runSizeCounted(shape, n, folder, pipeFds[1]);
         runSize(shape, n, folder, pipeFds[1]);
     }
     close(pipeFds[1]);
@@ -278,7 +356,8 @@ Outcome measure(const Shape& shape, unsigned int n, const Options& options)
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         outcome.rssMB = std::max(outcome.rssMB, residentMB(pid));
-        if (ready && seconds > options.limitSeconds)
+        // Making the files counts too until they are made: a maker may load (a walk's scene).
+        if (seconds > options.limitSeconds)
             outcome.timedOut = true;
         if (outcome.rssMB > options.memoryMB)
             outcome.memoryOut = true;
@@ -294,6 +373,12 @@ Outcome measure(const Shape& shape, unsigned int n, const Options& options)
     waitpid(pid, &status, 0);
     if (!outcome.timedOut && !outcome.memoryOut && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
         outcome.crashed = true;
+    if (options.instructions && outcome.received && !outcome.crashed && !outcome.timedOut && !outcome.memoryOut)
+    {
+        // The "time" of an instruction count is the count.
+        outcome.report.bestMs = outcome.report.firstMs = countedInstructions(folder + "callgrind.out");
+        outcome.crashed = outcome.report.bestMs < 0;
+    }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return outcome;
@@ -398,14 +483,18 @@ Row measureShape(Shape shape, const Options& options)
         }
     }
 
-    auto timeOf = [](const Outcome& o) {
-        return o.received && !o.timedOut && !o.memoryOut ? msText(o.report.bestMs) : std::string("-");
+    const bool counted = options.instructions;
+    auto timeOf = [counted](const Outcome& o) {
+        if (!o.received || o.timedOut || o.memoryOut)
+            return std::string("-");
+        return counted ? msText(o.report.bestMs / 1e6) : msText(o.report.bestMs);
     };
+    const bool firstAndPeak = big.received && !counted;
     std::string row = "| " + shape.reader + " | " + shape.name + " | " + thousands(shape.small) + " / " +
                       thousands(large) + " " + shape.unit + " | " + bytesText(small.report.bytes) + " / " +
                       bytesText(big.report.bytes) + " | " + timeOf(small) + " / " + timeOf(big) + " | " + ratio +
-                      " | " + (big.received ? msText(big.report.firstMs) : std::string("-")) + " | " +
-                      (big.received ? std::to_string(big.report.peakKB / 1024) : std::string("-")) + " |";
+                      " | " + (firstAndPeak ? msText(big.report.firstMs) : std::string("-")) + " | " +
+                      (firstAndPeak ? std::to_string(big.report.peakKB / 1024) : std::string("-")) + " |";
     // A valid file logs nothing: say what was logged.
     const Outcome& logged = big.report.errors > 0 ? big : small;
     if (logged.report.errors > 0)
@@ -429,18 +518,38 @@ bool parse(int argc, char** argv, Options& options)
             options.memoryMB = std::atol(argv[++i]);
         else if (arg == "--scale" && hasValue)
             options.scale = std::atof(argv[++i]);
+        else if (arg == "--size" && hasValue)
+            options.size = std::strtoul(argv[++i], nullptr, 10);
+        else if (arg == "--instructions")
+            options.instructions = true;
+        else if (arg == "--report-fd" && hasValue)
+            options.reportFd = std::atoi(argv[++i]);
+        else if (arg == "--count-one-load")
+            options.countOneLoad = true;
         else if (arg == "--list")
             options.list = true;
         else
         {
             std::fprintf(stderr,
-                         "usage: %s [--filter text] [--limit seconds (60)] [--memory MB (4000)] [--scale factor (1)] [--list]\n"
-                         "  --filter runs the shapes whose \"reader: shape\" contains the text\n"
-                         "  --scale multiplies every shape's two sizes\n",
+                         "usage: %s [--filter text] [--limit seconds (60)] [--memory MB (4000)] [--scale factor (1)]\n"
+                         "          [--instructions] [--size n] [--list]\n"
+                         "  --filter runs the shapes whose \"reader: shape\" contains the text (or is it)\n"
+                         "  --scale multiplies every shape's two sizes\n"
+                         "  --instructions runs each size under valgrind's callgrind and compares the\n"
+                         "         instructions of one load after a first (the limit then counts callgrind's time)\n"
+                         "  --size runs the first shape the filter picks at that size in this process, without\n"
+                         "         limits (for a profiler or a debugger)\n",
                          argv[0]);
             return false;
         }
     }
+#ifndef GAMEPLAY_SCALING_CALLGRIND
+    if (options.instructions || options.countOneLoad)
+    {
+        std::fprintf(stderr, "%s: built without valgrind/callgrind.h, so it cannot count instructions\n", argv[0]);
+        return false;
+    }
+#endif
     return options.limitSeconds > 0 && options.memoryMB > 0 && options.scale > 0;
 }
 
@@ -469,10 +578,17 @@ int main(int argc, char** argv)
     addFontShapes(shapes);
     addAgentShapes(shapes);
 
+    // A filter that is a shape's whole name picks that shape alone.
     std::vector<const Shape*> chosen;
     for (const Shape& shape : shapes)
     {
-        if ((shape.reader + ": " + shape.name).find(options.filter) != std::string::npos)
+        const std::string name = shape.reader + ": " + shape.name;
+        if (name == options.filter)
+        {
+            chosen.assign(1, &shape);
+            break;
+        }
+        if (name.find(options.filter) != std::string::npos)
             chosen.push_back(&shape);
     }
     if (options.list)
@@ -483,8 +599,32 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::printf("| reader | shape | sizes | bytes | CPU ms | ratio | first load of the large (ms) | peak of the "
-                "large (MB) |\n|---|---|---|---|---|---|---|---|\n");
+    if (options.size > 0)
+    {
+        if (chosen.empty())
+            return 2;
+        const Shape& shape = *chosen.front();
+        std::string folder = (std::filesystem::temp_directory_path() / "gameplay-scaling-XXXXXX").string();
+        if (!mkdtemp(folder.data()))
+            return 2;
+        const int fd = options.reportFd;
+        const Report report = timeLoads(shape, static_cast<unsigned int>(options.size), folder + "/",
+                                        options.countOneLoad, [fd](const Report& sent) {
+                                            if (fd >= 0)
+                                                sendTo(fd, sent);
+                                        });
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::printf("%s: %s: %lu %s, %s: first %s ms, best %s ms of %d loads%s%s\n", shape.reader.c_str(),
+                    shape.name.c_str(), options.size, shape.unit.c_str(), bytesText(report.bytes).c_str(),
+                    msText(report.firstMs).c_str(), msText(report.bestMs).c_str(), report.runs,
+                    report.failed ? ", failed: " : "", report.failed ? report.note : "");
+        return report.failed ? 1 : 0;
+    }
+
+    std::printf("| reader | shape | sizes | bytes | %s | ratio | first load of the large (ms) | peak of the "
+                "large (MB) |\n|---|---|---|---|---|---|---|---|\n",
+                options.instructions ? "instructions of a load (millions)" : "CPU ms");
     std::vector<Row> rows;
     for (const Shape* shape : chosen)
         rows.push_back(measureShape(*shape, options));
