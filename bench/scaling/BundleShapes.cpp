@@ -192,7 +192,7 @@ void addBundleShapes(std::vector<Shape>& shapes)
                           }
                           BundleWriter::Node skinned = plain("skinned");
                           skinned.model = skinnedModel(joints);
-                          return bundleLoad(folder, sceneOf(w, {root, skinned}), "skinned");
+                          return bundleLoad(folder, sceneOf(w, {root, skinned}), "skinned", false);
                       }});
     shapes.push_back({reader, "skins sharing one skeleton of eight joints", "skins", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
@@ -213,12 +213,12 @@ void addBundleShapes(std::vector<Shape>& shapes)
                               nodes.push_back(plain(id("n", i)));
                               nodes.back().model = skinnedModel(joints);
                           }
-                          return bundleLoad(folder, sceneOf(w, nodes), id("n", n - 1));
+                          return bundleLoad(folder, sceneOf(w, nodes), id("n", n - 1), false);
                       }});
     // As many skins as a fifth of the joints, each naming eight of them.
     shapes.push_back({reader, "skins over one large tree of joints", "skins", 500, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
-                          return bundleLoad(folder, test::skinnedTreeBundle(50, n / 10, n, 8), id("n", n - 1));
+                          return bundleLoad(folder, test::skinnedTreeBundle(50, n / 10, n, 8), id("n", n - 1), false);
                       }});
     shapes.push_back({reader, "skins over one large tree of joints, walked", "skins", 500, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
@@ -227,13 +227,13 @@ void addBundleShapes(std::vector<Shape>& shapes)
                       }});
     shapes.push_back({reader, "skins on one long chain of joint records", "joints and skins", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
-                          return bundleLoad(folder, test::jointChainBundle(n, n), id("n", n - 1));
+                          return bundleLoad(folder, test::jointChainBundle(n, n), id("n", n - 1), false);
                       }});
     // The levels grow from 3 to 24 over 200 copies of the rig: a walk that enters a skeleton once per
     // path to it meets 2^levels nodes a copy.
     shapes.push_back({reader, "nested shared skeletons (200 rigs)", "levels", 3, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
-                          return bundleLoad(folder, sharedSkeletonsBundle(200, n), "t199");
+                          return bundleLoad(folder, sharedSkeletonsBundle(200, n), "t199", false);
                       }});
     shapes.push_back({reader, "nested shared skeletons (200 rigs), walked", "levels", 3, Needs::GL,
                       [](unsigned int n, const Folder& folder) {

@@ -19,17 +19,19 @@ namespace
 
 const float AMBIENT[3] = {0, 0, 0};
 
-// The load of a scene file (with its other files' bytes), walked as walkScene does.
-Load sceneFileLoad(const Folder& folder, const std::string& text, uint64_t otherBytes, const std::string& lastId)
+// The load of a scene file (with its other files' bytes), walked as walkScene does; without walk,
+// only the top-level node lastId is looked for.
+Load sceneFileLoad(const Folder& folder, const std::string& text, uint64_t otherBytes, const std::string& lastId,
+                   bool walk = true)
 {
     const std::string path = folder.write("shape.scene", text);
     Load load;
     load.bytes = text.size() + otherBytes;
-    load.run = [path, lastId] {
+    load.run = [path, lastId, walk] {
         Scene* scene = Scene::load(path.c_str());
         if (!scene)
             return false;
-        const bool walked = walkScene(scene, lastId);
+        const bool walked = walk ? walkScene(scene, lastId) : scene->findNode(lastId.c_str(), false) != nullptr;
         scene->release();
         return walked;
     };
@@ -247,7 +249,7 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
                           return sceneFileLoad(folder,
                                                "scene rig\n{\n    path = " + path + "\n" +
                                                    entry("t199", "        translate = 1, 0, 0\n") + "}\n",
-                                               bundle.size(), "t199");
+                                               bundle.size(), "t199", false);
                       }});
 }
 

@@ -53,16 +53,16 @@ bool walkScene(Scene* scene, const std::string& lastId)
            counter.count >= nodes.size();
 }
 
-Load bundleLoad(const Folder& folder, const std::string& bytes, const std::string& lastId)
+Load bundleLoad(const Folder& folder, const std::string& bytes, const std::string& lastId, bool walk)
 {
     const std::string path = folder.write("shape.gpb", bytes);
     Load load;
     load.bytes = bytes.size();
-    load.run = [path, lastId] {
+    load.run = [path, lastId, walk] {
         Scene* scene = loadBundleScene(path);
         if (!scene)
             return false;
-        const bool walked = walkScene(scene, lastId);
+        const bool walked = walk ? walkScene(scene, lastId) : scene->findNode(lastId.c_str(), false) != nullptr;
         scene->release();
         return walked;
     };

@@ -28,8 +28,11 @@ Scene* loadBundleScene(const std::string& path);
  */
 bool walkScene(Scene* scene, const std::string& lastId);
 
-/** Writes the bundle and returns the load of its first scene followed by walkScene with lastId. */
-Load bundleLoad(const Folder& folder, const std::string& bytes, const std::string& lastId);
+/**
+ * Writes the bundle and returns the load of its first scene followed by walkScene with lastId; without
+ * walk, only the top-level node lastId is looked for (the walks of skinned scenes have rows of their own).
+ */
+Load bundleLoad(const Folder& folder, const std::string& bytes, const std::string& lastId, bool walk = true);
 
 /** A load of nothing but walk over the scene of the bundle, loaded before the clock. */
 Load bundleWalk(const Folder& folder, const std::string& bytes, const std::function<bool(Scene*)>& walk);

@@ -375,8 +375,9 @@ Outcome measure(const Shape& shape, unsigned int n, const Options& options)
         outcome.crashed = true;
     if (options.instructions && outcome.received && !outcome.crashed && !outcome.timedOut && !outcome.memoryOut)
     {
-        // The "time" of an instruction count is the count.
-        outcome.report.bestMs = outcome.report.firstMs = countedInstructions(folder + "callgrind.out");
+        // The "time" of an instruction count is the count; the first stays the counted load's CPU time
+        // under callgrind.
+        outcome.report.bestMs = countedInstructions(folder + "callgrind.out");
         outcome.crashed = outcome.report.bestMs < 0;
     }
     std::error_code ignored;
@@ -458,9 +459,11 @@ Row measureShape(Shape shape, const Options& options)
         }
         else if (big.timedOut || big.memoryOut)
         {
-            // A load the limit cut short took at least what the watch saw.
+            // A load the limit cut short took at least what the watch saw; counted, the process made a
+            // first load and began the counted one at the rate callgrind ran the small one.
             const double atLeast = big.received ? std::max(big.report.bestMs, big.seconds * 1e3) : big.seconds * 1e3;
-            value = atLeast / floorMs;
+            value = options.instructions ? big.seconds * 1e3 / 2 / std::max(small.report.firstMs, 1e-3)
+                                         : atLeast / floorMs;
             char text[96];
             if (big.memoryOut)
                 std::snprintf(text, sizeof(text), ">%.0f (stopped at %ld MB after %.0f s)", value, big.rssMB,
