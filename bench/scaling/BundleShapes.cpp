@@ -51,6 +51,20 @@ std::string chainsBundle(unsigned int depth)
     return sceneOf(w, nodes);
 }
 
+// A scene of "parent" with children "a<i>", then count top-level records "<top><i>" each holding a
+// child record "<child><i>".
+std::string parentThen(unsigned int count, const char* top, const char* child)
+{
+    BundleWriter w;
+    std::vector<BundleWriter::Node> children;
+    for (unsigned int i = 0; i < count; ++i)
+        children.push_back(plain(id("a", i)));
+    std::vector<BundleWriter::Node> nodes = {plain("parent", children)};
+    for (unsigned int i = 0; i < count; ++i)
+        nodes.push_back(plain(id(top, i), {plain(id(child, i))}));
+    return sceneOf(w, nodes);
+}
+
 // A mesh of parts parts of one triangle each.
 std::string manyPartsBundle(unsigned int parts)
 {
@@ -134,25 +148,11 @@ void addBundleShapes(std::vector<Shape>& shapes)
                       }});
     shapes.push_back({reader, "children of one parent, each named again as a later record's child", "children", 2000,
                       Needs::GL, [](unsigned int n, const Folder& folder) {
-                          BundleWriter w;
-                          std::vector<BundleWriter::Node> children;
-                          for (unsigned int i = 0; i < n; ++i)
-                              children.push_back(plain(id("a", i)));
-                          std::vector<BundleWriter::Node> nodes = {plain("parent", children)};
-                          for (unsigned int i = 0; i < n; ++i)
-                              nodes.push_back(plain(id("t", i), {plain(id("a", i))}));
-                          return bundleLoad(folder, sceneOf(w, nodes), id("a", n - 1));
+                          return bundleLoad(folder, parentThen(n, "t", "a"), id("a", n - 1));
                       }});
     shapes.push_back({reader, "top-level records repeating the ids of one parent's children", "children", 1000,
                       Needs::GL, [](unsigned int n, const Folder& folder) {
-                          BundleWriter w;
-                          std::vector<BundleWriter::Node> children;
-                          for (unsigned int i = 0; i < n; ++i)
-                              children.push_back(plain(id("a", i)));
-                          std::vector<BundleWriter::Node> nodes = {plain("parent", children)};
-                          for (unsigned int i = 0; i < n; ++i)
-                              nodes.push_back(plain(id("a", i), {plain(id("b", i))}));
-                          return bundleLoad(folder, sceneOf(w, nodes), id("b", n - 1));
+                          return bundleLoad(folder, parentThen(n, "a", "b"), id("b", n - 1));
                       }});
     shapes.push_back({reader, "records each passing one large subtree along", "records", 500, Needs::GL,
                       [](unsigned int n, const Folder& folder) {

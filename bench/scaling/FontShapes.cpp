@@ -45,17 +45,8 @@ std::string fontBundle(const std::vector<std::string>& fontIds, const std::vecto
 // Creates the font of the bundle (its first record), checks it, releases it.
 Load fontLoad(const Folder& folder, const std::string& bytes, std::function<bool(Font*)> check)
 {
-    const std::string path = folder.write("shape.gpb", bytes);
-    Load load;
-    load.bytes = bytes.size();
-    load.run = [path, check] {
-        Font* font = Font::create(path.c_str());
-        const bool ok = font && check(font);
-        if (font)
-            font->release();
-        return ok;
-    };
-    return load;
+    return refLoad(
+        folder, "shape.gpb", bytes, [](const char* path) { return Font::create(path); }, check);
 }
 
 std::string words(unsigned int count)

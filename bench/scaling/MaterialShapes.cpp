@@ -25,16 +25,9 @@ const char* const PASS = "        pass\n        {\n            vertexShader = re
 Load materialLoad(const Folder& folder, const std::string& text, uint64_t otherBytes,
                   std::function<bool(Material*)> check)
 {
-    const std::string path = folder.write("shape.material", text);
-    Load load;
-    load.bytes = text.size() + otherBytes;
-    load.run = [path, check] {
-        Material* material = Material::create(path.c_str());
-        const bool ok = material && check(material);
-        if (material)
-            material->release();
-        return ok;
-    };
+    Load load = refLoad(
+        folder, "shape.material", text, [](const char* path) { return Material::create(path); }, check);
+    load.bytes += otherBytes;
     return load;
 }
 

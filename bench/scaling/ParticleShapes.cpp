@@ -39,17 +39,9 @@ std::string particleFile(const std::string& sheet, unsigned int particles, unsig
 
 Load particleLoad(const Folder& folder, const std::string& text)
 {
-    const std::string path = folder.write("shape.particle", text);
-    Load load;
-    load.bytes = text.size();
-    load.run = [path] {
-        ParticleEmitter* emitter = ParticleEmitter::create(path.c_str());
-        if (!emitter)
-            return false;
-        emitter->release();
-        return true;
-    };
-    return load;
+    return refLoad(
+        folder, "shape.particle", text, [](const char* path) { return ParticleEmitter::create(path); },
+        [](ParticleEmitter*) { return true; });
 }
 
 }

@@ -35,6 +35,25 @@ Properties* child(Properties* root, const std::string& childId)
     return root->getNamespace(childId.c_str(), false, false);
 }
 
+// Whether the root's child of that id has the key (its own or inherited).
+bool childHas(Properties* root, const std::string& childId, const char* key)
+{
+    Properties* space = child(root, childId);
+    return space && space->exists(key);
+}
+
+// A namespace "base" and a namespace "derived : base", each of count lines item(i, derived).
+std::string baseAndDerived(unsigned int count, const std::function<std::string(unsigned int, bool)>& item)
+{
+    std::string text = "space base\n{\n";
+    for (unsigned int i = 0; i < count; ++i)
+        text += item(i, false);
+    text += "}\nspace derived : base\n{\n";
+    for (unsigned int i = 0; i < count; ++i)
+        text += item(i, true);
+    return text + "}\n";
+}
+
 // True when every key k<i> of the namespace reads as expected(i).
 bool readKeys(Properties* space, unsigned int n, const std::function<std::string(unsigned int)>& expected)
 {
@@ -117,8 +136,7 @@ void addPropertyShapes(std::vector<Shape>& shapes)
                           for (unsigned int i = 0; i < n; ++i)
                               text += "space " + id("p", i) + "\n{\n    inherited = 2\n}\n";
                           return readFile(folder, text, [n](Properties* root) {
-                              Properties* last = child(root, id("c", n - 1));
-                              return last && last->exists("inherited");
+                              return childHas(root, id("c", n - 1), "inherited");
                           });
                       }});
     shapes.push_back({reader, "namespaces inheriting one base", "namespaces", 2000, Needs::NOTHING,
@@ -130,19 +148,14 @@ void addPropertyShapes(std::vector<Shape>& shapes)
                           for (unsigned int i = 0; i < n; ++i)
                               text += "space " + id("d", i) + " : base\n{\n    own = 1\n}\n";
                           return readFile(folder, text, [n](Properties* root) {
-                              Properties* last = child(root, id("d", n - 1));
-                              return last && last->exists("b7");
+                              return childHas(root, id("d", n - 1), "b7");
                           });
                       }});
     shapes.push_back({reader, "keys a derived namespace overrides", "keys", 3000, Needs::NOTHING,
                       [](unsigned int n, const Folder& folder) {
-                          std::string text = "space base\n{\n";
-                          for (unsigned int i = 0; i < n; ++i)
-                              text += "    " + id("k", i) + " = base\n";
-                          text += "}\nspace derived : base\n{\n";
-                          for (unsigned int i = 0; i < n; ++i)
-                              text += "    " + id("k", i) + " = " + id("v", i) + "\n";
-                          text += "}\n";
+                          const std::string text = baseAndDerived(n, [](unsigned int i, bool derived) {
+                              return "    " + id("k", i) + " = " + (derived ? id("v", i) : std::string("base")) + "\n";
+                          });
                           return readFile(folder, text, [](Properties* root) {
                               Properties* derived = child(root, "derived");
                               return derived && derived->getString("k0") && std::strcmp(derived->getString("k0"), "v0") == 0;
@@ -150,13 +163,10 @@ void addPropertyShapes(std::vector<Shape>& shapes)
                       }});
     shapes.push_back({reader, "child namespaces a derived namespace overrides", "namespaces", 2000, Needs::NOTHING,
                       [](unsigned int n, const Folder& folder) {
-                          std::string text = "space base\n{\n";
-                          for (unsigned int i = 0; i < n; ++i)
-                              text += "    item " + id("c", i) + "\n    {\n        key = base\n    }\n";
-                          text += "}\nspace derived : base\n{\n";
-                          for (unsigned int i = 0; i < n; ++i)
-                              text += "    item " + id("c", i) + "\n    {\n        key = own\n    }\n";
-                          text += "}\n";
+                          const std::string text = baseAndDerived(n, [](unsigned int i, bool derived) {
+                              return "    item " + id("c", i) + "\n    {\n        key = " + (derived ? "own" : "base") +
+                                     "\n    }\n";
+                          });
                           return readFile(folder, text, [n](Properties* root) {
                               Properties* derived = child(root, "derived");
                               Properties* last = derived ? derived->getNamespace(id("c", n - 1).c_str(), false, false) : nullptr;

@@ -25,17 +25,7 @@ Load sceneFileLoad(const Folder& folder, const std::string& text, uint64_t other
                    bool walk = true)
 {
     const std::string path = folder.write("shape.scene", text);
-    Load load;
-    load.bytes = text.size() + otherBytes;
-    load.run = [path, lastId, walk] {
-        Scene* scene = Scene::load(path.c_str());
-        if (!scene)
-            return false;
-        const bool walked = walk ? walkScene(scene, lastId) : scene->findNode(lastId.c_str(), false) != nullptr;
-        scene->release();
-        return walked;
-    };
-    return load;
+    return sceneLoad(text.size() + otherBytes, [path] { return Scene::load(path.c_str()); }, lastId, walk);
 }
 
 std::string entry(const std::string& nodeId, const std::string& body = "")

@@ -53,13 +53,12 @@ bool walkScene(Scene* scene, const std::string& lastId)
            counter.count >= nodes.size();
 }
 
-Load bundleLoad(const Folder& folder, const std::string& bytes, const std::string& lastId, bool walk)
+Load sceneLoad(uint64_t bytes, std::function<Scene*()> open, const std::string& lastId, bool walk)
 {
-    const std::string path = folder.write("shape.gpb", bytes);
     Load load;
-    load.bytes = bytes.size();
-    load.run = [path, lastId, walk] {
-        Scene* scene = loadBundleScene(path);
+    load.bytes = bytes;
+    load.run = [open, lastId, walk] {
+        Scene* scene = open();
         if (!scene)
             return false;
         const bool walked = walk ? walkScene(scene, lastId) : scene->findNode(lastId.c_str(), false) != nullptr;
@@ -67,6 +66,12 @@ Load bundleLoad(const Folder& folder, const std::string& bytes, const std::strin
         return walked;
     };
     return load;
+}
+
+Load bundleLoad(const Folder& folder, const std::string& bytes, const std::string& lastId, bool walk)
+{
+    const std::string path = folder.write("shape.gpb", bytes);
+    return sceneLoad(bytes.size(), [path] { return loadBundleScene(path); }, lastId, walk);
 }
 
 Load bundleWalk(const Folder& folder, const std::string& bytes, const std::function<bool(Scene*)>& walk)

@@ -29,6 +29,12 @@ Scene* loadBundleScene(const std::string& path);
 bool walkScene(Scene* scene, const std::string& lastId);
 
 /**
+ * A load of bytes bytes: the scene open gives (one reference), walked as walkScene does with lastId, or
+ * without walk only its top-level node lastId looked for; then released.
+ */
+Load sceneLoad(uint64_t bytes, std::function<Scene*()> open, const std::string& lastId, bool walk);
+
+/**
  * Writes the bundle and returns the load of its first scene followed by walkScene with lastId; without
  * walk, only the top-level node lastId is looked for (the walks of skinned scenes have rows of their own).
  */

@@ -82,6 +82,26 @@ void addFormShapes(std::vector<Shape>& shapes);
 void addFontShapes(std::vector<Shape>& shapes);
 void addAgentShapes(std::vector<Shape>& shapes);
 
+/**
+ * Writes bytes as name into the folder; each load makes an object (a Ref) from the file's path with
+ * create, hands it to check when there is one and releases it.
+ */
+template <class Create, class Check>
+Load refLoad(const Folder& folder, const std::string& name, const std::string& bytes, Create create, Check check)
+{
+    const std::string path = folder.write(name, bytes);
+    Load load;
+    load.bytes = bytes.size();
+    load.run = [path, create, check] {
+        auto* object = create(path.c_str());
+        const bool ok = object && check(object);
+        if (object)
+            object->release();
+        return ok;
+    };
+    return load;
+}
+
 /** "<prefix><i>". */
 inline std::string id(const char* prefix, unsigned int i)
 {

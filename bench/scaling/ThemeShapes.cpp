@@ -45,17 +45,8 @@ std::string sprite(const char* kind, const std::string& spriteId)
 Load themeLoad(const Folder& folder, const std::string& children, std::function<bool(Theme*)> check)
 {
     const std::string text = "theme\n{\n    texture = " + writeAtlas(folder) + "\n" + children + "}\n";
-    const std::string path = folder.write("shape.theme", text);
-    Load load;
-    load.bytes = text.size();
-    load.run = [path, check] {
-        Theme* theme = Theme::create(path.c_str());
-        const bool ok = theme && check(theme);
-        if (theme)
-            theme->release();
-        return ok;
-    };
-    return load;
+    return refLoad(
+        folder, "shape.theme", text, [](const char* path) { return Theme::create(path); }, check);
 }
 
 // count styles "st<i>", each naming its own sprite of that kind ("skin" key, "skin" namespace...).

@@ -15,12 +15,9 @@
 // that of the instructions of one load after a first one: the work alone,
 // the same on every run and every machine.
 
-#include "app/Game.h"
-#include "core/FileSystem.h"
 #include "core/Logger.h"
-#include "graphics/RenderState.h"
 
-#include "GLContext.h"
+#include "BenchGame.h"
 #include "Shapes.h"
 
 #include <algorithm>
@@ -117,15 +114,6 @@ struct Outcome
     long rssMB = 0;
 };
 
-class HeadlessGame : public Game
-{
-protected:
-    void initialize() override {}
-    void finalize() override {}
-    void update(float) override {}
-    void render(float) override {}
-};
-
 double cpuMs()
 {
     timespec t;
@@ -178,24 +166,17 @@ Report timeLoads(const Shape& shape, unsigned int n, const std::string& folder, 
     Logger::set(Logger::LEVEL_ERROR, countMessage);
     Logger::setEnabled(Logger::LEVEL_INFO, false);
 
-    std::unique_ptr<test::GLContext> gl;
-    std::unique_ptr<HeadlessGame> game;
-    if (shape.needs != Needs::NOTHING)
+    std::unique_ptr<bench::HeadlessGame> game;
+    if (shape.needs != Needs::NOTHING && !bench::startGL())
     {
-        gl.reset(new test::GLContext(64, 64));
-        if (!gl->isValid())
-        {
-            report.failed = 1;
-            std::snprintf(report.note, sizeof(report.note), "no GL context: %s", gl->error().c_str());
-            send(report);
-            return report;
-        }
-        FileSystem::setResourcePath(GAMEPLAY_BENCH_RESOURCE_DIR);
-        RenderState::createDefaultStateBlock();
+        report.failed = 1;
+        std::snprintf(report.note, sizeof(report.note), "no GL context");
+        send(report);
+        return report;
     }
     if (shape.needs == Needs::GAME)
     {
-        game.reset(new HeadlessGame());
+        game.reset(new bench::HeadlessGame());
         game->run();
     }
 
@@ -238,7 +219,7 @@ Report timeLoads(const Shape& shape, unsigned int n, const std::string& folder, 
     }
     if (load.release)
         load.release();
-    gl.release();
+    // The process ends without taking the game down.
     game.release();
     return report;
 }
