@@ -65,6 +65,25 @@ std::string parentThen(unsigned int count, const char* top, const char* child)
     return sceneOf(w, nodes);
 }
 
+// A joint "r" with joints joints "j<i>" as children, and a node "skinned" whose skin names them all.
+std::string oneSkinBundle(unsigned int joints)
+{
+    BundleWriter w;
+    w.addMesh("m", smallMesh());
+    BundleWriter::Node root = plain("r");
+    root.type = BundleWriter::JOINT;
+    std::vector<std::string> ids = {"r"};
+    for (unsigned int i = 0; i < joints; ++i)
+    {
+        root.children.push_back(plain(id("j", i)));
+        root.children.back().type = BundleWriter::JOINT;
+        ids.push_back(id("j", i));
+    }
+    BundleWriter::Node skinned = plain("skinned");
+    skinned.model = skinnedModel(ids);
+    return sceneOf(w, {root, skinned});
+}
+
 // A mesh of parts parts of one triangle each.
 std::string manyPartsBundle(unsigned int parts)
 {
@@ -179,20 +198,11 @@ void addBundleShapes(std::vector<Shape>& shapes)
                           return bundleLoad(folder, sceneOf(w, {node}), "n0");
                       }});
     shapes.push_back({reader, "joints of one skin", "joints", 2000, Needs::GL, [](unsigned int n, const Folder& folder) {
-                          BundleWriter w;
-                          w.addMesh("m", smallMesh());
-                          BundleWriter::Node root = plain("r");
-                          root.type = BundleWriter::JOINT;
-                          std::vector<std::string> joints = {"r"};
-                          for (unsigned int i = 0; i < n; ++i)
-                          {
-                              root.children.push_back(plain(id("j", i)));
-                              root.children.back().type = BundleWriter::JOINT;
-                              joints.push_back(id("j", i));
-                          }
-                          BundleWriter::Node skinned = plain("skinned");
-                          skinned.model = skinnedModel(joints);
-                          return bundleLoad(folder, sceneOf(w, {root, skinned}), "skinned", false);
+                          return bundleLoad(folder, oneSkinBundle(n), "skinned", false);
+                      }});
+    shapes.push_back({reader, "joints of one skin, cloned", "joints", 2000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          return bundleWalk(folder, oneSkinBundle(n), cloneTopNodes);
                       }});
     shapes.push_back({reader, "skins sharing one skeleton of eight joints", "skins", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
