@@ -190,6 +190,8 @@ Report timeLoads(const Shape& shape, unsigned int n, const std::string& folder, 
     // Under callgrind, which counts only between the two toggles, the first load makes what a process
     // makes once (shaders, caches) and the second is counted.
     const bool warm = !countOneLoad || load.run();
+    if (countOneLoad)
+        send(report);
 #ifdef GAMEPLAY_SCALING_CALLGRIND
     if (countOneLoad)
         CALLGRIND_TOGGLE_COLLECT;
@@ -244,6 +246,9 @@ void sendTo(int fd, const Report& report)
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
+    // Mesa's interpreting renderer: llvmpipe compiling its shaders under callgrind takes minutes, and
+    // what is counted is a load after the first, which compiled them.
+    setenv("GALLIUM_DRIVER", "softpipe", 1);
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (length <= 0)
@@ -310,7 +315,6 @@ Outcome measure(const Shape& shape, unsigned int n, const Options& options)
     }
     close(pipeFds[1]);
 
-    bool ready = false;
     auto started = std::chrono::steady_clock::now();
     for (;;)
     {
@@ -324,12 +328,9 @@ Outcome measure(const Shape& shape, unsigned int n, const Options& options)
                 break;
             if (got == static_cast<ssize_t>(sizeof(report)))
             {
-                if (!ready)
-                {
-                    // The files are made: the limit counts from here.
-                    ready = true;
-                    started = std::chrono::steady_clock::now();
-                }
+                // The limit counts again from each report: the files made, then each load (a first,
+                // uncounted one under callgrind included).
+                started = std::chrono::steady_clock::now();
                 outcome.report = report;
                 outcome.received = report.runs > 0;
             }
@@ -337,7 +338,7 @@ Outcome measure(const Shape& shape, unsigned int n, const Options& options)
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         outcome.rssMB = std::max(outcome.rssMB, residentMB(pid));
-        // Making the files counts too until they are made: a maker may load (a walk's scene).
+        // Making the files counts too: a maker may load (a walk's scene).
         if (seconds > options.limitSeconds)
             outcome.timedOut = true;
         if (outcome.rssMB > options.memoryMB)
@@ -440,11 +441,10 @@ Row measureShape(Shape shape, const Options& options)
         }
         else if (big.timedOut || big.memoryOut)
         {
-            // A load the limit cut short took at least what the watch saw; counted, the process made a
-            // first load and began the counted one at the rate callgrind ran the small one.
+            // A load the limit cut short took at least what the watch saw; counted, at the rate callgrind
+            // ran the small one.
             const double atLeast = big.received ? std::max(big.report.bestMs, big.seconds * 1e3) : big.seconds * 1e3;
-            value = options.instructions ? big.seconds * 1e3 / 2 / std::max(small.report.firstMs, 1e-3)
-                                         : atLeast / floorMs;
+            value = options.instructions ? big.seconds * 1e3 / std::max(small.report.firstMs, 1e-3) : atLeast / floorMs;
             char text[96];
             if (big.memoryOut)
                 std::snprintf(text, sizeof(text), ">%.0f (stopped at %ld MB after %.0f s)", value, big.rssMB,
