@@ -14,6 +14,9 @@
 // --instructions each size runs under callgrind instead and the ratio is
 // that of the instructions of one load after a first one: the work alone,
 // the same on every run and every machine.
+//
+//     gameplay_scaling [--filter text] [--limit seconds] [--memory MB] [--scale factor] [--instructions]
+//                      [--size n] [--list]
 
 #include "core/Logger.h"
 
@@ -21,8 +24,8 @@
 #include "Shapes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +42,6 @@
 #define GAMEPLAY_SCALING_CALLGRIND 1
 #endif
 
-#include <climits>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
