@@ -1,0 +1,147 @@
+// Animations: animation property files with their clips, and the animation records of bundles.
+
+#include "animation/Animation.h"
+#include "animation/AnimationClip.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+
+#include "SceneFiles.h"
+
+#include <string>
+#include <vector>
+
+namespace gameplay
+{
+namespace scaling
+{
+
+namespace
+{
+
+const float AMBIENT[3] = {0, 0, 0};
+
+// "0 10 20 ..." and "0 0 0 1 1 1 ...": count keys of a translation.
+std::string keyTimes(unsigned int count)
+{
+    std::string text;
+    for (unsigned int i = 0; i < count; ++i)
+        text += (i ? " " : "") + std::to_string(i * 10);
+    return text;
+}
+
+std::string keyValues(unsigned int count)
+{
+    std::string text;
+    for (unsigned int i = 0; i < count; ++i)
+        text += (i ? " " : "") + std::to_string(i % 10) + " 0 " + std::to_string(i % 3);
+    return text;
+}
+
+std::string animationFile(unsigned int keys, unsigned int clips)
+{
+    std::string text = "animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = " + std::to_string(keys) +
+                       "\n    keyTimes = " + keyTimes(keys) + "\n    keyValues = " + keyValues(keys) +
+                       "\n    curve = LINEAR\n    frameCount = " + std::to_string(clips + 1) + "\n";
+    for (unsigned int i = 0; i < clips; ++i)
+        text += "    clip " + id("c", i) + "\n    {\n        begin = " + std::to_string(i) + "\n        end = " +
+                std::to_string(i + 1) + "\n        repeatCount = 2\n    }\n";
+    return text + "}\n";
+}
+
+// A channel record of a translation on target with two keys.
+BundleWriter::AnimationChannel channel(const std::string& target)
+{
+    BundleWriter::AnimationChannel c;
+    c.target = target;
+    c.attribute = Transform::ANIMATE_TRANSLATE;
+    c.keyTimes = {0, 1000};
+    c.keyValues = {0, 0, 0, 1, 2, 3};
+    return c;
+}
+
+}
+
+void addAnimationShapes(std::vector<Shape>& shapes)
+{
+    const char* reader = "animations";
+    // Lines are read up to 2,047 characters: the keys grow from 30 to 240, each file read 100 times a load.
+    shapes.push_back({reader, "keys of one animation (read 100 times)", "keys", 30, Needs::NOTHING,
+                      [](unsigned int n, const Folder& folder) {
+                          const std::string text = animationFile(n, 0);
+                          const std::string path = folder.write("keys.animation", text);
+                          Load load;
+                          load.bytes = text.size() * 100;
+                          load.run = [path] {
+                              Node* node = Node::create("target");
+                              bool made = true;
+                              for (int i = 0; i < 100 && made; ++i)
+                                  made = node->createAnimation(id("a", i).c_str(), path.c_str()) != nullptr;
+                              node->release();
+                              return made;
+                          };
+                          return load;
+                      }});
+    shapes.push_back({reader, "clips of one animation, each found by id", "clips", 1000, Needs::NOTHING,
+                      [](unsigned int n, const Folder& folder) {
+                          const std::string text = animationFile(3, n);
+                          const std::string path = folder.write("clips.animation", text);
+                          Load load;
+                          load.bytes = text.size();
+                          load.run = [path, n] {
+                              Node* node = Node::create("target");
+                              Animation* animation = node->createAnimation("clips", path.c_str());
+                              bool found = animation && animation->getClipCount() == n;
+                              for (unsigned int i = 0; found && i < n; ++i)
+                                  found = animation->getClip(id("c", i).c_str()) != nullptr;
+                              node->release();
+                              return found;
+                          };
+                          return load;
+                      }});
+    shapes.push_back({reader, "channels of one animation in a bundle, loaded and released", "channels", 5000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          BundleWriter w;
+                          std::vector<BundleWriter::Node> nodes(n);
+                          BundleWriter::Animation animation;
+                          animation.id = "all";
+                          for (unsigned int i = 0; i < n; ++i)
+                          {
+                              nodes[i].id = id("n", i);
+                              animation.channels.push_back(channel(nodes[i].id));
+                          }
+                          w.addScene("s", nodes, "", AMBIENT);
+                          w.addAnimations("animations", {animation});
+                          return bundleLoad(folder, w.bytes(), id("n", n - 1));
+                      }});
+    shapes.push_back({reader, "animations of one node in a bundle, the last found by id", "animations", 5000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          BundleWriter w;
+                          std::vector<BundleWriter::Node> nodes(1);
+                          nodes[0].id = "target";
+                          std::vector<BundleWriter::Animation> animations(n);
+                          for (unsigned int i = 0; i < n; ++i)
+                          {
+                              animations[i].id = id("a", i);
+                              animations[i].channels.push_back(channel("target"));
+                          }
+                          w.addScene("s", nodes, "", AMBIENT);
+                          w.addAnimations("animations", animations);
+                          const std::string bytes = w.bytes();
+                          const std::string path = folder.write("shape.gpb", bytes);
+                          Load load;
+                          load.bytes = bytes.size();
+                          load.run = [path, n] {
+                              Scene* scene = loadBundleScene(path);
+                              Node* target = scene ? scene->findNode("target") : nullptr;
+                              const bool found = target && target->getAnimation(id("a", n - 1).c_str());
+                              if (scene)
+                                  scene->release();
+                              return found;
+                          };
+                          return load;
+                      }});
+}
+
+}
+}

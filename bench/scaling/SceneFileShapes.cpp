@@ -1,0 +1,247 @@
+// Text scene files (".scene"), loaded with Scene::load and walked. Every url is absolute: the engine's
+// resource path stays the build folder.
+
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+#include "SceneFiles.h"
+
+#include <string>
+#include <vector>
+
+namespace gameplay
+{
+namespace scaling
+{
+
+namespace
+{
+
+const float AMBIENT[3] = {0, 0, 0};
+
+// The load of a scene file (with its other files' bytes), walked as walkScene does; without walk,
+// only the top-level node lastId is looked for.
+Load sceneFileLoad(const Folder& folder, const std::string& text, uint64_t otherBytes, const std::string& lastId,
+                   bool walk = true)
+{
+    const std::string path = folder.write("shape.scene", text);
+    return sceneLoad(text.size() + otherBytes, [path] { return Scene::load(path.c_str()); }, lastId, walk);
+}
+
+std::string entry(const std::string& nodeId, const std::string& body = "")
+{
+    return "    node " + nodeId + "\n    {\n" + body + "    }\n";
+}
+
+// A bundle of a scene "s" of top-level plain nodes with these ids.
+std::string plainNodes(const std::vector<std::string>& ids)
+{
+    BundleWriter w;
+    std::vector<BundleWriter::Node> nodes(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        nodes[i].id = ids[i];
+    w.addScene("s", nodes, "", AMBIENT);
+    return w.bytes();
+}
+
+std::vector<std::string> ids(const char* prefix, unsigned int count, const char* suffix = "")
+{
+    std::vector<std::string> out;
+    for (unsigned int i = 0; i < count; ++i)
+        out.push_back(id(prefix, i) + suffix);
+    return out;
+}
+
+std::string animationFile()
+{
+    return "animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = 3\n    keyTimes = 0 500 1000\n"
+           "    keyValues = 0 0 0 1 2 3 4 5 6\n    curve = LINEAR\n}\n";
+}
+
+}
+
+void addSceneFileShapes(std::vector<Shape>& shapes)
+{
+    const char* reader = "scene files";
+    shapes.push_back({reader, "top-level node entries", "entries", 1000, Needs::GL, [](unsigned int n, const Folder& folder) {
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("n", i));
+                          return sceneFileLoad(folder, text + "}\n", 0, id("n", n - 1));
+                      }});
+    shapes.push_back({reader, "child entries of one node entry", "entries", 1000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          std::string body;
+                          for (unsigned int i = 0; i < n; ++i)
+                              body += "    " + entry(id("c", i));
+                          return sceneFileLoad(folder, "scene big\n{\n" + entry("parent", body) + "}\n", 0, id("c", n - 1));
+                      }});
+    // Property files nest at most 256 deep: the depth grows from 30 to 240 over the same 100 chains.
+    shapes.push_back({reader, "nested node entries (100 chains)", "levels", 30, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int c = 0; c < 100; ++c)
+                          {
+                              for (unsigned int d = 0; d < n; ++d)
+                                  text += "node c" + std::to_string(c) + "_" + std::to_string(d) + "\n{\n";
+                              for (unsigned int d = 0; d < n; ++d)
+                                  text += "}\n";
+                          }
+                          return sceneFileLoad(folder, text + "}\n", 0, "c99_" + std::to_string(n - 1));
+                      }});
+    shapes.push_back({reader, "top-level entries naming the ids of one entry's children", "entries", 1000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          std::string body;
+                          for (unsigned int i = 0; i < n; ++i)
+                              body += "    " + entry(id("a", i));
+                          std::string text = "scene big\n{\n" + entry("parent", body);
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("a", i), "        translate = 1, 0, 0\n");
+                          return sceneFileLoad(folder, text + "}\n", 0, id("a", n - 1));
+                      }});
+    shapes.push_back({reader, "child entries of one entry naming the ids of earlier top-level entries", "entries", 1000,
+                      Needs::GL, [](unsigned int n, const Folder& folder) {
+                          std::string text = "scene big\n{\n";
+                          std::string body;
+                          for (unsigned int i = 0; i < n; ++i)
+                          {
+                              text += entry(id("a", i), "        translate = 1, 0, 0\n");
+                              body += "    " + entry(id("a", i));
+                          }
+                          text += entry("parent", body);
+                          return sceneFileLoad(folder, text + "}\n", 0, id("a", n - 1));
+                      }});
+    shapes.push_back({reader, "top-level entries each with a child entry of one id", "entries", 1000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("p", i), "    " + entry("c", "            translate = 1, 0, 0\n"));
+                          return sceneFileLoad(folder, text + "}\n", 0, "c");
+                      }});
+    shapes.push_back({reader, "urls into one bundle", "urls", 500, Needs::GL, [](unsigned int n, const Folder& folder) {
+                          const std::string bundle = plainNodes(ids("n", n));
+                          const std::string path = folder.write("nodes.gpb", bundle);
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("e", i), "        url = " + path + "#" + id("n", i) + "\n");
+                          return sceneFileLoad(folder, text + "}\n", bundle.size(), id("e", n - 1));
+                      }});
+    shapes.push_back({reader, "prefix urls into one bundle", "urls", 500, Needs::GL, [](unsigned int n, const Folder& folder) {
+                          const std::string bundle = plainNodes(ids("g", n, "_x"));
+                          const std::string path = folder.write("nodes.gpb", bundle);
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("e", i), "        url = " + path + "#" + id("g", i) + "_*\n");
+                          return sceneFileLoad(folder, text + "}\n", bundle.size(), id("e", n - 1) + "x");
+                      }});
+    shapes.push_back({reader, "urls each into a bundle of its own", "urls", 500, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          const std::string bundle = plainNodes({"only"});
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                          {
+                              const std::string path = folder.write(id("b", i) + ".gpb", bundle);
+                              text += entry(id("e", i), "        url = " + path + "#only\n");
+                          }
+                          return sceneFileLoad(folder, text + "}\n", bundle.size() * n, id("e", n - 1));
+                      }});
+    shapes.push_back({reader, "skinned nodes stitched from a bundle", "urls", 250, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          BundleWriter w;
+                          w.addMesh("m", smallMesh());
+                          std::vector<BundleWriter::Node> nodes;
+                          for (unsigned int i = 0; i < n; ++i)
+                          {
+                              BundleWriter::Node joint;
+                              joint.id = id("j", i);
+                              joint.type = BundleWriter::JOINT;
+                              nodes.push_back(joint);
+                              BundleWriter::Node model;
+                              model.id = id("m", i);
+                              model.model = skinnedModel({id("j", i)});
+                              nodes.push_back(model);
+                          }
+                          w.addScene("s", nodes, "", AMBIENT);
+                          const std::string bundle = w.bytes();
+                          const std::string path = folder.write("skins.gpb", bundle);
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("e", i), "        url = " + path + "#" + id("m", i) + "\n");
+                          return sceneFileLoad(folder, text + "}\n", bundle.size(), id("e", n - 1));
+                      }});
+    shapes.push_back({reader, "prefix urls over the main scene", "entries", 1000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          const std::string bundle = plainNodes(ids("g", n, "_x"));
+                          const std::string path = folder.write("main.gpb", bundle);
+                          std::string text = "scene big\n{\n    path = " + path + "\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("e", i), "        url = " + id("g", i) + "_*\n");
+                          return sceneFileLoad(folder, text + "}\n", bundle.size(), id("e", n - 1) + "x");
+                      }});
+    shapes.push_back({reader, "entries naming nodes of the main scene", "entries", 1000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          const std::string bundle = plainNodes(ids("n", n));
+                          const std::string path = folder.write("main.gpb", bundle);
+                          std::string text = "scene big\n{\n    path = " + path + "\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("n", i), "        translate = 0, 1, 0\n");
+                          return sceneFileLoad(folder, text + "}\n", bundle.size(), id("n", n - 1));
+                      }});
+    shapes.push_back({reader, "models dressed from one material file", "entries", 500, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          const std::string bundle = nodesBundle(n, true);
+                          const std::string path = folder.write("main.gpb", bundle);
+                          std::string materials;
+                          for (unsigned int i = 0; i < n; ++i)
+                              materials += "material " + id("mat", i) +
+                                           "\n{\n    u_worldViewProjectionMatrix = WORLD_VIEW_PROJECTION_MATRIX\n"
+                                           "    u_diffuseColor = 1, 0, 0, 1\n    technique\n    {\n        pass\n"
+                                           "        {\n            vertexShader = res/shaders/colored.vert\n"
+                                           "            fragmentShader = res/shaders/colored.frag\n        }\n    }\n}\n";
+                          const std::string materialPath = folder.write("models.material", materials);
+                          std::string text = "scene big\n{\n    path = " + path + "\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("n", i), "        material = " + materialPath + "#" + id("mat", i) + "\n");
+                          return sceneFileLoad(folder, text + "}\n", bundle.size() + materials.size(), id("n", n - 1));
+                      }});
+    shapes.push_back({reader, "tags of one entry", "tags", 10000, Needs::GL, [](unsigned int n, const Folder& folder) {
+                          std::string body = "        tags\n        {\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              body += "            " + id("tag", i) + " = " + id("value", i) + "\n";
+                          body += "        }\n";
+                          return sceneFileLoad(folder, "scene big\n{\n" + entry("tagged", body) + "}\n", 0, "tagged");
+                      }});
+    shapes.push_back({reader, "entries with an inline light each", "entries", 500, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("n", i), "        light\n        {\n            type = POINT\n"
+                                                        "            color = 1, 1, 1\n            range = 10\n        }\n");
+                          return sceneFileLoad(folder, text + "}\n", 0, id("n", n - 1));
+                      }});
+    shapes.push_back({reader, "animations of the animations namespace", "animations", 1000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          const std::string animation = animationFile();
+                          const std::string path = folder.write("move.animation", animation);
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("n", i));
+                          text += "    animations\n    {\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += "        animation " + id("a", i) + "\n        {\n            url = " + path +
+                                      "\n            target = " + id("n", i) + "\n        }\n";
+                          return sceneFileLoad(folder, text + "    }\n}\n", animation.size(), id("n", n - 1));
+                      }});
+    shapes.push_back({reader, "a scene file over nested shared skeletons (200 rigs)", "levels", 3, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          const std::string bundle = sharedSkeletonsBundle(200, n);
+                          const std::string path = folder.write("rig.gpb", bundle);
+                          return sceneFileLoad(folder,
+                                               "scene rig\n{\n    path = " + path + "\n" +
+                                                   entry("t199", "        translate = 1, 0, 0\n") + "}\n",
+                                               bundle.size(), "t199", false);
+                      }});
+}
+
+}
+}
