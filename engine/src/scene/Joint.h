@@ -4,6 +4,8 @@
 #include "math/Matrix.h"
 #include "scene/Node.h"
 
+#include <unordered_set>
+
 namespace gameplay
 {
 
@@ -32,7 +34,8 @@ public:
     /**
      * The scene of the first skin's model that is in one; else the node's
      * own. Asked again while it asks them (a skinned node below this joint),
-     * the node's own.
+     * the node's own. Each joint is asked once in one call, however many
+     * skins share it.
      */
     Scene* getScene() const override;
 
@@ -83,14 +86,31 @@ private:
         SkinReference* next = nullptr;
     };
 
+    // The joints one getScene has asked. Skins sharing joints whose models
+    // hang below other shared joints lead to a joint along many paths; asked
+    // along each, a deep rig would take exponential time.
+    class AskedJoints
+    {
+    public:
+        // Whether joint is new to the search; marks it asked.
+        bool ask(const Joint* joint);
+
+    private:
+        // Most searches meet a joint or two: those need no allocation.
+        const Joint* _first[8] = {};
+        unsigned int _count = 0;
+        std::unordered_set<const Joint*> _more;
+    };
+
     Joint(const Joint&) = delete;
     Joint& operator=(const Joint&) = delete;
+
+    // The scene of node, going up its parents; a joint not asked yet first asks its skins' models.
+    static Scene* sceneOf(const Node* node, AskedJoints& asked);
 
     Matrix _bindPose;
     bool _jointMatrixDirty;
     SkinReference _skin;
-    // Set while getScene asks the skins' models, which may ask this joint again.
-    mutable bool _findingScene;
 };
 
 }

@@ -229,38 +229,64 @@ static bool idMatches(const std::string& nodeId, const char* id, bool exactMatch
     return exactMatch ? nodeId == id : nodeId.compare(0, std::strlen(id), id) == 0;
 }
 
-bool Node::SkeletonTrail::holds(const Node* node) const
+Node::SkeletonWalk::~SkeletonWalk()
 {
-    for (const SkeletonTrail* t = this; t; t = t->outer)
-    {
-        if (t->root == node)
-            return true;
-    }
-    return false;
+    for (Node* root : _held)
+        root->release();
 }
 
-Node* Node::skinRootNode(const SkeletonTrail* trail) const
+Node* Node::SkeletonWalk::enter(const Node* node, const Node* top)
 {
-    MeshSkin* skin = _model ? _model->getSkin() : nullptr;
+    MeshSkin* skin = node->_model ? node->_model->getSkin() : nullptr;
     Node* root = skin ? skin->getRootNode() : nullptr;
-    if (!root || root->isAncestorOf(this) || (trail && trail->holds(root)))
+    if (!root)
         return nullptr;
+    // A root the walk came down from would lead it back to node. A root kept
+    // from before it was given a parent is looked for among node's ancestors.
+    if (root->_parent)
+    {
+        if (root->isAncestorOf(node))
+            return nullptr;
+    }
+    else
+    {
+        // Found once for the tree the walk started in, where it has no top yet.
+        if (!top && !_startTop)
+            _startTop = _start->getRootNode();
+        if (root == (top ? top : _startTop))
+            return nullptr;
+    }
+    if (!_entered.insert(root).second)
+        return nullptr;
+    if (_holding)
+    {
+        root->addRef();
+        _held.push_back(root);
+    }
     return root;
+}
+
+const Node* Node::treeTop(const Node* root)
+{
+    return root->_parent ? root->getRootNode() : root;
 }
 
 Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
 {
-    return id ? findNodeAlong(id, recursive, exactMatch, nullptr) : nullptr;
+    if (!id)
+        return nullptr;
+    SkeletonWalk walk(this);
+    return findNodeAlong(id, recursive, exactMatch, walk, nullptr);
 }
 
-Node* Node::findNodeAlong(const char* id, bool recursive, bool exactMatch, const SkeletonTrail* trail) const
+Node* Node::findNodeAlong(const char* id, bool recursive, bool exactMatch, SkeletonWalk& walk,
+                          const Node* top) const
 {
-    if (Node* root = skinRootNode(trail))
+    if (Node* root = walk.enter(this, top))
     {
         if (idMatches(root->_id, id, exactMatch))
             return root;
-        const SkeletonTrail inside{root, trail};
-        if (Node* match = root->findNodeAlong(id, true, exactMatch, &inside))
+        if (Node* match = root->findNodeAlong(id, true, exactMatch, walk, treeTop(root)))
             return match;
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
@@ -272,7 +298,7 @@ Node* Node::findNodeAlong(const char* id, bool recursive, bool exactMatch, const
         return nullptr;
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        if (Node* match = child->findNodeAlong(id, true, exactMatch, trail))
+        if (Node* match = child->findNodeAlong(id, true, exactMatch, walk, top))
             return match;
     }
     return nullptr;
@@ -280,22 +306,24 @@ Node* Node::findNodeAlong(const char* id, bool recursive, bool exactMatch, const
 
 unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch) const
 {
-    return id ? findNodesAlong(id, nodes, recursive, exactMatch, nullptr) : 0;
+    if (!id)
+        return 0;
+    SkeletonWalk walk(this);
+    return findNodesAlong(id, nodes, recursive, exactMatch, walk, nullptr);
 }
 
 unsigned int Node::findNodesAlong(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch,
-                                  const SkeletonTrail* trail) const
+                                  SkeletonWalk& walk, const Node* top) const
 {
     unsigned int count = 0;
-    if (Node* root = skinRootNode(trail))
+    if (Node* root = walk.enter(this, top))
     {
         if (idMatches(root->_id, id, exactMatch))
         {
             nodes.push_back(root);
             ++count;
         }
-        const SkeletonTrail inside{root, trail};
-        count += root->findNodesAlong(id, nodes, true, exactMatch, &inside);
+        count += root->findNodesAlong(id, nodes, true, exactMatch, walk, treeTop(root));
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
@@ -308,7 +336,7 @@ unsigned int Node::findNodesAlong(const char* id, std::vector<Node*>& nodes, boo
     if (recursive)
     {
         for (Node* child = _firstChild; child; child = child->_nextSibling)
-            count += child->findNodesAlong(id, nodes, true, exactMatch, trail);
+            count += child->findNodesAlong(id, nodes, true, exactMatch, walk, top);
     }
     return count;
 }
@@ -854,17 +882,17 @@ const BoundingSphere& Node::getBoundingSphere() const
 
 Animation* Node::getAnimation(const char* id) const
 {
-    return getAnimationAlong(id, nullptr);
+    SkeletonWalk walk(this);
+    return getAnimationAlong(id, walk, nullptr);
 }
 
-Animation* Node::getAnimationAlong(const char* id, const SkeletonTrail* trail) const
+Animation* Node::getAnimationAlong(const char* id, SkeletonWalk& walk, const Node* top) const
 {
     if (Animation* animation = AnimationTarget::getAnimation(id))
         return animation;
-    if (Node* root = skinRootNode(trail))
+    if (Node* root = walk.enter(this, top))
     {
-        const SkeletonTrail inside{root, trail};
-        if (Animation* animation = root->getAnimationAlong(id, &inside))
+        if (Animation* animation = root->getAnimationAlong(id, walk, treeTop(root)))
             return animation;
     }
     if (Material* material = _model ? _model->getMaterial() : nullptr)
@@ -882,7 +910,7 @@ Animation* Node::getAnimationAlong(const char* id, const SkeletonTrail* trail) c
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        if (Animation* animation = child->getAnimationAlong(id, trail))
+        if (Animation* animation = child->getAnimationAlong(id, walk, top))
             return animation;
     }
     return nullptr;

@@ -435,9 +435,8 @@ TEST_F(SceneFileTest, ManyNodesLoadInProportion)
     }
 }
 
-// Two skinned models sharing one skeleton reach its joints twice in a search
-// of the scene: a prefix url over them renames each joint once and takes it
-// once.
+// Two skinned models sharing one skeleton: a search of the scene enters it
+// once, and a prefix url over it renames each joint once and takes it once.
 TEST_F(SceneFileTest, APrefixOverASharedSkeletonTakesEachNodeOnce)
 {
     BundleWriter w;
@@ -469,7 +468,7 @@ TEST_F(SceneFileTest, APrefixOverASharedSkeletonTakesEachNodeOnce)
     EXPECT_TRUE(log.messages().empty()) << log.text();
     std::vector<Node*> reached;
     scene->findNodes("joint", reached, true, false);
-    ASSERT_EQ(reached.size(), 4u) << "each joint through each skin";
+    ASSERT_EQ(reached.size(), 2u) << "each joint once, however many skins share it";
     EXPECT_STREQ(reached[0]->getId(), "joint1");
     EXPECT_STREQ(reached[1]->getId(), "joint2");
     EXPECT_EQ(reached[0]->getTranslation().y, 1.0f) << "moved once";
