@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ const char* const INDEX_IDS[] = {"a", "b", "c", "d", "e", "f"};
 class IndexedTree
 {
 public:
-    IndexedTree(unsigned int seed, bool fromScene) : _random(seed), _scene(Scene::create("s"))
+    IndexedTree(unsigned int seed, bool fromScene, int skins) : _random(seed), _scene(Scene::create("s"))
     {
         for (int i = 0; i < 8; ++i)
         {
@@ -52,9 +53,9 @@ public:
             _scene->addNode(_root);
             _root->release();
         }
-        // A skeleton reached through a skin: a joint's top hangs off a model elsewhere. (One: two skins
-        // whose skeletons hold each other's model would send findNode round for ever.)
-        for (int i = 0; i < 1; ++i)
+        // Skeletons reached through skins: a joint's top hangs off a model elsewhere, and skeletons may
+        // hold each other's models, or the root's, and lead a search back to where it came from.
+        for (int i = 0; i < skins; ++i)
         {
             std::vector<Node*> nodes;
             _scene->findNodes("", nodes, true, false);
@@ -75,7 +76,19 @@ public:
         _index.reset(_root ? new NodeIndex(_root) : new NodeIndex(_scene));
     }
 
-    ~IndexedTree() { _scene->release(); }
+    // The skins hold each other's skeletons, and with them the models: let go of them first.
+    ~IndexedTree()
+    {
+        std::vector<Node*> nodes;
+        _scene->findNodes("", nodes, true, false);
+        for (Node* node : nodes)
+            node->addRef();
+        for (Node* node : nodes)
+            node->setModel(nullptr);
+        for (Node* node : nodes)
+            node->release();
+        _scene->release();
+    }
 
     // One change of the tree below the root, told to the index.
     void change()
@@ -133,6 +146,25 @@ public:
             EXPECT_EQ(_index->find(id), walked) << when << ", id " << id;
         }
         EXPECT_EQ(_index->find("none"), nullptr);
+
+        // A prefix names every node a search reaches once, where the search first meets it.
+        for (const char* prefix : {"", "a", "f"})
+        {
+            std::vector<Node*> walked;
+            if (_root)
+                _root->findNodes(prefix, walked, true, false);
+            else
+                _scene->findNodes(prefix, walked, true, false);
+            std::vector<Node*> once;
+            for (Node* node : walked)
+            {
+                if (std::find(once.begin(), once.end(), node) == once.end())
+                    once.push_back(node);
+            }
+            std::vector<Node*> indexed;
+            _index->findAll(prefix, indexed);
+            EXPECT_EQ(indexed, once) << when << ", prefix '" << prefix << "'";
+        }
     }
 
 private:
@@ -201,12 +233,14 @@ private:
 
 TEST(NodeIndexTest, EveryAnswerIsTheNodeAWalkFindsAfterEachChange)
 {
+    for (int skins : {1, 4})
     for (bool fromScene : {true, false})
     {
         for (unsigned int seed = 1; seed <= 150; ++seed)
         {
-            IndexedTree tree(seed, fromScene);
-            const std::string trace = (fromScene ? "scene, seed " : "node, seed ") + std::to_string(seed);
+            IndexedTree tree(seed, fromScene, skins);
+            const std::string trace = (fromScene ? "scene, seed " : "node, seed ") + std::to_string(seed) + ", " +
+                                      std::to_string(skins) + " skins";
             tree.expectAnswersOfAWalk(trace);
             for (int step = 0; step < 25; ++step)
             {
