@@ -20,6 +20,7 @@
 #include "scene/Node.h"
 #include "scene/NodeIndex.h"
 #include "scene/Scene.h"
+#include "scene/TransformBatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -864,7 +865,11 @@ bool Bundle::loadNodeAnimation()
 Scene* Bundle::loadScene(const char* id)
 {
     clearLoadState();
-    Scene* scene = readScene(id);
+    Scene* scene = nullptr;
+    {
+        TransformBatch batch;
+        scene = readScene(id);
+    }
     clearLoadState();
     return scene;
 }
@@ -976,6 +981,7 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
 Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex)
 {
     clearLoadState();
+    TransformBatch batch;
     _trackedNodes.reset(new std::map<std::string, Node*>());
     Scene* scene = sceneIndex ? sceneIndex->getScene() : nullptr;
     _callerScene = scene;

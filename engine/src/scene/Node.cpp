@@ -127,8 +127,9 @@ void Node::addChild(Node* child)
 {
     if (!child || child->_parent == this)
         return;
-    // A node below itself would make every walk of the tree endless.
-    if (child->isAncestorOf(this))
+    // A node below itself would make every walk of the tree endless. Only a
+    // node with children can be above another: a leaf needs no climb.
+    if (child == this || (child->_firstChild && child->isAncestorOf(this)))
     {
         GP_ERROR("Node '%s' cannot become a child of '%s', which is itself or one of its descendants.",
                  child->getId(), getId());
@@ -155,8 +156,16 @@ void Node::addChild(Node* child)
     ++_childCount;
 
     markBoundsDirty();
-    if (_notifyHierarchyChanged)
+    if (_notifyHierarchyChanged && !Transform::isTransformChangedSuspended())
+    {
         transformChanged();
+        return;
+    }
+    // Told later (by the batch that holds this node, or at the end of the
+    // transform batch), the child's world is out of date now all the same.
+    child->markDependentsDirty();
+    if (_notifyHierarchyChanged)
+        markDirty(0);
 }
 
 void Node::removeChild(Node* child)
@@ -187,11 +196,13 @@ void Node::remove()
     _parent = nullptr;
     // A node that lives on (kept by its caller or on its way to another
     // parent or scene) no longer has its old parent's transform in its world
-    // matrix. One removed only to be destroyed needs no notice.
+    // matrix. One removed only to be destroyed needs no notice. Inside a
+    // transform batch both hear once at its end: a subtree moved many times
+    // in one batch is walked once.
     if (parent && getRefCount() > 1)
-        transformChanged();
+        markDirty(0);
     if (parent && parent->_notifyHierarchyChanged)
-        parent->transformChanged();
+        parent->markDirty(0);
 }
 
 void Node::removeAllChildren()
@@ -462,6 +473,10 @@ void Node::markDependentsDirty()
     // The ancestors' spheres hold this node's; the walk up stops at the
     // first one that is stale already, so the children below add nothing.
     markBoundsDirty();
+    // A world matrix is never fresher than its parent's (but where the parent
+    // does not count): below a stale one every one is stale already.
+    if (_dirtyBits & NODE_DIRTY_WORLD)
+        return;
     _dirtyBits |= NODE_DIRTY_WORLD;
     for (Node* child = _firstChild; child; child = child->_nextSibling)
         child->markDependentsDirty();

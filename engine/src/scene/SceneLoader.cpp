@@ -25,6 +25,7 @@
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 #include "scene/Terrain.h"
+#include "scene/TransformBatch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -165,10 +166,14 @@ Scene* SceneLoader::loadInternal(Properties* properties, const std::string& path
 
 bool SceneLoader::buildNodes(Properties* sceneProperties)
 {
-    for (SceneNode& entry : _sceneNodes)
     {
-        if (!applyNodeUrls(entry, nullptr))
-            return false;
+        // Nodes stitched and moved are told once, when every url is applied.
+        TransformBatch batch;
+        for (SceneNode& entry : _sceneNodes)
+        {
+            if (!applyNodeUrls(entry, nullptr))
+                return false;
+        }
     }
     // Collision objects come last, once every transform, model and material is in place.
     const unsigned int allButCollision = AUDIO | MATERIAL | PARTICLE | TERRAIN | LIGHT | CAMERA | TRANSLATE |
