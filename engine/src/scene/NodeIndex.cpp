@@ -362,13 +362,10 @@ bool NodeIndex::plainKey(const Node* node, Key& key)
     }
     if (skinsLeadOut())
     {
-        // A skeleton above the node that a skin leads into has the search meet it there too, maybe first.
+        // A skeleton above the node that a skin leads into has the search meet it there too, maybe first. (A
+        // skin that leads back into the root's tree from outside it has the search meet the root's own nodes
+        // again, but in their order: the first of them stays first.)
         for (const Node* p : _path)
-        {
-            if (leadsIn(p))
-                return false;
-        }
-        for (const Node* p = _root; p; p = p->_parent)
         {
             if (leadsIn(p))
                 return false;

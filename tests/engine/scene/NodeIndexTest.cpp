@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,23 +139,26 @@ public:
         }
     }
 
-    void expectAnswersOfAWalk(const std::string& when)
+    void expectAnswersOfAWalk(const std::string& when) { expectAnswersOfAWalk(*_index, _scene, _root, when); }
+
+    // Every answer of the index over the scene (or the root when there is one) is a walk's.
+    static void expectAnswersOfAWalk(NodeIndex& index, Scene* scene, Node* root, const std::string& when)
     {
         for (const char* id : INDEX_IDS)
         {
-            Node* walked = _root ? _root->findNode(id) : _scene->findNode(id);
-            EXPECT_EQ(_index->find(id), walked) << when << ", id " << id;
+            Node* walked = root ? root->findNode(id) : scene->findNode(id);
+            EXPECT_EQ(index.find(id), walked) << when << ", id " << id;
         }
-        EXPECT_EQ(_index->find("none"), nullptr);
+        EXPECT_EQ(index.find("none"), nullptr);
 
         // A prefix names every node a search reaches once, where the search first meets it.
         for (const char* prefix : {"", "a", "f"})
         {
             std::vector<Node*> walked;
-            if (_root)
-                _root->findNodes(prefix, walked, true, false);
+            if (root)
+                root->findNodes(prefix, walked, true, false);
             else
-                _scene->findNodes(prefix, walked, true, false);
+                scene->findNodes(prefix, walked, true, false);
             std::vector<Node*> once;
             for (Node* node : walked)
             {
@@ -162,7 +166,7 @@ public:
                     once.push_back(node);
             }
             std::vector<Node*> indexed;
-            _index->findAll(prefix, indexed);
+            index.findAll(prefix, indexed);
             EXPECT_EQ(indexed, once) << when << ", prefix '" << prefix << "'";
         }
     }
@@ -234,22 +238,220 @@ private:
 TEST(NodeIndexTest, EveryAnswerIsTheNodeAWalkFindsAfterEachChange)
 {
     for (int skins : {1, 4})
-    for (bool fromScene : {true, false})
     {
-        for (unsigned int seed = 1; seed <= 150; ++seed)
+        for (bool fromScene : {true, false})
         {
-            IndexedTree tree(seed, fromScene, skins);
-            const std::string trace = (fromScene ? "scene, seed " : "node, seed ") + std::to_string(seed) + ", " +
-                                      std::to_string(skins) + " skins";
-            tree.expectAnswersOfAWalk(trace);
-            for (int step = 0; step < 25; ++step)
+            for (unsigned int seed = 1; seed <= 150; ++seed)
             {
-                tree.change();
-                tree.expectAnswersOfAWalk(trace + ", step " + std::to_string(step));
-                if (::testing::Test::HasFailure())
-                    return;
+                IndexedTree tree(seed, fromScene, skins);
+                const std::string trace = (fromScene ? "scene, seed " : "node, seed ") + std::to_string(seed) +
+                                          ", " + std::to_string(skins) + " skins";
+                tree.expectAnswersOfAWalk(trace);
+                for (int step = 0; step < 25; ++step)
+                {
+                    tree.change();
+                    tree.expectAnswersOfAWalk(trace + ", step " + std::to_string(step));
+                    if (::testing::Test::HasFailure())
+                        return;
+                }
             }
         }
+    }
+}
+
+namespace
+{
+
+// A tree built by name for the table below: nodes (joints where named so) under parents, "" for a free
+// one and "scene" for a top-level one; skins whose root joint is the joint named.
+class NamedTree
+{
+public:
+    NamedTree() : scene(Scene::create("s")) {}
+    NamedTree(const NamedTree&) = delete;
+    NamedTree& operator=(const NamedTree&) = delete;
+
+    // The skins hold each other's trees: their models go first.
+    ~NamedTree()
+    {
+        for (auto& entry : nodes)
+            entry.second->setModel(nullptr);
+        for (Node* root : free)
+            root->release();
+        scene->release();
+    }
+
+    Node* add(const std::string& name, const std::string& parent, const char* id, bool joint = false)
+    {
+        Node* node = joint ? Joint::create(id) : Node::create(id);
+        if (parent == "scene")
+            scene->addNode(node);
+        else if (!parent.empty())
+            nodes.at(parent)->addChild(node);
+        if (parent.empty())
+            free.push_back(node);
+        else
+            node->release();
+        nodes[name] = node;
+        return node;
+    }
+
+    void skin(const std::string& name, const std::string& joint)
+    {
+        Joint* root = static_cast<Joint*>(nodes.at(joint));
+        MeshSkin* skin = gameplay::test::skinOf({root});
+        gameplay::test::attachSkinnedModel(nodes.at(name), skin);
+        skin->setRootJoint(root);
+    }
+
+    Scene* scene;
+    std::map<std::string, Node*> nodes;
+    std::vector<Node*> free;
+};
+
+}
+
+// Several skins per tree, whose skeletons lead the search out of the tree
+// and back into it (to the root, or deeper), or hold each other's models:
+// the index of the root and of the scene agree with findNode and findNodes
+// after each change told. The ids are few, so that nodes met again through
+// the skins share them with nodes met before.
+TEST(NodeIndexTest, SkinsThatLeadBackIntoTheTreeGiveAWalksAnswers)
+{
+    struct Row
+    {
+        const char* name;
+        void (*build)(NamedTree& t);
+    };
+    const Row rows[] = {
+        {"a skeleton holding a model whose skin leads back to the root",
+         [](NamedTree& t) {
+             t.add("P", "scene", "a");
+             t.add("m1", "P", "b");
+             t.add("x", "P", "c");
+             t.add("jp", "P", "d", true);
+             t.add("k2", "m1", "e");
+             t.add("k1", "x", "e");
+             t.add("A", "", "f");
+             t.add("ja", "A", "c", true);
+             t.add("m2", "A", "b");
+             t.add("kA", "A", "e");
+             t.skin("m1", "ja");
+             t.skin("m2", "jp");
+         }},
+        {"two skins sharing that skeleton, one of them deeper",
+         [](NamedTree& t) {
+             t.add("P", "scene", "a");
+             t.add("m1", "P", "b");
+             t.add("x", "P", "c");
+             t.add("m3", "x", "f");
+             t.add("jp", "x", "d", true);
+             t.add("k1", "x", "e");
+             t.add("A", "", "f");
+             t.add("ja", "A", "c", true);
+             t.add("m2", "A", "b");
+             t.skin("m1", "ja");
+             t.skin("m3", "ja");
+             t.skin("m2", "jp");
+         }},
+        {"skeletons holding each other's models, and the root's own skin leading into them",
+         [](NamedTree& t) {
+             t.add("P", "scene", "a");
+             t.add("x", "P", "c");
+             t.add("k1", "x", "e");
+             t.add("A", "", "f");
+             t.add("ja", "A", "c", true);
+             t.add("m2", "A", "b");
+             t.add("B", "", "e");
+             t.add("jb", "B", "d", true);
+             t.add("m3", "B", "a");
+             t.skin("P", "ja");
+             t.skin("m2", "jb");
+             t.skin("m3", "ja");
+         }},
+        {"a root below a top-level node, whose tree a skin in the root's tree re-enters",
+         [](NamedTree& t) {
+             t.add("T", "scene", "f");
+             t.add("P", "T", "a");
+             t.add("y", "T", "e");
+             t.add("m1", "P", "b");
+             t.add("x", "P", "c");
+             t.add("k1", "x", "a");
+             t.add("jt", "T", "d", true);
+             t.add("A", "", "b");
+             t.add("ja", "A", "c", true);
+             t.add("m2", "A", "e");
+             t.skin("m1", "ja");
+             t.skin("m2", "jt");
+         }},
+        {"a top-level node that is the skeleton of a model in an earlier tree",
+         [](NamedTree& t) {
+             t.add("T1", "scene", "f");
+             t.add("m1", "T1", "b");
+             t.add("y", "T1", "c");
+             t.add("k3", "y", "e");
+             t.add("P", "scene", "a");
+             t.add("jt", "P", "d", true);
+             t.add("x", "P", "c");
+             t.add("k1", "x", "e");
+             t.skin("m1", "jt");
+         }},
+        {"a skeleton given a parent in the tree after its skin took it, entered before its place",
+         [](NamedTree& t) {
+             t.add("P", "scene", "a");
+             t.add("m1", "P", "b");
+             t.add("y", "P", "c");
+             t.add("k1", "y", "e");
+             t.add("x", "P", "d");
+             t.add("R", "", "b");
+             t.add("jr", "R", "c", true);
+             t.add("kR", "R", "e");
+             t.skin("m1", "jr");
+             t.nodes.at("x")->addChild(t.nodes.at("R"));
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        NamedTree t;
+        row.build(t);
+        Node* root = t.nodes.at("P");
+        NodeIndex ofRoot(root);
+        NodeIndex ofScene(t.scene);
+        auto expectBoth = [&](const std::string& when) {
+            IndexedTree::expectAnswersOfAWalk(ofRoot, nullptr, root, "root, " + when);
+            IndexedTree::expectAnswersOfAWalk(ofScene, t.scene, nullptr, "scene, " + when);
+        };
+        expectBoth("as built");
+
+        Node* last = Node::create("e");
+        root->addChild(last);
+        last->release();
+        ofRoot.appended(last);
+        ofScene.attachedBelow(last);
+        expectBoth("an e appended to the root");
+
+        Node* x = t.nodes.at("x");
+        Node* below = Node::create("a");
+        x->addChild(below);
+        below->release();
+        ofRoot.attachedBelow(below);
+        ofScene.attachedBelow(below);
+        expectBoth("an a attached below x");
+
+        ofRoot.leaving(x);
+        ofScene.leaving(x);
+        root->addChild(x);
+        ofRoot.appended(x);
+        ofScene.attachedBelow(x);
+        expectBoth("x moved to the end of the root's children");
+
+        Node* renamed = t.nodes.at("k1");
+        const std::string oldId = renamed->getId();
+        renamed->setId("a");
+        ofRoot.renamed(renamed, oldId);
+        ofScene.renamed(renamed, oldId);
+        expectBoth("k1 renamed a");
     }
 }
 
