@@ -400,6 +400,50 @@ TEST(SkinnedModelTest, ACloneBringsAClonedSkinOverTheClonedSkeleton)
         EXPECT_EQ(destroyed.count(), 4) << "the copy frees itself too";
         top->release();
     }
+
+    // A skin of every joint of a tree of 20,101: each copied joint is found in
+    // an index of the copied tree (a walk of it per joint took the square), by
+    // the node cloned alone and with the tree, and by two skins of one clone.
+    for (bool withTheTree : {false, true})
+    {
+        SCOPED_TRACE(withTheTree ? "cloned with the tree" : "cloned alone");
+        Held held;
+        Node* top = held(Node::create("top"));
+        Joint* root = addChild(top, Joint::create("root"));
+        std::vector<Joint*> joints(1, root);
+        for (int b = 0; b < 100; ++b)
+        {
+            Joint* branch = addChild(root, Joint::create(("b" + std::to_string(b)).c_str()));
+            joints.push_back(branch);
+            for (int l = 0; l < 200; ++l)
+                joints.push_back(addChild(branch, Joint::create(("l" + std::to_string(b) + "_" + std::to_string(l)).c_str())));
+        }
+        Node* first = addChild(top, Node::create("first"));
+        Node* second = addChild(top, Node::create("second"));
+        skin(first, joints, root);
+        skin(second, {joints.back(), root}, root);
+        Node* copy = held(withTheTree ? top->clone() : first->clone());
+        Node* copiedFirst = withTheTree ? copy->findNode("first") : copy;
+        MeshSkin* copied = copiedFirst->getModel()->getSkin();
+        ASSERT_EQ(copied->getJointCount(), joints.size());
+        Node* copiedTop = copied->getRootNode();
+        ASSERT_NE(copiedTop, top);
+        for (size_t i = 0; i < joints.size(); i += 101)
+        {
+            Joint* joint = copied->getJoint(static_cast<unsigned int>(i));
+            ASSERT_NE(joint, nullptr) << i;
+            EXPECT_NE(joint, joints[i]);
+            EXPECT_STREQ(joint->getId(), joints[i]->getId());
+            EXPECT_EQ(joint->getRootNode(), copiedTop);
+        }
+        EXPECT_EQ(copied->getRootJoint(), copiedTop->getFirstChild());
+        if (withTheTree)
+        {
+            MeshSkin* copiedSecond = copy->findNode("second")->getModel()->getSkin();
+            EXPECT_EQ(copiedSecond->getJoint(0u), copied->getJoint(static_cast<unsigned int>(joints.size() - 1)));
+            EXPECT_EQ(copiedSecond->getRootJoint(), copied->getRootJoint());
+        }
+    }
 }
 
 namespace
