@@ -100,6 +100,38 @@ void NodeIndex::findAll(const char* prefix, std::vector<Node*>& nodes)
     nodes.insert(nodes.end(), found.begin(), found.end());
 }
 
+bool NodeIndex::findBelow(const char* id, const Node* below, Node** found)
+{
+    *found = nullptr;
+    if (!id || !below)
+        return false;
+    if (!_built)
+        build();
+    if (skinsLeadOut())
+        return false;
+    const auto ids = _ids.find(id);
+    if (ids == _ids.end())
+        return true;
+    // Each node of the id is placed by a climb: a few are cheaper than an index of the tree below.
+    const size_t FEW = 16;
+    if (ids->second.nodes.size() > FEW)
+        return false;
+    Key best;
+    Key key;
+    for (Node* node : ids->second.nodes)
+    {
+        if (node->_id != ids->first || !holds(below, node->_parent) || !plainKey(node, key))
+            continue;
+        // Without skins that lead out, the search from below meets its nodes in the order of the whole tree's.
+        if (!*found || key < best)
+        {
+            *found = node;
+            best.swap(key);
+        }
+    }
+    return true;
+}
+
 void NodeIndex::build()
 {
     _built = true;

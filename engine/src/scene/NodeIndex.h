@@ -57,6 +57,15 @@ public:
      */
     void findAll(const char* prefix, std::vector<Node*>& nodes);
 
+    /**
+     * What below->findNode(id) gives, for a node below that a search from
+     * the scene or the root reaches: true, with the node (null for none),
+     * when the index can tell it from the few nodes of that id it keeps;
+     * false when it cannot (skins lead searches out of their trees, or the id
+     * has many nodes), for the caller to search below some other way.
+     */
+    bool findBelow(const char* id, const Node* below, Node** found);
+
     /** node, with its subtree, has just become the last top-level node of the scene, or the last child of the root. */
     void appended(Node* node);
 

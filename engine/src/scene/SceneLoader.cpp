@@ -490,6 +490,11 @@ bool SceneLoader::attachNode(Node* node, Node* parent)
 
 Node* SceneLoader::findNode(const char* id, Node* parent)
 {
+    // The scene's index tells most ids below a parent from the nodes of the id: an index of the parent's tree
+    // would walk it for each entry that names the parent.
+    Node* found = nullptr;
+    if (parent && _indexes.front()->findBelow(id, parent, &found))
+        return found;
     // The innermost index is the parent's, or the scene's without one.
     NodeIndex* index = _indexes.back().get();
     if (index->getRoot() != parent)

@@ -151,6 +151,22 @@ public:
         }
         EXPECT_EQ(index.find("none"), nullptr);
 
+        // Below a node, where the index can tell, it tells what the node's own search finds.
+        std::vector<Node*> reached;
+        if (root)
+            root->findNodes("", reached, true, false);
+        else
+            scene->findNodes("", reached, true, false);
+        for (Node* below : reached)
+        {
+            for (const char* id : INDEX_IDS)
+            {
+                Node* found = nullptr;
+                if (index.findBelow(id, below, &found))
+                    EXPECT_EQ(found, below->findNode(id)) << when << ", below " << below->getId() << ", id " << id;
+            }
+        }
+
         // A prefix names every node a search reaches once, where the search first meets it.
         for (const char* prefix : {"", "a", "f"})
         {

@@ -442,6 +442,15 @@ TEST_F(SceneFileTest, ManyNodesLoadInProportion)
 namespace
 {
 
+// The texts made by text(i) for i from 0 to count - 1.
+std::string repeated(unsigned int count, std::string (*text)(unsigned int))
+{
+    std::string all;
+    for (unsigned int i = 0; i < count; ++i)
+        all += text(i);
+    return all;
+}
+
 // Entries e0 to e<count - 1>, each with the namespace body made by entry(i).
 std::string entries(unsigned int count, std::string (*entry)(unsigned int))
 {
@@ -550,6 +559,15 @@ TEST_F(SceneFileTest, StitchingLoadsWholeInEveryShape)
              Node* top = scene->findNode("e31999", false);
              EXPECT_EQ(top->getTranslation().x, 1.0f);
              EXPECT_EQ(top->getFirstChild()->getTranslation().x, 0.0f) << "the nested node of that id";
+         }},
+        {"32,000 entries naming one node, each with a child entry of its own (175 s)", [](TempDir&) {},
+         repeated(32000, [](unsigned int i) { return "node w\n{\nnode c" + std::to_string(i) + "\n{\n}\n}\n"; }),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 1u);
+             Node* w = scene->findNode("w");
+             ASSERT_NE(w, nullptr);
+             EXPECT_EQ(w->getChildCount(), 32000u);
+             EXPECT_STREQ(w->getFirstChild()->getNextSibling()->getId(), "c1");
          }},
         {"a chain of 32,000 entries, each holding the next one's node (22 s)", [](TempDir&) {},
          entries(32000, [](unsigned int i) { return "node e" + std::to_string(i + 1) + "\n{\n}\n"; }),
