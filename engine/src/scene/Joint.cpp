@@ -8,7 +8,7 @@
 namespace gameplay
 {
 
-Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true)
+Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true), _lastSkin(&_skin)
 {
 }
 
@@ -121,40 +121,43 @@ void Joint::joinSkin(MeshSkin* skin)
     }
     else
     {
-        SkinReference* last = &_skin;
-        while (last->next)
-            last = last->next;
-        last->next = new SkinReference{skin, nullptr};
+        _lastSkin->next = new SkinReference{skin, nullptr, _lastSkin};
+        _lastSkin = _lastSkin->next;
     }
     _jointMatrixDirty = true;
 }
 
 void Joint::leaveSkin(MeshSkin* skin)
 {
-    if (_skin.skin == skin)
+    SkinReference* entry = _lastSkin;
+    while (entry && entry->skin != skin)
+        entry = entry->previous;
+    if (!entry || !skin)
+        return;
+    if (entry != &_skin)
     {
-        SkinReference* second = _skin.next;
-        if (second)
-        {
-            _skin = *second;
-            delete second;
-        }
+        entry->previous->next = entry->next;
+        if (entry->next)
+            entry->next->previous = entry->previous;
         else
-        {
-            _skin.skin = nullptr;
-        }
+            _lastSkin = entry->previous;
+        delete entry;
         return;
     }
-    for (SkinReference* previous = &_skin; previous->next; previous = previous->next)
+    // The first entry lives in the joint: the second moves into it.
+    SkinReference* second = _skin.next;
+    if (!second)
     {
-        SkinReference* entry = previous->next;
-        if (entry->skin == skin)
-        {
-            previous->next = entry->next;
-            delete entry;
-            return;
-        }
+        _skin.skin = nullptr;
+        return;
     }
+    _skin.skin = second->skin;
+    _skin.next = second->next;
+    if (second->next)
+        second->next->previous = &_skin;
+    else
+        _lastSkin = &_skin;
+    delete second;
 }
 
 void Joint::transformChanged()

@@ -59,7 +59,11 @@ public:
      */
     void joinSkin(MeshSkin* skin);
 
-    /** Removes the first entry holding skin; nothing when there is none. */
+    /**
+     * Removes an entry holding skin, the last one (skins let go in the order
+     * opposite to the one they came in find theirs at once); nothing when
+     * there is none.
+     */
     void leaveSkin(MeshSkin* skin);
 
 protected:
@@ -79,11 +83,14 @@ protected:
 private:
     // The first entry is held in the joint; an empty list is that entry
     // without a skin, and the joint has several skins exactly when it has a
-    // next entry.
+    // next entry. The list is walked from its end to append or remove: many
+    // skins sharing a joint (a root every skin names) would otherwise cost
+    // the square of their number.
     struct SkinReference
     {
         MeshSkin* skin = nullptr;
         SkinReference* next = nullptr;
+        SkinReference* previous = nullptr;
     };
 
     // The joints one getScene has asked. Skins sharing joints whose models
@@ -111,6 +118,7 @@ private:
     Matrix _bindPose;
     bool _jointMatrixDirty;
     SkinReference _skin;
+    SkinReference* _lastSkin;
 };
 
 }

@@ -723,6 +723,15 @@ TEST_F(SceneBundleTest, RecordsThatNameNodesReadBeforeLoadWhole)
              EXPECT_EQ(depth, 15999u);
              EXPECT_STREQ(n->getId(), "r0");
          }},
+        {"40,000 skins of one joint, each joining and leaving its list of skins (2.4 s)",
+         gameplay::test::jointChainBundle(1, 40000),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 40000u);
+             gameplay::Joint* joint = scene->findNode("n0", false)->getModel()->getSkin()->getJoint(0u);
+             ASSERT_NE(joint, nullptr);
+             EXPECT_EQ(scene->findNode("n39999", false)->getModel()->getSkin()->getJoint(0u), joint);
+             EXPECT_EQ(joint->getScene(), scene);
+         }},
         {"skeletons shared level after level, 30 levels (exponential)",
          gameplay::test::nestedSkeletonsBundle(30),
          [](Scene* scene) {
