@@ -107,7 +107,7 @@ bool NodeIndex::findBelow(const char* id, const Node* below, Node** found)
         return false;
     if (!_built)
         build();
-    if (skinsLeadOut())
+    if (skinsLeadOut() || !reaches(below))
         return false;
     const auto ids = _ids.find(id);
     if (ids == _ids.end())
@@ -132,6 +132,36 @@ bool NodeIndex::findBelow(const char* id, const Node* below, Node** found)
     return true;
 }
 
+bool NodeIndex::reaches(const Node* node)
+{
+    _path.clear();
+    bool reached = false;
+    for (const Node* n = node; n; n = n->_parent)
+    {
+        if (n == _root)
+        {
+            reached = true;
+            break;
+        }
+        const auto met = _met.find(n);
+        if (met == _met.end())
+            return false;
+        if (met->second.reached == _epoch)
+        {
+            reached = true;
+            break;
+        }
+        _path.push_back(n);
+        if (!n->_parent)
+            reached = _scene && n->_scene == _scene;
+    }
+    if (!reached)
+        return false;
+    for (const Node* p : _path)
+        _met[p].reached = _epoch;
+    return true;
+}
+
 void NodeIndex::build()
 {
     _built = true;
@@ -153,7 +183,7 @@ void NodeIndex::walk()
     uint64_t place = 0;
     for (Node* node : nodes)
     {
-        const auto met = _met.try_emplace(node, Met{_nextStamp, LEARNED, LEARNED});
+        const auto met = _met.try_emplace(node, Met{_nextStamp, LEARNED, LEARNED, NONE});
         if (met.second)
         {
             // In the walk's order, siblings come in their order.
@@ -243,7 +273,7 @@ bool NodeIndex::skinsLeadOut()
 
 void NodeIndex::learn(Node* node)
 {
-    const auto met = _met.try_emplace(node, Met{0, LEARNED, LEARNED});
+    const auto met = _met.try_emplace(node, Met{0, LEARNED, LEARNED, NONE});
     // A node that did not move (a parent's addChild of its own child) keeps its place.
     if (met.second || !node->_nextSibling)
         met.first->second.stamp = _nextStamp++;
@@ -252,10 +282,8 @@ void NodeIndex::learn(Node* node)
         meet(node);
         return;
     }
-    // A node met before has moved: its answer is found again (the move bumped the epoch already).
-    const auto found = _ids.find(node->_id);
-    if (found != _ids.end())
-        found->second.answered = NONE;
+    // A node met before is back, with its subtree: what was answered while it was out is found again.
+    ++_epoch;
 }
 
 void NodeIndex::meet(Node* node)
@@ -283,16 +311,18 @@ void NodeIndex::meet(Node* node)
         if (_met.find(root) == _met.end())
         {
             Node* skeleton = const_cast<Node*>(root);
-            _met.emplace(skeleton, Met{_nextStamp++, LEARNED, LEARNED});
+            _met.emplace(skeleton, Met{_nextStamp++, LEARNED, LEARNED, NONE});
             meet(skeleton);
         }
     }
     for (Node* child = node->_firstChild; child; child = child->_nextSibling)
     {
-        const auto childMet = _met.try_emplace(child, Met{0, LEARNED, LEARNED});
+        const auto childMet = _met.try_emplace(child, Met{0, LEARNED, LEARNED, NONE});
         childMet.first->second.stamp = _nextStamp++;
         if (childMet.second)
             meet(child);
+        else
+            ++_epoch;
     }
 }
 

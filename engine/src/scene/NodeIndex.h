@@ -58,11 +58,11 @@ public:
     void findAll(const char* prefix, std::vector<Node*>& nodes);
 
     /**
-     * What below->findNode(id) gives, for a node below that a search from
-     * the scene or the root reaches: true, with the node (null for none),
+     * What below->findNode(id) gives: true, with the node (null for none),
      * when the index can tell it from the few nodes of that id it keeps;
-     * false when it cannot (skins lead searches out of their trees, or the id
-     * has many nodes), for the caller to search below some other way.
+     * false when it cannot (below is not in the tree it searches, skins lead
+     * searches out of their trees, or the id has many nodes), for the caller
+     * to search below some other way.
      */
     bool findBelow(const char* id, const Node* below, Node** found);
 
@@ -95,6 +95,8 @@ private:
         // Where the walk numbered walk first met it; LEARNED for a node met since the last walk.
         uint64_t place;
         uint64_t walk;
+        // The epoch in which a climb found it in the tree the index searches, without a skin.
+        uint64_t reached;
     };
     static const uint64_t LEARNED = ~uint64_t(0) - 1;
 
@@ -152,6 +154,10 @@ private:
 
     // Orders nodes as a search first meets them, leaving out those it does not reach.
     void order(std::vector<Node*>& nodes);
+
+    // Whether node is in the tree the index searches (below the root, or in the scene), found by a climb
+    // that stops at a node found so in the same epoch.
+    bool reaches(const Node* node);
 
     Scene* _scene;
     Node* _root;

@@ -91,8 +91,8 @@ public:
         _scene->release();
     }
 
-    // One change of the tree below the root, told to the index.
-    void change()
+    // One change of the tree below the root, told to the index; when traces the answers checked on the way.
+    void change(const std::string& when)
     {
         switch (_random() % 4)
         {
@@ -120,8 +120,22 @@ public:
             Node* parent = _random() % 3 == 0 ? nullptr : pick();
             if (!node || (parent && isBelow(parent, node)))
                 return;
+            // Out of the tree for a while, as a reader holds a node it takes into a record it reads: the
+            // answers then leave it out, and take it back in once it is attached again.
             _index->leaving(node);
             node->addRef();
+            if (node->getParent())
+                node->getParent()->removeChild(node);
+            else
+                _scene->removeNode(node);
+            expectAnswersOfAWalk(when + ", out of the tree");
+            // Below a node out of the tree, the index does not tell, or tells what the node's search finds.
+            for (const char* id : INDEX_IDS)
+            {
+                Node* found = nullptr;
+                if (_index->findBelow(id, node, &found))
+                    EXPECT_EQ(found, node->findNode(id)) << when << ", below the node out of the tree, id " << id;
+            }
             attach(node, parent);
             node->release();
             break;
@@ -265,8 +279,9 @@ TEST(NodeIndexTest, EveryAnswerIsTheNodeAWalkFindsAfterEachChange)
                 tree.expectAnswersOfAWalk(trace);
                 for (int step = 0; step < 25; ++step)
                 {
-                    tree.change();
-                    tree.expectAnswersOfAWalk(trace + ", step " + std::to_string(step));
+                    const std::string when = trace + ", step " + std::to_string(step);
+                    tree.change(when);
+                    tree.expectAnswersOfAWalk(when);
                     if (::testing::Test::HasFailure())
                         return;
                 }
