@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,30 @@ inline std::string manyParentsBundle(unsigned int parents, unsigned int children
 }
 
 /**
+ * A scene "s" of records top-level node records, record i named id(i) and
+ * holding child records named children(i) (records of their own, which a
+ * reader takes for nodes read before when it has met those ids).
+ */
+inline std::string recordsBundle(unsigned int records, const std::function<std::string(unsigned int)>& id,
+                                 const std::function<std::vector<std::string>(unsigned int)>& children)
+{
+    BundleWriter w;
+    std::vector<BundleWriter::Node> nodes(records);
+    for (unsigned int i = 0; i < records; ++i)
+    {
+        nodes[i].id = id(i);
+        for (const std::string& child : children(i))
+        {
+            nodes[i].children.emplace_back();
+            nodes[i].children.back().id = child;
+        }
+    }
+    const float ambient[3] = {0, 0, 0};
+    w.addScene("s", nodes, "", ambient);
+    return w.bytes();
+}
+
+/**
  * A scene "s" whose first node "X" has children "x<k>", then records
  * "r<i>", each holding a child record named "X": each takes X, with its
  * children, from the record before. A reader that walks X's subtree for each
@@ -171,23 +196,14 @@ inline std::string manyParentsBundle(unsigned int parents, unsigned int children
  */
 inline std::string passAlongBundle(unsigned int children, unsigned int records)
 {
-    BundleWriter w;
-    std::vector<BundleWriter::Node> nodes(1);
-    nodes[0].id = "X";
-    nodes[0].children.resize(children);
-    for (unsigned int k = 0; k < children; ++k)
-        nodes[0].children[k].id = "x" + std::to_string(k);
-    for (unsigned int i = 0; i < records; ++i)
-    {
-        BundleWriter::Node record;
-        record.id = "r" + std::to_string(i);
-        record.children.resize(1);
-        record.children[0].id = "X";
-        nodes.push_back(record);
-    }
-    const float ambient[3] = {0, 0, 0};
-    w.addScene("s", nodes, "", ambient);
-    return w.bytes();
+    return recordsBundle(
+        records + 1, [](unsigned int i) { return i == 0 ? std::string("X") : "r" + std::to_string(i - 1); },
+        [children](unsigned int i) {
+            std::vector<std::string> ids(i == 0 ? children : 1, "X");
+            for (unsigned int k = 0; i == 0 && k < children; ++k)
+                ids[k] = "x" + std::to_string(k);
+            return ids;
+        });
 }
 
 /**
@@ -198,17 +214,9 @@ inline std::string passAlongBundle(unsigned int children, unsigned int records)
  */
 inline std::string oneChildIdBundle(unsigned int parents)
 {
-    BundleWriter w;
-    std::vector<BundleWriter::Node> nodes(parents);
-    for (unsigned int i = 0; i < parents; ++i)
-    {
-        nodes[i].id = "p" + std::to_string(i);
-        nodes[i].children.resize(1);
-        nodes[i].children[0].id = "c";
-    }
-    const float ambient[3] = {0, 0, 0};
-    w.addScene("s", nodes, "", ambient);
-    return w.bytes();
+    return recordsBundle(
+        parents, [](unsigned int i) { return "p" + std::to_string(i); },
+        [](unsigned int) { return std::vector<std::string>{"c"}; });
 }
 
 /**
@@ -219,20 +227,9 @@ inline std::string oneChildIdBundle(unsigned int parents)
  */
 inline std::string chainByMovesBundle(unsigned int records)
 {
-    BundleWriter w;
-    std::vector<BundleWriter::Node> nodes(records);
-    for (unsigned int i = 0; i < records; ++i)
-    {
-        nodes[i].id = "r" + std::to_string(i);
-        if (i > 0)
-        {
-            nodes[i].children.resize(1);
-            nodes[i].children[0].id = "r" + std::to_string(i - 1);
-        }
-    }
-    const float ambient[3] = {0, 0, 0};
-    w.addScene("s", nodes, "", ambient);
-    return w.bytes();
+    return recordsBundle(
+        records, [](unsigned int i) { return "r" + std::to_string(i); },
+        [](unsigned int i) { return i == 0 ? std::vector<std::string>() : std::vector<std::string>{"r" + std::to_string(i - 1)}; });
 }
 
 /** "s<level>": the skeleton of that level of nestedSkeletonsBundle. */

@@ -23,6 +23,7 @@ using gameplay::Joint;
 using gameplay::MeshSkin;
 using gameplay::Node;
 using gameplay::NodeIndex;
+using gameplay::test::NamedRig;
 using gameplay::Scene;
 
 namespace
@@ -80,14 +81,7 @@ public:
     // The skins hold each other's skeletons, and with them the models: let go of them first.
     ~IndexedTree()
     {
-        std::vector<Node*> nodes;
-        _scene->findNodes("", nodes, true, false);
-        for (Node* node : nodes)
-            node->addRef();
-        for (Node* node : nodes)
-            node->setModel(nullptr);
-        for (Node* node : nodes)
-            node->release();
+        gameplay::test::releaseModels(_scene);
         _scene->release();
     }
 
@@ -290,58 +284,6 @@ TEST(NodeIndexTest, EveryAnswerIsTheNodeAWalkFindsAfterEachChange)
     }
 }
 
-namespace
-{
-
-// A tree built by name for the table below: nodes (joints where named so) under parents, "" for a free
-// one and "scene" for a top-level one; skins whose root joint is the joint named.
-class NamedTree
-{
-public:
-    NamedTree() : scene(Scene::create("s")) {}
-    NamedTree(const NamedTree&) = delete;
-    NamedTree& operator=(const NamedTree&) = delete;
-
-    // The skins hold each other's trees: their models go first.
-    ~NamedTree()
-    {
-        for (auto& entry : nodes)
-            entry.second->setModel(nullptr);
-        for (Node* root : free)
-            root->release();
-        scene->release();
-    }
-
-    Node* add(const std::string& name, const std::string& parent, const char* id, bool joint = false)
-    {
-        Node* node = joint ? Joint::create(id) : Node::create(id);
-        if (parent == "scene")
-            scene->addNode(node);
-        else if (!parent.empty())
-            nodes.at(parent)->addChild(node);
-        if (parent.empty())
-            free.push_back(node);
-        else
-            node->release();
-        nodes[name] = node;
-        return node;
-    }
-
-    void skin(const std::string& name, const std::string& joint)
-    {
-        Joint* root = static_cast<Joint*>(nodes.at(joint));
-        MeshSkin* skin = gameplay::test::skinOf({root});
-        gameplay::test::attachSkinnedModel(nodes.at(name), skin);
-        skin->setRootJoint(root);
-    }
-
-    Scene* scene;
-    std::map<std::string, Node*> nodes;
-    std::vector<Node*> free;
-};
-
-}
-
 // Several skins per tree, whose skeletons lead the search out of the tree
 // and back into it (to the root, or deeper), or hold each other's models:
 // the index of the root and of the scene agree with findNode and findNodes
@@ -352,99 +294,99 @@ TEST(NodeIndexTest, SkinsThatLeadBackIntoTheTreeGiveAWalksAnswers)
     struct Row
     {
         const char* name;
-        void (*build)(NamedTree& t);
+        void (*build)(NamedRig& t);
     };
     const Row rows[] = {
         {"a skeleton holding a model whose skin leads back to the root",
-         [](NamedTree& t) {
-             t.add("P", "scene", "a");
-             t.add("m1", "P", "b");
-             t.add("x", "P", "c");
-             t.add("jp", "P", "d", true);
-             t.add("k2", "m1", "e");
-             t.add("k1", "x", "e");
-             t.add("A", "", "f");
-             t.add("ja", "A", "c", true);
-             t.add("m2", "A", "b");
-             t.add("kA", "A", "e");
-             t.skin("m1", "ja");
-             t.skin("m2", "jp");
+         [](NamedRig& t) {
+             t.add("P", "scene", false, "a");
+             t.add("m1", "P", false, "b");
+             t.add("x", "P", false, "c");
+             t.add("jp", "P", true, "d");
+             t.add("k2", "m1", false, "e");
+             t.add("k1", "x", false, "e");
+             t.add("A", "", false, "f");
+             t.add("ja", "A", true, "c");
+             t.add("m2", "A", false, "b");
+             t.add("kA", "A", false, "e");
+             t.skin("m1", {"ja"});
+             t.skin("m2", {"jp"});
          }},
         {"two skins sharing that skeleton, one of them deeper",
-         [](NamedTree& t) {
-             t.add("P", "scene", "a");
-             t.add("m1", "P", "b");
-             t.add("x", "P", "c");
-             t.add("m3", "x", "f");
-             t.add("jp", "x", "d", true);
-             t.add("k1", "x", "e");
-             t.add("A", "", "f");
-             t.add("ja", "A", "c", true);
-             t.add("m2", "A", "b");
-             t.skin("m1", "ja");
-             t.skin("m3", "ja");
-             t.skin("m2", "jp");
+         [](NamedRig& t) {
+             t.add("P", "scene", false, "a");
+             t.add("m1", "P", false, "b");
+             t.add("x", "P", false, "c");
+             t.add("m3", "x", false, "f");
+             t.add("jp", "x", true, "d");
+             t.add("k1", "x", false, "e");
+             t.add("A", "", false, "f");
+             t.add("ja", "A", true, "c");
+             t.add("m2", "A", false, "b");
+             t.skin("m1", {"ja"});
+             t.skin("m3", {"ja"});
+             t.skin("m2", {"jp"});
          }},
         {"skeletons holding each other's models, and the root's own skin leading into them",
-         [](NamedTree& t) {
-             t.add("P", "scene", "a");
-             t.add("x", "P", "c");
-             t.add("k1", "x", "e");
-             t.add("A", "", "f");
-             t.add("ja", "A", "c", true);
-             t.add("m2", "A", "b");
-             t.add("B", "", "e");
-             t.add("jb", "B", "d", true);
-             t.add("m3", "B", "a");
-             t.skin("P", "ja");
-             t.skin("m2", "jb");
-             t.skin("m3", "ja");
+         [](NamedRig& t) {
+             t.add("P", "scene", false, "a");
+             t.add("x", "P", false, "c");
+             t.add("k1", "x", false, "e");
+             t.add("A", "", false, "f");
+             t.add("ja", "A", true, "c");
+             t.add("m2", "A", false, "b");
+             t.add("B", "", false, "e");
+             t.add("jb", "B", true, "d");
+             t.add("m3", "B", false, "a");
+             t.skin("P", {"ja"});
+             t.skin("m2", {"jb"});
+             t.skin("m3", {"ja"});
          }},
         {"a root below a top-level node, whose tree a skin in the root's tree re-enters",
-         [](NamedTree& t) {
-             t.add("T", "scene", "f");
-             t.add("P", "T", "a");
-             t.add("y", "T", "e");
-             t.add("m1", "P", "b");
-             t.add("x", "P", "c");
-             t.add("k1", "x", "a");
-             t.add("jt", "T", "d", true);
-             t.add("A", "", "b");
-             t.add("ja", "A", "c", true);
-             t.add("m2", "A", "e");
-             t.skin("m1", "ja");
-             t.skin("m2", "jt");
+         [](NamedRig& t) {
+             t.add("T", "scene", false, "f");
+             t.add("P", "T", false, "a");
+             t.add("y", "T", false, "e");
+             t.add("m1", "P", false, "b");
+             t.add("x", "P", false, "c");
+             t.add("k1", "x", false, "a");
+             t.add("jt", "T", true, "d");
+             t.add("A", "", false, "b");
+             t.add("ja", "A", true, "c");
+             t.add("m2", "A", false, "e");
+             t.skin("m1", {"ja"});
+             t.skin("m2", {"jt"});
          }},
         {"a top-level node that is the skeleton of a model in an earlier tree",
-         [](NamedTree& t) {
-             t.add("T1", "scene", "f");
-             t.add("m1", "T1", "b");
-             t.add("y", "T1", "c");
-             t.add("k3", "y", "e");
-             t.add("P", "scene", "a");
-             t.add("jt", "P", "d", true);
-             t.add("x", "P", "c");
-             t.add("k1", "x", "e");
-             t.skin("m1", "jt");
+         [](NamedRig& t) {
+             t.add("T1", "scene", false, "f");
+             t.add("m1", "T1", false, "b");
+             t.add("y", "T1", false, "c");
+             t.add("k3", "y", false, "e");
+             t.add("P", "scene", false, "a");
+             t.add("jt", "P", true, "d");
+             t.add("x", "P", false, "c");
+             t.add("k1", "x", false, "e");
+             t.skin("m1", {"jt"});
          }},
         {"a skeleton given a parent in the tree after its skin took it, entered before its place",
-         [](NamedTree& t) {
-             t.add("P", "scene", "a");
-             t.add("m1", "P", "b");
-             t.add("y", "P", "c");
-             t.add("k1", "y", "e");
-             t.add("x", "P", "d");
-             t.add("R", "", "b");
-             t.add("jr", "R", "c", true);
-             t.add("kR", "R", "e");
-             t.skin("m1", "jr");
+         [](NamedRig& t) {
+             t.add("P", "scene", false, "a");
+             t.add("m1", "P", false, "b");
+             t.add("y", "P", false, "c");
+             t.add("k1", "y", false, "e");
+             t.add("x", "P", false, "d");
+             t.add("R", "", false, "b");
+             t.add("jr", "R", true, "c");
+             t.add("kR", "R", false, "e");
+             t.skin("m1", {"jr"});
              t.nodes.at("x")->addChild(t.nodes.at("R"));
          }},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        NamedTree t;
+        NamedRig t;
         row.build(t);
         Node* root = t.nodes.at("P");
         NodeIndex ofRoot(root);

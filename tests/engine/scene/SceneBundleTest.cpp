@@ -19,6 +19,7 @@
 #include "Props.h"
 #include "SceneIds.h"
 #include "Shapes.h"
+#include "SkinFixture.h"
 #include "TempDir.h"
 #include "core/MemoryStream.h"
 
@@ -751,12 +752,7 @@ TEST_F(SceneBundleTest, RecordsThatNameNodesReadBeforeLoadWhole)
              copy->findNodes("", copied, true, false);
              EXPECT_EQ(copied.size(), 92u) << "the copy's own skeletons, once each";
              EXPECT_EQ(copy->findNode("a30")->getScene(), nullptr);
-             for (Node* n : copied)
-                 n->addRef();
-             for (Node* n : copied)
-                 n->setModel(nullptr);
-             for (Node* n : copied)
-                 n->release();
+             gameplay::test::releaseModels(copy);
              copy->release();
          }},
     };
