@@ -101,9 +101,10 @@ public:
      * exactMatch is false): first the root node of the model's skin and its
      * subtree, then the children, then, when recursive, each child's subtree
      * in order. The node itself is never compared, and a skin root that
-     * holds the node (joints below the skinned node) is not searched twice,
-     * nor is a skin root the search is inside already (skeletons that hold
-     * each other's skinned nodes).
+     * holds the node (joints below the skinned node) is not searched twice;
+     * a search enters each skin root once, however many skins lead to it
+     * (skins sharing a skeleton, skeletons that hold each other's skinned
+     * nodes).
      */
     Node* findNode(const char* id, bool recursive = true, bool exactMatch = true) const;
 
@@ -268,7 +269,7 @@ public:
     /**
      * The first animation with that id (any animation for null): the node's
      * own channels, then the tree of its model's skin root (unless that tree
-     * holds the node, or the search is inside it already, as findNode), then
+     * holds the node, or the search has entered it already, as findNode), then
      * the parameters of its model's shared material, then each child's
      * subtree in order. Null when none.
      */

@@ -61,9 +61,13 @@ public:
 
     Node* getFirstNode() const;
 
-    /** The first top-level match, else (when recursive) the first inside each tree in order. */
+    /**
+     * The first top-level match, else (when recursive) the first inside each
+     * tree in order; the trees' walks together enter each skeleton once.
+     */
     Node* findNode(const char* id, bool recursive = true, bool exactMatch = true) const;
 
+    /** Appends every match of the same walk to nodes; returns how many were appended. */
     unsigned int findNodes(const char* id, std::vector<Node*>& nodes, bool recursive = true,
                            bool exactMatch = true) const;
 
