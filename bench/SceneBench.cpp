@@ -1,13 +1,19 @@
 // Scene-graph costs per node, recorded so later changes can be compared:
 // the world matrices of a 10,000-node tree after its root moves, and the
-// visible-node iteration of a 10,000-node scene against a camera frustum.
+// visible-node iteration of a 10,000-node scene against a camera frustum; the
+// making of that tree with its world matrices, in a warm process and as the
+// first thing a fresh process does.
 
 #include "scene/Camera.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
+#include "FirstLoad.h"
+#include "SceneTree.h"
+
 #include <benchmark/benchmark.h>
 
+namespace bench = gameplay::bench;
 using gameplay::Camera;
 using gameplay::Node;
 using gameplay::Scene;
@@ -15,32 +21,13 @@ using gameplay::Scene;
 namespace
 {
 
-const int NODE_COUNT = 10000;
-
-// Ten top-level branches of 999 children each, spread in front of the eye.
-void fill(Node* root)
-{
-    for (int branch = 0; branch < 10; ++branch)
-    {
-        Node* group = Node::create("group");
-        group->setTranslation(static_cast<float>(branch * 4 - 20), 0.0f, -30.0f);
-        root->addChild(group);
-        group->release();
-        for (int i = 0; i < NODE_COUNT / 10 - 1; ++i)
-        {
-            Node* leaf = Node::create("leaf");
-            leaf->setTranslation(static_cast<float>(i % 30) - 15.0f, static_cast<float>(i / 30 % 30) - 15.0f,
-                                 static_cast<float>(i % 7));
-            group->addChild(leaf);
-            leaf->release();
-        }
-    }
-}
+using bench::fillSceneTree;
+const int NODE_COUNT = bench::SCENE_TREE_NODES;
 
 void BM_WorldMatrixAfterRootMoves(benchmark::State& state)
 {
     Node* root = Node::create("root");
-    fill(root);
+    fillSceneTree(root);
     for (auto _ : state)
     {
         root->translateX(0.001f);
@@ -63,7 +50,7 @@ void BM_VisibleNodeIteration(benchmark::State& state)
     Node* world = scene->addNode("world");
     // Nodes without models are points: the root must stand inside the view too.
     world->setTranslation(0.0f, 0.0f, -1.0f);
-    fill(world);
+    fillSceneTree(world);
     world->getWorldMatrix();
     int visible = 0;
     for (auto _ : state)
@@ -79,5 +66,31 @@ void BM_VisibleNodeIteration(benchmark::State& state)
     scene->release();
 }
 BENCHMARK(BM_VisibleNodeIteration)->Unit(benchmark::kMicrosecond);
+
+}
+
+namespace
+{
+
+// The tree made, its world matrices computed, and freed, in a process that has done it before.
+void BM_MakeTheTree(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Node* root = Node::create("root");
+        fillSceneTree(root);
+        benchmark::DoNotOptimize(root->getWorldMatrix());
+        root->release();
+    }
+    state.SetItemsProcessed(state.iterations() * NODE_COUNT);
+}
+BENCHMARK(BM_MakeTheTree)->Unit(benchmark::kMicrosecond);
+
+// The same, as the first thing a fresh process does (FirstLoad.h): its freeing left out.
+void BM_FirstMakeTheTree(benchmark::State& state)
+{
+    bench::runFirstLoads(state, "tree");
+}
+BENCHMARK(BM_FirstMakeTheTree)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(5);
 
 }

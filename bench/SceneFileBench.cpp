@@ -1,10 +1,13 @@
 // Loading a text scene file of 64,000 empty top-level nodes (about 1.8 MB)
 // with Scene::load, against reading the same file into properties alone. Each
 // node entry looks its id up in an index kept for the load, not by a walk of
-// the scene made so far, so the load follows the file's size.
+// the scene made so far, so the load follows the file's size. Beside it, the
+// same load as the first of a fresh process.
 
 #include "core/Properties.h"
 #include "scene/Scene.h"
+
+#include "FirstLoad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +61,14 @@ void BM_LoadSceneFileOfManyNodes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadSceneFileOfManyNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The load as a game makes it, once in a process: the CPU time of the load
+// alone, the process's start left out.
+void BM_FirstLoadSceneFileOfManyNodes(benchmark::State& state)
+{
+    bench::runFirstLoads(state, "scene " + manyNodesFile().path);
+}
+BENCHMARK(BM_FirstLoadSceneFileOfManyNodes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The reference: the property reader alone over the same file.
 void BM_ReadSceneFileProperties(benchmark::State& state)

@@ -8,19 +8,27 @@
 // built once per load, never by a walk of the tree per joint. Then a bundle
 // of many top-level nodes with a child each, and one of a single node with
 // all the others as its children, against as many nodes without children.
+// The skinned bundle's load is also timed as the first of a fresh process,
+// read from a file.
 
 #include "core/MemoryStream.h"
 #include "scene/Bundle.h"
 #include "scene/Scene.h"
 
+#include "FirstLoad.h"
 #include "GLBenchWorld.h"
 #include "HostileBundles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 using namespace gameplay;
 
@@ -79,6 +87,29 @@ void BM_LoadTheTreeAndModelsWithoutSkins(benchmark::State& state)
         loadScene(state, tree->plain);
 }
 BENCHMARK(BM_LoadTheTreeAndModelsWithoutSkins)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The skinned bundle in a file, for a load by path in a fresh process.
+struct SkinnedTreeFile
+{
+    SkinnedTreeFile()
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string bytes = test::skinnedTreeBundle(BRANCHES, LEAVES, SKINS, JOINTS);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~SkinnedTreeFile() { std::remove(path.c_str()); }
+
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("skins-bench-" + std::to_string(getpid()) + ".gpb")).string();
+};
+
+// loadScene of the skinned bundle as the first load of a process (FirstLoad.h), on the same GL context.
+void BM_FirstLoadManySkinsOverALargeTree(benchmark::State& state)
+{
+    static const SkinnedTreeFile file;
+    bench::runFirstLoads(state, "scene " + file.path);
+}
+BENCHMARK(BM_FirstLoadManySkinsOverALargeTree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // 25,000 top-level nodes with a child each (about 4.9 MB): every child record
 // is looked up among the nodes read before it, in an index kept for the load.

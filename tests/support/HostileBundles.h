@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,13 @@ namespace test
  * Small bundles made to cost a reader far more than their size: the joint
  * chain, where every skin names the bottom of one long chain of parent ids,
  * the instanced mesh, where many models name one large mesh, the skinned
- * tree, where many skins name joints spread over one large tree, and many
- * parents, where every child record may name a node read before. The bundle
- * tests load them, smaller ones are seeds of the bundle fuzz target, and the
- * benchmarks time the skinned tree and the parents.
+ * tree, where many skins name joints spread over one large tree, many
+ * parents, where every child record may name a node read before, and the
+ * shapes where records name nodes read before: one subtree passed along
+ * from record to record, one child id under every parent, a chain grown by
+ * each record taking the one before, and skeletons shared level after level
+ * by the models of the skeleton before. The bundle tests load them, smaller
+ * ones are seeds of the bundle fuzz target, and the benchmarks time them.
  */
 
 /** A mesh of vertexCount POSITION 3 vertices and one part of a single triangle. */
@@ -157,6 +161,116 @@ inline std::string manyParentsBundle(unsigned int parents, unsigned int children
     }
     const float ambient[3] = {0, 0, 0};
     w.addScene("s", nodes, "", ambient);
+    return w.bytes();
+}
+
+/**
+ * A scene "s" of records top-level node records, record i named id(i) and
+ * holding child records named children(i) (records of their own, which a
+ * reader takes for nodes read before when it has met those ids).
+ */
+inline std::string recordsBundle(unsigned int records, const std::function<std::string(unsigned int)>& id,
+                                 const std::function<std::vector<std::string>(unsigned int)>& children)
+{
+    BundleWriter w;
+    std::vector<BundleWriter::Node> nodes(records);
+    for (unsigned int i = 0; i < records; ++i)
+    {
+        nodes[i].id = id(i);
+        for (const std::string& child : children(i))
+        {
+            nodes[i].children.emplace_back();
+            nodes[i].children.back().id = child;
+        }
+    }
+    const float ambient[3] = {0, 0, 0};
+    w.addScene("s", nodes, "", ambient);
+    return w.bytes();
+}
+
+/**
+ * A scene "s" whose first node "X" has children "x<k>", then records
+ * "r<i>", each holding a child record named "X": each takes X, with its
+ * children, from the record before. A reader that walks X's subtree for each
+ * record takes the square of the file's size.
+ */
+inline std::string passAlongBundle(unsigned int children, unsigned int records)
+{
+    return recordsBundle(
+        records + 1, [](unsigned int i) { return i == 0 ? std::string("X") : "r" + std::to_string(i - 1); },
+        [children](unsigned int i) {
+            std::vector<std::string> ids(i == 0 ? children : 1, "X");
+            for (unsigned int k = 0; i == 0 && k < children; ++k)
+                ids[k] = "x" + std::to_string(k);
+            return ids;
+        });
+}
+
+/**
+ * A scene "s" of parents top-level nodes "p<i>", each with a child record
+ * "c": the first makes c, each later one takes it from the one before. A
+ * reader that searches the scene whenever an id has met another takes the
+ * square of the file's size.
+ */
+inline std::string oneChildIdBundle(unsigned int parents)
+{
+    return recordsBundle(
+        parents, [](unsigned int i) { return "p" + std::to_string(i); },
+        [](unsigned int) { return std::vector<std::string>{"c"}; });
+}
+
+/**
+ * A scene "s" of top-level records "r<i>", each but the first with a child
+ * record "r<i - 1>": each takes the one before, so the last holds a chain
+ * of them all. A reader that climbs the new parent's ancestors, or tells the
+ * moved chain of its move at once, takes the square of the file's size.
+ */
+inline std::string chainByMovesBundle(unsigned int records)
+{
+    return recordsBundle(
+        records, [](unsigned int i) { return "r" + std::to_string(i); },
+        [](unsigned int i) { return i == 0 ? std::vector<std::string>() : std::vector<std::string>{"r" + std::to_string(i - 1)}; });
+}
+
+/** "s<level>": the skeleton of that level of nestedSkeletonsBundle. */
+inline std::string nestedSkeleton(unsigned int level)
+{
+    return "s" + std::to_string(level);
+}
+
+/**
+ * Skeletons shared level after level: the joint "s<k>" holds two models
+ * "a<k>" and "b<k>" on mesh "m", whose skins both name the joint s<k + 1>,
+ * to s<levels>, whose models have no mesh. The scene "rig" holds s0; the
+ * others are records outside it, read as their skins' joints. A walk that
+ * enters a skeleton once per path to it meets the last one 2^levels times.
+ */
+inline std::string nestedSkeletonsBundle(unsigned int levels)
+{
+    BundleWriter w;
+    w.addMesh("m", pointsMesh(3));
+    auto level = [levels](unsigned int k) {
+        BundleWriter::Node skeleton;
+        skeleton.id = nestedSkeleton(k);
+        skeleton.type = BundleWriter::JOINT;
+        for (const char* side : {"a", "b"})
+        {
+            BundleWriter::Node model;
+            model.id = side + std::to_string(k);
+            if (k < levels)
+            {
+                model.model.mesh = "m";
+                model.model.skinned = true;
+                model.model.skin.joints = {"#" + nestedSkeleton(k + 1)};
+            }
+            skeleton.children.push_back(model);
+        }
+        return skeleton;
+    };
+    for (unsigned int k = 1; k <= levels; ++k)
+        w.addNode(level(k));
+    const float ambient[3] = {0, 0, 0};
+    w.addScene("rig", {level(0)}, "", ambient);
     return w.bytes();
 }
 

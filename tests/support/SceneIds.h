@@ -5,6 +5,7 @@
 #include "scene/Scene.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace gameplay
@@ -19,6 +20,40 @@ inline std::vector<std::string> topLevelIds(const Scene* scene)
     for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
         ids.push_back(node->getId());
     return ids;
+}
+
+/**
+ * What the walks through a scene meet, skeletons included: how many nodes
+ * findNodes("") names and how many calls a visit makes, and how many
+ * different nodes each meets.
+ */
+struct SceneWalks
+{
+    size_t found = 0;
+    size_t foundNodes = 0;
+    size_t visited = 0;
+    size_t visitedNodes = 0;
+};
+
+inline SceneWalks walkScene(Scene* scene)
+{
+    SceneWalks walks;
+    std::vector<Node*> found;
+    walks.found = scene->findNodes("", found, true, false);
+    walks.foundNodes = std::unordered_set<Node*>(found.begin(), found.end()).size();
+    struct Visitor
+    {
+        std::vector<Node*> met;
+        bool visit(Node* node)
+        {
+            met.push_back(node);
+            return true;
+        }
+    } visitor;
+    scene->visit(&visitor, &Visitor::visit);
+    walks.visited = visitor.met.size();
+    walks.visitedNodes = std::unordered_set<Node*>(visitor.met.begin(), visitor.met.end()).size();
+    return walks;
 }
 
 }

@@ -5,6 +5,7 @@
 #include "script/ScriptController.h"
 
 #include <cstdarg>
+#include <cstring>
 
 namespace gameplay
 {
@@ -31,33 +32,64 @@ ScriptTarget::Callback::Callback(const std::string& function) : function(functio
 {
 }
 
-ScriptTarget::ScriptTarget()
+ScriptTarget::ScriptTarget() : _first{nullptr, nullptr, nullptr}
 {
 }
 
 ScriptTarget::~ScriptTarget()
 {
-    for (auto& entry : _callbacks)
-        delete entry.second;
+    delete _first.callbacks;
+    for (Event& event : _more)
+        delete event.callbacks;
 }
 
-void ScriptTarget::registerEvent(const std::string& eventName, const char* signature)
+ScriptTarget::Event* ScriptTarget::findEvent(const char* eventName)
 {
-    _events[eventName] = signature ? signature : "";
-    std::vector<Callback>*& callbacks = _callbacks[eventName];
-    delete callbacks;
-    callbacks = nullptr;
+    return const_cast<Event*>(static_cast<const ScriptTarget*>(this)->findEvent(eventName));
+}
+
+const ScriptTarget::Event* ScriptTarget::findEvent(const char* eventName) const
+{
+    if (!eventName || !_first.name)
+        return nullptr;
+    if (std::strcmp(_first.name, eventName) == 0)
+        return &_first;
+    for (const Event& event : _more)
+    {
+        if (std::strcmp(event.name, eventName) == 0)
+            return &event;
+    }
+    return nullptr;
+}
+
+void ScriptTarget::registerEvent(const char* eventName, const char* signature)
+{
+    if (!eventName)
+        return;
+    if (Event* event = findEvent(eventName))
+    {
+        event->signature = signature ? signature : "";
+        delete event->callbacks;
+        event->callbacks = nullptr;
+        return;
+    }
+    const Event event{eventName, signature ? signature : "", nullptr};
+    if (!_first.name)
+        _first = event;
+    else
+        _more.push_back(event);
 }
 
 void ScriptTarget::addScriptCallback(const std::string& eventName, const std::string& function)
 {
-    if (_events.find(eventName) == _events.end())
+    Event* event = findEvent(eventName.c_str());
+    if (!event)
     {
         GP_ERROR("Attempting to add a script callback for unsupported event '%s'.", eventName.c_str());
         return;
     }
 
-    std::vector<Callback>*& callbacks = _callbacks[eventName];
+    std::vector<Callback>*& callbacks = event->callbacks;
     if (!callbacks)
         callbacks = new std::vector<Callback>();
 
@@ -70,7 +102,7 @@ void ScriptTarget::addScriptCallback(const std::string& eventName, const std::st
 
 void ScriptTarget::removeScriptCallback(const std::string& eventName, const std::string& function)
 {
-    if (_events.find(eventName) == _events.end())
+    if (!findEvent(eventName.c_str()))
     {
         GP_ERROR("Attempting to remove a script callback for unsupported event '%s'.", eventName.c_str());
         return;
@@ -95,14 +127,14 @@ void ScriptTarget::removeScriptCallback(const std::string& eventName, const std:
 
 std::vector<ScriptTarget::Callback>* ScriptTarget::getCallbacks(const char* eventName)
 {
-    const auto it = _callbacks.find(eventName);
-    return it == _callbacks.end() ? nullptr : it->second;
+    Event* event = findEvent(eventName);
+    return event ? event->callbacks : nullptr;
 }
 
 bool ScriptTarget::hasScriptCallbacks(const char* eventName) const
 {
-    const auto it = _callbacks.find(eventName);
-    return it != _callbacks.end() && it->second && !it->second->empty();
+    const Event* event = findEvent(eventName);
+    return event && event->callbacks && !event->callbacks->empty();
 }
 
 // Both forms look the list up again before every call: a script may add or
@@ -122,7 +154,8 @@ bool ScriptTarget::invokeCallbacks(const char* eventName, va_list* arguments, bo
         if (!callbacks || i >= callbacks->size())
             break;
         const std::string function = (*callbacks)[i].function;
-        const std::string signature = _events[eventName];
+        const Event* event = findEvent(eventName);
+        const std::string signature = event ? event->signature : "";
 
         va_list copy;
         va_copy(copy, *arguments);

@@ -2,8 +2,6 @@
 #define GAMEPLAY_SCRIPTTARGET_H_
 
 #include <cstdarg>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -55,9 +53,11 @@ protected:
 
     /**
      * Declares an event with its argument signature (null means none). Doing
-     * it again replaces the signature and drops the event's callbacks.
+     * it again replaces the signature and drops the event's callbacks. Both
+     * texts are kept, not copied: they must live as long as the target (the
+     * literals a class declares its events with).
      */
-    void registerEvent(const std::string& eventName, const char* signature);
+    void registerEvent(const char* eventName, const char* signature);
 
     /**
      * Calls every callback of the event, in order, each with the same
@@ -77,6 +77,19 @@ private:
     ScriptTarget(const ScriptTarget&) = delete;
     ScriptTarget& operator=(const ScriptTarget&) = delete;
 
+    // A declared event: its name and signature as registered, and its
+    // callbacks in insertion order, null until the first one is added.
+    struct Event
+    {
+        const char* name;
+        const char* signature;
+        std::vector<Callback>* callbacks;
+    };
+
+    /** The declared event of that name; null when there is none. */
+    Event* findEvent(const char* eventName);
+    const Event* findEvent(const char* eventName) const;
+
     /** The event's callback list, or null when the event has none or is unknown. */
     std::vector<Callback>* getCallbacks(const char* eventName);
 
@@ -84,11 +97,10 @@ private:
     // arguments; with untilHandled, stops at the first that returns true.
     bool invokeCallbacks(const char* eventName, va_list* arguments, bool untilHandled);
 
-    // Event name -> argument signature ("" for none).
-    std::map<std::string, std::string> _events;
-    // Event name -> callbacks in insertion order; null until the first one is added.
-    // Looked up by the event name as given, without building a string.
-    std::map<std::string, std::vector<Callback>*, std::less<>> _callbacks;
+    // Every node is a target that declares one event: the first is kept in
+    // place, so declaring it allocates nothing; the others follow it.
+    Event _first;
+    std::vector<Event> _more;
 };
 
 template <>

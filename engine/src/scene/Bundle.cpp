@@ -20,6 +20,7 @@
 #include "scene/Node.h"
 #include "scene/NodeIndex.h"
 #include "scene/Scene.h"
+#include "scene/TransformBatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,8 +45,8 @@ const uint64_t NODE_TYPE_AND_TRANSFORM_SIZE = 4 + MATRIX_SIZE;
 
 static_assert(sizeof(Font::Glyph) == GLYPH_SIZE, "glyphs are read straight into Font::Glyph");
 
-// Alive bundles opened by path, for sharing.
-std::vector<Bundle*> openBundles;
+// Alive bundles opened by path, for sharing: a scene file may hold many open at once.
+std::unordered_map<std::string, Bundle*> openBundles;
 
 uint64_t bytesLeft(Stream* stream, uint64_t fileSize)
 {
@@ -168,7 +169,7 @@ Bundle::MeshData::~MeshData()
 Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsigned char major, unsigned char minor,
                std::vector<Reference>& references)
     : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false),
-      _callerScene(nullptr), _sceneIndex(nullptr)
+      _callerScene(nullptr), _sceneIndex(nullptr), _keepSceneAnswers(false)
 {
     _references.swap(references);
     // Lookups by id and by offset keep the first reference in file order.
@@ -178,6 +179,8 @@ Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsig
     {
         _referenceIndex.emplace(_references[i].id, i);
         _offsetIndex.emplace(_references[i].offset, i);
+        if (_references[i].type == ANIMATIONS)
+            _animationReferences.push_back(i);
     }
 }
 
@@ -186,8 +189,8 @@ Bundle::~Bundle()
     clearLoadState();
     if (_shared)
     {
-        auto it = std::find(openBundles.begin(), openBundles.end(), this);
-        if (it != openBundles.end())
+        auto it = openBundles.find(_path);
+        if (it != openBundles.end() && it->second == this)
             openBundles.erase(it);
     }
     _references.clear();
@@ -198,13 +201,11 @@ Bundle* Bundle::create(const char* path)
 {
     if (!path)
         path = "";
-    for (Bundle* bundle : openBundles)
+    const auto shared = openBundles.find(path);
+    if (shared != openBundles.end())
     {
-        if (bundle->_path == path)
-        {
-            bundle->addRef();
-            return bundle;
-        }
+        shared->second->addRef();
+        return shared->second;
     }
 
     Stream* stream = FileSystem::open(path);
@@ -218,7 +219,7 @@ Bundle* Bundle::create(const char* path)
     if (bundle)
     {
         bundle->_shared = true;
-        openBundles.push_back(bundle);
+        openBundles.emplace(bundle->_path, bundle);
     }
     return bundle;
 }
@@ -399,6 +400,30 @@ Bundle::Reference* Bundle::seekToFirstType(unsigned int type)
         return &ref;
     }
     return nullptr;
+}
+
+void Bundle::findNodeIds(const std::string& prefix, std::vector<std::string>& ids)
+{
+    // Many prefixes over one large table would each read all of it.
+    if (_nodeIdOrder.empty())
+    {
+        for (unsigned int i = 0; i < _references.size(); ++i)
+        {
+            if (_references[i].type == NODE)
+                _nodeIdOrder.push_back(i);
+        }
+        std::stable_sort(_nodeIdOrder.begin(), _nodeIdOrder.end(),
+                         [this](unsigned int a, unsigned int b) { return _references[a].id < _references[b].id; });
+    }
+    auto first = std::lower_bound(_nodeIdOrder.begin(), _nodeIdOrder.end(), prefix,
+                                  [this](unsigned int i, const std::string& p) { return _references[i].id < p; });
+    std::vector<unsigned int> found;
+    for (auto it = first; it != _nodeIdOrder.end() && _references[*it].id.compare(0, prefix.size(), prefix) == 0;
+         ++it)
+        found.push_back(*it);
+    std::sort(found.begin(), found.end());
+    for (unsigned int i : found)
+        ids.push_back(_references[i].id);
 }
 
 bool Bundle::read(unsigned int* value)
@@ -665,6 +690,8 @@ void Bundle::clearLoadState()
     _loadedMeshes.clear();
     _trackedNodes.reset();
     _nodeIndex.reset();
+    _keptSceneAnswers.clear();
+    _keepSceneAnswers = false;
     _nodesInProgress.clear();
     for (MovedNode& moved : _movedNodes)
     {
@@ -681,10 +708,9 @@ void Bundle::clearLoadState()
 
 bool Bundle::loadSceneAnimations(Scene* scene)
 {
-    for (const Reference& ref : _references)
+    for (unsigned int index : _animationReferences)
     {
-        if (ref.type != ANIMATIONS)
-            continue;
+        const Reference& ref = _references[index];
         if (ref.offset > _fileSize || !_stream->seek(static_cast<long>(ref.offset), SEEK_SET))
         {
             GP_ERROR_AS("loadScene", "Failed to seek to object '%s' in bundle '%s'.", ref.id.c_str(),
@@ -797,10 +823,9 @@ bool Bundle::readAnimationChannelData(Animation** animation, const char* animati
 
 bool Bundle::loadNodeAnimations()
 {
-    for (const Reference& ref : _references)
+    for (unsigned int index : _animationReferences)
     {
-        if (ref.type != ANIMATIONS)
-            continue;
+        const Reference& ref = _references[index];
         if (ref.offset > _fileSize || !_stream->seek(static_cast<long>(ref.offset), SEEK_SET))
         {
             GP_ERROR_AS("loadNode", "Failed to seek to object '%s' in bundle '%s'.", ref.id.c_str(), _path.c_str());
@@ -864,7 +889,11 @@ bool Bundle::loadNodeAnimation()
 Scene* Bundle::loadScene(const char* id)
 {
     clearLoadState();
-    Scene* scene = readScene(id);
+    Scene* scene = nullptr;
+    {
+        TransformBatch batch;
+        scene = readScene(id);
+    }
     clearLoadState();
     return scene;
 }
@@ -976,6 +1005,7 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
 Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex)
 {
     clearLoadState();
+    TransformBatch batch;
     _trackedNodes.reset(new std::map<std::string, Node*>());
     Scene* scene = sceneIndex ? sceneIndex->getScene() : nullptr;
     _callerScene = scene;
@@ -1004,6 +1034,12 @@ Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeCo
         return nullptr;
     if (_nodeIndex)
     {
+        if (_keepSceneAnswers && sceneContext)
+        {
+            const auto kept = _keptSceneAnswers.find(id);
+            if (Node* node = kept != _keptSceneAnswers.end() ? kept->second : _sceneIndex->find(id))
+                return node;
+        }
         const auto found = _nodeIndex->find(id);
         return found == _nodeIndex->end() ? nullptr : found->second;
     }
@@ -1029,6 +1065,7 @@ Node* Bundle::findUnder(Node* root, const char* id)
 
 void Bundle::movingExisting(Node* existing)
 {
+    keepSceneAnswers(existing);
     if (_sceneIndex)
         _sceneIndex->leaving(existing);
     if (_topIndex)
@@ -1851,12 +1888,17 @@ void Bundle::addMeshSkin(Model* model, MeshSkinRecord& record)
 
 bool Bundle::resolveJointReferences(Scene* sceneContext, Node* nodeContext)
 {
-    // Many skins naming joints in a large tree would each walk it per joint: the trees are
-    // indexed once. Nodes read while binding are found through the tracked nodes instead.
+    // Many skins naming joints in a large tree would each walk it per joint: lookups answer as the trees
+    // were when binding began, from an index made once. Nodes read while binding are found through the
+    // tracked nodes instead. A caller's scene has an index kept for its whole load: its answers are kept
+    // before binding moves a node, where a walk of the scene for every node stitched into it would cost
+    // the square of the scene.
     if (!_meshSkins.empty())
     {
+        _keepSceneAnswers = sceneContext && _sceneIndex && _sceneIndex != _ownSceneIndex.get() &&
+                            _sceneIndex->getScene() == sceneContext;
         std::vector<Node*> nodes;
-        if (sceneContext)
+        if (sceneContext && !_keepSceneAnswers)
             sceneContext->findNodes("", nodes, true, false);
         if (nodeContext)
             nodeContext->findNodes("", nodes, true, false);
@@ -1873,12 +1915,30 @@ bool Bundle::resolveJointReferences(Scene* sceneContext, Node* nodeContext)
         resolved = resolveJoints(data, sceneContext, nodeContext);
     }
     _nodeIndex.reset();
+    _keptSceneAnswers.clear();
+    _keepSceneAnswers = false;
     if (!resolved)
         return false;
     for (MeshSkinData& data : _meshSkins)
         data.model->release();
     _meshSkins.clear();
     return true;
+}
+
+void Bundle::keepSceneAnswers(Node* subtree)
+{
+    if (!_keepSceneAnswers)
+        return;
+    std::vector<Node*> reached(1, subtree);
+    subtree->findNodes("", reached, true, false);
+    for (Node* node : reached)
+    {
+        if (_keptSceneAnswers.find(node->getId()) == _keptSceneAnswers.end())
+        {
+            Node* answer = _sceneIndex->find(node->getId());
+            _keptSceneAnswers.emplace(node->getId(), answer);
+        }
+    }
 }
 
 bool Bundle::resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeContext)
@@ -1945,11 +2005,15 @@ bool Bundle::resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeCo
         if (n == rootNode)
             return true;
     }
-    // A node without a parent may be one of the scene's (a joint's getScene asks its skins' models, so it is
-    // not asked here).
-    if (!rootNode->getParent() && _sceneIndex && _sceneIndex->getScene() == sceneContext)
-        _sceneIndex->leaving(rootNode);
-    sceneContext->removeNode(rootNode);
+    // Only a top-level node of the scene leaves it (a joint's getScene asks its skins' models, so the node's
+    // own is asked); skins sharing a root tell the index once.
+    if (!rootNode->getParent() && rootNode->Node::getScene() == sceneContext)
+    {
+        keepSceneAnswers(rootNode);
+        if (_sceneIndex && _sceneIndex->getScene() == sceneContext)
+            _sceneIndex->leaving(rootNode);
+        sceneContext->removeNode(rootNode);
+    }
     return true;
 }
 

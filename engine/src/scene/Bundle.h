@@ -274,6 +274,9 @@ private:
     // Seek to the first record of that type; null (without a message when none has it).
     Reference* seekToFirstType(unsigned int type);
 
+    // The ids of the node references whose ids begin with prefix, in table order (a reference for each).
+    void findNodeIds(const std::string& prefix, std::vector<std::string>& ids);
+
     // Each read is true only when every requested byte arrived.
     bool read(unsigned int* value);
     bool read(unsigned char* value);
@@ -326,6 +329,10 @@ private:
 
     // existing, a node of the scene or under the load's top node, is about to move under a node being read.
     void movingExisting(Node* existing);
+
+    // While joints are bound with the caller's scene index: keeps the index's answer for every id a search
+    // from subtree reaches, before subtree moves or leaves the scene, so lookups answer as binding began.
+    void keepSceneAnswers(Node* subtree);
 
     // Makes child a child of node (telling the top node's index); false, after an error, when child is a node
     // whose record is still being read (its record would contain itself).
@@ -386,6 +393,10 @@ private:
     // The first reference of each id and of each offset, by index into _references, which never changes.
     std::unordered_map<std::string_view, unsigned int> _referenceIndex;
     std::unordered_map<unsigned int, unsigned int> _offsetIndex;
+    // The node references by id, then table order, for prefixes; made at the first prefix asked for.
+    std::vector<unsigned int> _nodeIdOrder;
+    // The animations objects in table order: every node load reads them all, however large the table.
+    std::vector<unsigned int> _animationReferences;
     Stream* _stream;
     uint64_t _fileSize;
     // Whether the bundle is in the open-bundle list.
@@ -411,8 +422,11 @@ private:
     // The topmost record above each node record whose parent ids a joint lookup of the load followed.
     std::unordered_map<std::string, std::string> _topRecords;
     // While joints are bound: the nodes of the scene, then of the node context, by id (the first in
-    // the order a search meets them), indexed once per load so that a lookup walks no tree.
+    // the order a search meets them), indexed once per load so that a lookup walks no tree. With the
+    // caller's scene index, the scene's nodes are its answers instead, those kept before a move first.
     std::unique_ptr<std::unordered_map<std::string, Node*>> _nodeIndex;
+    bool _keepSceneAnswers;
+    std::unordered_map<std::string, Node*> _keptSceneAnswers;
     // The meshes the models of the load were given, by mesh id, each held once.
     std::unordered_map<std::string, Mesh*> _loadedMeshes;
 };

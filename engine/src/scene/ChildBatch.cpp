@@ -25,8 +25,15 @@ void ChildBatch::close()
     _node = nullptr;
     node->_notifyHierarchyChanged = _wasNotifying;
     // A batch inside another on the same node leaves the telling to that one.
-    if (_tell && _wasNotifying && !toldByAncestor(node))
-        node->transformChanged();
+    // Inside a transform batch the node is told at its end, once, however
+    // many batches around it close first.
+    if (_tell && _wasNotifying)
+    {
+        if (Transform::isTransformChangedSuspended())
+            node->markDirty(0);
+        else if (!toldByAncestor(node))
+            node->transformChanged();
+    }
     node->release();
 }
 

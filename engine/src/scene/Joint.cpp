@@ -8,7 +8,7 @@
 namespace gameplay
 {
 
-Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true), _findingScene(false)
+Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true), _lastSkin(&_skin)
 {
 }
 
@@ -37,26 +37,50 @@ Node::Type Joint::getType() const
     return JOINT;
 }
 
+bool Joint::AskedJoints::ask(const Joint* joint)
+{
+    for (unsigned int i = 0; i < _count; ++i)
+    {
+        if (_first[i] == joint)
+            return false;
+    }
+    if (_count < 8)
+    {
+        _first[_count++] = joint;
+        return true;
+    }
+    return _more.insert(joint).second;
+}
+
 // A skinned node below a joint of its own skin (a weapon on a hand) asks
 // this joint again through its parents: that ask is answered as a plain
 // node's, from the joint's own parents, or the two would ask each other for
 // ever.
 Scene* Joint::getScene() const
 {
-    if (_findingScene)
-        return Node::getScene();
-    _findingScene = true;
-    Scene* scene = nullptr;
-    for (const SkinReference* entry = &_skin; entry && entry->skin && !scene; entry = entry->next)
+    AskedJoints asked;
+    return sceneOf(this, asked);
+}
+
+Scene* Joint::sceneOf(const Node* node, AskedJoints& asked)
+{
+    for (const Node* n = node; n; n = n->_parent)
     {
-        Model* model = entry->skin->getModel();
-        Node* node = model ? model->getNode() : nullptr;
-        scene = node ? node->getScene() : nullptr;
+        if (n->getType() == JOINT && asked.ask(static_cast<const Joint*>(n)))
+        {
+            const Joint* joint = static_cast<const Joint*>(n);
+            for (const SkinReference* entry = &joint->_skin; entry && entry->skin; entry = entry->next)
+            {
+                Model* model = entry->skin->getModel();
+                Node* modelNode = model ? model->getNode() : nullptr;
+                if (Scene* scene = modelNode ? sceneOf(modelNode, asked) : nullptr)
+                    return scene;
+            }
+        }
+        if (n->_scene)
+            return n->_scene;
     }
-    if (!scene)
-        scene = Node::getScene();
-    _findingScene = false;
-    return scene;
+    return nullptr;
 }
 
 const Matrix& Joint::getInverseBindPose() const
@@ -97,40 +121,43 @@ void Joint::joinSkin(MeshSkin* skin)
     }
     else
     {
-        SkinReference* last = &_skin;
-        while (last->next)
-            last = last->next;
-        last->next = new SkinReference{skin, nullptr};
+        _lastSkin->next = new SkinReference{skin, nullptr, _lastSkin};
+        _lastSkin = _lastSkin->next;
     }
     _jointMatrixDirty = true;
 }
 
 void Joint::leaveSkin(MeshSkin* skin)
 {
-    if (_skin.skin == skin)
+    SkinReference* entry = _lastSkin;
+    while (entry && entry->skin != skin)
+        entry = entry->previous;
+    if (!entry || !skin)
+        return;
+    if (entry != &_skin)
     {
-        SkinReference* second = _skin.next;
-        if (second)
-        {
-            _skin = *second;
-            delete second;
-        }
+        entry->previous->next = entry->next;
+        if (entry->next)
+            entry->next->previous = entry->previous;
         else
-        {
-            _skin.skin = nullptr;
-        }
+            _lastSkin = entry->previous;
+        delete entry;
         return;
     }
-    for (SkinReference* previous = &_skin; previous->next; previous = previous->next)
+    // The first entry lives in the joint: the second moves into it.
+    SkinReference* second = _skin.next;
+    if (!second)
     {
-        SkinReference* entry = previous->next;
-        if (entry->skin == skin)
-        {
-            previous->next = entry->next;
-            delete entry;
-            return;
-        }
+        _skin.skin = nullptr;
+        return;
     }
+    _skin.skin = second->skin;
+    _skin.next = second->next;
+    if (second->next)
+        second->next->previous = &_skin;
+    else
+        _lastSkin = &_skin;
+    delete second;
 }
 
 void Joint::transformChanged()

@@ -4,6 +4,8 @@
 #include "math/Matrix.h"
 #include "scene/Node.h"
 
+#include <unordered_set>
+
 namespace gameplay
 {
 
@@ -32,7 +34,8 @@ public:
     /**
      * The scene of the first skin's model that is in one; else the node's
      * own. Asked again while it asks them (a skinned node below this joint),
-     * the node's own.
+     * the node's own. Each joint is asked once in one call, however many
+     * skins share it.
      */
     Scene* getScene() const override;
 
@@ -56,7 +59,11 @@ public:
      */
     void joinSkin(MeshSkin* skin);
 
-    /** Removes the first entry holding skin; nothing when there is none. */
+    /**
+     * Removes an entry holding skin, the last one (skins let go in the order
+     * opposite to the one they came in find theirs at once); nothing when
+     * there is none.
+     */
     void leaveSkin(MeshSkin* skin);
 
 protected:
@@ -76,21 +83,42 @@ protected:
 private:
     // The first entry is held in the joint; an empty list is that entry
     // without a skin, and the joint has several skins exactly when it has a
-    // next entry.
+    // next entry. The list is walked from its end to append or remove: many
+    // skins sharing a joint (a root every skin names) would otherwise cost
+    // the square of their number.
     struct SkinReference
     {
         MeshSkin* skin = nullptr;
         SkinReference* next = nullptr;
+        SkinReference* previous = nullptr;
+    };
+
+    // The joints one getScene has asked. Skins sharing joints whose models
+    // hang below other shared joints lead to a joint along many paths; asked
+    // along each, a deep rig would take exponential time.
+    class AskedJoints
+    {
+    public:
+        // Whether joint is new to the search; marks it asked.
+        bool ask(const Joint* joint);
+
+    private:
+        // Most searches meet a joint or two: those need no allocation.
+        const Joint* _first[8] = {};
+        unsigned int _count = 0;
+        std::unordered_set<const Joint*> _more;
     };
 
     Joint(const Joint&) = delete;
     Joint& operator=(const Joint&) = delete;
 
+    // The scene of node, going up its parents; a joint not asked yet first asks its skins' models.
+    static Scene* sceneOf(const Node* node, AskedJoints& asked);
+
     Matrix _bindPose;
     bool _jointMatrixDirty;
     SkinReference _skin;
-    // Set while getScene asks the skins' models, which may ask this joint again.
-    mutable bool _findingScene;
+    SkinReference* _lastSkin;
 };
 
 }

@@ -5,6 +5,7 @@
 #include "scene/Joint.h"
 #include "scene/Model.h"
 #include "scene/NodeCloneContext.h"
+#include "scene/NodeIndex.h"
 #include "script/ScriptLifeline.h"
 
 #include <cstring>
@@ -358,6 +359,14 @@ MeshSkin* MeshSkin::cloneForContext(NodeCloneContext& context) const
 
 void MeshSkin::bindClonedJoints(const MeshSkin& source)
 {
+    if (!_rootNode)
+        return;
+    NodeIndex joints(_rootNode);
+    bindClonedJoints(source, joints);
+}
+
+void MeshSkin::bindClonedJoints(const MeshSkin& source, NodeIndex& joints)
+{
     Node* clonedRoot = _rootNode;
     if (!clonedRoot || !source._rootJoint || _joints.size() != source._joints.size())
         return;
@@ -366,14 +375,14 @@ void MeshSkin::bindClonedJoints(const MeshSkin& source)
     if (std::strcmp(clonedRoot->getId(), source._rootJoint->getId()) == 0)
         _rootJoint = asJoint(clonedRoot);
     else
-        _rootJoint = asJoint(clonedRoot->findNode(source._rootJoint->getId(), true, true));
+        _rootJoint = asJoint(joints.find(source._rootJoint->getId()));
 
     for (size_t i = 0; i < source._joints.size(); ++i)
     {
         if (!source._joints[i])
             continue;
         const char* id = source._joints[i]->getId();
-        Joint* joint = asJoint(clonedRoot->findNode(id, true, true));
+        Joint* joint = asJoint(joints.find(id));
         if (!joint && _rootJoint && std::strcmp(_rootJoint->getId(), id) == 0)
             joint = _rootJoint;
         setJoint(joint, static_cast<unsigned int>(i));

@@ -13,6 +13,7 @@ class Joint;
 class Model;
 class Node;
 class NodeCloneContext;
+class NodeIndex;
 class Vector4;
 
 /**
@@ -35,6 +36,7 @@ class MeshSkin : public Transform::Listener
 {
     friend class Joint;
     friend class Model;
+    friend class NodeCloneContext;
 
 public:
     /** An empty skin: identity bind shape, no joints, no palette. */
@@ -136,6 +138,10 @@ private:
 
     MeshSkin(const MeshSkin&) = delete;
     MeshSkin& operator=(const MeshSkin&) = delete;
+
+    // bindClonedJoints with the joints looked up in an index of the root node's tree: each skin would walk
+    // the tree per joint, and the skins of one clone share their copied skeletons' indexes.
+    void bindClonedJoints(const MeshSkin& source, NodeIndex& joints);
 
     // setRootJoint(null), then each joint leaves the skin and is released.
     void releaseJoints();

@@ -127,8 +127,9 @@ void Node::addChild(Node* child)
 {
     if (!child || child->_parent == this)
         return;
-    // A node below itself would make every walk of the tree endless.
-    if (child->isAncestorOf(this))
+    // A node below itself would make every walk of the tree endless. Only a
+    // node with children can be above another: a leaf needs no climb.
+    if (child == this || (child->_firstChild && child->isAncestorOf(this)))
     {
         GP_ERROR("Node '%s' cannot become a child of '%s', which is itself or one of its descendants.",
                  child->getId(), getId());
@@ -155,8 +156,16 @@ void Node::addChild(Node* child)
     ++_childCount;
 
     markBoundsDirty();
-    if (_notifyHierarchyChanged)
+    if (_notifyHierarchyChanged && !Transform::isTransformChangedSuspended())
+    {
         transformChanged();
+        return;
+    }
+    // Told later (by the batch that holds this node, or at the end of the
+    // transform batch), the child's world is out of date now all the same.
+    child->markDependentsDirty();
+    if (_notifyHierarchyChanged)
+        markDirty(0);
 }
 
 void Node::removeChild(Node* child)
@@ -187,11 +196,13 @@ void Node::remove()
     _parent = nullptr;
     // A node that lives on (kept by its caller or on its way to another
     // parent or scene) no longer has its old parent's transform in its world
-    // matrix. One removed only to be destroyed needs no notice.
+    // matrix. One removed only to be destroyed needs no notice. Inside a
+    // transform batch both hear once at its end: a subtree moved many times
+    // in one batch is walked once.
     if (parent && getRefCount() > 1)
-        transformChanged();
+        markDirty(0);
     if (parent && parent->_notifyHierarchyChanged)
-        parent->transformChanged();
+        parent->markDirty(0);
 }
 
 void Node::removeAllChildren()
@@ -229,38 +240,64 @@ static bool idMatches(const std::string& nodeId, const char* id, bool exactMatch
     return exactMatch ? nodeId == id : nodeId.compare(0, std::strlen(id), id) == 0;
 }
 
-bool Node::SkeletonTrail::holds(const Node* node) const
+Node::SkeletonWalk::~SkeletonWalk()
 {
-    for (const SkeletonTrail* t = this; t; t = t->outer)
-    {
-        if (t->root == node)
-            return true;
-    }
-    return false;
+    for (Node* root : _held)
+        root->release();
 }
 
-Node* Node::skinRootNode(const SkeletonTrail* trail) const
+Node* Node::SkeletonWalk::enter(const Node* node, const Node* top)
 {
-    MeshSkin* skin = _model ? _model->getSkin() : nullptr;
+    MeshSkin* skin = node->_model ? node->_model->getSkin() : nullptr;
     Node* root = skin ? skin->getRootNode() : nullptr;
-    if (!root || root->isAncestorOf(this) || (trail && trail->holds(root)))
+    if (!root)
         return nullptr;
+    // A root the walk came down from would lead it back to node. A root kept
+    // from before it was given a parent is looked for among node's ancestors.
+    if (root->_parent)
+    {
+        if (root->isAncestorOf(node))
+            return nullptr;
+    }
+    else
+    {
+        // Found once for the tree the walk started in, where it has no top yet.
+        if (!top && !_startTop)
+            _startTop = _start->getRootNode();
+        if (root == (top ? top : _startTop))
+            return nullptr;
+    }
+    if (!_entered.insert(root).second)
+        return nullptr;
+    if (_holding)
+    {
+        root->addRef();
+        _held.push_back(root);
+    }
     return root;
+}
+
+const Node* Node::treeTop(const Node* root)
+{
+    return root->_parent ? root->getRootNode() : root;
 }
 
 Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
 {
-    return id ? findNodeAlong(id, recursive, exactMatch, nullptr) : nullptr;
+    if (!id)
+        return nullptr;
+    SkeletonWalk walk(this);
+    return findNodeAlong(id, recursive, exactMatch, walk, nullptr);
 }
 
-Node* Node::findNodeAlong(const char* id, bool recursive, bool exactMatch, const SkeletonTrail* trail) const
+Node* Node::findNodeAlong(const char* id, bool recursive, bool exactMatch, SkeletonWalk& walk,
+                          const Node* top) const
 {
-    if (Node* root = skinRootNode(trail))
+    if (Node* root = walk.enter(this, top))
     {
         if (idMatches(root->_id, id, exactMatch))
             return root;
-        const SkeletonTrail inside{root, trail};
-        if (Node* match = root->findNodeAlong(id, true, exactMatch, &inside))
+        if (Node* match = root->findNodeAlong(id, true, exactMatch, walk, treeTop(root)))
             return match;
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
@@ -272,7 +309,7 @@ Node* Node::findNodeAlong(const char* id, bool recursive, bool exactMatch, const
         return nullptr;
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        if (Node* match = child->findNodeAlong(id, true, exactMatch, trail))
+        if (Node* match = child->findNodeAlong(id, true, exactMatch, walk, top))
             return match;
     }
     return nullptr;
@@ -280,22 +317,24 @@ Node* Node::findNodeAlong(const char* id, bool recursive, bool exactMatch, const
 
 unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch) const
 {
-    return id ? findNodesAlong(id, nodes, recursive, exactMatch, nullptr) : 0;
+    if (!id)
+        return 0;
+    SkeletonWalk walk(this);
+    return findNodesAlong(id, nodes, recursive, exactMatch, walk, nullptr);
 }
 
 unsigned int Node::findNodesAlong(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch,
-                                  const SkeletonTrail* trail) const
+                                  SkeletonWalk& walk, const Node* top) const
 {
     unsigned int count = 0;
-    if (Node* root = skinRootNode(trail))
+    if (Node* root = walk.enter(this, top))
     {
         if (idMatches(root->_id, id, exactMatch))
         {
             nodes.push_back(root);
             ++count;
         }
-        const SkeletonTrail inside{root, trail};
-        count += root->findNodesAlong(id, nodes, true, exactMatch, &inside);
+        count += root->findNodesAlong(id, nodes, true, exactMatch, walk, treeTop(root));
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
@@ -308,7 +347,7 @@ unsigned int Node::findNodesAlong(const char* id, std::vector<Node*>& nodes, boo
     if (recursive)
     {
         for (Node* child = _firstChild; child; child = child->_nextSibling)
-            count += child->findNodesAlong(id, nodes, true, exactMatch, trail);
+            count += child->findNodesAlong(id, nodes, true, exactMatch, walk, top);
     }
     return count;
 }
@@ -445,6 +484,10 @@ void Node::markDependentsDirty()
     // The ancestors' spheres hold this node's; the walk up stops at the
     // first one that is stale already, so the children below add nothing.
     markBoundsDirty();
+    // A world matrix is never fresher than its parent's (but where the parent
+    // does not count): below a stale one every one is stale already.
+    if (_dirtyBits & NODE_DIRTY_WORLD)
+        return;
     _dirtyBits |= NODE_DIRTY_WORLD;
     for (Node* child = _firstChild; child; child = child->_nextSibling)
         child->markDependentsDirty();
@@ -865,17 +908,17 @@ const BoundingSphere& Node::getBoundingSphere() const
 
 Animation* Node::getAnimation(const char* id) const
 {
-    return getAnimationAlong(id, nullptr);
+    SkeletonWalk walk(this);
+    return getAnimationAlong(id, walk, nullptr);
 }
 
-Animation* Node::getAnimationAlong(const char* id, const SkeletonTrail* trail) const
+Animation* Node::getAnimationAlong(const char* id, SkeletonWalk& walk, const Node* top) const
 {
     if (Animation* animation = AnimationTarget::getAnimation(id))
         return animation;
-    if (Node* root = skinRootNode(trail))
+    if (Node* root = walk.enter(this, top))
     {
-        const SkeletonTrail inside{root, trail};
-        if (Animation* animation = root->getAnimationAlong(id, &inside))
+        if (Animation* animation = root->getAnimationAlong(id, walk, treeTop(root)))
             return animation;
     }
     if (Material* material = _model ? _model->getMaterial() : nullptr)
@@ -893,7 +936,7 @@ Animation* Node::getAnimationAlong(const char* id, const SkeletonTrail* trail) c
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        if (Animation* animation = child->getAnimationAlong(id, trail))
+        if (Animation* animation = child->getAnimationAlong(id, walk, top))
             return animation;
     }
     return nullptr;

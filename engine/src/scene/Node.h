@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace gameplay
@@ -48,7 +49,9 @@ class Terrain;
 class Node : public Transform, public Ref
 {
     friend class ChildBatch;
+    friend class Joint;
     friend class MeshSkin;
+    friend class NodeIndex;
     friend class Scene;
 
 public:
@@ -98,9 +101,10 @@ public:
      * exactMatch is false): first the root node of the model's skin and its
      * subtree, then the children, then, when recursive, each child's subtree
      * in order. The node itself is never compared, and a skin root that
-     * holds the node (joints below the skinned node) is not searched twice,
-     * nor is a skin root the search is inside already (skeletons that hold
-     * each other's skinned nodes).
+     * holds the node (joints below the skinned node) is not searched twice;
+     * a search enters each skin root once, however many skins lead to it
+     * (skins sharing a skeleton, skeletons that hold each other's skinned
+     * nodes).
      */
     Node* findNode(const char* id, bool recursive = true, bool exactMatch = true) const;
 
@@ -265,7 +269,7 @@ public:
     /**
      * The first animation with that id (any animation for null): the node's
      * own channels, then the tree of its model's skin root (unless that tree
-     * holds the node, or the search is inside it already, as findNode), then
+     * holds the node, or the search has entered it already, as findNode), then
      * the parameters of its model's shared material, then each child's
      * subtree in order. Null when none.
      */
@@ -349,33 +353,52 @@ private:
     // cloneSubtree's copy; top tells whether it is the copy of the tree's top.
     Node* cloneTree(NodeCloneContext& context, bool top) const;
 
-    // The skeleton roots whose trees a walk is inside, innermost first.
-    // Skeletons that hold each other's skinned nodes would lead a walk
-    // through the skins round for ever: it passes by a skeleton it is inside.
-    struct SkeletonTrail
+    // The skeletons one walk has entered. A walk enters each skeleton once,
+    // however many skins lead to it: skins that share skeletons holding each
+    // other's models would otherwise have it meet the same nodes once per
+    // path, exponentially many times.
+    class SkeletonWalk
     {
-        const Node* root;
-        const SkeletonTrail* outer;
+    public:
+        // start is where the walk begins, null for a scene's walk.
+        explicit SkeletonWalk(const Node* start) : _start(start) {}
+        ~SkeletonWalk();
 
-        bool holds(const Node* node) const;
+        // Holds each skeleton entered until the walk ends: a visitor may free
+        // one, and a node made later at its address must not pass for it.
+        void holdEntered() { _holding = true; }
+
+        // The root node of node's skin when the walk is to enter it now; null
+        // without one, for a root that holds node (top is the topmost node of
+        // the tree the walk met node in, null for the start's tree) and for
+        // one entered before.
+        Node* enter(const Node* node, const Node* top);
+
+    private:
+        SkeletonWalk(const SkeletonWalk&) = delete;
+        SkeletonWalk& operator=(const SkeletonWalk&) = delete;
+
+        const Node* _start;
+        const Node* _startTop = nullptr;
+        std::unordered_set<const Node*> _entered;
+        std::vector<Node*> _held;
+        bool _holding = false;
     };
 
-    // findNode, findNodes and getAnimation along a trail (none at the start of a walk).
-    Node* findNodeAlong(const char* id, bool recursive, bool exactMatch, const SkeletonTrail* trail) const;
+    // The topmost node of the tree a walk is in once it enters root.
+    static const Node* treeTop(const Node* root);
+
+    // findNode, findNodes and getAnimation within one walk; top is the topmost node of this node's tree (null
+    // for the start's).
+    Node* findNodeAlong(const char* id, bool recursive, bool exactMatch, SkeletonWalk& walk, const Node* top) const;
     unsigned int findNodesAlong(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch,
-                                const SkeletonTrail* trail) const;
-    Animation* getAnimationAlong(const char* id, const SkeletonTrail* trail) const;
+                                SkeletonWalk& walk, const Node* top) const;
+    Animation* getAnimationAlong(const char* id, SkeletonWalk& walk, const Node* top) const;
 
     // Recomputes the world matrix, then those of the dirty descendants.
     // parentWorld is the parent's fresh world matrix, or null to ask the
     // parent for it.
     void refreshWorldMatrix(const Matrix* parentWorld) const;
-
-    // The root node of the model's skin, to be walked with this node's own
-    // tree; null without one, for a root that is this node or one of its
-    // ancestors, which the walk would reach this node from again, and for a
-    // root whose tree the walk is inside.
-    Node* skinRootNode(const SkeletonTrail* trail) const;
 
     UserObject* _userObject;
     // The end of the child list, so that appending does not walk it.

@@ -4,6 +4,9 @@
 #include "scene/MeshSkin.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
+#include "scene/NodeIndex.h"
+
+#include <memory>
 
 namespace gameplay
 {
@@ -111,10 +114,18 @@ void NodeCloneContext::endSubtree()
         return;
     std::vector<PendingSkin> pending;
     pending.swap(_pendingSkins);
+    // Skins that share a copied skeleton look their joints up in one index of it.
+    std::map<const Node*, std::unique_ptr<NodeIndex>> skeletons;
     for (PendingSkin& entry : pending)
     {
-        if (MeshSkin* skin = entry.copy->getSkin())
-            skin->bindClonedJoints(*entry.source);
+        MeshSkin* skin = entry.copy->getSkin();
+        if (skin && skin->_rootNode)
+        {
+            std::unique_ptr<NodeIndex>& joints = skeletons[skin->_rootNode];
+            if (!joints)
+                joints.reset(new NodeIndex(skin->_rootNode));
+            skin->bindClonedJoints(*entry.source, *joints);
+        }
         entry.copy->release();
     }
 }

@@ -5,22 +5,57 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
+
 namespace gameplay
 {
 
 // The search order: a scene's top-level nodes, then what a search from each
-// of them reaches in turn; a node's skeleton (when its skin's root lies
-// outside it) and everything below that, then its children, then what a
-// search from each child reaches. A node or subtree appended last is met
-// last (but for the appended node itself, among the top of the search);
-// one attached deeper lands somewhere in the middle.
+// of them reaches in turn; below a node, its skeleton (when its skin's root
+// lies outside its tree and no earlier part of the search has entered it)
+// and everything below that, then its children, then what a search from
+// each child reaches. Without skeletons, a node's place is its path from
+// the top: at each level, whether the path ends at a child or goes on below
+// it, and that child's order among its siblings. Siblings are only ever
+// appended, so the order in which the index learns of them is theirs.
 
-NodeIndex::NodeIndex(Scene* scene) : _scene(scene), _root(nullptr), _built(false), _leavingCount(0)
+namespace
+{
+
+const Node* rootOfSkin(const Node* node)
+{
+    Model* model = node->getModel();
+    MeshSkin* skin = model ? model->getSkin() : nullptr;
+    return skin ? skin->getRootNode() : nullptr;
+}
+
+bool holds(const Node* ancestor, const Node* node)
+{
+    for (const Node* n = node; n; n = n->getParent())
+    {
+        if (n == ancestor)
+            return true;
+    }
+    return false;
+}
+
+}
+
+NodeIndex::NodeIndex(Scene* scene)
+    : _scene(scene), _root(nullptr), _built(false), _leavingCount(0), _epoch(0), _nextStamp(0), _walk(0),
+      _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
 
-NodeIndex::NodeIndex(Node* root) : _scene(nullptr), _root(root), _built(false), _leavingCount(0)
+NodeIndex::NodeIndex(Node* root)
+    : _scene(nullptr), _root(root), _built(false), _leavingCount(0), _epoch(0), _nextStamp(0), _walk(0),
+      _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
+}
+
+NodeIndex::~NodeIndex()
+{
+    invalidate();
 }
 
 Node* NodeIndex::find(const char* id)
@@ -29,94 +64,278 @@ Node* NodeIndex::find(const char* id)
         return nullptr;
     if (!_built)
         build();
-    const auto found = _first.find(id);
-    if (found == _first.end())
+    const auto found = _ids.find(id);
+    if (found == _ids.end())
         return nullptr;
-    if (!found->second)
+    if (found->second.answered != _epoch)
+        answer(found->first, found->second);
+    return found->second.first;
+}
+
+void NodeIndex::findAll(const char* prefix, std::vector<Node*>& nodes)
+{
+    if (!prefix)
+        return;
+    if (!_built)
+        build();
+    if (!_sorted)
     {
-        Node* node = _scene ? _scene->findNode(id, true, true) : _root->findNode(id, true, true);
-        if (!node)
-        {
-            _first.erase(found);
-            return nullptr;
-        }
-        found->second = node;
+        for (auto& entry : _ids)
+            _sortedIds.emplace(entry.first, &entry.second);
+        _sorted = true;
     }
-    return found->second;
+    const std::string_view start(prefix);
+    std::vector<Node*> found;
+    for (auto it = _sortedIds.lower_bound(start); it != _sortedIds.end() && it->first.substr(0, start.size()) == start;
+         ++it)
+    {
+        for (Node* node : it->second->nodes)
+        {
+            // A node renamed since is filed under its new id as well.
+            if (node->_id == it->first)
+                found.push_back(node);
+        }
+    }
+    order(found);
+    nodes.insert(nodes.end(), found.begin(), found.end());
+}
+
+bool NodeIndex::findBelow(const char* id, const Node* below, Node** found)
+{
+    *found = nullptr;
+    if (!id || !below)
+        return false;
+    if (!_built)
+        build();
+    if (skinsLeadOut() || !reaches(below))
+        return false;
+    const auto ids = _ids.find(id);
+    if (ids == _ids.end())
+        return true;
+    // Each node of the id is placed by a climb: a few are cheaper than an index of the tree below.
+    const size_t FEW = 16;
+    if (ids->second.nodes.size() > FEW)
+        return false;
+    Key best;
+    Key key;
+    for (Node* node : ids->second.nodes)
+    {
+        if (node->_id != ids->first || !holds(below, node->_parent) || !plainKey(node, key))
+            continue;
+        // Without skins that lead out, the search from below meets its nodes in the order of the whole tree's.
+        if (!*found || key < best)
+        {
+            *found = node;
+            best.swap(key);
+        }
+    }
+    return true;
+}
+
+bool NodeIndex::reaches(const Node* node)
+{
+    _path.clear();
+    bool reached = false;
+    for (const Node* n = node; n; n = n->_parent)
+    {
+        if (n == _root)
+        {
+            reached = true;
+            break;
+        }
+        const auto met = _met.find(n);
+        if (met == _met.end())
+            return false;
+        if (met->second.reached == _epoch)
+        {
+            reached = true;
+            break;
+        }
+        _path.push_back(n);
+        if (!n->_parent)
+            reached = _scene && n->_scene == _scene;
+    }
+    if (!reached)
+        return false;
+    for (const Node* p : _path)
+        _met[p].reached = _epoch;
+    return true;
 }
 
 void NodeIndex::build()
+{
+    _built = true;
+    // The root's own skeleton comes first in its search.
+    if (_root)
+        noteSkin(_root);
+    walk();
+}
+
+void NodeIndex::walk()
 {
     std::vector<Node*> nodes;
     if (_scene)
         _scene->findNodes("", nodes, true, false);
     else
         _root->findNodes("", nodes, true, false);
-    _first.clear();
-    _first.reserve(nodes.size());
+    ++_walk;
+    _walkedEpoch = _epoch;
+    uint64_t place = 0;
     for (Node* node : nodes)
-        _first.emplace(node->getId(), node);
-    _topLevel.clear();
-    for (Node* node = _scene ? _scene->getFirstNode() : nullptr; node; node = node->getNextSibling())
-        _topLevel.insert(node);
-    _built = true;
+    {
+        const auto met = _met.try_emplace(node, Met{_nextStamp, LEARNED, LEARNED, NONE});
+        if (met.second)
+        {
+            // In the walk's order, siblings come in their order.
+            ++_nextStamp;
+            file(node);
+            noteSkin(node);
+        }
+        Met& known = met.first->second;
+        if (known.walk != _walk)
+        {
+            known.place = place;
+            known.walk = _walk;
+            // The first node of an id a search meets is findNode's answer.
+            Ids& ids = _ids[node->_id];
+            if (ids.answered != _epoch || ids.first == nullptr)
+            {
+                ids.first = node;
+                ids.answered = _epoch;
+            }
+        }
+        ++place;
+    }
+    // What was met since the last walk and is not reached now is out of the search.
+    for (const Node* node : _learned)
+    {
+        Met& known = _met[node];
+        if (known.walk == LEARNED)
+            known.walk = 0;
+    }
+    _learned.clear();
 }
 
-std::vector<Node*> NodeIndex::reachedFrom(Node* node)
+NodeIndex::Ids& NodeIndex::file(Node* node)
 {
-    std::vector<Node*> nodes(1, node);
-    node->findNodes("", nodes, true, false);
-    return nodes;
+    const auto filed = _ids.try_emplace(node->_id);
+    Ids& ids = filed.first->second;
+    ids.nodes.push_back(node);
+    if (filed.second && _sorted)
+        _sortedIds.emplace(filed.first->first, &ids);
+    return ids;
 }
 
-bool NodeIndex::isTopOfSearch(const Node* node) const
+bool NodeIndex::noteSkin(const Node* node)
 {
-    return _scene ? _topLevel.count(node) != 0 : node->getParent() == _root;
+    const Node* root = rootOfSkin(node);
+    if (!root)
+        return false;
+    _skinRoots[root].skinned.push_back(node);
+    return !holds(root, node);
 }
 
-void NodeIndex::doubt(const std::string& id)
+bool NodeIndex::leadsIn(const Node* root)
 {
-    _first[id] = nullptr;
+    const auto found = _skinRoots.find(root);
+    if (found == _skinRoots.end())
+        return false;
+    SkinRoot& skins = found->second;
+    if (skins.checked != _epoch)
+    {
+        skins.leadsIn = std::any_of(skins.skinned.begin(), skins.skinned.end(), [root](const Node* skinned) {
+            return rootOfSkin(skinned) == root && !holds(root, skinned);
+        });
+        skins.checked = _epoch;
+    }
+    return skins.leadsIn;
+}
+
+bool NodeIndex::skinsLeadOut()
+{
+    if (_skinRoots.empty())
+        return false;
+    if (_leadsOutChecked != _epoch)
+    {
+        _leadsOut = false;
+        for (const auto& skins : _skinRoots)
+        {
+            if (leadsIn(skins.first))
+            {
+                _leadsOut = true;
+                break;
+            }
+        }
+        _leadsOutChecked = _epoch;
+    }
+    return _leadsOut;
+}
+
+void NodeIndex::learn(Node* node)
+{
+    const auto met = _met.try_emplace(node, Met{0, LEARNED, LEARNED, NONE});
+    // A node that did not move (a parent's addChild of its own child) keeps its place.
+    if (met.second || !node->_nextSibling)
+        met.first->second.stamp = _nextStamp++;
+    if (met.second)
+    {
+        meet(node);
+        return;
+    }
+    // A node met before is back, with its subtree: what was answered while it was out is found again.
+    ++_epoch;
+}
+
+void NodeIndex::meet(Node* node)
+{
+    Met& known = _met[node];
+    known.place = LEARNED;
+    known.walk = LEARNED;
+    _learned.push_back(node);
+    Ids& ids = file(node);
+    // The only node of its id in the tree is its answer, wherever it is.
+    if (ids.nodes.size() == 1)
+    {
+        ids.first = node;
+        ids.answered = _epoch;
+    }
+    else
+    {
+        ids.answered = NONE;
+    }
+    // A skin that leads out may have the search enter a skeleton earlier than before.
+    if (noteSkin(node))
+    {
+        ++_epoch;
+        const Node* root = rootOfSkin(node);
+        if (_met.find(root) == _met.end())
+        {
+            Node* skeleton = const_cast<Node*>(root);
+            _met.emplace(skeleton, Met{_nextStamp++, LEARNED, LEARNED, NONE});
+            meet(skeleton);
+        }
+    }
+    for (Node* child = node->_firstChild; child; child = child->_nextSibling)
+    {
+        const auto childMet = _met.try_emplace(child, Met{0, LEARNED, LEARNED, NONE});
+        childMet.first->second.stamp = _nextStamp++;
+        if (childMet.second)
+            meet(child);
+        else
+            ++_epoch;
+    }
 }
 
 void NodeIndex::appended(Node* node)
 {
-    if (!_built)
-        return;
-    const std::vector<Node*> nodes = reachedFrom(node);
-    if (_scene)
-        _topLevel.insert(node);
-    // The node itself is met after the other top nodes, before everything below them; unless the root's
-    // skeleton, which comes first, may hold an earlier one.
-    const auto own = _first.find(node->getId());
-    if (own == _first.end())
-    {
-        _first.emplace(node->getId(), node);
-    }
-    else if (own->second && !isTopOfSearch(own->second))
-    {
-        MeshSkin* skin = _root && _root->getModel() ? _root->getModel()->getSkin() : nullptr;
-        own->second = skin && skin->getRootNode() ? nullptr : node;
-    }
-    // What a search from it reaches is met after everything else.
-    for (size_t i = 1; i < nodes.size(); ++i)
-        _first.emplace(nodes[i]->getId(), nodes[i]);
+    if (_built)
+        learn(node);
 }
 
 void NodeIndex::attachedBelow(Node* node)
 {
-    if (!_built)
-        return;
-    // An id new to the tree is first where the subtree has it first; beside an older one, its place decides.
-    std::unordered_set<std::string> added;
-    for (Node* reached : reachedFrom(node))
-    {
-        const std::string id = reached->getId();
-        if (_first.emplace(id, reached).second)
-            added.insert(id);
-        else if (!added.count(id))
-            doubt(id);
-    }
+    if (_built)
+        learn(node);
 }
 
 void NodeIndex::leaving(Node* node)
@@ -124,32 +343,148 @@ void NodeIndex::leaving(Node* node)
     ++_leavingCount;
     if (!_built)
         return;
-    _topLevel.erase(node);
-    for (Node* reached : reachedFrom(node))
-    {
-        const auto found = _first.find(reached->getId());
-        if (found != _first.end() && found->second == reached)
-            found->second = nullptr;
-    }
+    if (_held.insert(node).second)
+        node->addRef();
+    ++_epoch;
 }
 
 void NodeIndex::renamed(Node* node, const std::string& oldId)
 {
-    if (!_built || oldId == node->getId())
+    if (!_built || oldId == node->_id)
         return;
-    const auto old = _first.find(oldId);
-    if (old != _first.end() && old->second == node)
-        old->second = nullptr;
-    const auto renamed = _first.emplace(node->getId(), node);
-    if (!renamed.second && renamed.first->second != node)
-        renamed.first->second = nullptr;
+    const auto old = _ids.find(oldId);
+    if (old != _ids.end())
+        old->second.answered = NONE;
+    const auto filed = _ids.try_emplace(node->_id);
+    Ids& ids = filed.first->second;
+    if (filed.second && _sorted)
+        _sortedIds.emplace(filed.first->first, &ids);
+    if (std::find(ids.nodes.begin(), ids.nodes.end(), node) == ids.nodes.end())
+        ids.nodes.push_back(node);
+    const bool alone = std::all_of(ids.nodes.begin(), ids.nodes.end(),
+                                   [&](const Node* other) { return other == node || other->_id != node->_id; });
+    if (alone)
+    {
+        ids.first = node;
+        ids.answered = _epoch;
+    }
+    else
+    {
+        ids.answered = NONE;
+    }
 }
 
 void NodeIndex::invalidate()
 {
-    _first.clear();
-    _topLevel.clear();
+    for (Node* node : _held)
+        node->release();
+    _held.clear();
+    _met.clear();
+    _learned.clear();
+    _ids.clear();
+    _sortedIds.clear();
+    _sorted = false;
+    _skinRoots.clear();
     _built = false;
+    ++_epoch;
+}
+
+void NodeIndex::answer(const std::string& id, Ids& ids)
+{
+    // Nodes renamed since are filed under their new ids.
+    ids.nodes.erase(std::remove_if(ids.nodes.begin(), ids.nodes.end(), [&](const Node* node) { return node->_id != id; }),
+                    ids.nodes.end());
+    std::vector<Node*> nodes = ids.nodes;
+    order(nodes);
+    ids.first = nodes.empty() ? nullptr : nodes.front();
+    ids.answered = _epoch;
+}
+
+bool NodeIndex::plainKey(const Node* node, Key& key)
+{
+    key.clear();
+    _path.clear();
+    const Node* n = node;
+    if (_root)
+    {
+        // Below the root: its children are the top of the search.
+        for (; n && n->_parent != _root; n = n->_parent)
+            _path.push_back(n);
+        if (!n || node == _root)
+            return false;
+        _path.push_back(n);
+    }
+    else
+    {
+        for (; n->_parent; n = n->_parent)
+            _path.push_back(n);
+        _path.push_back(n);
+        if (n->_scene != _scene)
+            return false;
+    }
+    if (skinsLeadOut())
+    {
+        // A skeleton above the node that a skin leads into has the search meet it there too, maybe first. (A
+        // skin that leads back into the root's tree from outside it has the search meet the root's own nodes
+        // again, but in their order: the first of them stays first.)
+        for (const Node* p : _path)
+        {
+            if (leadsIn(p))
+                return false;
+        }
+    }
+    for (auto it = _path.rbegin(); it != _path.rend(); ++it)
+    {
+        const auto met = _met.find(*it);
+        if (met == _met.end())
+            return false;
+        key.emplace_back(*it == node ? 2u : 3u, met->second.stamp);
+    }
+    return true;
+}
+
+void NodeIndex::order(std::vector<Node*>& nodes)
+{
+    // Without skins that lead out, a node the search does not reach plainly is not reached at all.
+    std::vector<std::pair<Key, Node*>> placed;
+    placed.reserve(nodes.size());
+    bool plain = true;
+    Key key;
+    for (Node* node : nodes)
+    {
+        if (plainKey(node, key))
+            placed.emplace_back(key, node);
+        else if (skinsLeadOut())
+            plain = false;
+    }
+    if (plain)
+    {
+        std::sort(placed.begin(), placed.end(),
+                  [](const std::pair<Key, Node*>& a, const std::pair<Key, Node*>& b) { return a.first < b.first; });
+        nodes.clear();
+        for (const auto& entry : placed)
+            nodes.push_back(entry.second);
+        return;
+    }
+
+    // Through skins: the order of a walk, made again once the tree may have been reordered, or when one of the
+    // nodes was met since the last.
+    bool fresh = _walkedEpoch == _epoch;
+    for (size_t i = 0; fresh && i < nodes.size(); ++i)
+        fresh = _met[nodes[i]].walk != LEARNED;
+    if (!fresh)
+        walk();
+    std::vector<std::pair<uint64_t, Node*>> walked;
+    for (Node* node : nodes)
+    {
+        const Met& met = _met[node];
+        if (met.walk == _walk)
+            walked.emplace_back(met.place, node);
+    }
+    std::sort(walked.begin(), walked.end());
+    nodes.clear();
+    for (const auto& entry : walked)
+        nodes.push_back(entry.second);
 }
 
 }

@@ -1,7 +1,10 @@
 #ifndef GAMEPLAY_NODEINDEX_H_
 #define GAMEPLAY_NODEINDEX_H_
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -15,21 +18,27 @@ class Scene;
 /**
  * The answers of findNode (recursive, exact) from one scene or node, by id,
  * for readers that look up an id for every record they read: a load costs
- * one walk of the tree, not one per record. Internal to the engine:
- * gameplay.h does not include it.
+ * one walk of the tree, then for each change it is told of the nodes that
+ * change brings, not a walk per record. Internal to the engine: gameplay.h
+ * does not include it.
  *
  * The index is made on the first lookup and then kept in step with the
  * changes its user tells it of; the tree must not change otherwise while it
- * is used. A change whose effect on an id's answer depends on where in the
- * search order it lands leaves that id in doubt, and its next lookup walks
- * the tree, so every answer is the node findNode gives at that moment, the
- * first of its id in findNode's order.
+ * is used. It keeps every node of an id it has met, and answers with the one
+ * findNode meets first at that moment. Where no skin leads a search out of
+ * the tree it searches, that is the first by the nodes' places: their
+ * parents and their order among their siblings, which a move or a new node
+ * leaves as they are for every other node. Nodes a search reaches through
+ * such skins are placed by a walk of the tree, made again when a change may
+ * have reordered it. A subtree told as leaving is held until the index goes
+ * or is made again, so that its nodes are still known when it comes back.
  */
 class NodeIndex
 {
 public:
     explicit NodeIndex(Scene* scene);
     explicit NodeIndex(Node* root);
+    ~NodeIndex();
 
     NodeIndex(const NodeIndex&) = delete;
     NodeIndex& operator=(const NodeIndex&) = delete;
@@ -40,10 +49,27 @@ public:
     /** The node findNode(id) of the scene or the root gives; null when none has that id. */
     Node* find(const char* id);
 
+    /**
+     * Appends to nodes every node a search from the scene or the root
+     * reaches whose id begins with prefix, each once, in the order the
+     * search first meets them (findNodes without an exact match, a node met
+     * again left out).
+     */
+    void findAll(const char* prefix, std::vector<Node*>& nodes);
+
+    /**
+     * What below->findNode(id) gives: true, with the node (null for none),
+     * when the index can tell it from the few nodes of that id it keeps;
+     * false when it cannot (below is not in the tree it searches, skins lead
+     * searches out of their trees, or the id has many nodes), for the caller
+     * to search below some other way.
+     */
+    bool findBelow(const char* id, const Node* below, Node** found);
+
     /** node, with its subtree, has just become the last top-level node of the scene, or the last child of the root. */
     void appended(Node* node);
 
-    /** node, with its subtree, has just been attached deeper in the tree. */
+    /** node, with its subtree, has just been attached deeper in the tree, as the last child of its parent. */
     void attachedBelow(Node* node);
 
     /** node, with its subtree, is about to leave the tree (to be moved, or removed). */
@@ -59,26 +85,106 @@ public:
     unsigned int getLeavingCount() const { return _leavingCount; }
 
 private:
+    static const uint64_t NONE = ~uint64_t(0);
+
+    // A node the index has met.
+    struct Met
+    {
+        // Its order among its siblings: a node's stamp is above those of the siblings before it.
+        uint64_t stamp;
+        // Where the walk numbered walk first met it; LEARNED for a node met since the last walk.
+        uint64_t place;
+        uint64_t walk;
+        // The epoch in which a climb found it in the tree the index searches, without a skin.
+        uint64_t reached;
+    };
+    static const uint64_t LEARNED = ~uint64_t(0) - 1;
+
+    // The skinned nodes met whose skins have this root, and whether one leads a search into its tree from
+    // outside it, as found in the epoch checked.
+    struct SkinRoot
+    {
+        std::vector<const Node*> skinned;
+        uint64_t checked = NONE;
+        bool leadsIn = false;
+    };
+
+    // The nodes met with one id (some may have been renamed since), and the answer found for it.
+    struct Ids
+    {
+        std::vector<Node*> nodes;
+        Node* first = nullptr;
+        // The epoch the answer holds for; NONE when it is to be found again.
+        uint64_t answered = NONE;
+    };
+
+    // A node's place in a search that does not go through skins: one step per level from the top, each a
+    // part of its parent's search (2 the children, 3 the subtree of one) and the child's stamp.
+    using Key = std::vector<std::pair<unsigned int, uint64_t>>;
+
     void build();
 
-    // node and everything a search from it reaches, in the search's order (node first).
-    static std::vector<Node*> reachedFrom(Node* node);
+    // Walks the whole tree as findNodes does and notes where each node is first met.
+    void walk();
 
-    // Whether a search from the root meets node among the root's own children (or the scene's top level)
-    // before anything below them.
-    bool isTopOfSearch(const Node* node) const;
+    // Learns a node the tree has just been given, as the last of its siblings, with whatever below it is new.
+    void learn(Node* node);
 
-    // The id's answer must be found again by a walk.
-    void doubt(const std::string& id);
+    // Meets a node new to the index: stamps it, files it under its id, and learns what is below it.
+    void meet(Node* node);
+
+    // Notes the root of node's skin; true when it leads a search out of node's tree.
+    bool noteSkin(const Node* node);
+
+    // Whether a skin leads a search from one of its skinned nodes into root's tree from outside it.
+    bool leadsIn(const Node* root);
+
+    // Whether any skin leads a search out of its skinned node's tree.
+    bool skinsLeadOut();
+
+    // Files node under its id.
+    Ids& file(Node* node);
+
+    // Finds the id's answer again.
+    void answer(const std::string& id, Ids& ids);
+
+    // Whether a search reaches node without a skin, and where: false when it does not, or when a skin may
+    // lead a search to it earlier or again.
+    bool plainKey(const Node* node, Key& key);
+
+    // Orders nodes as a search first meets them, leaving out those it does not reach.
+    void order(std::vector<Node*>& nodes);
+
+    // Whether node is in the tree the index searches (below the root, or in the scene), found by a climb
+    // that stops at a node found so in the same epoch.
+    bool reaches(const Node* node);
 
     Scene* _scene;
     Node* _root;
     bool _built;
     unsigned int _leavingCount;
-    // The first node of each id; null for an id in doubt.
-    std::unordered_map<std::string, Node*> _first;
-    // The scene's top-level nodes (a joint's getScene may go round its own skin's model, so it is not asked).
-    std::unordered_set<const Node*> _topLevel;
+    // Bumped by every change that may move or remove nodes already met: answers found before it are found again.
+    uint64_t _epoch;
+    uint64_t _nextStamp;
+    // The walk the places of the met nodes come from, and the epoch it was made in.
+    uint64_t _walk;
+    uint64_t _walkedEpoch;
+    std::unordered_map<const Node*, Met> _met;
+    // Nodes met since the last walk.
+    std::vector<const Node*> _learned;
+    std::unordered_map<std::string, Ids> _ids;
+    // The ids in order, for prefixes; made at the first prefix asked for.
+    std::map<std::string_view, Ids*> _sortedIds;
+    bool _sorted;
+    // The roots of the skins met: a search meets a root's tree where it meets the first skin that leads
+    // into it from outside, as well as (or instead of) where the tree hangs.
+    std::unordered_map<const Node*, SkinRoot> _skinRoots;
+    uint64_t _leadsOutChecked;
+    bool _leadsOut;
+    // Subtrees told as leaving, held.
+    std::unordered_set<Node*> _held;
+    // The path climbed by plainKey.
+    std::vector<const Node*> _path;
 };
 
 }

@@ -172,9 +172,10 @@ Node* Scene::findNode(const char* id, bool recursive, bool exactMatch) const
     }
     if (!recursive)
         return nullptr;
+    Node::SkeletonWalk walk(nullptr);
     for (Node* node = _firstNode; node; node = node->_nextSibling)
     {
-        if (Node* match = node->findNode(id, true, exactMatch))
+        if (Node* match = node->findNodeAlong(id, true, exactMatch, walk, node))
             return match;
     }
     return nullptr;
@@ -196,8 +197,9 @@ unsigned int Scene::findNodes(const char* id, std::vector<Node*>& nodes, bool re
     }
     if (recursive)
     {
+        Node::SkeletonWalk walk(nullptr);
         for (Node* node = _firstNode; node; node = node->_nextSibling)
-            count += node->findNodes(id, nodes, true, exactMatch);
+            count += node->findNodesAlong(id, nodes, true, exactMatch, walk, node);
     }
     return count;
 }
@@ -250,19 +252,20 @@ void Scene::visit(const char* visitMethod)
 {
     if (!visitMethod)
         return;
-    visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, visitMethod, nullptr); });
+    Node::SkeletonWalk walk(nullptr);
+    walk.holdEntered();
+    visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, visitMethod, walk, node); });
 }
 
-void Scene::visitNode(Node* node, const char* visitScriptMethod, const Node::SkeletonTrail* trail)
+void Scene::visitNode(Node* node, const char* visitScriptMethod, Node::SkeletonWalk& walk, const Node* top)
 {
     Game* game = Game::getInstance();
     ScriptController* scripts = game ? game->getScriptController() : nullptr;
     if (!scripts || !scripts->executeFunction<bool>(visitScriptMethod, "<Node>", node))
         return;
-    visitSkeleton(node, trail,
-                  [&](Node* root, const Node::SkeletonTrail* inside) { visitNode(root, visitScriptMethod, inside); });
+    visitSkeleton(node, walk, top, [&](Node* root) { visitNode(root, visitScriptMethod, walk, Node::treeTop(root)); });
     visitSiblings(node->getFirstChild(), node,
-                  [&](Node* child) { visitNode(child, visitScriptMethod, trail); });
+                  [&](Node* child) { visitNode(child, visitScriptMethod, walk, top); });
 }
 
 void Scene::update(float elapsedTime)

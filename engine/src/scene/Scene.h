@@ -61,9 +61,13 @@ public:
 
     Node* getFirstNode() const;
 
-    /** The first top-level match, else (when recursive) the first inside each tree in order. */
+    /**
+     * The first top-level match, else (when recursive) the first inside each
+     * tree in order; the trees' walks together enter each skeleton once.
+     */
     Node* findNode(const char* id, bool recursive = true, bool exactMatch = true) const;
 
+    /** Appends every match of the same walk to nodes; returns how many were appended. */
     unsigned int findNodes(const char* id, std::vector<Node*>& nodes, bool recursive = true,
                            bool exactMatch = true) const;
 
@@ -83,8 +87,9 @@ public:
      * a node for which it returns false has its subtree skipped. The tree of
      * a skinned model's skeleton is visited after the model's node, before
      * its children (unless that tree holds the node, which is then not
-     * visited twice). Each node is retained during its call, so a visitor
-     * may detach it.
+     * visited twice), the first time a skin leads the walk to it: skins that
+     * share a skeleton have it visited once. Each node is retained during its
+     * call, so a visitor may detach it.
      */
     template <class T>
     void visit(T* instance, bool (T::*visitMethod)(Node*));
@@ -114,18 +119,19 @@ private:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // A visit goes on through the skeletons of skinned nodes; trail holds
-    // those it is inside, which it does not enter again.
+    // A visit goes on through the skeletons of skinned nodes, each entered
+    // once in the walk; top is the topmost node of node's tree.
     template <class T>
-    void visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), const Node::SkeletonTrail* trail);
+    void visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), Node::SkeletonWalk& walk,
+                   const Node* top);
 
     template <class F>
     void visitSiblings(Node* first, Node* parent, F visitOne);
 
     template <class F>
-    void visitSkeleton(Node* node, const Node::SkeletonTrail* trail, F visitOne);
+    void visitSkeleton(Node* node, Node::SkeletonWalk& walk, const Node* top, F visitOne);
 
-    void visitNode(Node* node, const char* visitScriptMethod, const Node::SkeletonTrail* trail);
+    void visitNode(Node* node, const char* visitScriptMethod, Node::SkeletonWalk& walk, const Node* top);
 
     bool isNodeVisible(Node* node) const;
 
@@ -145,18 +151,21 @@ private:
 template <class T>
 void Scene::visit(T* instance, bool (T::*visitMethod)(Node*))
 {
-    visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, instance, visitMethod, nullptr); });
+    Node::SkeletonWalk walk(nullptr);
+    walk.holdEntered();
+    visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, instance, visitMethod, walk, node); });
 }
 
 template <class T>
-void Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), const Node::SkeletonTrail* trail)
+void Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), Node::SkeletonWalk& walk,
+                      const Node* top)
 {
     if (!(instance->*visitMethod)(node))
         return;
-    visitSkeleton(node, trail,
-                  [&](Node* root, const Node::SkeletonTrail* inside) { visitNode(root, instance, visitMethod, inside); });
+    visitSkeleton(node, walk, top,
+                  [&](Node* root) { visitNode(root, instance, visitMethod, walk, Node::treeTop(root)); });
     visitSiblings(node->getFirstChild(), node,
-                  [&](Node* child) { visitNode(child, instance, visitMethod, trail); });
+                  [&](Node* child) { visitNode(child, instance, visitMethod, walk, top); });
 }
 
 // Each node and the sibling after it are held while the node is visited: a
@@ -181,17 +190,12 @@ void Scene::visitSiblings(Node* first, Node* parent, F visitOne)
     }
 }
 
-// The root of the model's skin, held while its tree is visited.
+// The root of the model's skin, held by the walk while its tree is visited.
 template <class F>
-void Scene::visitSkeleton(Node* node, const Node::SkeletonTrail* trail, F visitOne)
+void Scene::visitSkeleton(Node* node, Node::SkeletonWalk& walk, const Node* top, F visitOne)
 {
-    Node* root = node->skinRootNode(trail);
-    if (!root)
-        return;
-    root->addRef();
-    const Node::SkeletonTrail inside{root, trail};
-    visitOne(root, &inside);
-    root->release();
+    if (Node* root = walk.enter(node, top))
+        visitOne(root);
 }
 
 }

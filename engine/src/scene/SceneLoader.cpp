@@ -25,6 +25,7 @@
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 #include "scene/Terrain.h"
+#include "scene/TransformBatch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,11 +43,6 @@ namespace gameplay
 
 namespace
 {
-
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 // The part index of a key beginning with "material": the number inside "[...]", -1 without one.
 int materialIndex(const std::string& key)
@@ -73,6 +69,20 @@ SceneLoader::SceneLoader() : _sceneProperties(nullptr), _scene(nullptr)
 
 SceneLoader::~SceneLoader()
 {
+    for (auto& bundle : _bundles)
+        bundle.second->release();
+}
+
+Bundle* SceneLoader::openBundle(const std::string& file)
+{
+    // Opened once per load, however many urls name it: each would read its whole reference table again.
+    const auto open = _bundles.find(file);
+    if (open != _bundles.end())
+        return open->second;
+    Bundle* bundle = Bundle::create(file.c_str());
+    if (bundle)
+        _bundles.emplace(file, bundle);
+    return bundle;
 }
 
 void SceneLoader::splitUrl(const std::string& url, std::string* file, std::string* id)
@@ -165,10 +175,14 @@ Scene* SceneLoader::loadInternal(Properties* properties, const std::string& path
 
 bool SceneLoader::buildNodes(Properties* sceneProperties)
 {
-    for (SceneNode& entry : _sceneNodes)
     {
-        if (!applyNodeUrls(entry, nullptr))
-            return false;
+        // Nodes stitched and moved are told once, when every url is applied.
+        TransformBatch batch;
+        for (SceneNode& entry : _sceneNodes)
+        {
+            if (!applyNodeUrls(entry, nullptr))
+                return false;
+        }
     }
     // Collision objects come last, once every transform, model and material is in place.
     const unsigned int allButCollision = AUDIO | MATERIAL | PARTICLE | TERRAIN | LIGHT | CAMERA | TRANSLATE |
@@ -476,11 +490,38 @@ bool SceneLoader::attachNode(Node* node, Node* parent)
 
 Node* SceneLoader::findNode(const char* id, Node* parent)
 {
+    // The scene's index tells most ids below a parent from the nodes of the id: an index of the parent's tree
+    // would walk it for each entry that names the parent.
+    Node* found = nullptr;
+    if (parent && _indexes.front()->findBelow(id, parent, &found))
+        return found;
     // The innermost index is the parent's, or the scene's without one.
     NodeIndex* index = _indexes.back().get();
     if (index->getRoot() != parent)
         return parent ? parent->findNode(id, true, true) : _scene->findNode(id, true, true);
     return index->find(id);
+}
+
+void SceneLoader::findNodes(const char* prefix, Node* parent, std::vector<Node*>& nodes)
+{
+    NodeIndex* index = _indexes.back().get();
+    if (index->getRoot() == parent)
+    {
+        index->findAll(prefix, nodes);
+        return;
+    }
+    std::vector<Node*> found;
+    if (parent)
+        parent->findNodes(prefix, found, true, false);
+    else
+        _scene->findNodes(prefix, found, true, false);
+    // A skeleton that is also a top-level node is met twice: each node counts once.
+    std::unordered_set<Node*> taken;
+    for (Node* node : found)
+    {
+        if (taken.insert(node).second)
+            nodes.push_back(node);
+    }
 }
 
 void SceneLoader::renameNode(Node* node, const std::string& id)
@@ -545,7 +586,7 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
 
 bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::string& file, const std::string& id)
 {
-    Bundle* bundle = Bundle::create(file.c_str());
+    Bundle* bundle = openBundle(file);
     if (!bundle)
     {
         GP_ERROR_AS("applyNodeUrls", "Failed to load GPB file '%s' for node stitching.", file.c_str());
@@ -556,15 +597,16 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
     if (entry.exactMatch)
     {
         // The load tells the scene's index of the nodes it moves; the parents' indexes are made again when
-        // it moves any, or hands back a node the scene has.
+        // it moves any. A node the scene has already, handed back, is renamed and moved untold: every index
+        // is made again.
         NodeIndex& sceneIndex = *_indexes.front();
         const bool inScene = sceneIndex.find(id.c_str()) != nullptr;
         const unsigned int leaving = sceneIndex.getLeavingCount();
         Node* node = bundle->loadNodeWithIndex(id.c_str(), &sceneIndex);
         if (node && (inScene || sceneIndex.getLeavingCount() != leaving))
         {
-            for (const std::unique_ptr<NodeIndex>& index : _indexes)
-                index->invalidate();
+            for (size_t i = inScene ? 0 : 1; i < _indexes.size(); ++i)
+                _indexes[i]->invalidate();
         }
         if (!node)
         {
@@ -584,11 +626,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
     {
         // Node references only: a mesh or a font whose id fits the prefix is no node.
         std::vector<std::string> ids;
-        for (const Bundle::Reference& ref : bundle->_references)
-        {
-            if (ref.type == Bundle::NODE && startsWith(ref.id, id))
-                ids.push_back(ref.id);
-        }
+        bundle->findNodeIds(id, ids);
         const size_t before = entry.nodes.size();
         for (const std::string& refId : ids)
         {
@@ -612,7 +650,6 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
             stitched = false;
         }
     }
-    bundle->release();
     return stitched;
 }
 
@@ -632,21 +669,14 @@ bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std:
     }
 
     std::vector<Node*> nodes;
-    if (parent)
-        parent->findNodes(id.c_str(), nodes, true, false);
-    else
-        _scene->findNodes(id.c_str(), nodes, true, false);
+    findNodes(id.c_str(), parent, nodes);
     if (nodes.empty())
     {
         GP_ERROR_AS("applyNodeUrls", "Could not find any nodes matching '%s' in main scene GPB file.", id.c_str());
         return false;
     }
-    // A skeleton that several skins share is reached once through each of them: each node counts once.
-    std::unordered_set<Node*> taken;
     for (Node* node : nodes)
     {
-        if (!taken.insert(node).second)
-            continue;
         const std::string rest = std::string(node->getId()).substr(id.size());
         renameNode(node, entry.nodeId + rest);
         entry.nodes.push_back(node);

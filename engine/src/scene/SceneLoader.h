@@ -9,6 +9,7 @@
 namespace gameplay
 {
 
+class Bundle;
 class Node;
 class NodeIndex;
 class PhysicsRigidBody;
@@ -24,8 +25,9 @@ class Scene;
  * main scene, or brought in from another bundle by "url", or made empty),
  * and gives it transforms, cameras, lights, materials, audio sources,
  * particle emitters, terrains and tags, from property files named by url or
- * from namespaces written inline. Every property file is read once per load,
- * however many urls point into it.
+ * from namespaces written inline. Every property file is read, and every
+ * bundle stitched from opened, once per load, however many urls point into
+ * it.
  *
  * Nodes get collision objects too, built last, after every other property
  * of every node; a node can borrow another node's model as the collision
@@ -141,6 +143,11 @@ private:
     bool attachNode(Node* node, Node* parent);
     // The first node of that id under parent, or in the scene without one.
     Node* findNode(const char* id, Node* parent);
+    // Every node whose id begins with prefix under parent, or in the scene without one, each once, in the
+    // order a search meets them.
+    void findNodes(const char* prefix, Node* parent, std::vector<Node*>& nodes);
+    // The bundle of a stitching url, open until the load ends; null (with a warning) when it cannot be read.
+    Bundle* openBundle(const std::string& file);
     // Renames a node found under the current parent (or in the scene).
     void renameNode(Node* node, const std::string& id);
     bool stitchFromBundle(SceneNode& entry, Node* parent, const std::string& file, const std::string& id);
@@ -164,6 +171,8 @@ private:
 
     // Root properties of each file read, by file path.
     std::map<std::string, std::unique_ptr<Properties>> _loadedFiles;
+    // The bundles stitched from, by file path, held.
+    std::map<std::string, Bundle*> _bundles;
     // Every url the file uses, with the namespace it designates (null until resolved).
     std::map<std::string, Properties*> _urls;
     std::vector<SceneNode> _sceneNodes;

@@ -298,14 +298,11 @@ const BoundingBox& TerrainPatch::getBoundingBox(bool worldSpace) const
 bool TerrainPatch::addLayer(int index, const char* texturePath, const Vector2& textureRepeat, const char* blendPath,
                             int blendChannel)
 {
-    for (Layer* layer : _layers)
-    {
-        if (layer->index == index)
-        {
-            removeLayer(layer);
-            break;
-        }
-    }
+    // The layers are ordered by index: a file of many layers finds each one's place without a walk of them.
+    Layer probe{index, -1, Vector2::one(), -1, 0};
+    const auto same = _layers.find(&probe);
+    if (same != _layers.end())
+        removeLayer(*same);
 
     const int textureIndex = texturePath ? addSampler(texturePath) : -1;
     if (textureIndex < 0)

@@ -10,14 +10,14 @@ namespace gameplay
 int Transform::_suspendTransformChanged = 0;
 std::vector<Transform*> Transform::_transformsChanged;
 
-Transform::Transform() : _scale(Vector3::one()), _matrixDirtyBits(0), _listeners(nullptr)
+Transform::Transform() : _scale(Vector3::one()), _matrixDirtyBits(0), _listeners(nullptr), _pendingIndex(0)
 {
     setTargetType(AnimationTarget::TRANSFORM);
     registerEvent("transformChanged", "<Transform>");
 }
 
 Transform::Transform(const Vector3& scale, const Quaternion& rotation, const Vector3& translation)
-    : _matrixDirtyBits(0), _listeners(nullptr)
+    : _matrixDirtyBits(0), _listeners(nullptr), _pendingIndex(0)
 {
     setTargetType(AnimationTarget::TRANSFORM);
     set(scale, rotation, translation);
@@ -25,14 +25,14 @@ Transform::Transform(const Vector3& scale, const Quaternion& rotation, const Vec
 }
 
 Transform::Transform(const Vector3& scale, const Matrix& rotation, const Vector3& translation)
-    : _matrixDirtyBits(0), _listeners(nullptr)
+    : _matrixDirtyBits(0), _listeners(nullptr), _pendingIndex(0)
 {
     setTargetType(AnimationTarget::TRANSFORM);
     set(scale, rotation, translation);
     registerEvent("transformChanged", "<Transform>");
 }
 
-Transform::Transform(const Transform& copy) : AnimationTarget(), ScriptTarget(), _matrixDirtyBits(0), _listeners(nullptr)
+Transform::Transform(const Transform& copy) : AnimationTarget(), ScriptTarget(), _matrixDirtyBits(0), _listeners(nullptr), _pendingIndex(0)
 {
     setTargetType(AnimationTarget::TRANSFORM);
     set(copy);
@@ -43,9 +43,11 @@ Transform::~Transform()
 {
     // A transform still waiting for the end of a batch must not be notified
     // after it is gone. Its entry is blanked rather than erased so that a
-    // batch ending right now keeps its place in the list.
-    if (_matrixDirtyBits & DIRTY_NOTIFY)
-        std::replace(_transformsChanged.begin(), _transformsChanged.end(), this, static_cast<Transform*>(nullptr));
+    // batch ending right now keeps its place in the list; found by its
+    // place, since a batch may hold every node of a large load.
+    if ((_matrixDirtyBits & DIRTY_NOTIFY) && _pendingIndex < _transformsChanged.size() &&
+        _transformsChanged[_pendingIndex] == this)
+        _transformsChanged[_pendingIndex] = nullptr;
     delete _listeners;
 }
 
@@ -562,6 +564,7 @@ bool Transform::addToPendingList()
     if (_matrixDirtyBits & DIRTY_NOTIFY)
         return false;
     _matrixDirtyBits |= DIRTY_NOTIFY;
+    _pendingIndex = _transformsChanged.size();
     _transformsChanged.push_back(this);
     return true;
 }

@@ -249,6 +249,8 @@ private:
     void rebuildMatrix() const;
 
     std::vector<TransformListener>* _listeners;
+    // Where the transform is in the pending list while DIRTY_NOTIFY is set.
+    size_t _pendingIndex;
 
     static int _suspendTransformChanged;
     static std::vector<Transform*> _transformsChanged;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@ using gameplay::Joint;
 using gameplay::MeshSkin;
 using gameplay::Node;
 using gameplay::NodeIndex;
+using gameplay::test::NamedRig;
 using gameplay::Scene;
 
 namespace
@@ -32,7 +35,7 @@ const char* const INDEX_IDS[] = {"a", "b", "c", "d", "e", "f"};
 class IndexedTree
 {
 public:
-    IndexedTree(unsigned int seed, bool fromScene) : _random(seed), _scene(Scene::create("s"))
+    IndexedTree(unsigned int seed, bool fromScene, int skins) : _random(seed), _scene(Scene::create("s"))
     {
         for (int i = 0; i < 8; ++i)
         {
@@ -52,9 +55,9 @@ public:
             _scene->addNode(_root);
             _root->release();
         }
-        // A skeleton reached through a skin: a joint's top hangs off a model elsewhere. (One: two skins
-        // whose skeletons hold each other's model would send findNode round for ever.)
-        for (int i = 0; i < 1; ++i)
+        // Skeletons reached through skins: a joint's top hangs off a model elsewhere, and skeletons may
+        // hold each other's models, or the root's, and lead a search back to where it came from.
+        for (int i = 0; i < skins; ++i)
         {
             std::vector<Node*> nodes;
             _scene->findNodes("", nodes, true, false);
@@ -75,10 +78,15 @@ public:
         _index.reset(_root ? new NodeIndex(_root) : new NodeIndex(_scene));
     }
 
-    ~IndexedTree() { _scene->release(); }
+    // The skins hold each other's skeletons, and with them the models: let go of them first.
+    ~IndexedTree()
+    {
+        gameplay::test::releaseModels(_scene);
+        _scene->release();
+    }
 
-    // One change of the tree below the root, told to the index.
-    void change()
+    // One change of the tree below the root, told to the index; when traces the answers checked on the way.
+    void change(const std::string& when)
     {
         switch (_random() % 4)
         {
@@ -106,8 +114,22 @@ public:
             Node* parent = _random() % 3 == 0 ? nullptr : pick();
             if (!node || (parent && isBelow(parent, node)))
                 return;
+            // Out of the tree for a while, as a reader holds a node it takes into a record it reads: the
+            // answers then leave it out, and take it back in once it is attached again.
             _index->leaving(node);
             node->addRef();
+            if (node->getParent())
+                node->getParent()->removeChild(node);
+            else
+                _scene->removeNode(node);
+            expectAnswersOfAWalk(when + ", out of the tree");
+            // Below a node out of the tree, the index does not tell, or tells what the node's search finds.
+            for (const char* id : INDEX_IDS)
+            {
+                Node* found = nullptr;
+                if (_index->findBelow(id, node, &found))
+                    EXPECT_EQ(found, node->findNode(id)) << when << ", below the node out of the tree, id " << id;
+            }
             attach(node, parent);
             node->release();
             break;
@@ -125,14 +147,52 @@ public:
         }
     }
 
-    void expectAnswersOfAWalk(const std::string& when)
+    void expectAnswersOfAWalk(const std::string& when) { expectAnswersOfAWalk(*_index, _scene, _root, when); }
+
+    // Every answer of the index over the scene (or the root when there is one) is a walk's.
+    static void expectAnswersOfAWalk(NodeIndex& index, Scene* scene, Node* root, const std::string& when)
     {
         for (const char* id : INDEX_IDS)
         {
-            Node* walked = _root ? _root->findNode(id) : _scene->findNode(id);
-            EXPECT_EQ(_index->find(id), walked) << when << ", id " << id;
+            Node* walked = root ? root->findNode(id) : scene->findNode(id);
+            EXPECT_EQ(index.find(id), walked) << when << ", id " << id;
         }
-        EXPECT_EQ(_index->find("none"), nullptr);
+        EXPECT_EQ(index.find("none"), nullptr);
+
+        // Below a node, where the index can tell, it tells what the node's own search finds.
+        std::vector<Node*> reached;
+        if (root)
+            root->findNodes("", reached, true, false);
+        else
+            scene->findNodes("", reached, true, false);
+        for (Node* below : reached)
+        {
+            for (const char* id : INDEX_IDS)
+            {
+                Node* found = nullptr;
+                if (index.findBelow(id, below, &found))
+                    EXPECT_EQ(found, below->findNode(id)) << when << ", below " << below->getId() << ", id " << id;
+            }
+        }
+
+        // A prefix names every node a search reaches once, where the search first meets it.
+        for (const char* prefix : {"", "a", "f"})
+        {
+            std::vector<Node*> walked;
+            if (root)
+                root->findNodes(prefix, walked, true, false);
+            else
+                scene->findNodes(prefix, walked, true, false);
+            std::vector<Node*> once;
+            for (Node* node : walked)
+            {
+                if (std::find(once.begin(), once.end(), node) == once.end())
+                    once.push_back(node);
+            }
+            std::vector<Node*> indexed;
+            index.findAll(prefix, indexed);
+            EXPECT_EQ(indexed, once) << when << ", prefix '" << prefix << "'";
+        }
     }
 
 private:
@@ -201,21 +261,170 @@ private:
 
 TEST(NodeIndexTest, EveryAnswerIsTheNodeAWalkFindsAfterEachChange)
 {
-    for (bool fromScene : {true, false})
+    for (int skins : {1, 4})
     {
-        for (unsigned int seed = 1; seed <= 150; ++seed)
+        for (bool fromScene : {true, false})
         {
-            IndexedTree tree(seed, fromScene);
-            const std::string trace = (fromScene ? "scene, seed " : "node, seed ") + std::to_string(seed);
-            tree.expectAnswersOfAWalk(trace);
-            for (int step = 0; step < 25; ++step)
+            for (unsigned int seed = 1; seed <= 150; ++seed)
             {
-                tree.change();
-                tree.expectAnswersOfAWalk(trace + ", step " + std::to_string(step));
-                if (::testing::Test::HasFailure())
-                    return;
+                IndexedTree tree(seed, fromScene, skins);
+                const std::string trace = (fromScene ? "scene, seed " : "node, seed ") + std::to_string(seed) +
+                                          ", " + std::to_string(skins) + " skins";
+                tree.expectAnswersOfAWalk(trace);
+                for (int step = 0; step < 25; ++step)
+                {
+                    const std::string when = trace + ", step " + std::to_string(step);
+                    tree.change(when);
+                    tree.expectAnswersOfAWalk(when);
+                    if (::testing::Test::HasFailure())
+                        return;
+                }
             }
         }
+    }
+}
+
+// Several skins per tree, whose skeletons lead the search out of the tree
+// and back into it (to the root, or deeper), or hold each other's models:
+// the index of the root and of the scene agree with findNode and findNodes
+// after each change told. The ids are few, so that nodes met again through
+// the skins share them with nodes met before.
+TEST(NodeIndexTest, SkinsThatLeadBackIntoTheTreeGiveAWalksAnswers)
+{
+    struct Row
+    {
+        const char* name;
+        void (*build)(NamedRig& t);
+    };
+    const Row rows[] = {
+        {"a skeleton holding a model whose skin leads back to the root",
+         [](NamedRig& t) {
+             t.add("P", "scene", false, "a");
+             t.add("m1", "P", false, "b");
+             t.add("x", "P", false, "c");
+             t.add("jp", "P", true, "d");
+             t.add("k2", "m1", false, "e");
+             t.add("k1", "x", false, "e");
+             t.add("A", "", false, "f");
+             t.add("ja", "A", true, "c");
+             t.add("m2", "A", false, "b");
+             t.add("kA", "A", false, "e");
+             t.skin("m1", {"ja"});
+             t.skin("m2", {"jp"});
+         }},
+        {"two skins sharing that skeleton, one of them deeper",
+         [](NamedRig& t) {
+             t.add("P", "scene", false, "a");
+             t.add("m1", "P", false, "b");
+             t.add("x", "P", false, "c");
+             t.add("m3", "x", false, "f");
+             t.add("jp", "x", true, "d");
+             t.add("k1", "x", false, "e");
+             t.add("A", "", false, "f");
+             t.add("ja", "A", true, "c");
+             t.add("m2", "A", false, "b");
+             t.skin("m1", {"ja"});
+             t.skin("m3", {"ja"});
+             t.skin("m2", {"jp"});
+         }},
+        {"skeletons holding each other's models, and the root's own skin leading into them",
+         [](NamedRig& t) {
+             t.add("P", "scene", false, "a");
+             t.add("x", "P", false, "c");
+             t.add("k1", "x", false, "e");
+             t.add("A", "", false, "f");
+             t.add("ja", "A", true, "c");
+             t.add("m2", "A", false, "b");
+             t.add("B", "", false, "e");
+             t.add("jb", "B", true, "d");
+             t.add("m3", "B", false, "a");
+             t.skin("P", {"ja"});
+             t.skin("m2", {"jb"});
+             t.skin("m3", {"ja"});
+         }},
+        {"a root below a top-level node, whose tree a skin in the root's tree re-enters",
+         [](NamedRig& t) {
+             t.add("T", "scene", false, "f");
+             t.add("P", "T", false, "a");
+             t.add("y", "T", false, "e");
+             t.add("m1", "P", false, "b");
+             t.add("x", "P", false, "c");
+             t.add("k1", "x", false, "a");
+             t.add("jt", "T", true, "d");
+             t.add("A", "", false, "b");
+             t.add("ja", "A", true, "c");
+             t.add("m2", "A", false, "e");
+             t.skin("m1", {"ja"});
+             t.skin("m2", {"jt"});
+         }},
+        {"a top-level node that is the skeleton of a model in an earlier tree",
+         [](NamedRig& t) {
+             t.add("T1", "scene", false, "f");
+             t.add("m1", "T1", false, "b");
+             t.add("y", "T1", false, "c");
+             t.add("k3", "y", false, "e");
+             t.add("P", "scene", false, "a");
+             t.add("jt", "P", true, "d");
+             t.add("x", "P", false, "c");
+             t.add("k1", "x", false, "e");
+             t.skin("m1", {"jt"});
+         }},
+        {"a skeleton given a parent in the tree after its skin took it, entered before its place",
+         [](NamedRig& t) {
+             t.add("P", "scene", false, "a");
+             t.add("m1", "P", false, "b");
+             t.add("y", "P", false, "c");
+             t.add("k1", "y", false, "e");
+             t.add("x", "P", false, "d");
+             t.add("R", "", false, "b");
+             t.add("jr", "R", true, "c");
+             t.add("kR", "R", false, "e");
+             t.skin("m1", {"jr"});
+             t.nodes.at("x")->addChild(t.nodes.at("R"));
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        NamedRig t;
+        row.build(t);
+        Node* root = t.nodes.at("P");
+        NodeIndex ofRoot(root);
+        NodeIndex ofScene(t.scene);
+        auto expectBoth = [&](const std::string& when) {
+            IndexedTree::expectAnswersOfAWalk(ofRoot, nullptr, root, "root, " + when);
+            IndexedTree::expectAnswersOfAWalk(ofScene, t.scene, nullptr, "scene, " + when);
+        };
+        expectBoth("as built");
+
+        Node* last = Node::create("e");
+        root->addChild(last);
+        last->release();
+        ofRoot.appended(last);
+        ofScene.attachedBelow(last);
+        expectBoth("an e appended to the root");
+
+        Node* x = t.nodes.at("x");
+        Node* below = Node::create("a");
+        x->addChild(below);
+        below->release();
+        ofRoot.attachedBelow(below);
+        ofScene.attachedBelow(below);
+        expectBoth("an a attached below x");
+
+        ofRoot.leaving(x);
+        ofScene.leaving(x);
+        root->addChild(x);
+        ofRoot.appended(x);
+        ofScene.attachedBelow(x);
+        expectBoth("x moved to the end of the root's children");
+
+        Node* renamed = t.nodes.at("k1");
+        const std::string oldId = renamed->getId();
+        renamed->setId("a");
+        ofRoot.renamed(renamed, oldId);
+        ofScene.renamed(renamed, oldId);
+        expectBoth("k1 renamed a");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "scene/Node.h"
 
 #include "scene/Camera.h"
+#include "scene/ChildBatch.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
 
@@ -314,6 +315,66 @@ TEST(NodeTest, ParentMovedInABatchNotifiesEachChildOnce)
     EXPECT_EQ(childCalls.count, 1);
     expectVector(Vector3(3.0f, 1.0f, 0.0f), child->getTranslationWorld());
     parent->release();
+}
+
+// Inside a batch, a subtree moved from parent to parent, and parents that
+// gain and lose it, hear once, at the end; world matrices read meanwhile
+// follow each move, and a clean node added below a stale one is stale too.
+TEST(NodeTest, ASubtreeMovedManyTimesInABatchIsToldOnceAtItsEnd)
+{
+    Node* left = Node::create("left");
+    Node* right = Node::create("right");
+    left->setTranslation(10.0f, 0.0f, 0.0f);
+    right->setTranslation(20.0f, 0.0f, 0.0f);
+    Node* moved = Node::create("moved");
+    ProbeNode* below = ProbeNode::make("below");
+    moved->addChild(below);
+    below->release();
+    left->addChild(moved);
+    moved->release();
+    Counter movedCalls, belowCalls, leftCalls, rightCalls;
+    moved->addListener(&movedCalls);
+    below->addListener(&belowCalls);
+    left->addListener(&leftCalls);
+    right->addListener(&rightCalls);
+    below->getWorldMatrix();
+
+    Transform::suspendTransformChanged();
+    for (int i = 0; i < 5; ++i)
+    {
+        right->addChild(moved);
+        expectVector(Vector3(20.0f, 0.0f, 0.0f), below->getTranslationWorld());
+        left->addChild(moved);
+        expectVector(Vector3(10.0f, 0.0f, 0.0f), below->getTranslationWorld());
+    }
+    EXPECT_EQ(movedCalls.count + belowCalls.count + leftCalls.count + rightCalls.count, 0);
+    Transform::resumeTransformChanged();
+    EXPECT_EQ(movedCalls.count, 1);
+    EXPECT_EQ(belowCalls.count, 1);
+    EXPECT_EQ(leftCalls.count, 1);
+    EXPECT_EQ(rightCalls.count, 1);
+
+    // A free node whose world is fresh joins a stale parent inside a child batch: stale at once.
+    ProbeNode* fresh = ProbeNode::make("fresh");
+    fresh->setTranslation(1.0f, 0.0f, 0.0f);
+    fresh->getWorldMatrix();
+    Transform::suspendTransformChanged();
+    left->translateX(5.0f);
+    {
+        gameplay::ChildBatch batch(left);
+        left->addChild(fresh);
+        EXPECT_TRUE(fresh->worldDirty());
+        expectVector(Vector3(16.0f, 0.0f, 0.0f), fresh->getTranslationWorld());
+    }
+    Transform::resumeTransformChanged();
+    fresh->release();
+
+    moved->removeListener(&movedCalls);
+    below->removeListener(&belowCalls);
+    left->removeListener(&leftCalls);
+    right->removeListener(&rightCalls);
+    left->release();
+    right->release();
 }
 
 // Reads the node's world x whenever it is told, and may move another node.

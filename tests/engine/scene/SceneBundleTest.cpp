@@ -19,6 +19,7 @@
 #include "Props.h"
 #include "SceneIds.h"
 #include "Shapes.h"
+#include "SkinFixture.h"
 #include "TempDir.h"
 #include "core/MemoryStream.h"
 
@@ -627,42 +628,146 @@ TEST_F(SceneBundleTest, SkinsOnOneLongJointChainFollowItsParentIdsOnce)
     scene->release();
 }
 
-// 400 skins naming eight joints each of a tree of 2,051 joints: every skin binds the
-// tree's own joints, its root the tree's root. (bench/ times a far larger one.)
+// Skins naming eight joints each of a large tree: every skin binds the tree's
+// own joints, its root the tree's root. At the bench's full size (5,000 skins
+// over 20,101 joints, 5.7 MB) the load once told the scene's index of the
+// root's leaving once per skin, 23 s; and a walk of the scene entered the
+// shared skeleton once per skin, 100 million nodes: it meets each node once.
 TEST_F(SceneBundleTest, ManySkinsOverALargeTreeBindItsJoints)
 {
-    const unsigned int branches = 50;
-    const unsigned int leaves = 40;
-    const unsigned int skins = 400;
-    const unsigned int joints = 8;
-    Bundle* bundle = fromBytes(gameplay::test::skinnedTreeBundle(branches, leaves, skins, joints));
-    ASSERT_NE(bundle, nullptr);
-    Scene* scene = bundle->loadScene();
-    bundle->release();
-    ASSERT_NE(scene, nullptr) << log.text();
-    EXPECT_EQ(log.text(), "");
-
-    gameplay::Joint* root = nullptr;
-    for (unsigned int i = 0; i < skins; ++i)
+    struct Row
     {
-        Node* skinned = scene->findNode(("n" + std::to_string(i)).c_str(), false);
-        ASSERT_NE(skinned, nullptr);
-        gameplay::MeshSkin* skin = skinned->getModel()->getSkin();
-        ASSERT_EQ(skin->getJointCount(), joints);
-        root = root ? root : skin->getJoint(0u);
-        ASSERT_NE(root, nullptr);
-        EXPECT_EQ(skin->getRootJoint(), root) << i;
-        for (unsigned int t = 0; t < joints; ++t)
+        unsigned int branches, leaves, skins;
+        // Skins whose joints are checked: all, or every so many.
+        unsigned int checkEvery;
+    };
+    const unsigned int joints = 8;
+    for (const Row& row : {Row{50, 40, 400, 1}, Row{100, 200, 5000, 97}})
+    {
+        SCOPED_TRACE(row.skins);
+        Bundle* bundle =
+            fromBytes(gameplay::test::skinnedTreeBundle(row.branches, row.leaves, row.skins, joints));
+        ASSERT_NE(bundle, nullptr);
+        Scene* scene = bundle->loadScene();
+        bundle->release();
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_EQ(log.text(), "");
+
+        gameplay::Joint* root = nullptr;
+        for (unsigned int i = 0; i < row.skins; i += row.checkEvery)
         {
-            const std::string id = gameplay::test::treeSkinJoint(i, t, joints, branches, leaves);
-            gameplay::Joint* joint = skin->getJoint(t);
-            ASSERT_NE(joint, nullptr) << i << " " << id;
-            EXPECT_EQ(joint->getId(), id);
-            EXPECT_EQ(t == 0 ? root : root->findNode(id.c_str()), joint) << "the tree's own joint " << id;
+            Node* skinned = scene->findNode(("n" + std::to_string(i)).c_str(), false);
+            ASSERT_NE(skinned, nullptr);
+            gameplay::MeshSkin* skin = skinned->getModel()->getSkin();
+            ASSERT_EQ(skin->getJointCount(), joints);
+            root = root ? root : skin->getJoint(0u);
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(skin->getRootJoint(), root) << i;
+            for (unsigned int t = 0; t < joints; ++t)
+            {
+                const std::string id = gameplay::test::treeSkinJoint(i, t, joints, row.branches, row.leaves);
+                gameplay::Joint* joint = skin->getJoint(t);
+                ASSERT_NE(joint, nullptr) << i << " " << id;
+                EXPECT_EQ(joint->getId(), id);
+                EXPECT_EQ(t == 0 ? root : root->findNode(id.c_str()), joint) << "the tree's own joint " << id;
+            }
         }
+        EXPECT_STREQ(root->getId(), "r");
+        EXPECT_EQ(scene->getNodeCount(), row.skins) << "the skeleton left the top level";
+
+        const size_t nodes = 1 + row.branches + row.branches * row.leaves + row.skins;
+        const gameplay::test::SceneWalks walks = gameplay::test::walkScene(scene);
+        EXPECT_EQ(walks.found, nodes);
+        EXPECT_EQ(walks.foundNodes, nodes);
+        EXPECT_EQ(walks.visited, nodes);
+        EXPECT_EQ(walks.visitedNodes, nodes);
+        scene->release();
     }
-    EXPECT_STREQ(root->getId(), "r");
-    scene->release();
+}
+
+// Records that name nodes read before, in the shapes that once cost the
+// square of the file or more: each loads whole, each node where the records
+// put it last. The sizes are those that took seconds or minutes.
+TEST_F(SceneBundleTest, RecordsThatNameNodesReadBeforeLoadWhole)
+{
+    struct Row
+    {
+        const char* name;
+        std::string bytes;
+        void (*check)(Scene* scene);
+    };
+    const Row rows[] = {
+        {"8,000 records passing on a subtree of 8,000 nodes (54 s)", gameplay::test::passAlongBundle(8000, 8000),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 8000u) << "X went under the first record";
+             Node* last = scene->findNode("r7999", false);
+             ASSERT_NE(last, nullptr);
+             ASSERT_EQ(childIds(last), Strings{"X"});
+             EXPECT_EQ(last->getFirstChild()->getChildCount(), 8000u);
+             EXPECT_EQ(scene->findNode("r7998", false)->getChildCount(), 0u);
+             EXPECT_EQ(scene->findNode("x7999")->getParent(), last->getFirstChild());
+         }},
+        {"32,000 parents of a child of one id, taken from the one before (16.8 s)",
+         gameplay::test::oneChildIdBundle(32000),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 32000u);
+             EXPECT_EQ(childIds(scene->findNode("p31999", false)), Strings{"c"});
+             EXPECT_EQ(scene->findNode("p0", false)->getChildCount(), 0u);
+         }},
+        {"a chain of 16,000 records, each taking the one before (40 s)", gameplay::test::chainByMovesBundle(16000),
+         [](Scene* scene) {
+             EXPECT_EQ(gameplay::test::topLevelIds(scene), Strings{"r15999"});
+             unsigned int depth = 0;
+             Node* n = scene->getFirstNode();
+             for (; n->getFirstChild(); n = n->getFirstChild())
+                 ++depth;
+             EXPECT_EQ(depth, 15999u);
+             EXPECT_STREQ(n->getId(), "r0");
+         }},
+        {"40,000 skins of one joint, each joining and leaving its list of skins (2.4 s)",
+         gameplay::test::jointChainBundle(1, 40000),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 40000u);
+             gameplay::Joint* joint = scene->findNode("n0", false)->getModel()->getSkin()->getJoint(0u);
+             ASSERT_NE(joint, nullptr);
+             EXPECT_EQ(scene->findNode("n39999", false)->getModel()->getSkin()->getJoint(0u), joint);
+             EXPECT_EQ(joint->getScene(), scene);
+         }},
+        {"skeletons shared level after level, 30 levels (exponential)",
+         gameplay::test::nestedSkeletonsBundle(30),
+         [](Scene* scene) {
+             EXPECT_EQ(gameplay::test::topLevelIds(scene), Strings{"s0"});
+             const gameplay::test::SceneWalks walks = gameplay::test::walkScene(scene);
+             EXPECT_EQ(walks.found, 93u) << "31 skeletons of a joint and two models";
+             EXPECT_EQ(walks.foundNodes, 93u);
+             EXPECT_EQ(walks.visited, 93u);
+             EXPECT_EQ(walks.visitedNodes, 93u);
+             Node* deepest = scene->findNode("a30");
+             ASSERT_NE(deepest, nullptr);
+             EXPECT_EQ(deepest->getScene(), scene);
+             EXPECT_EQ(scene->findNode("missing"), nullptr);
+             EXPECT_EQ(scene->getFirstNode()->getAnimation("missing"), nullptr);
+             Node* copy = scene->getFirstNode()->clone();
+             std::vector<Node*> copied;
+             copy->findNodes("", copied, true, false);
+             EXPECT_EQ(copied.size(), 92u) << "the copy's own skeletons, once each";
+             EXPECT_EQ(copy->findNode("a30")->getScene(), nullptr);
+             gameplay::test::releaseModels(copy);
+             copy->release();
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Bundle* bundle = fromBytes(row.bytes);
+        ASSERT_NE(bundle, nullptr);
+        Scene* scene = bundle->loadScene();
+        bundle->release();
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_EQ(log.text(), "");
+        row.check(scene);
+        scene->release();
+    }
 }
 
 // 400 models naming one mesh record share one mesh: what a load builds

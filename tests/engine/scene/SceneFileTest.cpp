@@ -1,12 +1,16 @@
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scene/MeshSkin.h"
+#include "scene/Model.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "scene/SceneLoader.h"
 
 #include "BundleWriter.h"
+#include "HostileBundles.h"
 #include "LogCapture.h"
 #include "MathExpect.h"
+#include "SceneIds.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -435,9 +439,170 @@ TEST_F(SceneFileTest, ManyNodesLoadInProportion)
     }
 }
 
-// Two skinned models sharing one skeleton reach its joints twice in a search
-// of the scene: a prefix url over them renames each joint once and takes it
-// once.
+namespace
+{
+
+// The texts made by text(i) for i from 0 to count - 1.
+std::string repeated(unsigned int count, std::string (*text)(unsigned int))
+{
+    std::string all;
+    for (unsigned int i = 0; i < count; ++i)
+        all += text(i);
+    return all;
+}
+
+// Entries e0 to e<count - 1>, each with the namespace body made by entry(i).
+std::string entries(unsigned int count, std::string (*entry)(unsigned int))
+{
+    std::string text;
+    for (unsigned int i = 0; i < count; ++i)
+        text += "node e" + std::to_string(i) + "\n{\n" + entry(i) + "}\n";
+    return text;
+}
+
+// A bundle of count top-level nodes "p<i>x" (the x ends the id, so that no id begins with another), each with a
+// child "p<i>xc"; as a scene, or as node records outside one.
+std::string manyNodes(unsigned int count, bool asScene)
+{
+    BundleWriter w;
+    std::vector<BundleWriter::Node> nodes(count);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        nodes[i] = placed("p" + std::to_string(i) + "x", 0, {placed("p" + std::to_string(i) + "xc", 0)});
+        if (!asScene)
+            w.addNode(nodes[i]);
+    }
+    const float ambient[3] = {0, 0, 0};
+    if (asScene)
+        w.addScene("main", nodes, "", ambient);
+    return w.bytes();
+}
+
+// count node records "c<i>", each a joint "j<i>" and a model "body<i>" skinned to it.
+std::string skinnedNodes(unsigned int count)
+{
+    BundleWriter w;
+    w.addMesh("m", gameplay::test::pointsMesh(3));
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        BundleWriter::Node joint = placed("j" + std::to_string(i), 0);
+        joint.type = BundleWriter::JOINT;
+        BundleWriter::Node body = placed("body" + std::to_string(i), 0);
+        body.model.mesh = "m";
+        body.model.skinned = true;
+        body.model.skin.joints = {"#j" + std::to_string(i)};
+        w.addNode(placed("c" + std::to_string(i), 0, {joint, body}));
+    }
+    return w.bytes();
+}
+
+}
+
+// Scene files that once cost the square of their size, or more, at the sizes
+// that took seconds or minutes: each loads whole, each node where its entry
+// puts it.
+TEST_F(SceneFileTest, StitchingLoadsWholeInEveryShape)
+{
+    struct Row
+    {
+        const char* name;
+        void (*write)(TempDir& files);
+        std::string text;
+        void (*check)(Scene* scene);
+    };
+    const Row rows[] = {
+        {"8,000 urls into one bundle (1.5 MB of scene file; 92 s)",
+         [](TempDir& files) { files.write("res/many.gpb", manyNodes(8000, false)); },
+         entries(8000, [](unsigned int i) { return "url = res/many.gpb#p" + std::to_string(i) + "x\n"; }),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 8000u);
+             EXPECT_STREQ(scene->findNode("e7999", false)->getFirstChild()->getId(), "p7999xc");
+         }},
+        {"8,000 prefix urls into one bundle (98 s)",
+         [](TempDir& files) { files.write("res/many.gpb", manyNodes(8000, false)); },
+         entries(8000, [](unsigned int i) { return "url = res/many.gpb#p" + std::to_string(i) + "x*\n"; }),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 16000u) << "each node record and its child's";
+             EXPECT_NE(scene->findNode("e7999", false), nullptr);
+             EXPECT_NE(scene->findNode("e7999c", false), nullptr);
+         }},
+        {"2,000 skinned nodes stitched from a bundle (46 s)",
+         [](TempDir& files) { files.write("res/skinned.gpb", skinnedNodes(2000)); },
+         entries(2000, [](unsigned int i) { return "url = res/skinned.gpb#c" + std::to_string(i) + "\n"; }),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 2000u);
+             for (unsigned int i : {0u, 1999u})
+             {
+                 Node* stitched = scene->findNode(("e" + std::to_string(i)).c_str(), false);
+                 gameplay::MeshSkin* skin = stitched->findNode(("body" + std::to_string(i)).c_str())->getModel()->getSkin();
+                 EXPECT_EQ(skin->getRootJoint(), stitched->findNode(("j" + std::to_string(i)).c_str())) << i;
+                 EXPECT_EQ(skin->getRootNode(), stitched) << i;
+             }
+         }},
+        {"16,000 prefix urls over the main scene (22 s)",
+         [](TempDir& files) { files.write("res/main.gpb", manyNodes(16000, true)); },
+         "path = res/main.gpb\n" +
+             entries(16000, [](unsigned int i) { return "url = p" + std::to_string(i) + "x*\n"; }),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 16000u);
+             Node* renamed = scene->findNode("e15999", false);
+             ASSERT_NE(renamed, nullptr);
+             EXPECT_STREQ(renamed->getFirstChild()->getId(), "e15999c");
+         }},
+        {"32,000 top-level entries, then as many nested ones of their ids, then the first again (11 s)",
+         [](TempDir&) {},
+         entries(32000, [](unsigned int) { return std::string(); }) +
+             entries(32000, [](unsigned int i) { return "node e" + std::to_string(i) + "\n{\n}\n"; }) +
+             entries(32000, [](unsigned int) { return std::string("translate = 1, 0, 0\n"); }),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 32000u);
+             Node* top = scene->findNode("e31999", false);
+             EXPECT_EQ(top->getTranslation().x, 1.0f);
+             EXPECT_EQ(top->getFirstChild()->getTranslation().x, 0.0f) << "the nested node of that id";
+         }},
+        {"32,000 entries naming one node, each with a child entry of its own (175 s)", [](TempDir&) {},
+         repeated(32000, [](unsigned int i) { return "node w\n{\nnode c" + std::to_string(i) + "\n{\n}\n}\n"; }),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 1u);
+             Node* w = scene->findNode("w");
+             ASSERT_NE(w, nullptr);
+             EXPECT_EQ(w->getChildCount(), 32000u);
+             EXPECT_STREQ(w->getFirstChild()->getNextSibling()->getId(), "c1");
+         }},
+        {"a chain of 32,000 entries, each holding the next one's node (22 s)", [](TempDir&) {},
+         entries(32000, [](unsigned int i) { return "node e" + std::to_string(i + 1) + "\n{\n}\n"; }),
+         [](Scene* scene) {
+             EXPECT_EQ(gameplay::test::topLevelIds(scene), std::vector<std::string>{"e0"});
+             unsigned int depth = 0;
+             for (Node* n = scene->getFirstNode(); n->getFirstChild(); n = n->getFirstChild())
+                 ++depth;
+             EXPECT_EQ(depth, 32000u);
+         }},
+        {"skeletons shared level after level, 30 levels, under an entry naming the deepest model (exponential)",
+         [](TempDir& files) { files.write("res/rig.gpb", gameplay::test::nestedSkeletonsBundle(30)); },
+         "path = res/rig.gpb\nnode a30\n{\ntranslate = 1, 0, 0\n}\n",
+         [](Scene* scene) {
+             EXPECT_EQ(scene->findNode("a30")->getTranslation().x, 1.0f);
+             const gameplay::test::SceneWalks walks = gameplay::test::walkScene(scene);
+             EXPECT_EQ(walks.found, 93u);
+             EXPECT_EQ(walks.foundNodes, 93u);
+             EXPECT_EQ(walks.visited, 93u);
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        row.write(files);
+        Scene* scene = load("scene big\n{\n" + row.text + "}\n");
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        row.check(scene);
+        scene->release();
+    }
+}
+
+// Two skinned models sharing one skeleton: a search of the scene enters it
+// once, and a prefix url over it renames each joint once and takes it once.
 TEST_F(SceneFileTest, APrefixOverASharedSkeletonTakesEachNodeOnce)
 {
     BundleWriter w;
@@ -469,7 +634,7 @@ TEST_F(SceneFileTest, APrefixOverASharedSkeletonTakesEachNodeOnce)
     EXPECT_TRUE(log.messages().empty()) << log.text();
     std::vector<Node*> reached;
     scene->findNodes("joint", reached, true, false);
-    ASSERT_EQ(reached.size(), 4u) << "each joint through each skin";
+    ASSERT_EQ(reached.size(), 2u) << "each joint once, however many skins share it";
     EXPECT_STREQ(reached[0]->getId(), "joint1");
     EXPECT_STREQ(reached[1]->getId(), "joint2");
     EXPECT_EQ(reached[0]->getTranslation().y, 1.0f) << "moved once";

@@ -8,9 +8,12 @@
 #include "scene/MeshSkin.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
+#include "scene/Scene.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace gameplay
@@ -94,6 +97,86 @@ public:
 
 private:
     std::vector<Ref*> _refs;
+};
+
+/**
+ * Has every node a search from top reaches (top too) let go of its model:
+ * skins whose skeletons hold each other's models keep each other's trees
+ * alive until then.
+ */
+inline void releaseModels(Node* top)
+{
+    std::vector<Node*> reached(1, top);
+    top->findNodes("", reached, true, false);
+    for (Node* node : reached)
+        node->addRef();
+    for (Node* node : reached)
+        node->setModel(nullptr);
+    for (Node* node : reached)
+        node->release();
+}
+
+/** The same for every node a search of scene reaches. */
+inline void releaseModels(Scene* scene)
+{
+    for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
+        releaseModels(node);
+}
+
+/**
+ * Nodes and joints by name, in a scene or in free trees, with skinned
+ * models; the skins' cross links are cut when it goes, so that every tree is
+ * freed.
+ */
+class NamedRig
+{
+public:
+    NamedRig() : scene(Scene::create("scene")) {}
+    NamedRig(const NamedRig&) = delete;
+    NamedRig& operator=(const NamedRig&) = delete;
+    ~NamedRig()
+    {
+        for (auto& entry : nodes)
+            entry.second->setModel(nullptr);
+        for (Node* root : freeRoots)
+            root->release();
+        scene->release();
+    }
+
+    /**
+     * A node (a joint when joint) with id (its name when null) below the node
+     * named parent; at the top of the scene for "scene", free for "".
+     */
+    Node* add(const std::string& name, const std::string& parent, bool joint = false, const char* id = nullptr)
+    {
+        const char* given = id ? id : name.c_str();
+        Node* node = joint ? Joint::create(given) : Node::create(given);
+        if (parent == "scene")
+            scene->addNode(node);
+        else if (!parent.empty())
+            nodes.at(parent)->addChild(node);
+        if (parent.empty())
+            freeRoots.push_back(node);
+        else
+            node->release();
+        nodes[name] = node;
+        return node;
+    }
+
+    /** A skinned model on the node named name whose skin holds the joints named, the first its root. */
+    void skin(const std::string& name, const std::vector<std::string>& jointNames)
+    {
+        std::vector<Joint*> joints;
+        for (const std::string& joint : jointNames)
+            joints.push_back(static_cast<Joint*>(nodes.at(joint)));
+        MeshSkin* skin = skinOf(joints);
+        attachSkinnedModel(nodes.at(name), skin);
+        skin->setRootJoint(joints.front());
+    }
+
+    Scene* scene;
+    std::map<std::string, Node*> nodes;
+    std::vector<Node*> freeRoots;
 };
 
 /** Counts the nodes it is hung on that have been destroyed. */

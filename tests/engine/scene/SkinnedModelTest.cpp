@@ -35,6 +35,7 @@ using gameplay::test::attachSkinnedModel;
 using gameplay::test::Destructions;
 using gameplay::test::expectVector;
 using gameplay::test::Held;
+using gameplay::test::NamedRig;
 using gameplay::test::skinnedModel;
 using gameplay::test::skinOf;
 using Strings = std::vector<std::string>;
@@ -400,69 +401,60 @@ TEST(SkinnedModelTest, ACloneBringsAClonedSkinOverTheClonedSkeleton)
         EXPECT_EQ(destroyed.count(), 4) << "the copy frees itself too";
         top->release();
     }
+
+    // A skin of every joint of a tree of 20,101: each copied joint is found in
+    // an index of the copied tree (a walk of it per joint took the square), by
+    // the node cloned alone and with the tree, and by two skins of one clone.
+    for (bool withTheTree : {false, true})
+    {
+        SCOPED_TRACE(withTheTree ? "cloned with the tree" : "cloned alone");
+        Held held;
+        Node* top = held(Node::create("top"));
+        Joint* root = addChild(top, Joint::create("root"));
+        std::vector<Joint*> joints(1, root);
+        for (int b = 0; b < 100; ++b)
+        {
+            Joint* branch = addChild(root, Joint::create(("b" + std::to_string(b)).c_str()));
+            joints.push_back(branch);
+            for (int l = 0; l < 200; ++l)
+                joints.push_back(addChild(branch, Joint::create(("l" + std::to_string(b) + "_" + std::to_string(l)).c_str())));
+        }
+        Node* first = addChild(top, Node::create("first"));
+        Node* second = addChild(top, Node::create("second"));
+        skin(first, joints, root);
+        skin(second, {joints.back(), root}, root);
+        Node* copy = held(withTheTree ? top->clone() : first->clone());
+        Node* copiedFirst = withTheTree ? copy->findNode("first") : copy;
+        MeshSkin* copied = copiedFirst->getModel()->getSkin();
+        ASSERT_EQ(copied->getJointCount(), joints.size());
+        Node* copiedTop = copied->getRootNode();
+        ASSERT_NE(copiedTop, top);
+        for (size_t i = 0; i < joints.size(); i += 101)
+        {
+            Joint* joint = copied->getJoint(static_cast<unsigned int>(i));
+            ASSERT_NE(joint, nullptr) << i;
+            EXPECT_NE(joint, joints[i]);
+            EXPECT_STREQ(joint->getId(), joints[i]->getId());
+            EXPECT_EQ(joint->getRootNode(), copiedTop);
+        }
+        EXPECT_EQ(copied->getRootJoint(), copiedTop->getFirstChild());
+        if (withTheTree)
+        {
+            MeshSkin* copiedSecond = copy->findNode("second")->getModel()->getSkin();
+            EXPECT_EQ(copiedSecond->getJoint(0u), copied->getJoint(static_cast<unsigned int>(joints.size() - 1)));
+            EXPECT_EQ(copiedSecond->getRootJoint(), copied->getRootJoint());
+        }
+    }
 }
 
 namespace
 {
 
-// Nodes and joints by id, in a scene or in free trees, with skinned models;
-// the skins' cross links are cut when it goes, so that every tree is freed.
-class Rig
-{
-public:
-    Rig() : scene(Scene::create("scene")) {}
-    Rig(const Rig&) = delete;
-    Rig& operator=(const Rig&) = delete;
-    ~Rig()
-    {
-        for (auto& entry : nodes)
-            entry.second->setModel(nullptr);
-        for (Node* root : freeRoots)
-            root->release();
-        scene->release();
-    }
-
-    // A node (a joint when joint) below parent; at the top of the scene for "scene", free for "".
-    void add(const std::string& id, const std::string& parent, bool joint = false)
-    {
-        Node* node = joint ? Joint::create(id.c_str()) : Node::create(id.c_str());
-        if (parent == "scene")
-            scene->addNode(node);
-        else if (!parent.empty())
-            nodes.at(parent)->addChild(node);
-        if (parent.empty())
-            freeRoots.push_back(node);
-        else
-            node->release();
-        nodes[id] = node;
-    }
-
-    // A skinned model on the node whose skin holds these joints, the first its root.
-    void skin(const std::string& id, std::vector<std::string> jointIds)
-    {
-        std::vector<Joint*> joints;
-        for (const std::string& joint : jointIds)
-            joints.push_back(static_cast<Joint*>(nodes.at(joint)));
-        ::skin(nodes.at(id), joints, joints.front());
-    }
-
-    Scene* scene;
-    std::map<std::string, Node*> nodes;
-    std::vector<Node*> freeRoots;
-};
-
 // Releases a copy of a rig node: the copied skins hold copies of each other's
 // skeletons, which hold their models, so every model of the copy goes first.
 void freeCopy(Node* copy)
 {
-    std::vector<Node*> reached(1, copy);
-    copy->findNodes("", reached, true, false);
-    for (Node* node : reached)
-        node->addRef();
-    for (Node* node : reached)
-        node->setModel(nullptr);
-    for (Node* node : reached)
-        node->release();
+    gameplay::test::releaseModels(copy);
     copy->release();
 }
 
@@ -480,13 +472,13 @@ TEST(SkinnedModelTest, RigsThatComeRoundToThemselvesGiveTheirScenesAndTheirWalks
     struct Row
     {
         const char* name;
-        void (*build)(Rig& rig);
+        void (*build)(NamedRig& rig);
         // The nodes in the scene by getScene; the others are in none.
         Strings inScene;
     };
     const Row rows[] = {
         {"the usual model beside its skeleton, which is in no scene",
-         [](Rig& r) {
+         [](NamedRig& r) {
              r.add("body", "scene");
              r.add("skeleton", "");
              r.add("hip", "skeleton", true);
@@ -495,7 +487,7 @@ TEST(SkinnedModelTest, RigsThatComeRoundToThemselvesGiveTheirScenesAndTheirWalks
          },
          {"body", "hip", "hand"}},
         {"a weapon on a hand joint of its own skin",
-         [](Rig& r) {
+         [](NamedRig& r) {
              r.add("skeleton", "scene");
              r.add("hip", "skeleton", true);
              r.add("hand", "hip", true);
@@ -504,7 +496,7 @@ TEST(SkinnedModelTest, RigsThatComeRoundToThemselvesGiveTheirScenesAndTheirWalks
          },
          {"skeleton", "hip", "hand", "weapon"}},
         {"the same rig in no scene",
-         [](Rig& r) {
+         [](NamedRig& r) {
              r.add("skeleton", "");
              r.add("hip", "skeleton", true);
              r.add("hand", "hip", true);
@@ -513,14 +505,14 @@ TEST(SkinnedModelTest, RigsThatComeRoundToThemselvesGiveTheirScenesAndTheirWalks
          },
          {}},
         {"a joint carrying its own skin's model",
-         [](Rig& r) {
+         [](NamedRig& r) {
              r.add("skeleton", "scene");
              r.add("hip", "skeleton", true);
              r.skin("hip", {"hip"});
          },
          {"skeleton", "hip"}},
         {"a model on a joint of another skin",
-         [](Rig& r) {
+         [](NamedRig& r) {
              r.add("body", "scene");
              r.add("skeleton", "");
              r.add("hand", "skeleton", true);
@@ -532,7 +524,7 @@ TEST(SkinnedModelTest, RigsThatComeRoundToThemselvesGiveTheirScenesAndTheirWalks
          },
          {"body", "hand", "gun", "trigger"}},
         {"two skins whose joints hang from each other's models",
-         [](Rig& r) {
+         [](NamedRig& r) {
              r.add("a", "scene");
              r.add("m1", "a");
              r.add("b", "");
@@ -544,7 +536,7 @@ TEST(SkinnedModelTest, RigsThatComeRoundToThemselvesGiveTheirScenesAndTheirWalks
          },
          {"a", "m1", "j2", "j1"}},
         {"two models, each on a joint of the other's skin",
-         [](Rig& r) {
+         [](NamedRig& r) {
              r.add("a", "scene");
              r.add("j1", "a", true);
              r.add("m2", "j1");
@@ -559,7 +551,7 @@ TEST(SkinnedModelTest, RigsThatComeRoundToThemselvesGiveTheirScenesAndTheirWalks
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        Rig rig;
+        NamedRig rig;
         row.build(rig);
         for (const auto& entry : rig.nodes)
         {

@@ -28,3 +28,18 @@ TEST_F(ScriptTargetAllocation, AMoveWithoutScriptCallbacksAllocatesNothing)
     EXPECT_EQ(allocations, 0u);
     node->release();
 }
+
+// Every node declares its event: a large scene's first load made several
+// allocations a node for it.
+TEST(ScriptTargetEvents, ANodeIsMadeWithOneAllocation)
+{
+    unsigned long allocations = 0;
+    gameplay::Node* node = nullptr;
+    {
+        gameplay::test::AllocationCount count;
+        node = gameplay::Node::create("n12345");
+        allocations = count.allocations();
+    }
+    EXPECT_EQ(allocations, 1u) << "the node itself";
+    node->release();
+}

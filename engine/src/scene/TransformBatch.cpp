@@ -1,0 +1,18 @@
+#include "scene/TransformBatch.h"
+
+#include "scene/Transform.h"
+
+namespace gameplay
+{
+
+TransformBatch::TransformBatch()
+{
+    Transform::suspendTransformChanged();
+}
+
+TransformBatch::~TransformBatch()
+{
+    Transform::resumeTransformChanged();
+}
+
+}
