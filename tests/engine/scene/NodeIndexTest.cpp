@@ -128,7 +128,9 @@ public:
             {
                 Node* found = nullptr;
                 if (_index->findBelow(id, node, &found))
+                {
                     EXPECT_EQ(found, node->findNode(id)) << when << ", below the node out of the tree, id " << id;
+                }
             }
             attach(node, parent);
             node->release();
@@ -171,7 +173,9 @@ public:
             {
                 Node* found = nullptr;
                 if (index.findBelow(id, below, &found))
+                {
                     EXPECT_EQ(found, below->findNode(id)) << when << ", below " << below->getId() << ", id " << id;
+                }
             }
         }
 
