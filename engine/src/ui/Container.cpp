@@ -758,12 +758,6 @@ bool Container::layoutChildren()
         if (control->_parent == this && control->isVisible() && control->updateLayout(_scrollPosition))
             changed = true;
     }
-    if (changed)
-    {
-        for (Container* container = this; container && container->_autoSize != AUTO_SIZE_NONE;
-             container = container->_parent)
-            container->setDirty(DIRTY_BOUNDS);
-    }
     return changed;
 }
 

@@ -146,10 +146,8 @@ public:
     void setChildrenDirty(int bits, bool recursive);
 
     /**
-     * Lays out every visible child, offset by the scroll position. When one
-     * changed, this container and its ancestors become bounds-dirty up to
-     * the first that does not size itself to its content. True when any
-     * child's rectangles changed.
+     * Lays out every visible child, offset by the scroll position. True when
+     * any child's rectangles changed.
      */
     bool layoutChildren();
 

@@ -1056,26 +1056,33 @@ bool Control::updateLayout(const Vector2& offset)
     if (_dirtyBits & DIRTY_STATE)
         updateState(state);
     const bool boundsDirty = (_dirtyBits & DIRTY_BOUNDS) != 0;
-    _dirtyBits &= ~DIRTY_BOUNDS;
+    // A control is placed before its children, so each level of nesting reaches the next in the same pass.
+    const bool changed = boundsDirty && place(offset);
+    if (!isContainer() || !static_cast<Container*>(this)->layoutChildren())
+        return changed;
+    // The children moved: a size that follows them, and a layout or scroll extent measured from their sizes,
+    // are measured again now, so the parent, whose children come back before it finishes, sees them this pass.
+    if (boundsDirty || _autoSize != AUTO_SIZE_NONE)
+        place(offset);
+    return true;
+}
 
-    bool changed = isContainer() ? static_cast<Container*>(this)->layoutChildren() : false;
-    if (boundsDirty)
-    {
-        const Rectangle absoluteBounds = _absoluteBounds;
-        const Rectangle absoluteClipBounds = _absoluteClipBounds;
-        const Rectangle contentBounds = _contentBounds;
-        const Rectangle clip = _clip;
-        measure();
-        updateAbsoluteBounds(offset);
-        if (differ(absoluteBounds, _absoluteBounds) || differ(absoluteClipBounds, _absoluteClipBounds) ||
-            differ(contentBounds, _contentBounds) || differ(clip, _clip))
-        {
-            changed = true;
-            if (isContainer())
-                static_cast<Container*>(this)->setChildrenDirty(DIRTY_BOUNDS, true);
-        }
-    }
-    return changed;
+bool Control::place(const Vector2& offset)
+{
+    _dirtyBits &= ~DIRTY_BOUNDS;
+    const Rectangle absoluteBounds = _absoluteBounds;
+    const Rectangle absoluteClipBounds = _absoluteClipBounds;
+    const Rectangle contentBounds = _contentBounds;
+    const Rectangle clip = _clip;
+    measure();
+    updateAbsoluteBounds(offset);
+    if (!differ(absoluteBounds, _absoluteBounds) && !differ(absoluteClipBounds, _absoluteClipBounds) &&
+        !differ(contentBounds, _contentBounds) && !differ(clip, _clip))
+        return false;
+    // Each child that moves with it marks its own children in turn.
+    if (isContainer())
+        static_cast<Container*>(this)->setChildrenDirty(DIRTY_BOUNDS, false);
+    return true;
 }
 
 void Control::measure()

@@ -421,8 +421,10 @@ protected:
 
     /**
      * The layout step: re-applies the state's look when its bit is set; when
-     * the bounds bit is set, measures and places the control (children
-     * first for a container). True when any screen rectangle of the control
+     * the bounds bit is set, measures and places the control, then a
+     * container lays out its children against the new rectangles and, when
+     * one of them changed, measures itself again if it was placed or sizes
+     * itself to its content. True when any screen rectangle of the control
      * or a child changed, so the caller can run the step once more.
      */
     bool updateLayout(const Vector2& offset);
@@ -540,6 +542,10 @@ private:
 
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
+
+    // Clears the bounds bit, measures and places the control; true when a screen rectangle changed, and then a
+    // container marks its children bounds-dirty.
+    bool place(const Vector2& offset);
 
     // The overlays of the states in mask, normal first; only those the style has.
     std::vector<Theme::Style::Overlay*> collectOverlays(unsigned char states) const;

@@ -77,18 +77,6 @@ bool hits(const Rectangle& clip, int x, int y)
     return clip.width > 0.0f && clip.height > 0.0f && clip.contains(static_cast<float>(x), static_cast<float>(y));
 }
 
-// The levels of controls below control: 0 for one without children.
-int depth(const Control* control)
-{
-    int deepest = 0;
-    if (control->isContainer())
-    {
-        for (const Control* child : static_cast<const Container*>(control)->getControls())
-            deepest = std::max(deepest, depth(child) + 1);
-    }
-    return deepest;
-}
-
 // Whether input can reach control: it and every ancestor are visible and enabled.
 bool reachable(const Control* control)
 {
@@ -200,15 +188,10 @@ void Form::initialize(const char* typeName, Theme::Style* style, Properties* pro
 
 void Form::layOut()
 {
-    // Each level of nesting can take one more pass; the passes beyond that let sizes that follow the content
-    // settle. Bounded, so a layout whose sizes feed back on each other cannot hold the frame.
-    const int SETTLING_PASSES = 16;
-    int passes = SETTLING_PASSES;
-    for (int pass = 0; pass < passes && updateLayout(Vector2::zero()); ++pass)
+    // Bounded, so a layout whose sizes feed back on each other cannot hold the frame.
+    const int MAX_PASSES = 16;
+    for (int pass = 0; pass < MAX_PASSES && updateLayout(Vector2::zero()); ++pass)
     {
-        // Only a deep form needs more than a shallow one's passes: its depth is counted then.
-        if (pass + 1 == SETTLING_PASSES)
-            passes = depth(this) + SETTLING_PASSES;
     }
 }
 

@@ -167,8 +167,8 @@ protected:
     bool _batched;
 
 private:
-    // Layout passes until nothing moves: a pass places each control against its parent's
-    // rectangle from before the pass, so every level of nesting can take one more.
+    // Layout passes until nothing moves: a pass places each control against its parent's rectangles of the
+    // same pass, so a few passes settle any nesting; sizes that follow the content may take one or two more.
     void layOut();
 
     /**

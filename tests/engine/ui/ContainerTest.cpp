@@ -422,24 +422,30 @@ TEST_F(ContainerTest, AutoSizedContainerFollowsItsPixelChildrenOnly)
     EXPECT_EQ(parent->getHeight(), 60.0f);
 }
 
-TEST_F(ContainerTest, ChangedChildMarksAutoSizedAncestorsUpToAFixedOne)
+TEST_F(ContainerTest, AChangedChildResizesItsAutoSizedAncestorsInOnePassUpToAFixedOne)
 {
     Released<TestContainer> fixed(new TestContainer());
     fixed->setSize(300, 300);
     TestContainer* middle = adopt(fixed.get(), new TestContainer());
     TestContainer* inner = adopt(middle, new TestContainer());
     TestControl* leaf = adopt(inner, new TestControl());
-    fixed->updateLayout(Vector2::zero());
-    fixed->updateLayout(Vector2::zero());
-    fixed->updateLayout(Vector2::zero());
-    for (TestContainer* container : {fixed.get(), middle, inner})
-        container->clearDirtyBits();
+    inner->setPosition(5, 5);
+    while (fixed->updateLayout(Vector2::zero()))
+    {
+    }
 
-    leaf->setSize(50, 50);
-    EXPECT_TRUE(inner->layoutChildren());
-    EXPECT_EQ(inner->dirtyBits(), 1);
-    EXPECT_EQ(middle->dirtyBits(), 1);
-    EXPECT_EQ(fixed->dirtyBits(), 0);
+    const int fixedMeasures = fixed->measureCount;
+    leaf->setSize(50, 40);
+    EXPECT_TRUE(fixed->updateLayout(Vector2::zero()));
+    // The fixed one is not measured again: its size does not follow its children.
+    EXPECT_EQ(fixed->measureCount, fixedMeasures);
+    EXPECT_EQ(inner->getAbsoluteBounds(), Rectangle(5, 5, 50, 40));
+    EXPECT_EQ(middle->getAbsoluteBounds(), Rectangle(0, 0, 55, 45));
+    EXPECT_EQ(fixed->getAbsoluteBounds(), Rectangle(0, 0, 300, 300));
+    // The inner one was cut to the middle one's clip from before it grew: the next pass lets it out.
+    EXPECT_TRUE(fixed->updateLayout(Vector2::zero()));
+    EXPECT_EQ(inner->absoluteClipBounds(), Rectangle(5, 5, 50, 40));
+    EXPECT_FALSE(fixed->updateLayout(Vector2::zero()));
 }
 
 TEST_F(ContainerTest, AnimationsAreFoundInChildrenDepthFirst)

@@ -443,12 +443,10 @@ TEST_F(ControlModelTest, LayoutStepRunsOnlyWhenBoundsAreDirtyAndReportsMoves)
     EXPECT_TRUE(form->isForm());
     EXPECT_FALSE(panel->isForm());
 
-    // Children are laid out before their container, so the first pass leaves them short of it.
+    // A container is placed before its children: one pass places them all.
     EXPECT_TRUE(form->updateLayout(Vector2::zero()));
-    EXPECT_TRUE(form->updateLayout(Vector2::zero()));
-    EXPECT_TRUE(form->updateLayout(Vector2::zero()));
-    EXPECT_FALSE(form->updateLayout(Vector2::zero()));
     EXPECT_EQ(leaf->getAbsoluteBounds(), Rectangle(15, 15, 10, 10));
+    EXPECT_FALSE(form->updateLayout(Vector2::zero()));
     const int measured = leaf->measureCount;
 
     // Nothing dirty: no measuring at all.
@@ -460,12 +458,12 @@ TEST_F(ControlModelTest, LayoutStepRunsOnlyWhenBoundsAreDirtyAndReportsMoves)
     EXPECT_FALSE(form->updateLayout(Vector2::zero()));
     EXPECT_EQ(leaf->measureCount, measured + 1);
 
-    // A moved container marks its descendants, which follow on the next pass.
+    // A moved container marks its children, which follow in the same pass.
     panel->setX(20);
     EXPECT_TRUE(form->updateLayout(Vector2::zero()));
-    EXPECT_EQ(leaf->dirtyBits() & 1, 1);
-    EXPECT_TRUE(form->updateLayout(Vector2::zero()));
+    EXPECT_EQ(leaf->dirtyBits() & 1, 0);
     EXPECT_EQ(leaf->getAbsoluteBounds(), Rectangle(25, 15, 10, 10));
+    EXPECT_EQ(leaf->measureCount, measured + 2);
     EXPECT_FALSE(form->updateLayout(Vector2::zero()));
 
     // A hidden child is not laid out.
@@ -474,6 +472,79 @@ TEST_F(ControlModelTest, LayoutStepRunsOnlyWhenBoundsAreDirtyAndReportsMoves)
     const int hidden = leaf->measureCount;
     form->updateLayout(Vector2::zero());
     EXPECT_EQ(leaf->measureCount, hidden);
+}
+
+// Chains of containers 2,000 deep (a form of them took seconds when each
+// level waited a pass for the one above): every level is placed within a few
+// passes, each control measured a few times, whatever the chain passes down
+// (positions, fractions) or up (sizes that follow the content, a layout
+// stacking by sizes).
+TEST_F(ControlModelTest, DeepNestingSettlesInAFewPassesOfAFewMeasuresEach)
+{
+    const int LEVELS = 2000;
+    struct Row
+    {
+        const char* name;
+        // Sets up one level of the chain, and the leaf at its end.
+        void (*level)(TestContainer* container);
+        void (*leaf)(TestControl* leaf);
+        Rectangle leafBounds;
+        Rectangle topBounds;
+    };
+    const Row rows[] = {
+        {"each 1, 2 inside the one before, as wide and high as it",
+         [](TestContainer* c) {
+             c->setPosition(1, 2);
+             c->setWidth(1.0f, true);
+             c->setHeight(1.0f, true);
+         },
+         [](TestControl* leaf) {
+             leaf->setPosition(3, 4);
+             leaf->setWidth(0.5f, true);
+             leaf->setHeight(10);
+         },
+         Rectangle(5 + LEVELS + 3, 6 + 2 * LEVELS + 4, 200, 10), Rectangle(6, 8, 400, 300)},
+        {"each sized to its content, 1, 1 inside the one before",
+         [](TestContainer* c) { c->setPosition(1, 1); },
+         [](TestControl* leaf) { leaf->setBounds(Rectangle(0, 0, 10, 10)); },
+         Rectangle(5 + LEVELS, 6 + LEVELS, 10, 10), Rectangle(6, 7, 10 + LEVELS - 1, 10 + LEVELS - 1)},
+        {"each stacking a 10 x 10 control over the next, sized to its content",
+         [](TestContainer* c) {
+             c->setLayout(gameplay::Layout::LAYOUT_VERTICAL);
+             adopt(c, new TestControl())->setSize(10, 10);
+         },
+         [](TestControl* leaf) { leaf->setSize(10, 10); },
+         Rectangle(5, 6 + 10 * LEVELS, 10, 10), Rectangle(5, 6, 10, 10 * LEVELS + 10)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Released<TestForm> form(new TestForm());
+        form->setBounds(Rectangle(5, 6, 400, 300));
+        std::vector<TestContainer*> chain;
+        gameplay::Container* parent = form.get();
+        for (int i = 0; i < LEVELS; ++i)
+        {
+            chain.push_back(new TestContainer());
+            row.level(chain.back());
+            parent->addControl(chain.back());
+            parent = chain.back();
+            chain.back()->release();
+        }
+        TestControl* leaf = adopt(parent, new TestControl());
+        row.leaf(leaf);
+
+        int passes = 1;
+        while (form->updateLayout(Vector2::zero()) && passes < 10)
+            ++passes;
+        EXPECT_LE(passes, 4);
+        int measures = leaf->measureCount;
+        for (TestContainer* container : chain)
+            measures += container->measureCount;
+        EXPECT_LE(measures, 5 * (LEVELS + 1));
+        EXPECT_EQ(leaf->getAbsoluteBounds(), row.leafBounds);
+        EXPECT_EQ(chain.front()->getAbsoluteBounds(), row.topBounds);
+    }
 }
 
 TEST_F(ControlModelTest, ZIndexChangesResortTheParentKeepingEqualOnesInOrder)

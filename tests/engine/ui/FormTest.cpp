@@ -225,7 +225,7 @@ TEST_F(FormTest, HostileNumbersAreRefusedWithAWarningAndTheValueKept)
 
 TEST_F(FormTest, NestedControlsAreInPlaceAsSoonAsTheFormIsMadeAndAfterAResize)
 {
-    // Each level of nesting is laid out against its parent's rectangle of the pass before.
+    // Each level of nesting is placed against its parent's rectangles, fractions of its size included.
     files.write("deep.form", "form deep\n{\n    position = 5, 6\n    size = 50%, 300\n"
                              "    container outer\n    {\n        position = 10, 20\n        size = 50%, 200\n"
                              "        container middle\n        {\n            position = 7, 9\n"
