@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <unordered_map>
 
 namespace gameplay
 {
@@ -25,9 +27,6 @@ const char* const FONT_FSH = "res/shaders/font.frag";
 
 // Sprites a font's batch holds before it first grows.
 const unsigned int FONT_BATCH_CAPACITY = 128;
-
-// Fonts made by create(path, id), in creation order; no references held.
-std::vector<Font*> fontCache;
 
 struct JustifyName
 {
@@ -89,6 +88,110 @@ std::vector<unsigned short> stripIndices(unsigned int count)
 
 }
 
+/**
+ * The fonts made by Font::create(path, id), by bundle path and id, holding no
+ * references: each font leaves as it goes. While fonts of a path live, the
+ * places of the font records of its bundle are kept too, so that the next
+ * font of that bundle is read without its reference table being read again.
+ */
+class FontCache
+{
+public:
+    /** The font of path and id, with a null id the first made of path, with one more reference; null when none. */
+    Font* take(const std::string& path, const char* id)
+    {
+        const auto entry = _paths.find(path);
+        if (entry == _paths.end())
+            return nullptr;
+        Font* font = nullptr;
+        if (!id)
+        {
+            font = entry->second.inOrder.begin()->second;
+        }
+        else
+        {
+            const auto found = entry->second.byId.find(id);
+            if (found == entry->second.byId.end())
+                return nullptr;
+            font = found->second.font;
+        }
+        font->addRef();
+        return font;
+    }
+
+    /**
+     * The bundle to read the font id of path from: opened at its record when
+     * fonts of the path told where, else read in full, and then placesFrom
+     * is set: the places of the path are to be taken from it. Null when the
+     * file cannot be read.
+     */
+    Bundle* open(const std::string& path, const char* id, bool* placesFrom) const
+    {
+        const auto entry = _paths.find(path);
+        if (entry != _paths.end() && id)
+        {
+            if (Bundle* bundle = Bundle::reopen(path, entry->second.places, id, Bundle::FONT))
+            {
+                *placesFrom = false;
+                return bundle;
+            }
+        }
+        *placesFrom = true;
+        return Bundle::create(path.c_str());
+    }
+
+    /** Caches font; with placesFrom, its bundle, read in full, tells where the font records of its path are. */
+    void add(Font* font, const Bundle* placesFrom)
+    {
+        Entry& entry = _paths[font->getPath()];
+        if (!entry.byId.emplace(font->getId(), Cached{font, _made}).second)
+            return;
+        entry.inOrder.emplace(_made++, font);
+        if (placesFrom)
+            entry.places = placesFrom->findPlaces(Bundle::FONT);
+    }
+
+    void remove(const Font* font)
+    {
+        const auto entry = _paths.find(font->getPath());
+        if (entry == _paths.end())
+            return;
+        // Size variants carry their font's path and id.
+        const auto found = entry->second.byId.find(font->getId());
+        if (found == entry->second.byId.end() || found->second.font != font)
+            return;
+        entry->second.inOrder.erase(found->second.order);
+        entry->second.byId.erase(found);
+        if (entry->second.byId.empty())
+            _paths.erase(entry);
+    }
+
+private:
+    struct Cached
+    {
+        Font* font;
+        uint64_t order;
+    };
+
+    struct Entry
+    {
+        std::unordered_map<std::string, Cached> byId;
+        // For a null id: the first made.
+        std::map<uint64_t, Font*> inOrder;
+        Bundle::Places places;
+    };
+
+    std::unordered_map<std::string, Entry> _paths;
+    uint64_t _made = 0;
+};
+
+namespace
+{
+
+FontCache fontCache;
+
+}
+
 static_assert(sizeof(Font::Glyph) == 24, "a glyph is kept exactly as a bundle stores it");
 
 Font::Font()
@@ -99,7 +202,7 @@ Font::Font()
 
 Font::~Font()
 {
-    fontCache.erase(std::remove(fontCache.begin(), fontCache.end(), this), fontCache.end());
+    fontCache.remove(this);
     delete _batch;
     delete[] _glyphs;
     if (_texture)
@@ -116,16 +219,11 @@ Font* Font::create(const char* path, const char* id)
         return nullptr;
     }
 
-    for (Font* font : fontCache)
-    {
-        if (font->_path == path && (!id || font->_id == id))
-        {
-            font->addRef();
-            return font;
-        }
-    }
+    if (Font* cached = fontCache.take(path, id))
+        return cached;
 
-    Bundle* bundle = Bundle::create(path);
+    bool placesFrom = false;
+    Bundle* bundle = fontCache.open(path, id, &placesFrom);
     if (!bundle)
     {
         GP_WARN("Failed to load font bundle '%s'.", path);
@@ -151,7 +249,7 @@ Font* Font::create(const char* path, const char* id)
 
     Font* font = bundle->loadFont(fontId.c_str());
     if (font)
-        fontCache.push_back(font);
+        fontCache.add(font, placesFrom ? bundle : nullptr);
     bundle->release();
     return font;
 }

@@ -287,6 +287,58 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
     return new Bundle(path, stream, fileSize, version[0], version[1], references);
 }
 
+Bundle::Places Bundle::findPlaces(unsigned int type) const
+{
+    Places places;
+    const uint32_t count = static_cast<uint32_t>(_references.size());
+    memcpy(places.header.data(), IDENTIFIER, 9);
+    places.header[9] = _versionMajor;
+    places.header[10] = _versionMinor;
+    memcpy(places.header.data() + 11, &count, sizeof(count));
+    uint64_t position = places.header.size();
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        const Reference& ref = _references[i];
+        if (ref.type == type && _referenceIndex.find(std::string_view(ref.id))->second == i)
+            places.entries.emplace(ref.id, Places::Entry{position, ref.offset});
+        // Its id's length and bytes, its type and offset.
+        position += 4 + ref.id.size() + 4 + 4;
+    }
+    return places;
+}
+
+Bundle* Bundle::reopen(const std::string& path, const Places& places, const std::string& id, unsigned int type)
+{
+    const auto shared = openBundles.find(path);
+    if (shared != openBundles.end())
+    {
+        shared->second->addRef();
+        return shared->second;
+    }
+    const auto place = places.entries.find(id);
+    if (place == places.entries.end())
+        return nullptr;
+    std::unique_ptr<Stream> stream(FileSystem::open(path.c_str()));
+    if (!stream)
+        return nullptr;
+    const uint64_t fileSize = stream->length();
+    std::array<unsigned char, 15> header;
+    if (stream->read(header.data(), 1, header.size()) != header.size() || header != places.header ||
+        place->second.position > fileSize || !stream->seek(static_cast<long>(place->second.position), SEEK_SET))
+        return nullptr;
+    // The table's entry for id: its length and bytes, its type and offset, as they were.
+    unsigned int length = 0;
+    std::string entryId(id.size(), '\0');
+    unsigned int entryType = 0;
+    unsigned int offset = 0;
+    if (!readUint(stream.get(), &length) || length != id.size() ||
+        stream->read(entryId.data(), 1, length) != length || entryId != id || !readUint(stream.get(), &entryType) ||
+        entryType != type || !readUint(stream.get(), &offset) || offset != place->second.offset)
+        return nullptr;
+    std::vector<Reference> references{{id, type, offset}};
+    return new Bundle(path, stream.release(), fileSize, header[9], header[10], references);
+}
+
 bool Bundle::contains(const char* id) const
 {
     return const_cast<Bundle*>(this)->findReference(id) != nullptr;

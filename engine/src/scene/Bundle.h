@@ -58,6 +58,8 @@ class Bundle : public Ref
     friend struct BundleAccess;
     // Stitching by id prefix looks at the reference table's types.
     friend class SceneLoader;
+    // The font cache opens a bundle again at a record an earlier open found.
+    friend class FontCache;
 
 public:
     /** Object type codes of the reference table. */
@@ -257,6 +259,30 @@ private:
     Bundle& operator=(const Bundle&) = delete;
 
     static Bundle* open(Stream* stream, const std::string& path, uint64_t fileSize);
+
+    // Where the records of one type lie in a file, by id, with the file's header: enough to open the same file
+    // again at one of them, checking only the header and the id's entry instead of reading the reference table.
+    struct Places
+    {
+        struct Entry
+        {
+            // Where the id's entry of the reference table starts.
+            uint64_t position;
+            unsigned int offset;
+        };
+
+        std::array<unsigned char, 15> header{};
+        std::unordered_map<std::string, Entry> entries;
+    };
+
+    // The places of this bundle's records of that type (an id's first reference, as lookups by id find it).
+    Places findPlaces(unsigned int type) const;
+
+    // The open bundle of path, or else the file opened again holding only the reference to the record id of
+    // that type at its place, never shared. Null, without a message, when id has no place or the file is no
+    // longer as the places were found (its header, or the id's entry of its table, differs): the caller then
+    // opens it afresh.
+    static Bundle* reopen(const std::string& path, const Places& places, const std::string& id, unsigned int type);
 
     // Bytes from the stream position to the end of the file; 0 when the position cannot be told.
     uint64_t remaining() const;

@@ -275,3 +275,102 @@ TEST_F(BundleFontTest, GlyphWidthsSizesAndSpacingsOutOfRangeAreRefusedOrClamped)
         font->release();
     }
 }
+
+namespace
+{
+
+// A bundle of one-size fonts, each id with its size, in this order; "n" names a node reference too.
+std::string fontBundle(const std::vector<std::pair<std::string, uint32_t>>& fonts, bool node = false)
+{
+    BundleWriter w(1, 4);
+    if (node)
+        w.addReference("n", BundleWriter::NODE, 15);
+    for (const auto& font : fonts)
+        w.addFont(font.first, "Family", 0, {fontSize(font.second)});
+    return w.bytes();
+}
+
+}
+
+// Fonts made by path and id while another font of the bundle lives read
+// their record where the file has it now: the same font, or the same
+// errors, as the bundle read afresh gives.
+TEST_F(BundleFontTest, AFontOfABundleAnotherFontOfWhichLivesIsReadAsTheFileIsNow)
+{
+    struct Row
+    {
+        const char* what;
+        std::string after;
+        const char* id;
+        // 0: no font.
+        unsigned int size;
+    };
+    const std::string before = fontBundle({{"a", 12}, {"b", 24}}, true);
+    const Row rows[] = {
+        {"the file as it was", before, "b", 24},
+        {"its records in the other order", fontBundle({{"b", 24}, {"a", 12}}, true), "b", 24},
+        {"a font put before the others", fontBundle({{"c", 36}, {"a", 12}, {"b", 24}}, true), "b", 24},
+        {"the record changed in place", fontBundle({{"a", 12}, {"b", 28}}, true), "b", 28},
+        {"the id gone", fontBundle({{"a", 12}, {"c", 24}}, true), "b", 0},
+        {"an id the bundle lacks", before, "z", 0},
+        {"the id of a node", before, "n", 0},
+    };
+    const std::string path = files.path() + "fonts.gpb";
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        files.write("fonts.gpb", row.after);
+        log.clear();
+        Font* fresh = Font::create(path.c_str(), row.id);
+        const std::vector<std::string> freshErrors = log.errors();
+        EXPECT_EQ(fresh ? fresh->getSize() : 0u, row.size);
+        if (fresh)
+            fresh->release();
+
+        files.write("fonts.gpb", before);
+        Font* kept = Font::create(path.c_str(), "a");
+        ASSERT_NE(kept, nullptr) << log.text();
+        files.write("fonts.gpb", row.after);
+        log.clear();
+        Font* font = Font::create(path.c_str(), row.id);
+        EXPECT_EQ(log.errors(), freshErrors);
+        EXPECT_EQ(font ? font->getSize() : 0u, row.size);
+        if (font)
+        {
+            EXPECT_STREQ(font->getId(), row.id);
+            EXPECT_EQ(Font::create(path.c_str(), row.id), font) << "cached";
+            font->release();
+            font->release();
+        }
+        EXPECT_EQ(Font::create(path.c_str()), kept) << "the first made of the path";
+        kept->release();
+        kept->release();
+    }
+}
+
+// 4,000 fonts of one bundle, each made by id (seconds when each read the
+// bundle's reference table): each from its own record, each once.
+TEST_F(BundleFontTest, ManyFontsOfOneBundleAreEachReadFromTheirRecord)
+{
+    const unsigned int count = 4000;
+    BundleWriter w(1, 4);
+    for (unsigned int i = 0; i < count; ++i)
+        ASSERT_TRUE(w.addFont("f" + std::to_string(i), "Family" + std::to_string(i), 0, {fontSize(8 + i % 50)}));
+    const std::string path = files.write("many.gpb", w.bytes());
+
+    std::vector<Font*> fonts;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        fonts.push_back(Font::create(path.c_str(), ("f" + std::to_string(i)).c_str()));
+        ASSERT_NE(fonts.back(), nullptr) << i << log.text();
+        EXPECT_EQ(fonts.back()->getFamily(), "Family" + std::to_string(i));
+        EXPECT_EQ(fonts.back()->getSize(), 8 + i % 50);
+    }
+    EXPECT_EQ(Font::create(path.c_str(), "f3999"), fonts.back());
+    EXPECT_EQ(Font::create(path.c_str()), fonts.front());
+    fonts.back()->release();
+    fonts.front()->release();
+    for (Font* font : fonts)
+        font->release();
+    EXPECT_TRUE(log.messages().empty()) << log.text();
+}
