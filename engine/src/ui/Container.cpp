@@ -117,7 +117,8 @@ Container::Container()
       _scrollingLastX(0), _scrollingLastY(0), _scrollingStartTimeX(0.0), _scrollingStartTimeY(0.0),
       _scrollingLastTime(0.0), _scrollingFriction(1.0f), _scrollWheelSpeed(400.0f), _scrollingRight(false),
       _scrollingDown(false), _draggingVerticalBar(false), _draggingHorizontalBar(false),
-      _scrollBarOpacityClip(nullptr), _zIndexDefault(0), _lastFrameTime(0.0), _totalWidth(0.0f),
+      _scrollBarOpacityClip(nullptr), _zIndexDefault(0), _inZOrder(true), _largestFocus(0),
+      _largestFocusKnown(true), _lastFrameTime(0.0), _totalWidth(0.0f),
       _totalHeight(0.0f), _scrollWheelRequiresFocus(false)
 {
 }
@@ -300,7 +301,11 @@ unsigned int Container::addControl(Control* control)
     if (!takeFromFormerParent(control, "addControl"))
         return UINT_MAX;
 
-    takeControl(control, largestFocusIndex());
+    // The scan for the largest focus index only when the control takes the next one, and a sort only when the
+    // control does not already come last in z order: adding many controls one by one stays linear.
+    takeControl(control, control->getFocusIndex() == -1 ? largestFocusIndex() : 0);
+    if (_inZOrder)
+        return static_cast<unsigned int>(_controls.size() - 1);
     sortControlsByZIndex();
 
     const auto found = std::find(_controls.begin(), _controls.end(), control);
@@ -315,16 +320,31 @@ void Container::takeControl(Control* control, int largestFocus)
         control->setFocusIndex(largestFocus < MAX_FOCUS_INDEX ? largestFocus + 1 : MAX_FOCUS_INDEX);
 
     control->addRef();
+    if (!_controls.empty() && _controls.back()->getZIndex() > control->getZIndex())
+        _inZOrder = false;
     _controls.push_back(control);
     control->_parent = this;
+    _largestFocus = std::max(_largestFocus, control->getFocusIndex());
 }
 
-int Container::largestFocusIndex() const
+int Container::largestFocusIndex()
 {
-    int largest = 0;
-    for (const Control* child : _controls)
-        largest = std::max(largest, child->getFocusIndex());
-    return largest;
+    if (!_largestFocusKnown)
+    {
+        _largestFocus = 0;
+        for (const Control* child : _controls)
+            _largestFocus = std::max(_largestFocus, child->getFocusIndex());
+        _largestFocusKnown = true;
+    }
+    return _largestFocus;
+}
+
+void Container::focusIndexChanged(int before, int now)
+{
+    if (now >= _largestFocus)
+        _largestFocus = now;
+    else if (before >= _largestFocus)
+        _largestFocusKnown = false;
 }
 
 void Container::insertControl(Control* control, unsigned int index)
@@ -339,6 +359,11 @@ void Container::insertControl(Control* control, unsigned int index)
     const size_t place = std::min(static_cast<size_t>(index), _controls.size());
     _controls.insert(_controls.begin() + static_cast<std::ptrdiff_t>(place), control);
     control->_parent = this;
+    _largestFocus = std::max(_largestFocus, control->getFocusIndex());
+    const int z = control->getZIndex();
+    if ((place > 0 && _controls[place - 1]->getZIndex() > z) ||
+        (place + 1 < _controls.size() && z > _controls[place + 1]->getZIndex()))
+        _inZOrder = false;
 }
 
 void Container::removeControl(unsigned int index)
@@ -348,6 +373,8 @@ void Container::removeControl(unsigned int index)
     Control* control = _controls[index];
     _controls.erase(_controls.begin() + index);
     control->_parent = nullptr;
+    if (control->getFocusIndex() >= _largestFocus)
+        _largestFocusKnown = false;
     if (_activeControl == control)
         _activeControl = nullptr;
     // This container's reference keeps it through the reactions to its leaving.
@@ -466,10 +493,15 @@ void Container::setChildrenDirty(int bits, bool recursive)
 
 void Container::sortControlsByZIndex()
 {
+    // Also called when a child's z index changed: the order is known again only after a sort.
     if (_layout && _layout->getType() != Layout::LAYOUT_ABSOLUTE)
+    {
+        _inZOrder = false;
         return;
+    }
     std::stable_sort(_controls.begin(), _controls.end(),
                      [](const Control* a, const Control* b) { return a->getZIndex() < b->getZIndex(); });
+    _inZOrder = true;
 }
 
 bool Container::isContainer() const

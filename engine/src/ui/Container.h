@@ -318,6 +318,10 @@ protected:
     // Held by its animation on this container; null until the first fade-out and after a press stops it.
     AnimationClip* _scrollBarOpacityClip;
     int _zIndexDefault;
+    // Whether the children are known to be in z order, so that one added after the others needs no sort.
+    bool _inZOrder;
+    int _largestFocus;
+    bool _largestFocusKnown;
     double _lastFrameTime;
     float _totalWidth;
     float _totalHeight;
@@ -337,7 +341,10 @@ private:
     // addControl's taking of a control that may join (checked), without the sort: the
     // caller sorts. largestFocus is the largest focus index among the children.
     void takeControl(Control* control, int largestFocus);
-    int largestFocusIndex() const;
+    // The largest focus index among the children (0 for none), kept between adds while it is known.
+    int largestFocusIndex();
+    // A child's focus index changed from before.
+    void focusIndexChanged(int before, int now);
 
     static bool isFocusCandidate(const Control* control);
     bool shiftFocus(FocusDirection direction, Visited* visited);

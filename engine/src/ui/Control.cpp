@@ -439,7 +439,10 @@ void Control::setFocusIndex(int focusIndex)
                 _id.c_str(), MAX_FOCUS_INDEX, MAX_FOCUS_INDEX);
         focusIndex = MAX_FOCUS_INDEX;
     }
+    const int before = _focusIndex;
     _focusIndex = focusIndex;
+    if (_parent)
+        _parent->focusIndexChanged(before, focusIndex);
 }
 
 Theme::Style* Control::getStyle() const

@@ -200,6 +200,138 @@ TEST_F(ContainerTest, ZIndexOrdersChildrenOnlyUnderTheAbsoluteLayout)
     }
 }
 
+// Whatever came before (insertions out of order, z indexes changed or
+// children added under another layout), an added control lands where a
+// stable sort of all children by z index puts it.
+TEST_F(ContainerTest, AnAddedControlLandsWhereASortOfAllChildrenPutsIt)
+{
+    struct Row
+    {
+        const char* what;
+        Layout::Type before;
+        void (*build)(Container* parent);
+    };
+    const Row rows[] = {
+        {"added in order", Layout::LAYOUT_ABSOLUTE,
+         [](Container* parent) {
+             adopt(parent, new TestControl());
+             adopt(parent, new TestControl());
+         }},
+        {"one inserted ahead of lower ones", Layout::LAYOUT_ABSOLUTE,
+         [](Container* parent) {
+             adopt(parent, new TestControl());
+             adopt(parent, new TestControl());
+             TestControl* high = new TestControl();
+             high->setZIndex(50);
+             parent->insertControl(high, 0);
+             high->release();
+         }},
+        {"one inserted in its place", Layout::LAYOUT_ABSOLUTE,
+         [](Container* parent) {
+             adopt(parent, new TestControl())->setZIndex(-4);
+             adopt(parent, new TestControl());
+             TestControl* between = new TestControl();
+             between->setZIndex(-1);
+             parent->insertControl(between, 1);
+             between->release();
+         }},
+        {"a z index lowered under a vertical layout", Layout::LAYOUT_VERTICAL,
+         [](Container* parent) {
+             adopt(parent, new TestControl());
+             adopt(parent, new TestControl());
+             adopt(parent, new TestControl())->setZIndex(-5);
+         }},
+        {"a high one added first under a flow layout", Layout::LAYOUT_FLOW,
+         [](Container* parent) {
+             adopt(parent, new TestControl())->setZIndex(50);
+             adopt(parent, new TestControl());
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Released<TestContainer> parent(new TestContainer());
+        parent->setLayout(row.before);
+        row.build(parent.get());
+        parent->setLayout(Layout::LAYOUT_ABSOLUTE);
+        for (const int z : {-1, 3})
+        {
+            TestControl* added = new TestControl();
+            if (z != -1)
+                added->setZIndex(z);
+            Controls expected = parent->getControls();
+            const unsigned int index = parent->addControl(added);
+            added->release();
+            // Its z index is given as it is added.
+            expected.push_back(added);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const Control* a, const Control* b) { return a->getZIndex() < b->getZIndex(); });
+            EXPECT_EQ(parent->getControls(), expected);
+            ASSERT_LT(index, expected.size());
+            EXPECT_EQ(expected[index], added);
+        }
+    }
+}
+
+// An added control without a focus index takes the one after the largest
+// its siblings have at that moment, however they came by theirs.
+TEST_F(ContainerTest, AnAddedControlTakesTheFocusIndexAfterTheLargestOfItsSiblingsNow)
+{
+    struct Row
+    {
+        const char* what;
+        void (*change)(Container* parent, TestControl* largest);
+    };
+    const Row rows[] = {
+        {"nothing changed", [](Container*, TestControl*) {}},
+        {"the largest removed", [](Container* parent, TestControl* largest) { parent->removeControl(largest); }},
+        {"the largest lowered", [](Container*, TestControl* largest) { largest->setFocusIndex(2); }},
+        {"another raised", [](Container* parent, TestControl*) { parent->getControl(0u)->setFocusIndex(40); }},
+        {"every one removed",
+         [](Container* parent, TestControl*) {
+             while (parent->getControlCount() > 0)
+                 parent->removeControl(0u);
+         }},
+        {"a higher one inserted",
+         [](Container* parent, TestControl*) {
+             TestControl* inserted = new TestControl();
+             inserted->setFocusIndex(70);
+             parent->insertControl(inserted, 0);
+             inserted->release();
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Released<TestContainer> parent(new TestContainer());
+        adopt(parent.get(), new TestControl());
+        adopt(parent.get(), new TestControl())->setFocusIndex(5);
+        TestControl* largest = adopt(parent.get(), new TestControl());
+        ASSERT_EQ(largest->getFocusIndex(), 6);
+        row.change(parent.get(), largest);
+        int expected = 0;
+        for (const Control* child : parent->getControls())
+            expected = std::max(expected, child->getFocusIndex());
+        EXPECT_EQ(adopt(parent.get(), new TestControl())->getFocusIndex(), expected + 1);
+    }
+}
+
+// 20,000 controls added one by one (seconds when each add sorted all
+// children): each comes last with the next z and focus index.
+TEST_F(ContainerTest, ManyControlsAddedOneByOneEachComeLast)
+{
+    const unsigned int count = 20000;
+    Released<TestContainer> parent(new TestContainer());
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        TestControl* control = new TestControl();
+        ASSERT_EQ(parent->addControl(control), i);
+        control->release();
+        EXPECT_EQ(control->getZIndex(), static_cast<int>(i));
+        EXPECT_EQ(control->getFocusIndex(), static_cast<int>(i + 1));
+    }
+}
+
 TEST_F(ContainerTest, ControlsAreFoundByIdDepthFirstAndRemovedByIdOnlyAmongChildren)
 {
     Released<TestContainer> parent(new TestContainer());
