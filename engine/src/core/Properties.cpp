@@ -182,10 +182,25 @@ Properties* Properties::create(const char* url)
     std::vector<std::string> namespacePath;
     splitPropertiesUrl(url, &fileString, &namespacePath);
 
-    std::unique_ptr<Stream> file(FileSystem::open(fileString.c_str(), FileSystem::OPEN_READ));
+    std::unique_ptr<Properties> root(readFile(fileString));
+    if (!root)
+        return nullptr;
+    Properties* selected = getPropertiesFromNamespacePath(root.get(), namespacePath);
+    if (!selected)
+    {
+        GP_WARN("Failed to load properties from url '%s'.", url);
+        return nullptr;
+    }
+    // The caller gets only the namespace it asked for, free of the file around it.
+    return selected == root.get() ? root.release() : detachedCopy(*selected, fileString);
+}
+
+Properties* Properties::readFile(const std::string& path)
+{
+    std::unique_ptr<Stream> file(FileSystem::open(path.c_str(), FileSystem::OPEN_READ));
     if (!file)
     {
-        GP_WARN("Failed to open file '%s'.", fileString.c_str());
+        GP_WARN_AS("create", "Failed to open file '%s'.", path.c_str());
         return nullptr;
     }
     // The reader steps back a character at a time, a seek each on a file: it reads from memory instead.
@@ -195,27 +210,20 @@ Properties* Properties::create(const char* url)
     file->close();
     // The reader's own messages cannot say which file they were about.
     if (root->_limitReached)
-        GP_ERROR("File '%s' goes past the property reader's limits; what lies past them is left out or left "
-                 "as read.",
-                 fileString.c_str());
+        GP_ERROR_AS("create",
+                    "File '%s' goes past the property reader's limits; what lies past them is left out or left "
+                    "as read.",
+                    path.c_str());
+    root->setDirectory(FileSystem::getDirectoryName(path.c_str()));
+    return root;
+}
 
-    Properties* selected = getPropertiesFromNamespacePath(root, namespacePath);
-    if (!selected)
-    {
-        GP_WARN("Failed to load properties from url '%s'.", url);
-        delete root;
-        return nullptr;
-    }
-    if (selected != root)
-    {
-        // The caller gets only the namespace it asked for, free of the file around it.
-        Properties* detached = new Properties(*selected);
-        detached->_parent = nullptr;
-        delete root;
-        selected = detached;
-    }
-    selected->setDirectory(FileSystem::getDirectoryName(fileString.c_str()));
-    return selected;
+Properties* Properties::detachedCopy(const Properties& selected, const std::string& path)
+{
+    Properties* detached = new Properties(selected);
+    detached->_parent = nullptr;
+    detached->setDirectory(FileSystem::getDirectoryName(path.c_str()));
+    return detached;
 }
 
 Properties* Properties::createFromStream(Stream* stream)

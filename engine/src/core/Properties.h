@@ -44,6 +44,7 @@ class Properties
 {
     friend Properties* getPropertiesFromNamespacePath(Properties* properties,
                                                       const std::vector<std::string>& namespacePath);
+    friend class PropertyFiles;
 
 public:
     /** The shape of a value, as getType classifies it. */
@@ -225,6 +226,12 @@ private:
     // A nested namespace: sets its fields and reads its content from the stream.
     Properties(Stream* stream, const char* name, const char* id, const char* parentId, Properties* parent,
                int depth);
+
+    // The root of the file at path, inheritance resolved, with the file's directory; null and a warning when
+    // the file cannot be opened.
+    static Properties* readFile(const std::string& path);
+    // A copy of a namespace of the file at path, free of the file around it, as create hands it out.
+    static Properties* detachedCopy(const Properties& selected, const std::string& path);
 
     void readProperties(Stream* stream, int depth);
     static void skipWhiteSpace(Stream* stream);

@@ -27,6 +27,7 @@ class Light;
 class Model;
 class Node;
 class NodeIndex;
+class PropertyFiles;
 class Scene;
 class Stream;
 
@@ -296,8 +297,12 @@ private:
     Mesh* createMesh(const char* id);
 
     // loadNode(id, scene) with the scene's index (null for no scene): the load looks the scene's nodes up
-    // in it and tells it of every node of the scene it moves or removes, so a reader may keep it.
-    Node* loadNodeWithIndex(const char* id, NodeIndex* sceneIndex);
+    // in it and tells it of every node of the scene it moves or removes, so a reader may keep it. With
+    // files, the models' materials come from the files read there, which outlive the load.
+    Node* loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files = nullptr);
+
+    // loadScene(id), the models' materials from the files read in files (null: the load's own).
+    Scene* loadScene(const char* id, PropertyFiles* files);
 
     // loadScene between the clearing of the load state before and after it.
     Scene* readScene(const char* id);
@@ -429,6 +434,10 @@ private:
     std::unordered_map<std::string, Node*> _keptSceneAnswers;
     // The meshes the models of the load were given, by mesh id, each held once.
     std::unordered_map<std::string, Mesh*> _loadedMeshes;
+    // Where the load's models take their materials from, so the material file is read once a load: the
+    // files of the caller's own load, or the load's, made at its first material.
+    PropertyFiles* _propertyFiles;
+    std::unique_ptr<PropertyFiles> _ownPropertyFiles;
 };
 
 }

@@ -1,6 +1,8 @@
 #ifndef GAMEPLAY_SCENELOADER_H_
 #define GAMEPLAY_SCENELOADER_H_
 
+#include "core/PropertyFiles.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -169,8 +171,9 @@ private:
     // The namespace a url stands for (a file's first namespace for a whole file); null when unresolved.
     Properties* resolveUrl(const std::string& url);
 
-    // Root properties of each file read, by file path.
-    std::map<std::string, std::unique_ptr<Properties>> _loadedFiles;
+    // Every property file read, by file path: the urls' files, and the material files of the bundles the
+    // load reads models from.
+    PropertyFiles _files;
     // The bundles stitched from, by file path, held.
     std::map<std::string, Bundle*> _bundles;
     // Every url the file uses, with the namespace it designates (null until resolved).
