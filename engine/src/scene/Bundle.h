@@ -50,8 +50,9 @@ class Stream;
  * Skinned models get their joints bound after all nodes of a load are read,
  * reading joint records (and the top of their skeleton) from anywhere in the
  * file when the load has not met them. The models of one load that name the
- * same mesh record share one mesh. Animation objects are not read yet: a
- * load that meets one fails with an error saying so.
+ * same mesh record share one mesh, and a load reads the bundle's material
+ * file once, however many models name its materials. Animation objects are
+ * not read yet: a load that meets one fails with an error saying so.
  */
 class Bundle : public Ref
 {

@@ -27,7 +27,8 @@ class Scene;
  * main scene, or brought in from another bundle by "url", or made empty),
  * and gives it transforms, cameras, lights, materials, audio sources,
  * particle emitters, terrains and tags, from property files named by url or
- * from namespaces written inline. Every property file is read, and every
+ * from namespaces written inline. Every property file is read (the material
+ * files of the bundles whose models the load reads included), and every
  * bundle stitched from opened, once per load, however many urls point into
  * it.
  *
