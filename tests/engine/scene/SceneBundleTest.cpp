@@ -755,6 +755,25 @@ TEST_F(SceneBundleTest, RecordsThatNameNodesReadBeforeLoadWhole)
              gameplay::test::releaseModels(copy);
              copy->release();
          }},
+        {"skeletons shared level after level, 3,000 levels, cloned (14 s)",
+         gameplay::test::nestedSkeletonsBundle(3000),
+         [](Scene* scene) {
+             Node* copy = scene->getFirstNode()->clone();
+             std::vector<Node*> copied;
+             copy->findNodes("", copied, true, false);
+             EXPECT_EQ(copied.size(), 3u * 3001u - 1u) << "the copy's own skeletons, once each";
+             // Each copied skin is bound to the copy of its source's joint.
+             Node* a = copy->findNode("a2999");
+             ASSERT_NE(a, nullptr);
+             ASSERT_NE(a->getModel(), nullptr);
+             Node* joint = a->getModel()->getSkin()->getJoint(0u);
+             ASSERT_NE(joint, nullptr);
+             EXPECT_STREQ(joint->getId(), "s3000");
+             EXPECT_NE(joint, scene->findNode("s3000"));
+             EXPECT_EQ(joint, copy->findNode("s3000"));
+             gameplay::test::releaseModels(copy);
+             copy->release();
+         }},
     };
     for (const Row& row : rows)
     {
