@@ -228,7 +228,9 @@ TEST_F(PhysicsVehicleWheelTest, ManyWheelsFindTheirVehicleInProportion)
         }
         EXPECT_EQ(bound, row.vehicleFirst ? wheels : 0u);
         if (car)
+        {
             EXPECT_EQ(car->getNumWheels(), wheels);
+        }
     }
     EXPECT_TRUE(log.errors().empty());
 }

@@ -81,20 +81,6 @@ BundleWriter::Node moved(BundleWriter::Node n, const models::Transform& t)
     return n;
 }
 
-// A small mesh: three POSITION 3 vertices and one triangle.
-BundleWriter::Mesh triangle()
-{
-    BundleWriter::Mesh mesh;
-    mesh.elements = {{VertexFormat::POSITION, 3}};
-    mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    mesh.boundsMax[0] = mesh.boundsMax[1] = 1;
-    mesh.sphereRadius = 1;
-    BundleWriter::MeshPart part;
-    part.indices = {0, 1, 2};
-    mesh.parts.push_back(part);
-    return mesh;
-}
-
 std::vector<std::string> childIds(Node* parent)
 {
     std::vector<std::string> ids;
@@ -269,7 +255,7 @@ TEST_F(SceneBundleTest, MeshRecordsRoundTripThroughLoadMeshAndReadMeshData)
         mesh.parts.push_back(part);
     }
     w.addMesh("parts", mesh);
-    BundleWriter::Mesh whole = triangle();
+    BundleWriter::Mesh whole = gameplay::test::triangleMesh();
     whole.parts.clear();
     w.addMesh("whole", whole);
     files.write("m.gpb", w.bytes());
@@ -360,7 +346,7 @@ TEST_F(SceneBundleTest, UnsoundMeshRecordsFailWithTheirMessages)
     {
         SCOPED_TRACE(row.what);
         log.clear();
-        BundleWriter::Mesh mesh = triangle();
+        BundleWriter::Mesh mesh = gameplay::test::triangleMesh();
         row.change(mesh);
         BundleWriter w;
         w.addMesh("m", mesh);

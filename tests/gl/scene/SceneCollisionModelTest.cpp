@@ -7,8 +7,8 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
-#include "BundleWriter.h"
 #include "DrawingFixture.h"
+#include "HostileBundles.h"
 #include "LogCapture.h"
 #include "TempDir.h"
 
@@ -114,20 +114,12 @@ scene hulls
 // Every body borrowing the model reads its triangles from the bundle the
 // load holds open: a reopen per body read the bundle's whole reference table
 // again, so a bundle of many nodes took the square of its size (4,000 bodies:
-// 5 s).
+// 4.7 s).
 TEST_F(SceneCollisionModelTest, ManyBodiesBorrowingOneModelFromABundleOfManyNodes)
 {
     const unsigned int bodies = 4000;
-    BundleWriter::Mesh mesh;
-    mesh.elements = {{VertexFormat::POSITION, 3}};
-    mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    mesh.boundsMax[0] = mesh.boundsMax[1] = 1;
-    mesh.sphereRadius = 1;
-    BundleWriter::MeshPart part;
-    part.indices = {0, 1, 2};
-    mesh.parts.push_back(part);
     BundleWriter writer;
-    writer.addMesh("m", mesh);
+    writer.addMesh("m", gameplay::test::triangleMesh());
     std::vector<BundleWriter::Node> nodes(1);
     nodes[0].id = "hull";
     nodes[0].model.mesh = "m";
