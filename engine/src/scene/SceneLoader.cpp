@@ -450,7 +450,8 @@ void SceneLoader::loadReferencedFiles()
 
 Scene* SceneLoader::loadMainSceneData()
 {
-    Bundle* bundle = Bundle::create(_mainBundlePath.c_str());
+    // Kept open for the load: the mesh shape of each rigid body borrowing a model reads its mesh again.
+    Bundle* bundle = openBundle(_mainBundlePath);
     if (!bundle)
     {
         GP_WARN("Failed to load scene GPB file '%s'.", _mainBundlePath.c_str());
@@ -459,7 +460,6 @@ Scene* SceneLoader::loadMainSceneData()
     Scene* scene = bundle->loadScene(nullptr, &_files);
     if (!scene)
         GP_WARN("Failed to load scene from '%s'.", _mainBundlePath.c_str());
-    bundle->release();
     return scene;
 }
 

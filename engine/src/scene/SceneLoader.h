@@ -149,7 +149,8 @@ private:
     // Every node whose id begins with prefix under parent, or in the scene without one, each once, in the
     // order a search meets them.
     void findNodes(const char* prefix, Node* parent, std::vector<Node*>& nodes);
-    // The bundle of a stitching url, open until the load ends; null (with a warning) when it cannot be read.
+    // The bundle of a stitching url or the main one, open until the load ends; null (with a warning) when it
+    // cannot be read.
     Bundle* openBundle(const std::string& file);
     // Renames a node found under the current parent (or in the scene).
     void renameNode(Node* node, const std::string& id);
@@ -175,7 +176,7 @@ private:
     // Every property file read, by file path: the urls' files, and the material files of the bundles the
     // load reads models from.
     PropertyFiles _files;
-    // The bundles stitched from, by file path, held.
+    // The main bundle and those stitched from, by file path, held.
     std::map<std::string, Bundle*> _bundles;
     // Every url the file uses, with the namespace it designates (null until resolved).
     std::map<std::string, Properties*> _urls;
