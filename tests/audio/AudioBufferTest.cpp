@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace gameplay
 {
@@ -274,6 +276,39 @@ TEST_F(AudioBufferTest, BuffersAreSharedByPathWhileTheyLive)
     LogCapture log;
     EXPECT_EQ(AudioBuffer::create("tone.wav"), nullptr);
     EXPECT_EQ(log.errors(), Strings{"create -- Failed to load audio file tone.wav."});
+}
+
+// A scene of many sounds, each of a file of its own and each named twice: every
+// second create finds the first's buffer, whatever the number of buffers alive.
+TEST_F(AudioBufferTest, ManyBuffersAreEachSharedByTheirOwnPath)
+{
+    const int count = 20000;
+    const std::string tone = toneWav(4, 1);
+    std::vector<AudioBuffer*> made;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string name = "tone" + std::to_string(i) + ".wav";
+        files.write(name, tone);
+        made.push_back(AudioBuffer::create(name.c_str()));
+        ASSERT_NE(made.back(), nullptr) << name;
+    }
+    for (int i = 0; i < count; i += 2)
+    {
+        const std::string name = "tone" + std::to_string(i) + ".wav";
+        AudioBuffer* again = AudioBuffer::create(name.c_str());
+        EXPECT_EQ(again, made[i]) << name;
+        again->release();
+    }
+    // Released from the middle out, then the rest: each leaves only its own entry.
+    for (int i = count / 2; i < count; ++i)
+        made[i]->release();
+    for (int i = 0; i < count / 2; ++i)
+    {
+        const std::string name = "tone" + std::to_string(i) + ".wav";
+        EXPECT_EQ(AudioBuffer::create(name.c_str()), made[i]) << name;
+        made[i]->release();
+        made[i]->release();
+    }
 }
 
 }

@@ -42,6 +42,20 @@ inline BundleWriter::Mesh pointsMesh(unsigned int vertexCount)
     return mesh;
 }
 
+/** A small mesh: three POSITION 3 vertices and one triangle. */
+inline BundleWriter::Mesh triangleMesh()
+{
+    BundleWriter::Mesh mesh;
+    mesh.elements = {{VertexFormat::POSITION, 3}};
+    mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    mesh.boundsMax[0] = mesh.boundsMax[1] = 1;
+    mesh.sphereRadius = 1;
+    BundleWriter::MeshPart part;
+    part.indices = {0, 1, 2};
+    mesh.parts.push_back(part);
+    return mesh;
+}
+
 /** "j0" to "j<chain - 1>": the records of the chain, bottom joint last. */
 inline std::string chainJoint(unsigned int index)
 {

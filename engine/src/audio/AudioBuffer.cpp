@@ -11,13 +11,15 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gameplay
 {
 
-// Live buffers in creation order; no references held.
-static std::vector<AudioBuffer*> __buffers;
+// Live buffers by their file's path (one each); no references held.
+static std::unordered_map<std::string, AudioBuffer*> __buffers;
 
 AudioBuffer::AudioBuffer(const char* path, unsigned int buffer)
     : _filePath(path), _alBuffer(buffer)
@@ -26,8 +28,8 @@ AudioBuffer::AudioBuffer(const char* path, unsigned int buffer)
 
 AudioBuffer::~AudioBuffer()
 {
-    const auto it = std::find(__buffers.begin(), __buffers.end(), this);
-    if (it != __buffers.end())
+    const auto it = __buffers.find(_filePath);
+    if (it != __buffers.end() && it->second == this)
         __buffers.erase(it);
 
     if (_alBuffer)
@@ -44,13 +46,11 @@ AudioBuffer* AudioBuffer::create(const char* path)
         GP_ERROR("Failed to load audio file %s.", "(null)");
         return nullptr;
     }
-    for (AudioBuffer* buffer : __buffers)
+    const auto cached = __buffers.find(path);
+    if (cached != __buffers.end())
     {
-        if (buffer->_filePath == path)
-        {
-            buffer->addRef();
-            return buffer;
-        }
+        cached->second->addRef();
+        return cached->second;
     }
 
     if (!alHasContext())
@@ -90,7 +90,7 @@ AudioBuffer* AudioBuffer::create(const char* path)
     }
 
     AudioBuffer* buffer = new AudioBuffer(path, alBuffer);
-    __buffers.push_back(buffer);
+    __buffers.emplace(buffer->_filePath, buffer);
     return buffer;
 }
 

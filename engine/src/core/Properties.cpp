@@ -116,6 +116,16 @@ struct Properties::Variables
     std::unordered_map<std::string_view, Property*> byName;
 };
 
+// What getNamespace and url paths look namespaces up in once a tree is large.
+struct Properties::Lookup
+{
+    NameIndex childById;
+    NameIndex childByName;
+    using Below = std::unordered_map<std::string_view, Properties*>;
+    std::unique_ptr<Below> belowById;
+    std::unique_ptr<Below> belowByName;
+};
+
 Properties::Properties()
 {
 }
@@ -172,10 +182,25 @@ Properties* Properties::create(const char* url)
     std::vector<std::string> namespacePath;
     splitPropertiesUrl(url, &fileString, &namespacePath);
 
-    std::unique_ptr<Stream> file(FileSystem::open(fileString.c_str(), FileSystem::OPEN_READ));
+    std::unique_ptr<Properties> root(readFile(fileString));
+    if (!root)
+        return nullptr;
+    Properties* selected = getPropertiesFromNamespacePath(root.get(), namespacePath);
+    if (!selected)
+    {
+        GP_WARN("Failed to load properties from url '%s'.", url);
+        return nullptr;
+    }
+    // The caller gets only the namespace it asked for, free of the file around it.
+    return selected == root.get() ? root.release() : detachedCopy(*selected, fileString);
+}
+
+Properties* Properties::readFile(const std::string& path)
+{
+    std::unique_ptr<Stream> file(FileSystem::open(path.c_str(), FileSystem::OPEN_READ));
     if (!file)
     {
-        GP_WARN("Failed to open file '%s'.", fileString.c_str());
+        GP_WARN_AS("create", "Failed to open file '%s'.", path.c_str());
         return nullptr;
     }
     // The reader steps back a character at a time, a seek each on a file: it reads from memory instead.
@@ -185,27 +210,20 @@ Properties* Properties::create(const char* url)
     file->close();
     // The reader's own messages cannot say which file they were about.
     if (root->_limitReached)
-        GP_ERROR("File '%s' goes past the property reader's limits; what lies past them is left out or left "
-                 "as read.",
-                 fileString.c_str());
+        GP_ERROR_AS("create",
+                    "File '%s' goes past the property reader's limits; what lies past them is left out or left "
+                    "as read.",
+                    path.c_str());
+    root->setDirectory(FileSystem::getDirectoryName(path.c_str()));
+    return root;
+}
 
-    Properties* selected = getPropertiesFromNamespacePath(root, namespacePath);
-    if (!selected)
-    {
-        GP_WARN("Failed to load properties from url '%s'.", url);
-        delete root;
-        return nullptr;
-    }
-    if (selected != root)
-    {
-        // The caller gets only the namespace it asked for, free of the file around it.
-        Properties* detached = new Properties(*selected);
-        detached->_parent = nullptr;
-        delete root;
-        selected = detached;
-    }
-    selected->setDirectory(FileSystem::getDirectoryName(fileString.c_str()));
-    return selected;
+Properties* Properties::detachedCopy(const Properties& selected, const std::string& path)
+{
+    Properties* detached = new Properties(selected);
+    detached->_parent = nullptr;
+    detached->setDirectory(FileSystem::getDirectoryName(path.c_str()));
+    return detached;
 }
 
 Properties* Properties::createFromStream(Stream* stream)
@@ -601,6 +619,7 @@ void Properties::inherit(Properties* derived, const Properties* base)
     derived->_properties.swap(properties);
     derived->_propertyIndex.reset();
     derived->_namespaces.swap(children);
+    derived->namespacesChanged();
     derived->_propertyCursor = 0;
     derived->_namespaceCursor = 0;
     derived->mergeOverrides(overrides);
@@ -622,6 +641,7 @@ void Properties::mergeOverrides(const Properties& overrides)
     std::map<std::pair<std::string_view, std::string_view>, std::vector<Properties*>> byKind;
     for (Properties* child : _namespaces)
         byKind[{child->_namespace, child->_id}].push_back(child);
+    bool appended = false;
     for (const Properties* overrideChild : overrides._namespaces)
     {
         std::vector<Properties*>& matches = byKind[{overrideChild->_namespace, overrideChild->_id}];
@@ -631,11 +651,14 @@ void Properties::mergeOverrides(const Properties& overrides)
             childCopy->_parent = this;
             _namespaces.push_back(childCopy);
             matches.push_back(childCopy);
+            appended = true;
             continue;
         }
         for (Properties* child : matches)
             child->mergeOverrides(*overrideChild);
     }
+    if (appended)
+        namespacesChanged();
 }
 
 int Properties::level() const
@@ -704,18 +727,74 @@ Properties* Properties::getNamespace(const char* id, bool searchNames, bool recu
 {
     if (!id)
         return nullptr;
-    for (Properties* child : _namespaces)
+    if (recurse)
+        return findBelow(id, searchNames);
+    const size_t found = findChild(id, searchNames);
+    return found == NameIndex::npos ? nullptr : _namespaces[found];
+}
+
+size_t Properties::findChild(std::string_view key, bool byName) const
+{
+    // Ids and kind words never change, and the list only grows until inheritance replaces it.
+    const auto idOf = [](const Properties* child) -> const std::string& { return child->_id; };
+    const auto nameOf = [](const Properties* child) -> const std::string& { return child->_namespace; };
+    if (_namespaces.size() < NameIndex::WALKED_BELOW)
+        return byName ? NameIndex::walk(_namespaces, key, nameOf) : NameIndex::walk(_namespaces, key, idOf);
+    if (!_lookup)
+        _lookup.reset(new Lookup());
+    return byName ? _lookup->childByName.find(_namespaces, key, nameOf)
+                  : _lookup->childById.find(_namespaces, key, idOf);
+}
+
+Properties* Properties::findBelow(std::string_view key, bool byName) const
+{
+    std::unique_ptr<Lookup::Below>* below = nullptr;
+    if (_lookup)
+        below = byName ? &_lookup->belowByName : &_lookup->belowById;
+    if (!below || !*below)
     {
-        const std::string& key = searchNames ? child->_namespace : child->_id;
-        if (key == id)
-            return child;
-        if (recurse)
+        // What lies among the first few namespaces is found without an index.
+        size_t budget = NameIndex::WALKED_BELOW;
+        Properties* found = walkBelow(key, byName, &budget);
+        if (found || budget > 0)
+            return found;
+        if (!_lookup)
+            _lookup.reset(new Lookup());
+        below = byName ? &_lookup->belowByName : &_lookup->belowById;
+        below->reset(new Lookup::Below());
+        // Depth first, each namespace before the ones inside it: the first of each key is what a walk meets first.
+        std::vector<Properties*> pending(_namespaces.rbegin(), _namespaces.rend());
+        while (!pending.empty())
         {
-            if (Properties* found = child->getNamespace(id, searchNames, true))
-                return found;
+            Properties* space = pending.back();
+            pending.pop_back();
+            (*below)->emplace(byName ? space->_namespace : space->_id, space);
+            pending.insert(pending.end(), space->_namespaces.rbegin(), space->_namespaces.rend());
         }
     }
+    const auto found = (*below)->find(key);
+    return found == (*below)->end() ? nullptr : found->second;
+}
+
+Properties* Properties::walkBelow(std::string_view key, bool byName, size_t* budget) const
+{
+    for (Properties* child : _namespaces)
+    {
+        if (*budget == 0)
+            return nullptr;
+        --*budget;
+        if ((byName ? child->_namespace : child->_id) == key)
+            return child;
+        if (Properties* found = child->walkBelow(key, byName, budget))
+            return found;
+    }
     return nullptr;
+}
+
+void Properties::namespacesChanged()
+{
+    for (Properties* space = this; space; space = space->_parent)
+        space->_lookup.reset();
 }
 
 void Properties::rewind()
@@ -1173,22 +1252,15 @@ Properties* getPropertiesFromNamespacePath(Properties* properties, const std::ve
     Properties* current = properties;
     for (const std::string& id : namespacePath)
     {
-        Properties* match = nullptr;
-        for (size_t i = 0; i < current->_namespaces.size() && !match; ++i)
-        {
-            if (current->_namespaces[i]->_id == id)
-            {
-                match = current->_namespaces[i];
-                current->_namespaceCursor = i + 1;
-            }
-        }
-        if (!match)
+        const size_t match = current->findChild(id, false);
+        if (match == NameIndex::npos)
         {
             current->_namespaceCursor = 0;
             GP_WARN("Failed to load properties object from url.");
             return nullptr;
         }
-        current = match;
+        current->_namespaceCursor = match + 1;
+        current = current->_namespaces[match];
     }
     return current;
 }

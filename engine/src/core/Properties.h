@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gameplay
@@ -43,6 +44,7 @@ class Properties
 {
     friend Properties* getPropertiesFromNamespacePath(Properties* properties,
                                                       const std::vector<std::string>& namespacePath);
+    friend class PropertyFiles;
 
 public:
     /** The shape of a value, as getType classifies it. */
@@ -225,6 +227,12 @@ private:
     Properties(Stream* stream, const char* name, const char* id, const char* parentId, Properties* parent,
                int depth);
 
+    // The root of the file at path, inheritance resolved, with the file's directory; null and a warning when
+    // the file cannot be opened.
+    static Properties* readFile(const std::string& path);
+    // A copy of a namespace of the file at path, free of the file around it, as create hands it out.
+    static Properties* detachedCopy(const Properties& selected, const std::string& path);
+
     void readProperties(Stream* stream, int depth);
     static void skipWhiteSpace(Stream* stream);
     static void skipByteOrderMark(Stream* stream);
@@ -243,6 +251,15 @@ private:
     Property* findProperty(const char* name);
     // The variable of that name defined in this namespace itself, or null.
     Property* ownVariable(const char* name) const;
+    // The position of the first child whose id (or kind word, with byName) is key; npos when none.
+    size_t findChild(std::string_view key, bool byName) const;
+    // The first namespace below this one whose id (or kind word) is key, in the order a depth-first walk
+    // meets them; null when none.
+    Properties* findBelow(std::string_view key, bool byName) const;
+    // The same by a walk that gives up, leaving *budget at 0, after *budget namespaces.
+    Properties* walkBelow(std::string_view key, bool byName, size_t* budget) const;
+    // Drops the lookups of this namespace and of the namespaces around it, which see its children.
+    void namespacesChanged();
     int level() const;
     int height() const;
     // The bytes of names, values and ids in this namespace and below it.
@@ -263,6 +280,10 @@ private:
     mutable std::unique_ptr<NameIndex> _propertyIndex;
     std::vector<Properties*> _namespaces;
     size_t _namespaceCursor = 0;  // same convention over _namespaces
+    // The first child of each id and of each kind word, and the first namespace of each below this one;
+    // made by the first lookups in a large tree, and dropped when the namespaces below change.
+    struct Lookup;
+    mutable std::unique_ptr<Lookup> _lookup;
     struct Variables;
     std::unique_ptr<Variables> _variables;
     std::unique_ptr<std::string> _directory;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace gameplay
 {
@@ -31,10 +32,15 @@ Material* Material::create(const char* url)
 
 Material* Material::create(const char* url, PassCallback callback, void* cookie)
 {
-    Properties* properties = Properties::create(url);
+    std::unique_ptr<Properties> properties(Properties::create(url));
+    return createFromUrl(url, properties.get(), callback, cookie);
+}
+
+Material* Material::createFromUrl(const char* url, Properties* properties, PassCallback callback, void* cookie)
+{
     if (!properties)
     {
-        GP_WARN("Failed to create material from file: %s", url ? url : "");
+        GP_WARN_AS("create", "Failed to create material from file: %s", url ? url : "");
         return nullptr;
     }
 
@@ -43,9 +49,7 @@ Material* Material::create(const char* url, PassCallback callback, void* cookie)
         std::strlen(properties->getNamespace()) == 0 ? properties->getNextNamespace() : properties;
     std::string file = url;
     file = file.substr(0, file.find('#'));
-    Material* material = create(materialProperties, callback, cookie, "material file '" + file + "'");
-    delete properties;
-    return material;
+    return create(materialProperties, callback, cookie, "material file '" + file + "'");
 }
 
 Material* Material::create(Properties* materialProperties)

@@ -26,6 +26,7 @@ class Technique;
  */
 class Material : public RenderState
 {
+    friend class Bundle;
     friend class Technique;
 
 public:
@@ -95,6 +96,10 @@ public:
 private:
     Material();
     ~Material() override;
+
+    // create(url, ...) once the url is read: properties is what Properties::create(url) gave (the caller
+    // keeps it), null when it failed.
+    static Material* createFromUrl(const char* url, Properties* properties, PassCallback callback, void* cookie);
 
     // The loader's steps; source names the file (or namespace) in messages.
     static Material* create(Properties* materialProperties, PassCallback callback, void* cookie,

@@ -4,18 +4,18 @@
 #include "graphics/Image.h"
 #include "graphics/TextureFile.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
-#include <vector>
+#include <unordered_map>
 
 namespace gameplay
 {
 
-// Cached textures in the order they were loaded; no references held.
-static std::vector<Texture*> _textureCache;
+// Cached textures by the path they were created from; no references held.
+static std::unordered_map<std::string, Texture*> _textureCache;
 
 namespace
 {
@@ -104,8 +104,8 @@ Texture::~Texture()
         GL_ASSERT(glDeleteTextures(1, &_handle));
     if (_cached)
     {
-        auto found = std::find(_textureCache.begin(), _textureCache.end(), this);
-        if (found != _textureCache.end())
+        const auto found = _textureCache.find(_path);
+        if (found != _textureCache.end() && found->second == this)
             _textureCache.erase(found);
     }
 }
@@ -118,15 +118,14 @@ Texture* Texture::create(const char* path, bool generateMipmaps)
         return nullptr;
     }
 
-    for (Texture* texture : _textureCache)
+    const auto cached = _textureCache.find(path);
+    if (cached != _textureCache.end())
     {
-        if (texture->_path == path)
-        {
-            if (generateMipmaps)
-                texture->generateMipmaps();
-            texture->addRef();
-            return texture;
-        }
+        Texture* texture = cached->second;
+        if (generateMipmaps)
+            texture->generateMipmaps();
+        texture->addRef();
+        return texture;
     }
 
     Texture* texture = nullptr;
@@ -160,7 +159,7 @@ Texture* Texture::create(const char* path, bool generateMipmaps)
     }
     texture->_path = path;
     texture->_cached = true;
-    _textureCache.push_back(texture);
+    _textureCache.emplace(texture->_path, texture);
     return texture;
 }
 

@@ -6,6 +6,7 @@
 #include "physics/PhysicsVehicle.h"
 #include "physics/bullet.h"
 #include "scene/Node.h"
+#include "scene/VehicleSites.h"
 
 #include <cstring>
 #include <functional>
@@ -53,34 +54,32 @@ PhysicsVehicleWheel::~PhysicsVehicleWheel()
     unbind();
 }
 
-// The vehicle on node or in its subtree, depth-first.
-static PhysicsVehicle* findVehicle(Node* node)
+PhysicsVehicle* PhysicsVehicleWheel::firstVehicle(Node* node)
 {
-    PhysicsCollisionObject* object = node->getCollisionObject();
-    if (object && object->getType() == PhysicsCollisionObject::VEHICLE)
-        return static_cast<PhysicsVehicle*>(object);
-    for (Node* child = node->getFirstChild(); child; child = child->getNextSibling())
-    {
-        if (PhysicsVehicle* vehicle = findVehicle(child))
-            return vehicle;
-    }
-    return nullptr;
+    while (node && !node->carriesVehicle())
+        node = node->_vehicleChildren ? node->_vehicleChildren->first() : nullptr;
+    return node ? static_cast<PhysicsVehicle*>(node->getCollisionObject()) : nullptr;
 }
 
 void PhysicsVehicleWheel::findHost()
 {
     // The siblings of the node and of each ancestor, never the node, its
-    // children or its ancestors themselves.
-    PhysicsVehicle* host = nullptr;
-    for (Node* n = _node; n && !host; n = n->getParent())
+    // children or its ancestors themselves: at each level the nearest
+    // previous sibling whose subtree holds a vehicle, else the nearest next
+    // one. Siblings and subtrees without one are never walked.
+    for (Node* n = _node; n; n = n->getParent())
     {
-        for (Node* sibling = n->getPreviousSibling(); sibling && !host; sibling = sibling->getPreviousSibling())
-            host = findVehicle(sibling);
-        for (Node* sibling = n->getNextSibling(); sibling && !host; sibling = sibling->getNextSibling())
-            host = findVehicle(sibling);
+        const VehicleSites* sites = n->siblingVehicleSites();
+        Node* holder = sites ? sites->before(n) : nullptr;
+        if (!holder && sites)
+            holder = sites->after(n);
+        if (holder)
+        {
+            if (PhysicsVehicle* host = firstVehicle(holder))
+                host->addWheel(this);
+            return;
+        }
     }
-    if (host)
-        host->addWheel(this);
 }
 
 void PhysicsVehicleWheel::bind(PhysicsVehicle* host, unsigned int index)

@@ -131,6 +131,10 @@ private:
     // Finds a vehicle near the node and joins it.
     void findHost();
 
+    // The first vehicle of a subtree that holds one, depth-first: the node's own, or the first in the
+    // first child whose subtree holds one.
+    static PhysicsVehicle* firstVehicle(Node* node);
+
     // Called by the vehicle: becomes its wheel at index and adds the Bullet wheel.
     void bind(PhysicsVehicle* host, unsigned int index);
 

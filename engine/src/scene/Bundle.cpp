@@ -2,6 +2,8 @@
 
 #include "core/FileSystem.h"
 #include "core/Logger.h"
+#include "core/Properties.h"
+#include "core/PropertyFiles.h"
 #include "core/Stream.h"
 #include "animation/Animation.h"
 #include "animation/AnimationTarget.h"
@@ -169,7 +171,7 @@ Bundle::MeshData::~MeshData()
 Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsigned char major, unsigned char minor,
                std::vector<Reference>& references)
     : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false),
-      _callerScene(nullptr), _sceneIndex(nullptr), _keepSceneAnswers(false)
+      _callerScene(nullptr), _sceneIndex(nullptr), _keepSceneAnswers(false), _propertyFiles(nullptr)
 {
     _references.swap(references);
     // Lookups by id and by offset keep the first reference in file order.
@@ -756,6 +758,8 @@ void Bundle::clearLoadState()
     _sceneIndex = nullptr;
     _ownSceneIndex.reset();
     _topIndex.reset();
+    _propertyFiles = nullptr;
+    _ownPropertyFiles.reset();
 }
 
 bool Bundle::loadSceneAnimations(Scene* scene)
@@ -940,7 +944,13 @@ bool Bundle::loadNodeAnimation()
 
 Scene* Bundle::loadScene(const char* id)
 {
+    return loadScene(id, nullptr);
+}
+
+Scene* Bundle::loadScene(const char* id, PropertyFiles* files)
+{
     clearLoadState();
+    _propertyFiles = files;
     Scene* scene = nullptr;
     {
         TransformBatch batch;
@@ -1054,9 +1064,10 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
     return loadNodeWithIndex(id, &index);
 }
 
-Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex)
+Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files)
 {
     clearLoadState();
+    _propertyFiles = files;
     TransformBatch batch;
     _trackedNodes.reset(new std::map<std::string, Node*>());
     Scene* scene = sceneIndex ? sceneIndex->getScene() : nullptr;
@@ -1572,12 +1583,18 @@ bool Bundle::readModel(Model** model)
     const std::string materialPath = getMaterialPath();
     if (materialPath.empty())
         return true;
+    if (!_propertyFiles)
+    {
+        _ownPropertyFiles.reset(new PropertyFiles());
+        _propertyFiles = _ownPropertyFiles.get();
+    }
     const unsigned int partCount = (*model)->getMeshPartCount();
     for (unsigned int i = 0; i < r.materials.size(); ++i)
     {
         // A name the material file does not hold leaves that part without a material.
         const std::string url = materialPath + "#" + r.materials[i];
-        Material* material = Material::create(url.c_str());
+        std::unique_ptr<Properties> properties(_propertyFiles->create(url));
+        Material* material = Material::createFromUrl(url.c_str(), properties.get(), nullptr, nullptr);
         if (!material)
             continue;
         (*model)->setMaterial(material, partCount > 0 ? static_cast<int>(i) : -1);

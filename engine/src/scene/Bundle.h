@@ -27,6 +27,7 @@ class Light;
 class Model;
 class Node;
 class NodeIndex;
+class PropertyFiles;
 class Scene;
 class Stream;
 
@@ -49,8 +50,9 @@ class Stream;
  * Skinned models get their joints bound after all nodes of a load are read,
  * reading joint records (and the top of their skeleton) from anywhere in the
  * file when the load has not met them. The models of one load that name the
- * same mesh record share one mesh. Animation objects are not read yet: a
- * load that meets one fails with an error saying so.
+ * same mesh record share one mesh, and a load reads the bundle's material
+ * file once, however many models name its materials. Animation objects are
+ * not read yet: a load that meets one fails with an error saying so.
  */
 class Bundle : public Ref
 {
@@ -322,8 +324,12 @@ private:
     Mesh* createMesh(const char* id);
 
     // loadNode(id, scene) with the scene's index (null for no scene): the load looks the scene's nodes up
-    // in it and tells it of every node of the scene it moves or removes, so a reader may keep it.
-    Node* loadNodeWithIndex(const char* id, NodeIndex* sceneIndex);
+    // in it and tells it of every node of the scene it moves or removes, so a reader may keep it. With
+    // files, the models' materials come from the files read there, which outlive the load.
+    Node* loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files = nullptr);
+
+    // loadScene(id), the models' materials from the files read in files (null: the load's own).
+    Scene* loadScene(const char* id, PropertyFiles* files);
 
     // loadScene between the clearing of the load state before and after it.
     Scene* readScene(const char* id);
@@ -455,6 +461,10 @@ private:
     std::unordered_map<std::string, Node*> _keptSceneAnswers;
     // The meshes the models of the load were given, by mesh id, each held once.
     std::unordered_map<std::string, Mesh*> _loadedMeshes;
+    // Where the load's models take their materials from, so the material file is read once a load: the
+    // files of the caller's own load, or the load's, made at its first material.
+    PropertyFiles* _propertyFiles;
+    std::unique_ptr<PropertyFiles> _ownPropertyFiles;
 };
 
 }

@@ -362,10 +362,10 @@ void MeshSkin::bindClonedJoints(const MeshSkin& source)
     if (!_rootNode)
         return;
     NodeIndex joints(_rootNode);
-    bindClonedJoints(source, joints);
+    bindClonedJoints(source, [&joints](const char* id) { return joints.find(id); });
 }
 
-void MeshSkin::bindClonedJoints(const MeshSkin& source, NodeIndex& joints)
+void MeshSkin::bindClonedJoints(const MeshSkin& source, const std::function<Node*(const char*)>& find)
 {
     Node* clonedRoot = _rootNode;
     if (!clonedRoot || !source._rootJoint || _joints.size() != source._joints.size())
@@ -375,14 +375,14 @@ void MeshSkin::bindClonedJoints(const MeshSkin& source, NodeIndex& joints)
     if (std::strcmp(clonedRoot->getId(), source._rootJoint->getId()) == 0)
         _rootJoint = asJoint(clonedRoot);
     else
-        _rootJoint = asJoint(joints.find(source._rootJoint->getId()));
+        _rootJoint = asJoint(find(source._rootJoint->getId()));
 
     for (size_t i = 0; i < source._joints.size(); ++i)
     {
         if (!source._joints[i])
             continue;
         const char* id = source._joints[i]->getId();
-        Joint* joint = asJoint(joints.find(id));
+        Joint* joint = asJoint(find(id));
         if (!joint && _rootJoint && std::strcmp(_rootJoint->getId(), id) == 0)
             joint = _rootJoint;
         setJoint(joint, static_cast<unsigned int>(i));

@@ -4,6 +4,7 @@
 #include "math/Matrix.h"
 #include "scene/Transform.h"
 
+#include <functional>
 #include <vector>
 
 namespace gameplay
@@ -13,7 +14,6 @@ class Joint;
 class Model;
 class Node;
 class NodeCloneContext;
-class NodeIndex;
 class Vector4;
 
 /**
@@ -139,9 +139,10 @@ private:
     MeshSkin(const MeshSkin&) = delete;
     MeshSkin& operator=(const MeshSkin&) = delete;
 
-    // bindClonedJoints with the joints looked up in an index of the root node's tree: each skin would walk
-    // the tree per joint, and the skins of one clone share their copied skeletons' indexes.
-    void bindClonedJoints(const MeshSkin& source, NodeIndex& joints);
+    // bindClonedJoints with the joints found by find, which gives what findNode below the root node gives
+    // for an id: each skin would walk the tree per joint, and the skins of one clone share what is known of
+    // their copied skeletons.
+    void bindClonedJoints(const MeshSkin& source, const std::function<Node*(const char*)>& find);
 
     // setRootJoint(null), then each joint leaves the skin and is released.
     void releaseJoints();

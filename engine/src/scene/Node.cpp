@@ -21,6 +21,7 @@
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 #include "scene/Terrain.h"
+#include "scene/VehicleSites.h"
 #include "ui/Form.h"
 
 #include <cstring>
@@ -34,7 +35,7 @@ Node::Node(const char* id)
       _parent(nullptr), _childCount(0), _active(true), _tags(nullptr), _camera(nullptr), _light(nullptr),
       _model(nullptr), _terrain(nullptr), _form(nullptr), _audioSource(nullptr), _particleEmitter(nullptr),
       _collisionObject(nullptr), _agent(nullptr), _dirtyBits(NODE_DIRTY_WORLD | NODE_DIRTY_BOUNDS),
-      _notifyHierarchyChanged(true), _userObject(nullptr), _lastChild(nullptr)
+      _notifyHierarchyChanged(true), _userObject(nullptr), _lastChild(nullptr), _siblingPlace(0), _vehicleCount(0)
 {
 }
 
@@ -78,8 +79,7 @@ Node::~Node()
     detach(_camera);
     detach(_light);
     detach(_terrain);
-    delete _collisionObject;
-    _collisionObject = nullptr;
+    dropCollisionObject();
     setAgent(nullptr);
 
     delete _tags;
@@ -146,14 +146,21 @@ void Node::addChild(Node* child)
     {
         _lastChild->_nextSibling = child;
         child->_prevSibling = _lastChild;
+        child->_siblingPlace = _lastChild->_siblingPlace + 1;
     }
     else
     {
         _firstChild = child;
+        child->_siblingPlace = 0;
     }
     _lastChild = child;
     child->_parent = this;
     ++_childCount;
+    if (child->_vehicleCount > 0)
+    {
+        child->listVehicleSite(true);
+        countVehicles(static_cast<int>(child->_vehicleCount));
+    }
 
     markBoundsDirty();
     if (_notifyHierarchyChanged && !Transform::isTransformChangedSuspended())
@@ -178,6 +185,11 @@ void Node::removeChild(Node* child)
 
 void Node::remove()
 {
+    if (_parent && _vehicleCount > 0)
+    {
+        listVehicleSite(false);
+        _parent->countVehicles(-static_cast<int>(_vehicleCount));
+    }
     if (_prevSibling)
         _prevSibling->_nextSibling = _nextSibling;
     if (_nextSibling)
@@ -747,7 +759,54 @@ PhysicsCollisionObject* Node::adoptCollisionObject(PhysicsCollisionObject* objec
         object = nullptr;
     }
     _collisionObject = object;
+    if (carriesVehicle())
+        countVehicles(1);
     return object;
+}
+
+void Node::dropCollisionObject()
+{
+    const bool vehicle = carriesVehicle();
+    delete _collisionObject;
+    _collisionObject = nullptr;
+    if (vehicle)
+        countVehicles(-1);
+}
+
+bool Node::carriesVehicle() const
+{
+    return _collisionObject && _collisionObject->getType() == PhysicsCollisionObject::VEHICLE;
+}
+
+void Node::countVehicles(int change)
+{
+    for (Node* n = this; n; n = n->_parent)
+    {
+        const bool held = n->_vehicleCount > 0;
+        n->_vehicleCount = static_cast<unsigned int>(static_cast<int>(n->_vehicleCount) + change);
+        if (held != (n->_vehicleCount > 0))
+            n->listVehicleSite(!held);
+    }
+}
+
+void Node::listVehicleSite(bool listed)
+{
+    if (listed && _parent && !_parent->_vehicleChildren)
+        _parent->_vehicleChildren.reset(new VehicleSites());
+    VehicleSites* sites = siblingVehicleSites();
+    if (!sites)
+        return;
+    if (listed)
+        sites->add(this);
+    else
+        sites->remove(this);
+}
+
+VehicleSites* Node::siblingVehicleSites() const
+{
+    if (_parent)
+        return _parent->_vehicleChildren.get();
+    return _scene ? &_scene->_vehicleSites : nullptr;
 }
 
 PhysicsCollisionObject* Node::setCollisionObject(PhysicsCollisionObject::Type type,
@@ -755,8 +814,7 @@ PhysicsCollisionObject* Node::setCollisionObject(PhysicsCollisionObject::Type ty
                                                  PhysicsRigidBody::Parameters* rigidBodyParameters, int group,
                                                  int mask)
 {
-    delete _collisionObject;
-    _collisionObject = nullptr;
+    dropCollisionObject();
 
     const PhysicsRigidBody::Parameters parameters =
         rigidBodyParameters ? *rigidBodyParameters : PhysicsRigidBody::Parameters();
@@ -796,8 +854,7 @@ PhysicsCollisionObject* Node::setCollisionObject(const char* url)
 
 PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
 {
-    delete _collisionObject;
-    _collisionObject = nullptr;
+    dropCollisionObject();
 
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
     {

@@ -8,7 +8,9 @@
 #include "physics/PhysicsRigidBody.h"
 #include "scene/Transform.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -28,6 +30,7 @@ class ParticleEmitter;
 class Properties;
 class Scene;
 class Terrain;
+class VehicleSites;
 
 /**
  * An element of the scene graph: a transform with an id, children in
@@ -52,7 +55,10 @@ class Node : public Transform, public Ref
     friend class Joint;
     friend class MeshSkin;
     friend class NodeIndex;
+    // A new wheel looks for its vehicle through the vehicle sites.
+    friend class PhysicsVehicleWheel;
     friend class Scene;
+    friend class VehicleSites;
 
 public:
     enum Type
@@ -350,6 +356,24 @@ private:
 
     PhysicsCollisionObject* adoptCollisionObject(PhysicsCollisionObject* object);
 
+    // Deletes the collision object.
+    void dropCollisionObject();
+
+    // Whether the node carries a vehicle.
+    bool carriesVehicle() const;
+
+    // Adds change to the count of vehicles of this subtree and of each enclosing one, listing or
+    // unlisting each node whose subtree gains its first vehicle or loses its last.
+    void countVehicles(int change);
+
+    // Lists the node among the vehicle sites of its parent, or of its scene at the top level, or takes
+    // it out of them.
+    void listVehicleSite(bool listed);
+
+    // The vehicle sites the node is listed in when its subtree holds a vehicle: its parent's, or its
+    // scene's at the top level; null when there are none.
+    VehicleSites* siblingVehicleSites() const;
+
     // cloneSubtree's copy; top tells whether it is the copy of the tree's top.
     Node* cloneTree(NodeCloneContext& context, bool top) const;
 
@@ -403,6 +427,12 @@ private:
     UserObject* _userObject;
     // The end of the child list, so that appending does not walk it.
     Node* _lastChild;
+    // The node's place among its siblings, above those of the siblings before it: set as it is appended.
+    uint64_t _siblingPlace;
+    // How many nodes of the subtree carry a vehicle, and the children whose subtrees hold one (null
+    // while none does).
+    unsigned int _vehicleCount;
+    std::unique_ptr<VehicleSites> _vehicleChildren;
 };
 
 }

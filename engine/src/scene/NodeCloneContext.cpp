@@ -1,12 +1,10 @@
 #include "scene/NodeCloneContext.h"
 
 #include "animation/Animation.h"
+#include "scene/CopiedSkeletons.h"
 #include "scene/MeshSkin.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
-#include "scene/NodeIndex.h"
-
-#include <memory>
 
 namespace gameplay
 {
@@ -114,17 +112,23 @@ void NodeCloneContext::endSubtree()
         return;
     std::vector<PendingSkin> pending;
     pending.swap(_pendingSkins);
-    // Skins that share a copied skeleton look their joints up in one index of it.
-    std::map<const Node*, std::unique_ptr<NodeIndex>> skeletons;
+    std::vector<Node*> roots;
+    for (const PendingSkin& entry : pending)
+    {
+        MeshSkin* skin = entry.copy->getSkin();
+        if (skin && skin->_rootNode)
+            roots.push_back(skin->_rootNode);
+    }
+    // The skins look their joints up in what one walk learns of all the copied skeletons.
+    CopiedSkeletons skeletons(roots);
     for (PendingSkin& entry : pending)
     {
         MeshSkin* skin = entry.copy->getSkin();
         if (skin && skin->_rootNode)
         {
-            std::unique_ptr<NodeIndex>& joints = skeletons[skin->_rootNode];
-            if (!joints)
-                joints.reset(new NodeIndex(skin->_rootNode));
-            skin->bindClonedJoints(*entry.source, *joints);
+            Node* root = skin->_rootNode;
+            skin->bindClonedJoints(*entry.source,
+                                   [&skeletons, root](const char* id) { return skeletons.find(root, id); });
         }
         entry.copy->release();
     }

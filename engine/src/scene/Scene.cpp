@@ -117,14 +117,18 @@ void Scene::addNode(Node* node)
     {
         _lastNode->_nextSibling = node;
         node->_prevSibling = _lastNode;
+        node->_siblingPlace = _lastNode->_siblingPlace + 1;
     }
     else
     {
         _firstNode = node;
+        node->_siblingPlace = 0;
     }
     _lastNode = node;
     node->_scene = this;
     ++_nodeCount;
+    if (node->_vehicleCount > 0)
+        node->listVehicleSite(true);
 
     if (!_activeCamera && node->getCamera())
         setActiveCamera(node->getCamera());
@@ -138,6 +142,8 @@ void Scene::removeNode(Node* node)
         _firstNode = node->_nextSibling;
     if (node == _lastNode)
         _lastNode = node->_prevSibling;
+    if (node->_vehicleCount > 0)
+        node->listVehicleSite(false);
     node->remove();
     node->_scene = nullptr;
     --_nodeCount;

@@ -2,6 +2,7 @@
 #define GAMEPLAY_SCENE_H_
 
 #include "scene/Node.h"
+#include "scene/VehicleSites.h"
 #include "core/Ref.h"
 #include "math/Vector3.h"
 
@@ -22,6 +23,9 @@ class Camera;
  */
 class Scene : public Ref
 {
+    // A top-level node lists itself among the scene's vehicle sites.
+    friend class Node;
+
 public:
     /** A new empty scene with one reference; id "" when null. */
     static Scene* create(const char* id = nullptr);
@@ -146,6 +150,8 @@ private:
     bool _bindAudioListenerToCamera;
     Node* _nextItr;
     bool _nextReset;
+    // The top-level nodes whose subtrees hold a vehicle.
+    VehicleSites _vehicleSites;
 };
 
 template <class T>

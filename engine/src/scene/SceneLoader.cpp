@@ -436,18 +436,13 @@ void SceneLoader::loadReferencedFiles()
         std::vector<std::string> namespacePath;
         splitPropertiesUrl(url.first, &file, &namespacePath);
 
-        auto loaded = _loadedFiles.find(file);
-        if (loaded == _loadedFiles.end())
+        Properties* root = _files.file(file);
+        if (!root)
         {
-            Properties* root = Properties::create(file.c_str());
-            if (!root)
-            {
-                GP_WARN("Failed to load referenced properties file '%s'.", file.c_str());
-                continue;
-            }
-            loaded = _loadedFiles.emplace(file, std::unique_ptr<Properties>(root)).first;
+            GP_WARN("Failed to load referenced properties file '%s'.", file.c_str());
+            continue;
         }
-        url.second = getPropertiesFromNamespacePath(loaded->second.get(), namespacePath);
+        url.second = getPropertiesFromNamespacePath(root, namespacePath);
         if (!url.second)
             GP_WARN("Failed to load referenced properties from url '%s'.", url.first.c_str());
     }
@@ -455,16 +450,16 @@ void SceneLoader::loadReferencedFiles()
 
 Scene* SceneLoader::loadMainSceneData()
 {
-    Bundle* bundle = Bundle::create(_mainBundlePath.c_str());
+    // Kept open for the load: the mesh shape of each rigid body borrowing a model reads its mesh again.
+    Bundle* bundle = openBundle(_mainBundlePath);
     if (!bundle)
     {
         GP_WARN("Failed to load scene GPB file '%s'.", _mainBundlePath.c_str());
         return nullptr;
     }
-    Scene* scene = bundle->loadScene(nullptr);
+    Scene* scene = bundle->loadScene(nullptr, &_files);
     if (!scene)
         GP_WARN("Failed to load scene from '%s'.", _mainBundlePath.c_str());
-    bundle->release();
     return scene;
 }
 
@@ -602,7 +597,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
         NodeIndex& sceneIndex = *_indexes.front();
         const bool inScene = sceneIndex.find(id.c_str()) != nullptr;
         const unsigned int leaving = sceneIndex.getLeavingCount();
-        Node* node = bundle->loadNodeWithIndex(id.c_str(), &sceneIndex);
+        Node* node = bundle->loadNodeWithIndex(id.c_str(), &sceneIndex, &_files);
         if (node && (inScene || sceneIndex.getLeavingCount() != leaving))
         {
             for (size_t i = inScene ? 0 : 1; i < _indexes.size(); ++i)
@@ -630,7 +625,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
         const size_t before = entry.nodes.size();
         for (const std::string& refId : ids)
         {
-            Node* node = bundle->loadNode(refId.c_str());
+            Node* node = bundle->loadNodeWithIndex(refId.c_str(), nullptr, &_files);
             if (!node)
                 continue;
             node->setId((entry.nodeId + refId.substr(id.size())).c_str());

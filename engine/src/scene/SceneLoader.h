@@ -1,6 +1,8 @@
 #ifndef GAMEPLAY_SCENELOADER_H_
 #define GAMEPLAY_SCENELOADER_H_
 
+#include "core/PropertyFiles.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -25,7 +27,8 @@ class Scene;
  * main scene, or brought in from another bundle by "url", or made empty),
  * and gives it transforms, cameras, lights, materials, audio sources,
  * particle emitters, terrains and tags, from property files named by url or
- * from namespaces written inline. Every property file is read, and every
+ * from namespaces written inline. Every property file is read (the material
+ * files of the bundles whose models the load reads included), and every
  * bundle stitched from opened, once per load, however many urls point into
  * it.
  *
@@ -146,7 +149,8 @@ private:
     // Every node whose id begins with prefix under parent, or in the scene without one, each once, in the
     // order a search meets them.
     void findNodes(const char* prefix, Node* parent, std::vector<Node*>& nodes);
-    // The bundle of a stitching url, open until the load ends; null (with a warning) when it cannot be read.
+    // The bundle of a stitching url or the main one, open until the load ends; null (with a warning) when it
+    // cannot be read.
     Bundle* openBundle(const std::string& file);
     // Renames a node found under the current parent (or in the scene).
     void renameNode(Node* node, const std::string& id);
@@ -169,9 +173,10 @@ private:
     // The namespace a url stands for (a file's first namespace for a whole file); null when unresolved.
     Properties* resolveUrl(const std::string& url);
 
-    // Root properties of each file read, by file path.
-    std::map<std::string, std::unique_ptr<Properties>> _loadedFiles;
-    // The bundles stitched from, by file path, held.
+    // Every property file read, by file path: the urls' files, and the material files of the bundles the
+    // load reads models from.
+    PropertyFiles _files;
+    // The main bundle and those stitched from, by file path, held.
     std::map<std::string, Bundle*> _bundles;
     // Every url the file uses, with the namespace it designates (null until resolved).
     std::map<std::string, Properties*> _urls;

@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace gameplay
 {
 
-// Live themes read from files, in creation order; no references held.
-static std::vector<Theme*> _themeCache;
+// Live themes read from files, by their file's path (one each); no references held.
+static std::unordered_map<std::string, Theme*> _themeCache;
 // The default theme, one reference held.
 static Theme* _defaultTheme = nullptr;
 
@@ -104,8 +106,8 @@ Theme::~Theme()
     if (_texture)
         _texture->release();
 
-    const auto cached = std::find(_themeCache.begin(), _themeCache.end(), this);
-    if (cached != _themeCache.end())
+    const auto cached = _themeCache.find(_path);
+    if (cached != _themeCache.end() && cached->second == this)
         _themeCache.erase(cached);
 
     if (_emptyImage)
@@ -118,13 +120,11 @@ Theme* Theme::create(const char* url)
 {
     if (url)
     {
-        for (Theme* theme : _themeCache)
+        const auto cached = _themeCache.find(url);
+        if (cached != _themeCache.end())
         {
-            if (theme->_path == url)
-            {
-                theme->addRef();
-                return theme;
-            }
+            cached->second->addRef();
+            return cached->second;
         }
     }
 
@@ -163,7 +163,7 @@ Theme* Theme::create(const char* url)
             theme->listStyle(Style::create(theme, child));
     }
 
-    _themeCache.push_back(theme);
+    _themeCache.emplace(theme->_path, theme);
     return theme;
 }
 

@@ -172,6 +172,16 @@ public:
         return made;
     }
 
+    /** Ghosts a, b and c, b overlapping the other two; a's collision with b shuts the game down. */
+    void overlappingGhosts()
+    {
+        Node* a = ghost("a", 0.0f);
+        Node* b = ghost("b", 0.5f);
+        Node* c = ghost("c", 1.0f);
+        a->getCollisionObject()->addCollisionListener(hook("collision a", shutDown), b->getCollisionObject());
+        c->getCollisionObject()->addCollisionListener(hook("collision c"), b->getCollisionObject());
+    }
+
     /** Plays a clip of node's x translation lasting duration ms; it begins at the next update. */
     AnimationClip* play(Node* target, unsigned long duration)
     {
@@ -221,12 +231,7 @@ Strings followedBy(Strings order, const Strings& tail)
 const TeardownRow TEARDOWN_ROWS[] = {
     {"shutdown from a collision listener",
      [](TeardownInsideUpdateTest& t) {
-         // b overlaps a and c.
-         Node* a = t.ghost("a", 0.0f);
-         Node* b = t.ghost("b", 0.5f);
-         Node* c = t.ghost("c", 1.0f);
-         a->getCollisionObject()->addCollisionListener(t.hook("collision a", t.shutDown), b->getCollisionObject());
-         c->getCollisionObject()->addCollisionListener(t.hook("collision c"), b->getCollisionObject());
+         t.overlappingGhosts();
      },
      frameOf16, followedBy({"animation update 16", "physics update 16", "collision a", "collision c"}, SHUTDOWN)},
     {"shutdown from a physics status listener",
@@ -303,11 +308,7 @@ const TeardownRow TEARDOWN_ROWS[] = {
     // A script may run a controller's update itself, outside any frame: the update is a step of its own.
     {"shutdown from a collision listener during a physics update a script runs",
      [](TeardownInsideUpdateTest& t) {
-         Node* a = t.ghost("a", 0.0f);
-         Node* b = t.ghost("b", 0.5f);
-         Node* c = t.ghost("c", 1.0f);
-         a->getCollisionObject()->addCollisionListener(t.hook("collision a", t.shutDown), b->getCollisionObject());
-         c->getCollisionObject()->addCollisionListener(t.hook("collision c"), b->getCollisionObject());
+         t.overlappingGhosts();
      },
      [](TeardownInsideUpdateTest& t) { t.call("Game.getInstance():getPhysicsController():update(16)"); },
      followedBy({"physics update 16", "collision a", "collision c"}, SHUTDOWN)},

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -544,6 +545,27 @@ TEST(PropertiesTest, LargeFilesReadWithTheAnswersOfSmallOnes)
              one->setString("late", "1");
              EXPECT_STREQ(one->getString("late"), "1");
          }},
+        {"40,000 child namespaces of one namespace, each found by id, by path and from the root (about 1.1 MB)",
+         [&] {
+             std::string t = "n big\n{\n";
+             for (int i = 0; i < n; ++i)
+                 t += "item c" + number(i) + "\n{\nkey = " + number(i) + "\n}\n";
+             return t + "}\n";
+         },
+         [&](Properties* p) {
+             Properties* big = p->getNamespace("big");
+             for (int i = 0; i < n; ++i)
+             {
+                 const std::string id = "c" + number(i);
+                 Properties* child = big->getNamespace(id.c_str(), false, false);
+                 ASSERT_NE(child, nullptr) << id;
+                 ASSERT_STREQ(child->getString("key"), number(i).c_str());
+                 ASSERT_EQ(p->getNamespace(id.c_str()), child) << id;
+                 ASSERT_EQ(gameplay::getPropertiesFromNamespacePath(p, {"big", id}), child) << id;
+             }
+             EXPECT_STREQ(big->getNamespace("item", true, false)->getId(), "c0");
+             EXPECT_EQ(big->getNamespace("key", true), nullptr);
+         }},
         {"a derived namespace merging 20,000 children into its base's (about 0.9 MB)",
          [&] {
              std::string t = "n base\n{\n";
@@ -747,6 +769,110 @@ TEST(PropertiesTest, GetNamespaceSearchesDepthFirst)
     EXPECT_STREQ("x", properties->getNamespace("k", true, false)->getId());
     EXPECT_EQ(nullptr, properties->getNamespace("m", false));
     EXPECT_EQ(nullptr, properties->getNamespace(nullptr));
+}
+
+namespace
+{
+
+std::vector<Properties*> childrenOf(Properties* properties)
+{
+    std::vector<Properties*> children;
+    properties->rewind();
+    while (Properties* child = properties->getNextNamespace())
+        children.push_back(child);
+    return children;
+}
+
+// getNamespace as a plain walk: the first child whose id (or kind word)
+// matches, each child's sub-tree searched before the next child with recurse.
+Properties* walkFor(Properties* scope, const std::string& key, bool byName, bool recurse)
+{
+    for (Properties* child : childrenOf(scope))
+    {
+        if ((byName ? child->getNamespace() : child->getId()) == key)
+            return child;
+        if (Properties* found = recurse ? walkFor(child, key, byName, true) : nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+void collect(Properties* scope, std::vector<Properties*>* spaces, std::vector<std::string>* keys)
+{
+    spaces->push_back(scope);
+    keys->push_back(scope->getNamespace());
+    keys->push_back(scope->getId());
+    for (Properties* child : childrenOf(scope))
+        collect(child, spaces, keys);
+}
+
+}
+
+// Lookups in trees large enough to be indexed answer as a walk does, from
+// every namespace, for every id and kind word, with and without recursion;
+// a url path takes the first child of each id and leaves the cursor after it.
+TEST(PropertiesTest, LookupsInLargeTreesAnswerAsAWalk)
+{
+    const auto many = [](int count, auto line) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += line(i);
+        return text;
+    };
+    const auto number = [](int i) { return std::to_string(i); };
+    struct Row
+    {
+        const char* what;
+        std::string text;
+    } rows[] = {
+        {"40 children repeating four kinds and ten ids, every third holding two of the ids again",
+         "n top\n{\n" + many(40, [&](int i) {
+             const std::string inner = i % 3 == 0 ? "m i" + number((i + 5) % 10) + "\n{\n}\nm\n{\n}\n" : "";
+             return "k" + number(i % 4) + " i" + number(i % 10) + "\n{\n" + inner + "}\n";
+         }) + "}\n"},
+        {"a chain of 30 levels in the first child, its ids used again at the top level",
+         "n first\n{\n" + many(30, [&](int i) { return "c l" + number(i) + "\n{\n"; }) +
+             many(30, [](int) { return std::string("}\n"); }) + "}\n" +
+             many(20, [&](int i) { return "t l" + number(i * 2) + "\n{\n}\n"; })},
+        {"children inheritance rewrote: copies of a base's 20 passes, overrides merged and appended",
+         "n base\n{\n" +
+             many(20, [&](int i) { return "pass p" + number(i) + "\n{\nx = 1\nstate s" + number(i) + "\n{\n}\n}\n"; }) +
+             "}\nn derived : base\n{\npass p3\n{\nstate extra\n{\n}\n}\npass q\n{\n}\npass p7\n{\n}\n}\n" +
+             many(20, [&](int i) { return "pass p" + number(19 - i) + "\n{\n}\n"; }) + "n late : derived\n{\n}\n"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<Properties> root = parseProperties(row.text);
+        ASSERT_NE(root, nullptr);
+        std::vector<Properties*> spaces;
+        std::vector<std::string> keys{"absent"};
+        collect(root.get(), &spaces, &keys);
+        for (Properties* scope : spaces)
+        {
+            for (const std::string& key : keys)
+            {
+                for (const bool byName : {false, true})
+                {
+                    for (const bool recurse : {false, true})
+                    {
+                        ASSERT_EQ(scope->getNamespace(key.c_str(), byName, recurse), walkFor(scope, key, byName, recurse))
+                            << "in " << scope->getNamespace() << " " << scope->getId() << ": " << key
+                            << (byName ? " by kind" : " by id") << (recurse ? ", recursive" : "");
+                    }
+                }
+                Properties* first = walkFor(scope, key, false, false);
+                LogCapture log;
+                ASSERT_EQ(gameplay::getPropertiesFromNamespacePath(scope, {key}), first) << key;
+                if (!first)
+                    continue;
+                const std::vector<Properties*> children = childrenOf(scope);
+                gameplay::getPropertiesFromNamespacePath(scope, {key});
+                const size_t at = std::find(children.begin(), children.end(), first) - children.begin();
+                EXPECT_EQ(scope->getNextNamespace(), at + 1 < children.size() ? children[at + 1] : nullptr) << key;
+            }
+        }
+    }
 }
 
 TEST(PropertiesTest, StringsSetExistAndStayValid)

@@ -4,6 +4,8 @@
 #include "PhysicsFixture.h"
 #include "PhysicsVehicleAccess.h"
 #include "physics/PhysicsVehicle.h"
+#include "scene/Scene.h"
+#include "scene/TransformBatch.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,48 @@ TEST_F(PhysicsVehicleWheelTest, AWheelBindsToTheFirstVehicleBesideItsNodeOrAnAnc
              *expected = nullptr;
              return root;
          }},
+        {"the first vehicle of a sibling's subtree, depth-first",
+         [this](Node* root, PhysicsVehicle** expected) {
+             Node* group = child(root);
+             *expected = makeVehicle(child(child(group)));
+             makeVehicle(child(group));
+             return child(root);
+         }},
+        {"a sibling whose vehicle was replaced by a body does not bind",
+         [this](Node* root, PhysicsVehicle** expected) {
+             Node* car = child(root);
+             makeVehicle(car);
+             PhysicsRigidBody::Parameters parameters(1.0f);
+             car->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(), &parameters);
+             *expected = nullptr;
+             return child(root);
+         }},
+        {"a vehicle moved below the wheel's node does not bind",
+         [this](Node* root, PhysicsVehicle** expected) {
+             Node* car = child(root);
+             makeVehicle(car);
+             Node* wheel = child(root);
+             wheel->addChild(car);
+             *expected = nullptr;
+             return wheel;
+         }},
+        {"a subtree moved from below the wheel's node to beside an ancestor brings its vehicle",
+         [this](Node* root, PhysicsVehicle** expected) {
+             Node* wheel = child(child(root));
+             Node* group = child(child(wheel));
+             *expected = makeVehicle(child(group));
+             root->addChild(group);
+             return wheel;
+         }},
+        {"a later sibling after an earlier one left",
+         [this](Node* root, PhysicsVehicle** expected) {
+             Node* early = child(root);
+             makeVehicle(early);
+             Node* wheel = child(root);
+             *expected = makeVehicle(child(root));
+             root->removeChild(early);
+             return wheel;
+         }},
     };
     for (const Case& c : cases)
     {
@@ -125,6 +169,67 @@ TEST_F(PhysicsVehicleWheelTest, AWheelBindsToTheFirstVehicleBesideItsNodeOrAnAnc
         {
             EXPECT_EQ(expected->getNumWheels(), 1u);
             EXPECT_EQ(expected->getWheel(0), wheel);
+        }
+    }
+    EXPECT_TRUE(log.errors().empty());
+}
+
+// At the top of a scene the wheel's siblings are the scene's other top-level nodes.
+TEST_F(PhysicsVehicleWheelTest, AtTheTopOfASceneAWheelBindsToTheNearestVehicleLeftInTheScene)
+{
+    Scene* scene = Scene::create();
+    Node* first = scene->addNode("wheel");
+    makeVehicle(scene->addNode("gone"));
+    PhysicsVehicle* expected = makeVehicle(scene->addNode("car"));
+    scene->removeNode(scene->findNode("gone", false));
+    PhysicsVehicleWheel* wheel = makeWheel(first);
+    ASSERT_TRUE(wheel);
+    EXPECT_EQ(wheel->getBulletObject(), expected->getBulletObject());
+    EXPECT_EQ(expected->getNumWheels(), 1u);
+
+    PhysicsVehicleWheel* last = makeWheel(scene->addNode("last"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->getBulletObject(), expected->getBulletObject());
+    EXPECT_EQ(expected->getNumWheels(), 2u);
+    scene->release();
+    EXPECT_TRUE(log.errors().empty());
+}
+
+// Siblings without a vehicle in their subtrees are passed over, not walked
+// one by one for every wheel (the two rows took 14 s that way).
+TEST_F(PhysicsVehicleWheelTest, ManyWheelsFindTheirVehicleInProportion)
+{
+    const unsigned int wheels = 20000;
+    struct Row
+    {
+        const char* name;
+        bool vehicleFirst;
+    } rows[] = {
+        {"20,000 wheels after their car", true},
+        {"20,000 wheels among groups of nodes, with no vehicle anywhere", false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Node* root = child(nullptr, Vector3::zero(), "root");
+        PhysicsVehicle* car = row.vehicleFirst ? makeVehicle(child(root, Vector3::zero(), "car")) : nullptr;
+        unsigned int bound = 0;
+        // As a scene load builds its nodes: one parent appended so many children is told once.
+        TransformBatch batch;
+        for (unsigned int i = 0; i < wheels; ++i)
+        {
+            Node* node = child(root, Vector3::zero(), "w");
+            if (!row.vehicleFirst)
+                child(child(node));
+            PhysicsVehicleWheel* wheel = makeWheel(node);
+            ASSERT_TRUE(wheel);
+            if (wheel->getBulletObject())
+                ++bound;
+        }
+        EXPECT_EQ(bound, row.vehicleFirst ? wheels : 0u);
+        if (car)
+        {
+            EXPECT_EQ(car->getNumWheels(), wheels);
         }
     }
     EXPECT_TRUE(log.errors().empty());

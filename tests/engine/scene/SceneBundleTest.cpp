@@ -81,20 +81,6 @@ BundleWriter::Node moved(BundleWriter::Node n, const models::Transform& t)
     return n;
 }
 
-// A small mesh: three POSITION 3 vertices and one triangle.
-BundleWriter::Mesh triangle()
-{
-    BundleWriter::Mesh mesh;
-    mesh.elements = {{VertexFormat::POSITION, 3}};
-    mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    mesh.boundsMax[0] = mesh.boundsMax[1] = 1;
-    mesh.sphereRadius = 1;
-    BundleWriter::MeshPart part;
-    part.indices = {0, 1, 2};
-    mesh.parts.push_back(part);
-    return mesh;
-}
-
 std::vector<std::string> childIds(Node* parent)
 {
     std::vector<std::string> ids;
@@ -269,7 +255,7 @@ TEST_F(SceneBundleTest, MeshRecordsRoundTripThroughLoadMeshAndReadMeshData)
         mesh.parts.push_back(part);
     }
     w.addMesh("parts", mesh);
-    BundleWriter::Mesh whole = triangle();
+    BundleWriter::Mesh whole = gameplay::test::triangleMesh();
     whole.parts.clear();
     w.addMesh("whole", whole);
     files.write("m.gpb", w.bytes());
@@ -360,7 +346,7 @@ TEST_F(SceneBundleTest, UnsoundMeshRecordsFailWithTheirMessages)
     {
         SCOPED_TRACE(row.what);
         log.clear();
-        BundleWriter::Mesh mesh = triangle();
+        BundleWriter::Mesh mesh = gameplay::test::triangleMesh();
         row.change(mesh);
         BundleWriter w;
         w.addMesh("m", mesh);
@@ -752,6 +738,25 @@ TEST_F(SceneBundleTest, RecordsThatNameNodesReadBeforeLoadWhole)
              copy->findNodes("", copied, true, false);
              EXPECT_EQ(copied.size(), 92u) << "the copy's own skeletons, once each";
              EXPECT_EQ(copy->findNode("a30")->getScene(), nullptr);
+             gameplay::test::releaseModels(copy);
+             copy->release();
+         }},
+        {"skeletons shared level after level, 3,000 levels, cloned (14 s)",
+         gameplay::test::nestedSkeletonsBundle(3000),
+         [](Scene* scene) {
+             Node* copy = scene->getFirstNode()->clone();
+             std::vector<Node*> copied;
+             copy->findNodes("", copied, true, false);
+             EXPECT_EQ(copied.size(), 3u * 3001u - 1u) << "the copy's own skeletons, once each";
+             // Each copied skin is bound to the copy of its source's joint.
+             Node* a = copy->findNode("a2999");
+             ASSERT_NE(a, nullptr);
+             ASSERT_NE(a->getModel(), nullptr);
+             Node* joint = a->getModel()->getSkin()->getJoint(0u);
+             ASSERT_NE(joint, nullptr);
+             EXPECT_STREQ(joint->getId(), "s3000");
+             EXPECT_NE(joint, scene->findNode("s3000"));
+             EXPECT_EQ(joint, copy->findNode("s3000"));
              gameplay::test::releaseModels(copy);
              copy->release();
          }},

@@ -578,6 +578,24 @@ TEST_F(SceneFileTest, StitchingLoadsWholeInEveryShape)
                  ++depth;
              EXPECT_EQ(depth, 32000u);
          }},
+        {"40,000 entries each naming a light of their own in one file (each url's namespace was looked for in a walk)",
+         [](TempDir& files) {
+             std::string lights;
+             for (unsigned int i = 0; i < 40000; ++i)
+                 lights += "light l" + std::to_string(i) + "\n{\ntype = POINT\ncolor = 1, 0, 0\nrange = " +
+                           std::to_string(i + 1) + "\n}\n";
+             files.write("res/lamps.light", lights);
+         },
+         entries(40000, [](unsigned int i) { return "light = res/lamps.light#l" + std::to_string(i) + "\n"; }),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 40000u);
+             for (unsigned int i : {0u, 1u, 39999u})
+             {
+                 Light* light = scene->findNode(("e" + std::to_string(i)).c_str(), false)->getLight();
+                 ASSERT_NE(light, nullptr) << i;
+                 EXPECT_EQ(light->getRange(), static_cast<float>(i + 1)) << i;
+             }
+         }},
         {"skeletons shared level after level, 30 levels, under an entry naming the deepest model (exponential)",
          [](TempDir& files) { files.write("res/rig.gpb", gameplay::test::nestedSkeletonsBundle(30)); },
          "path = res/rig.gpb\nnode a30\n{\ntranslate = 1, 0, 0\n}\n",

@@ -89,6 +89,56 @@ TEST_F(TextureTest, SamePathStringGivesTheSameTexture)
     upper->release();
 }
 
+// 20,000 textures by path: each path gives its own texture, a second create
+// shares it, and one released for good leaves the cache while the others stay.
+TEST_F(TextureTest, ManyCachedTexturesAreFoundByTheirPaths)
+{
+    const unsigned int count = 20000;
+    PngWriter png(1, 1, PNG_COLOR_TYPE_RGB_ALPHA);
+    png.pixels = {10, 20, 30, 255};
+    const std::string bytes = png.encode();
+    std::vector<std::string> paths;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        paths.push_back("res/many/t" + std::to_string(i) + ".png");
+        files.write(paths.back(), bytes);
+    }
+
+    std::vector<Texture*> textures;
+    for (const std::string& path : paths)
+        textures.push_back(Texture::create(path.c_str()));
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        ASSERT_NE(textures[i], nullptr) << paths[i];
+        ASSERT_EQ(Texture::create(paths[i].c_str()), textures[i]) << paths[i];
+    }
+    // The odd ones go, the even ones keep a reference.
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        textures[i]->release();
+        if (i % 2)
+            textures[i]->release();
+    }
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        Texture* again = Texture::create(paths[i].c_str());
+        ASSERT_NE(again, nullptr) << paths[i];
+        if (i % 2 == 0)
+        {
+            EXPECT_EQ(again, textures[i]) << paths[i];
+        }
+        EXPECT_EQ(again->getRefCount(), i % 2 ? 1u : 2u) << paths[i];
+        EXPECT_STREQ(again->getPath(), paths[i].c_str());
+        textures[i] = again;
+    }
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        textures[i]->release();
+        if (i % 2 == 0)
+            textures[i]->release();
+    }
+}
+
 // GL takes rows bottom first, as the image keeps them.
 TEST_F(TextureTest, UploadsThePictureUpright)
 {

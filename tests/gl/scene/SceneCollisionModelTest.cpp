@@ -8,10 +8,12 @@
 #include "scene/Scene.h"
 
 #include "DrawingFixture.h"
+#include "HostileBundles.h"
 #include "LogCapture.h"
 #include "TempDir.h"
 
 #include <string>
+#include <vector>
 
 // A node of the generated models bundle lends its model as the collision
 // geometry of others in a scene file: a node with a model of its own and an
@@ -107,4 +109,50 @@ scene hulls
         EXPECT_EQ(node->getCollisionObject()->getCollisionShape()->getType(), PhysicsCollisionShape::SHAPE_MESH);
         EXPECT_NEAR(topBelow(node), node->getTranslationWorld().z + boxTop, 1e-3f);
     }
+}
+
+// Every body borrowing the model reads its triangles from the bundle the
+// load holds open: a reopen per body read the bundle's whole reference table
+// again, so a bundle of many nodes took the square of its size (4,000 bodies:
+// 4.7 s).
+TEST_F(SceneCollisionModelTest, ManyBodiesBorrowingOneModelFromABundleOfManyNodes)
+{
+    const unsigned int bodies = 4000;
+    BundleWriter writer;
+    writer.addMesh("m", gameplay::test::triangleMesh());
+    std::vector<BundleWriter::Node> nodes(1);
+    nodes[0].id = "hull";
+    nodes[0].model.mesh = "m";
+    std::string text = "scene hulls\n{\n    path = hulls.gpb\n";
+    for (unsigned int i = 0; i < bodies; ++i)
+    {
+        nodes.emplace_back();
+        nodes.back().id = "n" + std::to_string(i);
+        // Apart, so that Bullet pairs no two of them.
+        text += "    node n" + std::to_string(i) + "\n    {\n        translate = " + std::to_string(i * 3) +
+                ", 0, 0\n        rigidBodyModel = hull\n        collisionObject\n        {\n"
+                "            type = RIGID_BODY\n            shape = MESH\n            mass = 0\n        }\n    }\n";
+    }
+    const float ambient[3] = {0, 0, 0};
+    writer.addScene("s", nodes, "", ambient);
+    gameplay::test::TempDir dir;
+    dir.write("hulls.gpb", writer.bytes());
+    const std::string file = dir.write("hulls.scene", text + "}\n");
+
+    LogCapture log;
+    scene = Scene::load(file.c_str());
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_TRUE(log.errors().empty()) << log.text();
+    unsigned int meshBodies = 0;
+    for (unsigned int i = 0; i < bodies; ++i)
+    {
+        Node* node = scene->findNode(("n" + std::to_string(i)).c_str(), false);
+        ASSERT_NE(node, nullptr) << i;
+        PhysicsCollisionObject* object = node->getCollisionObject();
+        if (object && object->getCollisionShape()->getType() == PhysicsCollisionShape::SHAPE_MESH)
+            ++meshBodies;
+        EXPECT_EQ(node->getModel(), nullptr) << i;
+    }
+    EXPECT_EQ(meshBodies, bodies);
+    EXPECT_NE(scene->findNode("hull")->getModel(), nullptr);
 }

@@ -329,3 +329,108 @@ scene
     ASSERT_NE(scene, nullptr) << log.text();
     EXPECT_STREQ(techniqueOf(scene->findNode("whole")->getModel()->getMaterial(-1)), "inline");
 }
+
+namespace
+{
+
+// A material file of count materials m0, m1, ..., each told apart by its
+// technique's id, and the too-long variable name reported at each read.
+std::string materialsNamed(unsigned int count)
+{
+    std::string text = "${" + std::string(300, 'v') + "} = 1\n";
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        const std::string id = "m" + std::to_string(i);
+        text += "material " + id + "\n{\n    technique " + id +
+                "\n    {\n        pass\n        {\n"
+                "            vertexShader = res/shaders/colored.vert\n"
+                "            fragmentShader = res/shaders/colored.frag\n        }\n    }\n}\n";
+    }
+    return text;
+}
+
+// A scene of count models n0, n1, ... on one mesh without parts, model i naming material (i + shift) % count.
+std::string modelsNaming(unsigned int count, unsigned int shift)
+{
+    BundleWriter w;
+    BundleWriter::Mesh mesh;
+    mesh.elements = {{1, 3}};
+    mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    w.addMesh("m", mesh);
+    std::vector<BundleWriter::Node> nodes(count);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        nodes[i].id = "n" + std::to_string(i);
+        nodes[i].model.mesh = "m";
+        nodes[i].model.materials = {"m" + std::to_string((i + shift) % count)};
+    }
+    const float ambient[3] = {0, 0, 0};
+    w.addScene("s", nodes, "", ambient);
+    return w.bytes();
+}
+
+// Entries e0, e1, ... of a scene file, each with the keys made by body(i).
+template <typename Body>
+std::string entries(unsigned int count, Body body)
+{
+    std::string text;
+    for (unsigned int i = 0; i < count; ++i)
+        text += "    node e" + std::to_string(i) + "\n    {\n        " + body(std::to_string(i)) + "\n    }\n";
+    return text;
+}
+
+}
+
+// However many models and urls name the materials of one file, a load reads
+// it once (the reader reports the file's too-long variable name once a read),
+// and the next load reads it again; each model gets the material it names.
+TEST_F(MaterialRulesTest, AMaterialFileIsReadOnceALoad)
+{
+    struct Row
+    {
+        const char* what;
+        unsigned int count;
+        unsigned int shift; // bundle models name material (i + shift) % count
+        std::string url;    // what Scene::load is given
+        std::string scene;  // the scene file's body, when url names one
+        const char* node;   // entry i's node, with i in place of '#'
+        unsigned int material; // the material node i ends with is m<(i + material) % count>
+    } rows[] = {
+        {"2,400 models of a bundle, each naming its own material of the bundle's file (13.6 s before)", 2400, 0,
+         "res/many.gpb", "", "n#", 0},
+        {"2,000 entries stitching one model each from a bundle, dressed from its file (one read a node before)",
+         2000, 1, "s.scene", entries(2000, [](const std::string& i) { return "url = res/many.gpb#n" + i; }), "e#", 1},
+        {"4,000 entries dressing the main scene's models from the bundle's own file, which the models read too",
+         4000, 1, "s.scene",
+         "    path = res/many.gpb\n" +
+             entries(4000, [](const std::string& i) { return "url = n" + i + "\n        material = res/many.material#m" + i; }),
+         "e#", 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        dir.write("res/many.gpb", modelsNaming(row.count, row.shift));
+        dir.write("res/many.material", materialsNamed(row.count));
+        dir.write("s.scene", "scene\n{\n" + row.scene + "}\n");
+        LogCapture log;
+        for (unsigned int load = 1; load <= 2; ++load)
+        {
+            if (scene)
+                scene->release();
+            scene = Scene::load(row.url.c_str());
+            ASSERT_NE(scene, nullptr) << log.text();
+            EXPECT_EQ(log.warnings().size(), load) << "reads after load " << load;
+        }
+        EXPECT_EQ(log.errors(), Strings{});
+        for (unsigned int i : {0u, 1u, row.count - 1})
+        {
+            std::string id = row.node;
+            id.replace(id.find('#'), 1, std::to_string(i));
+            Node* node = scene->findNode(id.c_str());
+            ASSERT_NE(node, nullptr) << id;
+            ASSERT_NE(node->getModel(), nullptr) << id;
+            EXPECT_EQ(techniqueOf(node->getModel()->getMaterial(-1)), "m" + std::to_string((i + row.material) % row.count))
+                << id;
+        }
+    }
+}
