@@ -67,23 +67,7 @@ SceneLoader::SceneLoader() : _sceneProperties(nullptr), _scene(nullptr)
 {
 }
 
-SceneLoader::~SceneLoader()
-{
-    for (auto& bundle : _bundles)
-        bundle.second->release();
-}
-
-Bundle* SceneLoader::openBundle(const std::string& file)
-{
-    // Opened once per load, however many urls name it: each would read its whole reference table again.
-    const auto open = _bundles.find(file);
-    if (open != _bundles.end())
-        return open->second;
-    Bundle* bundle = Bundle::create(file.c_str());
-    if (bundle)
-        _bundles.emplace(file, bundle);
-    return bundle;
-}
+SceneLoader::~SceneLoader() = default;
 
 void SceneLoader::splitUrl(const std::string& url, std::string* file, std::string* id)
 {
@@ -451,7 +435,7 @@ void SceneLoader::loadReferencedFiles()
 Scene* SceneLoader::loadMainSceneData()
 {
     // Kept open for the load: the mesh shape of each rigid body borrowing a model reads its mesh again.
-    Bundle* bundle = openBundle(_mainBundlePath);
+    Bundle* bundle = _bundles.open(_mainBundlePath, true);
     if (!bundle)
     {
         GP_WARN("Failed to load scene GPB file '%s'.", _mainBundlePath.c_str());
@@ -581,7 +565,7 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
 
 bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::string& file, const std::string& id)
 {
-    Bundle* bundle = openBundle(file);
+    Bundle* bundle = _bundles.open(file);
     if (!bundle)
     {
         GP_ERROR_AS("applyNodeUrls", "Failed to load GPB file '%s' for node stitching.", file.c_str());

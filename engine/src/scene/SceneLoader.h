@@ -2,6 +2,7 @@
 #define GAMEPLAY_SCENELOADER_H_
 
 #include "core/PropertyFiles.h"
+#include "scene/RecentBundles.h"
 
 #include <map>
 #include <memory>
@@ -149,9 +150,6 @@ private:
     // Every node whose id begins with prefix under parent, or in the scene without one, each once, in the
     // order a search meets them.
     void findNodes(const char* prefix, Node* parent, std::vector<Node*>& nodes);
-    // The bundle of a stitching url or the main one, open until the load ends; null (with a warning) when it
-    // cannot be read.
-    Bundle* openBundle(const std::string& file);
     // Renames a node found under the current parent (or in the scene).
     void renameNode(Node* node, const std::string& id);
     bool stitchFromBundle(SceneNode& entry, Node* parent, const std::string& file, const std::string& id);
@@ -176,8 +174,8 @@ private:
     // Every property file read, by file path: the urls' files, and the material files of the bundles the
     // load reads models from.
     PropertyFiles _files;
-    // The main bundle and those stitched from, by file path, held.
-    std::map<std::string, Bundle*> _bundles;
+    // The main bundle, held until the load ends, and the few stitched from last.
+    RecentBundles _bundles;
     // Every url the file uses, with the namespace it designates (null until resolved).
     std::map<std::string, Properties*> _urls;
     std::vector<SceneNode> _sceneNodes;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -478,6 +480,23 @@ std::string manyNodes(unsigned int count, bool asScene)
     return w.bytes();
 }
 
+// Lowers the limit of files the process may have open while it lives.
+class FileLimit
+{
+public:
+    explicit FileLimit(rlim_t files)
+    {
+        getrlimit(RLIMIT_NOFILE, &_before);
+        rlimit lowered = _before;
+        lowered.rlim_cur = std::min(files, _before.rlim_cur);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~FileLimit() { setrlimit(RLIMIT_NOFILE, &_before); }
+
+private:
+    rlimit _before;
+};
+
 // count node records "c<i>", each a joint "j<i>" and a model "body<i>" skinned to it.
 std::string skinnedNodes(unsigned int count)
 {
@@ -596,6 +615,23 @@ TEST_F(SceneFileTest, StitchingLoadsWholeInEveryShape)
                  EXPECT_EQ(light->getRange(), static_cast<float>(i + 1)) << i;
              }
          }},
+        {"2,000 urls each into a bundle of its own, then each named again (each bundle kept its file open)",
+         [](TempDir& files) {
+             for (unsigned int i = 0; i < 2000; ++i)
+             {
+                 BundleWriter w;
+                 w.addNode(placed("n", static_cast<float>(i)));
+                 files.write("res/b" + std::to_string(i) + ".gpb", w.bytes());
+             }
+         },
+         entries(4000, [](unsigned int i) { return "url = res/b" + std::to_string(i % 2000) + ".gpb#n\n"; }),
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), 4000u);
+             for (unsigned int i : {0u, 1999u, 2000u, 3999u})
+                 EXPECT_EQ(scene->findNode(("e" + std::to_string(i)).c_str(), false)->getTranslation().x,
+                           static_cast<float>(i % 2000))
+                     << i;
+         }},
         {"skeletons shared level after level, 30 levels, under an entry naming the deepest model (exponential)",
          [](TempDir& files) { files.write("res/rig.gpb", gameplay::test::nestedSkeletonsBundle(30)); },
          "path = res/rig.gpb\nnode a30\n{\ntranslate = 1, 0, 0\n}\n",
@@ -607,6 +643,8 @@ TEST_F(SceneFileTest, StitchingLoadsWholeInEveryShape)
              EXPECT_EQ(walks.visited, 93u);
          }},
     };
+    // A load may hold only a few files open at once, whatever the file names.
+    const FileLimit fewFiles(256);
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
