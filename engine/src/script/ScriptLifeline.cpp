@@ -84,6 +84,33 @@ static void list(Lifelines& all, void* value, Watch& watch, const void* const* o
     }
 }
 
+// Whether the objects given (nulls aside) are the ones value is listed under.
+static bool listedUnder(const Watch& watch, const void* const* objects, size_t count)
+{
+    const void* const* end = objects + count;
+    for (const void* listed : watch.objects)
+    {
+        if (std::find(objects, end, listed) == end)
+            return false;
+    }
+    for (const void* const* object = objects; object != end; ++object)
+    {
+        if (*object && std::find(watch.objects.begin(), watch.objects.end(), *object) == watch.objects.end())
+            return false;
+    }
+    return true;
+}
+
+// Lists value under the objects given in place of those it was listed under. Mostly they are the same (a
+// field read, a call that wrote nothing into the value): the lists then stay as they are.
+static void relist(Lifelines& all, void* value, Watch& watch, const void* const* objects, size_t count)
+{
+    if (listedUnder(watch, objects, count))
+        return;
+    unlist(all, value, watch);
+    list(all, value, watch, objects, count);
+}
+
 void ScriptLifeline::cut(const void* object)
 {
     Lifelines& all = lifelines();
@@ -122,9 +149,8 @@ void ScriptLifeline::watch(void* value, void (*forget)(void*, const void*), cons
 {
     Lifelines& all = lifelines();
     Watch& watch = all.watched[value];
-    unlist(all, value, watch);
     watch.forget = forget;
-    list(all, value, watch, objects, count);
+    relist(all, value, watch, objects, count);
 }
 
 void ScriptLifeline::retarget(void* value, const void* const* objects, size_t count)
@@ -133,8 +159,7 @@ void ScriptLifeline::retarget(void* value, const void* const* objects, size_t co
     const auto found = all.watched.find(value);
     if (found == all.watched.end())
         return;
-    unlist(all, value, found->second);
-    list(all, value, found->second, objects, count);
+    relist(all, value, found->second, objects, count);
 }
 
 void ScriptLifeline::unwatch(void* value)

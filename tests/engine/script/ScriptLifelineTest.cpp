@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using gameplay::ScriptLifeline;
@@ -104,6 +105,25 @@ TEST(ScriptLifelineTest, ACutTellsOnlyTheValuesThatPointAtItsObject)
     ScriptLifeline::unwatch(&p);
     ScriptLifeline::unwatch(&r);
     ScriptLifeline::unwatch(&s);
+
+    // Retargeted to what it points at already, in either order, a value stays
+    // listed under each; pointed at fewer, it leaves the others' lists.
+    WatchedPair t{"t", y, z};
+    watchPair(t);
+    retargetPair(t);
+    std::swap(t.first, t.second);
+    retargetPair(t);
+    EXPECT_EQ(Told{"t:y"}, cutObject(1));
+    retargetPair(t);
+    EXPECT_EQ(Told{"t:z"}, cutObject(2));
+    t.first = x;
+    t.second = y;
+    retargetPair(t);
+    t.second = nullptr;
+    retargetPair(t);
+    EXPECT_EQ(Told{}, cutObject(1));
+    EXPECT_EQ(Told{"t:x"}, cutObject(0));
+    ScriptLifeline::unwatch(&t);
 }
 
 }
