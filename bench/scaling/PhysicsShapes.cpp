@@ -10,6 +10,7 @@
 #include "SceneFiles.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,21 +24,30 @@ namespace
 
 const float AMBIENT[3] = {0, 0, 0};
 
-// The scene file and its other files; the load checks the last entry's node has a collision object.
-Load physicsScene(const Folder& folder, const std::string& text, uint64_t otherBytes, const std::string& lastId)
+// The scene file and its other files; the load checks the scene it gives with made.
+Load physicsScene(const Folder& folder, const std::string& text, uint64_t otherBytes,
+                  const std::function<bool(Scene*)>& made)
 {
     const std::string path = folder.write("shape.scene", text);
     Load load;
     load.bytes = text.size() + otherBytes;
-    load.run = [path, lastId] {
+    load.run = [path, made] {
         Scene* scene = Scene::load(path.c_str());
-        Node* last = scene ? scene->findNode(lastId.c_str()) : nullptr;
-        const bool made = last && last->getCollisionObject();
+        const bool ok = scene && made(scene);
         if (scene)
             scene->release();
-        return made;
+        return ok;
     };
     return load;
+}
+
+// As above, checking that the last entry's node has a collision object.
+Load physicsScene(const Folder& folder, const std::string& text, uint64_t otherBytes, const std::string& lastId)
+{
+    return physicsScene(folder, text, otherBytes, [lastId](Scene* scene) {
+        Node* last = scene->findNode(lastId.c_str());
+        return last && last->getCollisionObject();
+    });
 }
 
 std::string entry(const std::string& nodeId, const std::string& body)
@@ -192,20 +202,12 @@ void addPhysicsShapes(std::vector<Shape>& shapes)
                           std::string text = "scene car\n{\n" + entry("car", "        collisionObject = " + physicsPath + "#car\n");
                           for (unsigned int i = 0; i < n; ++i)
                               text += entry(id("w", i), "        collisionObject = " + physicsPath + "#wheel\n");
-                          const std::string path = folder.write("shape.scene", text + "}\n");
-                          Load load;
-                          load.bytes = text.size() + 2 + physics.size();
-                          load.run = [path, n] {
-                              Scene* scene = Scene::load(path.c_str());
-                              Node* car = scene ? scene->findNode("car") : nullptr;
+                          return physicsScene(folder, text + "}\n", physics.size(), [n](Scene* scene) {
+                              Node* car = scene->findNode("car");
                               PhysicsCollisionObject* object = car ? car->getCollisionObject() : nullptr;
-                              const bool made = object && object->getType() == PhysicsCollisionObject::VEHICLE &&
-                                                static_cast<PhysicsVehicle*>(object)->getNumWheels() == n;
-                              if (scene)
-                                  scene->release();
-                              return made;
-                          };
-                          return load;
+                              return object && object->getType() == PhysicsCollisionObject::VEHICLE &&
+                                     static_cast<PhysicsVehicle*>(object)->getNumWheels() == n;
+                          });
                       }});
 }
 

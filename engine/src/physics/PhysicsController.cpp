@@ -201,7 +201,7 @@ PhysicsController::Listener::~Listener()
 
 PhysicsController::PhysicsController()
     : _status(Listener::DEACTIVATED), _gravity(0.0f, -9.8f, 0.0f), _collisionCallback(new CollisionCallback(this)),
-      _tested(nullptr), _walking(0), _purged(false), _worldWalks(0), _pendingWorld(KEEP)
+      _tested(nullptr), _walking(false), _purged(false), _worldWalks(0), _pendingWorld(KEEP)
 {
     registerEvent("statusEvent", "[PhysicsController::Listener::EventType]");
 }
@@ -660,11 +660,11 @@ void PhysicsController::update(float elapsedTime)
     if (_listeners || hasScriptCallbacks("statusEvent"))
         updateStatus();
 
-    ++_walking;
+    _walking = true;
     retireCollisions();
     testCollisions();
     settleCollisions();
-    --_walking;
+    _walking = false;
     eraseDestroyedCollisions();
 }
 
@@ -777,7 +777,7 @@ void PhysicsController::settleCollisions()
 
 void PhysicsController::eraseDestroyedCollisions()
 {
-    if (_walking || !_purged)
+    if (!_purged)
         return;
     _purged = false;
     for (CollisionStatusMap::iterator it = _collisionStatus.begin(); it != _collisionStatus.end();)

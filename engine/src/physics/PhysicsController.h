@@ -430,8 +430,8 @@ private:
     std::vector<Contact> _contacts;
     // The pair of the entry whose contact test is running; null between tests.
     const PhysicsCollisionObject::CollisionPair* _tested;
-    // Above 0 while update walks the collision table: entries are then marked, not erased.
-    int _walking;
+    // Set while update walks the collision table (an update never nests): entries are then marked, not erased.
+    bool _walking;
     // Entries were marked destroyed, or listeners nulled, during an update.
     bool _purged;
     // Updates and queries under way, and what a finalize or initialize asked of the world meanwhile.

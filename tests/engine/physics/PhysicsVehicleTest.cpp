@@ -165,7 +165,6 @@ TEST_F(PhysicsVehicleTest, AVehicleIsItsChassisInTheWorld)
     EXPECT_TRUE(log.errors().empty());
 }
 
-
 // The wheels' nodes are told of their moves once the update has placed them
 // all: a listener may drop the vehicle there.
 TEST_F(PhysicsVehicleTest, AWheelListenerMayDropTheVehicleItsUpdateMoves)
@@ -180,6 +179,7 @@ TEST_F(PhysicsVehicleTest, AWheelListenerMayDropTheVehicleItsUpdateMoves)
     EXPECT_EQ(dropper.told, 1);
     EXPECT_EQ(car->getCollisionObject(), nullptr);
 }
+
 TEST_F(PhysicsVehicleTest, AFileGivesTheChassisAndTheTuningInFileOrder)
 {
     Node* node = makeNode(Vector3(0, 2, 0));
