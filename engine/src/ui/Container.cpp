@@ -228,7 +228,6 @@ void Container::createChildControls(Properties* properties)
 {
     ControlFactory* factory = ControlFactory::getInstance();
     // One sort at the end puts the children where a sort after each would.
-    int largestFocus = largestFocusIndex();
     properties->rewind();
     while (Properties* space = properties->getNextNamespace())
     {
@@ -236,10 +235,7 @@ void Container::createChildControls(Properties* properties)
         if (!control)
             continue;
         if (canHold(control, "addControl") && control->_parent != this)
-        {
-            takeControl(control, largestFocus);
-            largestFocus = std::max(largestFocus, control->getFocusIndex());
-        }
+            takeControl(control);
         control->release();
     }
     sortControlsByZIndex();
@@ -301,9 +297,9 @@ unsigned int Container::addControl(Control* control)
     if (!takeFromFormerParent(control, "addControl"))
         return UINT_MAX;
 
-    // The scan for the largest focus index only when the control takes the next one, and a sort only when the
-    // control does not already come last in z order: adding many controls one by one stays linear.
-    takeControl(control, control->getFocusIndex() == -1 ? largestFocusIndex() : 0);
+    // A sort only when the control does not already come last in z order: adding many controls one by one
+    // stays linear.
+    takeControl(control);
     if (_inZOrder)
         return static_cast<unsigned int>(_controls.size() - 1);
     sortControlsByZIndex();
@@ -312,12 +308,17 @@ unsigned int Container::addControl(Control* control)
     return static_cast<unsigned int>(found - _controls.begin());
 }
 
-void Container::takeControl(Control* control, int largestFocus)
+void Container::takeControl(Control* control)
 {
     if (control->getZIndex() == -1)
         control->setZIndex(_zIndexDefault++);
+    // The children are scanned for the largest focus index only when it is not known and the control takes the
+    // next one.
     if (control->getFocusIndex() == -1)
+    {
+        const int largestFocus = largestFocusIndex();
         control->setFocusIndex(largestFocus < MAX_FOCUS_INDEX ? largestFocus + 1 : MAX_FOCUS_INDEX);
+    }
 
     control->addRef();
     if (!_controls.empty() && _controls.back()->getZIndex() > control->getZIndex())

@@ -339,8 +339,8 @@ private:
     void createChildControls(Properties* properties);
 
     // addControl's taking of a control that may join (checked), without the sort: the
-    // caller sorts. largestFocus is the largest focus index among the children.
-    void takeControl(Control* control, int largestFocus);
+    // caller sorts.
+    void takeControl(Control* control);
     // The largest focus index among the children (0 for none), kept between adds while it is known.
     int largestFocusIndex();
     // A child's focus index changed from before.
