@@ -50,6 +50,16 @@ static_assert(sizeof(Font::Glyph) == GLYPH_SIZE, "glyphs are read straight into 
 // Alive bundles opened by path, for sharing: a scene file may hold many open at once.
 std::unordered_map<std::string, Bundle*> openBundles;
 
+// The alive bundle opened by path, with a reference for the caller; null when none is.
+Bundle* shareOpen(const std::string& path)
+{
+    const auto shared = openBundles.find(path);
+    if (shared == openBundles.end())
+        return nullptr;
+    shared->second->addRef();
+    return shared->second;
+}
+
 uint64_t bytesLeft(Stream* stream, uint64_t fileSize)
 {
     const long position = stream->position();
@@ -203,12 +213,8 @@ Bundle* Bundle::create(const char* path)
 {
     if (!path)
         path = "";
-    const auto shared = openBundles.find(path);
-    if (shared != openBundles.end())
-    {
-        shared->second->addRef();
-        return shared->second;
-    }
+    if (Bundle* shared = shareOpen(path))
+        return shared;
 
     Stream* stream = FileSystem::open(path);
     if (!stream)
@@ -311,12 +317,8 @@ Bundle::Places Bundle::findPlaces(unsigned int type) const
 
 Bundle* Bundle::reopen(const std::string& path, const Places& places, const std::string& id, unsigned int type)
 {
-    const auto shared = openBundles.find(path);
-    if (shared != openBundles.end())
-    {
-        shared->second->addRef();
-        return shared->second;
-    }
+    if (Bundle* shared = shareOpen(path))
+        return shared;
     const auto place = places.entries.find(id);
     if (place == places.entries.end())
         return nullptr;

@@ -16,8 +16,7 @@ namespace gameplay
 // and everything below that, then its children, then what a search from
 // each child reaches. Without skeletons, a node's place is its path from
 // the top: at each level, whether the path ends at a child or goes on below
-// it, and that child's order among its siblings. Siblings are only ever
-// appended, so the order in which the index learns of them is theirs.
+// it, and that child's place among its siblings, which the node keeps.
 
 namespace
 {
@@ -42,13 +41,13 @@ bool holds(const Node* ancestor, const Node* node)
 }
 
 NodeIndex::NodeIndex(Scene* scene)
-    : _scene(scene), _root(nullptr), _built(false), _leavingCount(0), _epoch(0), _nextStamp(0), _walk(0),
+    : _scene(scene), _root(nullptr), _built(false), _leavingCount(0), _epoch(0), _walk(0),
       _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
 
 NodeIndex::NodeIndex(Node* root)
-    : _scene(nullptr), _root(root), _built(false), _leavingCount(0), _epoch(0), _nextStamp(0), _walk(0),
+    : _scene(nullptr), _root(root), _built(false), _leavingCount(0), _epoch(0), _walk(0),
       _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
@@ -183,11 +182,9 @@ void NodeIndex::walk()
     uint64_t place = 0;
     for (Node* node : nodes)
     {
-        const auto met = _met.try_emplace(node, Met{_nextStamp, LEARNED, LEARNED, NONE});
+        const auto met = _met.try_emplace(node, Met{LEARNED, LEARNED, NONE});
         if (met.second)
         {
-            // In the walk's order, siblings come in their order.
-            ++_nextStamp;
             file(node);
             noteSkin(node);
         }
@@ -273,10 +270,7 @@ bool NodeIndex::skinsLeadOut()
 
 void NodeIndex::learn(Node* node)
 {
-    const auto met = _met.try_emplace(node, Met{0, LEARNED, LEARNED, NONE});
-    // A node that did not move (a parent's addChild of its own child) keeps its place.
-    if (met.second || !node->_nextSibling)
-        met.first->second.stamp = _nextStamp++;
+    const auto met = _met.try_emplace(node, Met{LEARNED, LEARNED, NONE});
     if (met.second)
     {
         meet(node);
@@ -311,14 +305,13 @@ void NodeIndex::meet(Node* node)
         if (_met.find(root) == _met.end())
         {
             Node* skeleton = const_cast<Node*>(root);
-            _met.emplace(skeleton, Met{_nextStamp++, LEARNED, LEARNED, NONE});
+            _met.emplace(skeleton, Met{LEARNED, LEARNED, NONE});
             meet(skeleton);
         }
     }
     for (Node* child = node->_firstChild; child; child = child->_nextSibling)
     {
-        const auto childMet = _met.try_emplace(child, Met{0, LEARNED, LEARNED, NONE});
-        childMet.first->second.stamp = _nextStamp++;
+        const auto childMet = _met.try_emplace(child, Met{LEARNED, LEARNED, NONE});
         if (childMet.second)
             meet(child);
         else
@@ -438,7 +431,7 @@ bool NodeIndex::plainKey(const Node* node, Key& key)
         const auto met = _met.find(*it);
         if (met == _met.end())
             return false;
-        key.emplace_back(*it == node ? 2u : 3u, met->second.stamp);
+        key.emplace_back(*it == node ? 2u : 3u, (*it)->_siblingPlace);
     }
     return true;
 }

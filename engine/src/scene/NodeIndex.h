@@ -90,8 +90,6 @@ private:
     // A node the index has met.
     struct Met
     {
-        // Its order among its siblings: a node's stamp is above those of the siblings before it.
-        uint64_t stamp;
         // Where the walk numbered walk first met it; LEARNED for a node met since the last walk.
         uint64_t place;
         uint64_t walk;
@@ -119,7 +117,8 @@ private:
     };
 
     // A node's place in a search that does not go through skins: one step per level from the top, each a
-    // part of its parent's search (2 the children, 3 the subtree of one) and the child's stamp.
+    // part of its parent's search (2 the children, 3 the subtree of one) and the child's place among its
+    // siblings (Node::_siblingPlace).
     using Key = std::vector<std::pair<unsigned int, uint64_t>>;
 
     void build();
@@ -130,7 +129,7 @@ private:
     // Learns a node the tree has just been given, as the last of its siblings, with whatever below it is new.
     void learn(Node* node);
 
-    // Meets a node new to the index: stamps it, files it under its id, and learns what is below it.
+    // Meets a node new to the index: files it under its id, and learns what is below it.
     void meet(Node* node);
 
     // Notes the root of node's skin; true when it leads a search out of node's tree.
@@ -165,7 +164,6 @@ private:
     unsigned int _leavingCount;
     // Bumped by every change that may move or remove nodes already met: answers found before it are found again.
     uint64_t _epoch;
-    uint64_t _nextStamp;
     // The walk the places of the met nodes come from, and the epoch it was made in.
     uint64_t _walk;
     uint64_t _walkedEpoch;
