@@ -643,9 +643,16 @@ bool PhysicsController::checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsR
 
 void PhysicsController::update(float elapsedTime)
 {
-    // A frame of no finite length would write NaN into every moving node for good.
-    if (!_world || !std::isfinite(elapsedTime))
+    if (!_world)
         return;
+    // A frame of no finite length would write NaN into every moving node for
+    // good, and one below 0 leaves Bullet time to take back, which it
+    // multiplies into every node's place.
+    if (!(elapsedTime >= 0.0f && std::isfinite(elapsedTime)))
+    {
+        GP_ERROR("Elapsed time %g must be a finite number from 0; the world does not step.", elapsedTime);
+        return;
+    }
     // Asked for by a listener of this update: the walks of the collision table are still under way.
     if (_worldWalks > 0)
     {
@@ -655,7 +662,9 @@ void PhysicsController::update(float elapsedTime)
     }
     const WorldWalk walk(this);
 
-    _world->stepSimulation(elapsedTime * 0.001f, 10, 1.0f / 60.0f);
+    // Bullet counts the steps due in an int, which a frame of some 3.6e10 ms
+    // overflows; it would take ten of them anyway, and drop the rest.
+    _world->stepSimulation(std::min(elapsedTime * 0.001f, MAX_STEPS * STEP_SECONDS), MAX_STEPS, STEP_SECONDS);
 
     if (_listeners || hasScriptCallbacks("statusEvent"))
         updateStatus();

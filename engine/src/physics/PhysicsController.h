@@ -141,8 +141,9 @@ public:
     /**
      * Steps the simulation by elapsedTime milliseconds, reports a change of
      * the world's status to whoever listens, then runs the contact tests of
-     * the registered pairs and tells their listeners. Nothing without a
-     * world, or for a frame whose time is no finite number; nothing but a
+     * the registered pairs and tells their listeners. Time beyond the
+     * frame's ten steps is dropped. Nothing without a world; nothing but an
+     * error for a frame whose time is no finite number from 0, and a
      * warning when a listener asks for it inside an update.
      */
     virtual void update(float elapsedTime);

@@ -11,6 +11,10 @@
 namespace gameplay
 {
 
+/** The world advances in fixed steps of STEP_SECONDS, at most MAX_STEPS a frame. */
+constexpr float STEP_SECONDS = 1.0f / 60.0f;
+constexpr int MAX_STEPS = 10;
+
 /** What a number setting must be. */
 enum class NumberRule
 {

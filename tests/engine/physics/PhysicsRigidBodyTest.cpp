@@ -164,15 +164,20 @@ TEST_F(PhysicsRigidBodyTest, TheWorldAdvancesInFixedStepsOfASixtiethAtMostTenAFr
         float elapsed;
         int steps;
     } frames[] = {
-        {185.0f, 10},   // eleven steps due, ten taken: the eleventh is dropped, 1.7 ms carry on
+        {185.0f, 10},   // eleven steps due, ten taken: the time beyond them is dropped
         {10.0f, 10},    // less than a step waits
-        {10.0f, 11},    // with the 11.7 ms carried over, one step; 5 ms carry on
+        {10.0f, 11},    // with the 10 ms carried over, one step; 3.3 ms carry on
         {0.0f, 11},
         {13.4f, 12},
-        {std::numeric_limits<float>::quiet_NaN(), 12},  // frames of no finite length are ignored
+        {std::numeric_limits<float>::quiet_NaN(), 12},  // frames of no finite length from 0 are ignored
         {std::numeric_limits<float>::infinity(), 12},
         {-std::numeric_limits<float>::infinity(), 12},
+        {-1000.0f, 12},
         {1000.0f / 60.0f, 13},
+        // Bullet would count the steps of these in an int, which overflows.
+        {1e12f, 23},
+        {4e10f, 33},
+        {1000.0f / 60.0f, 34},
     };
     float height = 100.0f;
     for (const Frame& frame : frames)
@@ -183,7 +188,9 @@ TEST_F(PhysicsRigidBodyTest, TheWorldAdvancesInFixedStepsOfASixtiethAtMostTenAFr
         EXPECT_LE(node->getTranslationY(), height);
         height = node->getTranslationY();
     }
-    EXPECT_GT(height, 99.0f);
+    // 34 steps of free fall, each moving by the speed before it, and nothing
+    // thrown by the frames refused: 9.8 / 3600 * (0 + 1 + ... + 33).
+    EXPECT_NEAR(height, 100.0f - 9.8f / 3600.0f * 561.0f, 0.01f);
 }
 
 TEST_F(PhysicsRigidBodyTest, KinematicBodiesFollowTheirNode)
