@@ -185,22 +185,23 @@ void PhysicsCharacter::setVelocity(const Vector3& velocity)
 void PhysicsCharacter::setVelocity(float x, float y, float z)
 {
     // Each step squares the speed: one that is no finite number, or whose
-    // square is not, would move the node to NaN for good.
-    if (refused(__func__, "velocity", Vector3(x, y, z), VectorRule::SIZED))
+    // square is not, would move the node to NaN for good; the pushes it
+    // hands on would throw bodies out of Bullet's bounds.
+    if (refused(__func__, "velocity", Vector3(x, y, z), VectorRule::VELOCITY))
         return;
     _moveVelocity.setValue(x, y, z);
 }
 
 void PhysicsCharacter::setForwardVelocity(float velocity)
 {
-    if (refused(__func__, "forward velocity", velocity, NumberRule::SQUARED))
+    if (refused(__func__, "forward velocity", velocity, NumberRule::SPEED))
         return;
     _forwardVelocity = velocity;
 }
 
 void PhysicsCharacter::setRightVelocity(float velocity)
 {
-    if (refused(__func__, "right velocity", velocity, NumberRule::SQUARED))
+    if (refused(__func__, "right velocity", velocity, NumberRule::SPEED))
         return;
     _rightVelocity = velocity;
 }

@@ -431,48 +431,56 @@ static bool acceptBodies(const char* factory, PhysicsRigidBody* a, PhysicsRigidB
 }
 
 // Offsets that are not finite, or a rotation without length, make the
-// constraint's frames, and so both bodies, NaN.
+// constraint's frames, and so both bodies, NaN; Bullet squares an offset
+// into the constraint's impulses.
 static bool acceptOffsets(const char* factory, const Quaternion& rotationA, const Vector3& translationA,
                           const Quaternion& rotationB, const Vector3& translationB)
 {
     const char* problem = nullptr;
     if (!isSetting(rotationA))
         problem = "Rotation offset A";
-    else if (!isSetting(translationA, VectorRule::FINITE))
+    else if (!isSetting(translationA, VectorRule::OFFSET))
         problem = "Translation offset A";
     else if (!isSetting(rotationB))
         problem = "Rotation offset B";
-    else if (!isSetting(translationB, VectorRule::FINITE))
+    else if (!isSetting(translationB, VectorRule::OFFSET))
         problem = "Translation offset B";
     if (!problem)
         return true;
     GP_ERROR_AS(factory, "%s must be %s; no constraint is made.", problem,
-                problem[0] == 'R' ? rotationRule() : settingRule(VectorRule::FINITE));
+                problem[0] == 'R' ? rotationRule() : settingRule(VectorRule::OFFSET));
     return false;
 }
 
+// A frame's turn is finite and its origin an offset Bullet can square.
+static bool isFrame(const btTransform& frame)
+{
+    return isFinite(frame) && isSetting(toVector3(frame.getOrigin()), VectorRule::OFFSET);
+}
+
 // The frames Bullet solves a constraint from, made of its bodies' places,
-// scales and bounds and the offsets given: finite offsets may still overflow
-// against a node's scale, and a node may stand at no finite place.
-static bool hasFiniteFrames(const btTypedConstraint* constraint)
+// scales and bounds and the offsets given: offsets in bounds may still leave
+// them against a node's scale, and a node may stand at no finite place.
+static bool hasFrames(const btTypedConstraint* constraint)
 {
     switch (constraint->getConstraintType())
     {
     case HINGE_CONSTRAINT_TYPE:
     {
         const btHingeConstraint* hinge = static_cast<const btHingeConstraint*>(constraint);
-        return isFinite(hinge->getAFrame()) && isFinite(hinge->getBFrame());
+        return isFrame(hinge->getAFrame()) && isFrame(hinge->getBFrame());
     }
     case POINT2POINT_CONSTRAINT_TYPE:
     {
         const btPoint2PointConstraint* socket = static_cast<const btPoint2PointConstraint*>(constraint);
-        return isFinite(socket->getPivotInA()) && isFinite(socket->getPivotInB());
+        return isSetting(toVector3(socket->getPivotInA()), VectorRule::OFFSET) &&
+               isSetting(toVector3(socket->getPivotInB()), VectorRule::OFFSET);
     }
     case D6_CONSTRAINT_TYPE:
     case D6_SPRING_CONSTRAINT_TYPE:
     {
         const btGeneric6DofConstraint* generic = static_cast<const btGeneric6DofConstraint*>(constraint);
-        return isFinite(generic->getFrameOffsetA()) && isFinite(generic->getFrameOffsetB());
+        return isFrame(generic->getFrameOffsetA()) && isFrame(generic->getFrameOffsetB());
     }
     default:
         return true;
@@ -488,13 +496,13 @@ T* PhysicsController::buildConstraint(const char* factory, PhysicsRigidBody* a, 
     // Reported only: the constraint is made all the same.
     checkConstraintRigidBodies(a, b);
     T* constraint = make();
-    if (!hasFiniteFrames(constraint->_constraint))
+    if (!hasFrames(constraint->_constraint))
     {
         GP_ERROR_AS(factory,
-                    "The frames joining '%s'%s%s%s are not finite (from the nodes' places, scales and bounds and "
-                    "the offsets); no constraint is made.",
+                    "The frames joining '%s'%s%s%s (from the nodes' places, scales and bounds and the offsets) must "
+                    "be finite, their origins %s; no constraint is made.",
                     a->getNode()->getId(), b ? " and '" : " to the world", b ? b->getNode()->getId() : "",
-                    b ? "'" : "");
+                    b ? "'" : "", settingRule(VectorRule::OFFSET));
         // Recorded nowhere yet.
         delete constraint;
         return nullptr;
@@ -1113,15 +1121,16 @@ bool PhysicsController::acceptShape(const char* reporter, const Node* node, cons
                                     std::initializer_list<float> sizes, const Vector3& offset, const char* instead)
 {
     const char* id = node && node->getId() ? node->getId() : "";
-    if (std::all_of(sizes.begin(), sizes.end(), [](float size) { return std::isfinite(size) && size >= 0.0f; }))
+    if (std::all_of(sizes.begin(), sizes.end(), [](float size) { return isSetting(size, NumberRule::LENGTH); }))
     {
-        if (isSetting(offset, VectorRule::FINITE))
+        if (isSetting(offset, VectorRule::OFFSET))
             return true;
         // The offset moves the body back from the centre: the centre lies opposite.
         GP_ERROR_AS(reporter,
                     "Collision shape of node '%s': the centre of the shape at (%g, %g, %g) from its node must be "
-                    "finite; %s.",
-                    id, shown(-offset.x), shown(-offset.y), shown(-offset.z), instead);
+                    "%s; %s.",
+                    id, shown(-offset.x), shown(-offset.y), shown(-offset.z), settingRule(VectorRule::OFFSET),
+                    instead);
         return false;
     }
     std::string listed;
@@ -1131,8 +1140,23 @@ bool PhysicsController::acceptShape(const char* reporter, const Node* node, cons
         std::snprintf(text, sizeof(text), "%s%g", listed.empty() ? "" : ", ", shown(size));
         listed += text;
     }
-    GP_ERROR_AS(reporter, "Collision shape of node '%s': %s (%s) must be finite and not negative; %s.", id, what,
-                listed.c_str(), instead);
+    GP_ERROR_AS(reporter, "Collision shape of node '%s': %s (%s) must be numbers from 0 to %g; %s.", id, what,
+                listed.c_str(), MAX_LENGTH, instead);
+    return false;
+}
+
+bool PhysicsController::acceptMoving(const char* reporter, const Node* node, const PhysicsCollisionShape* shape)
+{
+    btVector3 center;
+    btScalar radius;
+    shape->_shape->getBoundingSphere(center, radius);
+    const float reach = center.length() + radius;
+    if (reach <= MAX_MOVING_RADIUS)
+        return true;
+    GP_ERROR_AS(reporter,
+                "Collision shape of node '%s': a moving object's shape must lie within %g of it, and this one "
+                "reaches %g; %s.",
+                node && node->getId() ? node->getId() : "", MAX_MOVING_RADIUS, reach, NO_OBJECT);
     return false;
 }
 
@@ -1473,9 +1497,10 @@ PhysicsCollisionShape* PhysicsController::createMesh(Bundle::MeshData* data, con
         Vector3 v(position);
         scaling.transformVector(&v);
         // Scaled, as Bullet gets it: a finite position may overflow at the node's scale.
-        if (!isSetting(v, VectorRule::FINITE))
+        if (!isSetting(v, VectorRule::OFFSET))
         {
-            GP_ERROR("Mesh '%s': vertex %u has a position that is not a finite number.", url, i);
+            GP_ERROR("Mesh '%s': vertex %u, scaled to (%g, %g, %g), must be %s.", url, i, shown(v.x), shown(v.y),
+                     shown(v.z), settingRule(VectorRule::OFFSET));
             return nullptr;
         }
         vertices[uint64_t(i) * 3] = v.x;

@@ -183,10 +183,11 @@ public:
 
     // Constraint factories. The caller gets the constraint; its bodies record
     // it as well and delete it when they are destroyed. Body A is required,
-    // and a body cannot be joined to itself, nor by offsets that are not
-    // finite (or a rotation without length), nor by frames that come out not
-    // finite (a node's place, scale or bounds, or an offset scaled past a
-    // float): such calls log an error and give null. A body whose shape takes
+    // and a body cannot be joined to itself, nor by a rotation offset that is
+    // not finite or has no length, nor by a translation offset, or a frame
+    // made from it (with a node's place, scale or bounds), that is not finite
+    // or reaches past MAX_LENGTH on an axis: such calls log an error and give
+    // null. A body whose shape takes
     // no constraints (a mesh or a height field) is reported, and the
     // constraint is made all the same.
 
@@ -340,12 +341,19 @@ private:
     /**
      * The one check of the numbers a shape hands Bullet, as Bullet gets them
      * (scaled): each size (a half extent, a radius, a height, a scaling)
-     * finite and not below 0, and the offset of the body from its node
-     * finite. False when they are not, after an error under reporter naming
-     * the node, what was wrong and what happens instead.
+     * from 0 to MAX_LENGTH, and the offset of the body from its node within
+     * MAX_LENGTH on each axis. False when they are not, after an error under
+     * reporter naming the node, what was wrong and what happens instead.
      */
     static bool acceptShape(const char* reporter, const Node* node, const char* what,
                             std::initializer_list<float> sizes, const Vector3& offset, const char* instead);
+
+    /**
+     * False, after an error under reporter naming the node, when a moving
+     * object (anything but a static body) could not turn inside Bullet's
+     * bounds for moving objects with that shape: see MAX_MOVING_RADIUS.
+     */
+    static bool acceptMoving(const char* reporter, const Node* node, const PhysicsCollisionShape* shape);
 
     // The cached shape of that kind and size, which gains a reference, or one
     // around the new Bullet shape make gives, which the cache then lists.

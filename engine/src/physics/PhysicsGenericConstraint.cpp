@@ -101,28 +101,28 @@ void PhysicsGenericConstraint::setRotationOffsetB(const Quaternion& rotation)
 
 void PhysicsGenericConstraint::setTranslationOffsetA(const Vector3& translation)
 {
-    if (refusedConstraintSetting(__func__, "translation offset A", translation))
+    if (refusedConstraintSetting(__func__, "translation offset A", translation, VectorRule::OFFSET))
         return;
     generic()->getFrameOffsetA().setOrigin(toBullet(translation));
 }
 
 void PhysicsGenericConstraint::setTranslationOffsetB(const Vector3& translation)
 {
-    if (refusedConstraintSetting(__func__, "translation offset B", translation))
+    if (refusedConstraintSetting(__func__, "translation offset B", translation, VectorRule::OFFSET))
         return;
     generic()->getFrameOffsetB().setOrigin(toBullet(translation));
 }
 
 void PhysicsGenericConstraint::setLinearLowerLimit(const Vector3& limit)
 {
-    if (refusedConstraintSetting(__func__, "linear lower limit", limit))
+    if (refusedConstraintSetting(__func__, "linear lower limit", limit, VectorRule::OFFSET))
         return;
     generic()->setLinearLowerLimit(toBullet(limit));
 }
 
 void PhysicsGenericConstraint::setLinearUpperLimit(const Vector3& limit)
 {
-    if (refusedConstraintSetting(__func__, "linear upper limit", limit))
+    if (refusedConstraintSetting(__func__, "linear upper limit", limit, VectorRule::OFFSET))
         return;
     generic()->setLinearUpperLimit(toBullet(limit));
 }

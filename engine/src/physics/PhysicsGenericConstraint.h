@@ -32,14 +32,19 @@ public:
     const Vector3& getTranslationOffsetA() const;
     const Vector3& getTranslationOffsetB() const;
 
-    // The setters below refuse, with an error, a rotation or vector that is not finite (or a
-    // rotation without length): the constraint keeps its own.
+    // The setters below refuse, with an error, a rotation that is not finite or has no length,
+    // and a translation with a part outside -MAX_LENGTH to MAX_LENGTH: the constraint keeps its own.
     void setRotationOffsetA(const Quaternion& rotation);
     void setRotationOffsetB(const Quaternion& rotation);
     void setTranslationOffsetA(const Vector3& translation);
     void setTranslationOffsetB(const Vector3& translation);
 
-    /** Per axis, in the frame of A; a lower limit above the upper one frees the axis, equal ones lock it. */
+    /**
+     * Per axis, in the frame of A; a lower limit above the upper one frees the
+     * axis, equal ones lock it. A part outside -MAX_LENGTH to MAX_LENGTH is
+     * refused with an error (and the angular limits' parts that are not
+     * finite).
+     */
     void setLinearLowerLimit(const Vector3& limit);
     void setLinearUpperLimit(const Vector3& limit);
 

@@ -22,7 +22,8 @@ PhysicsGhostObject::PhysicsGhostObject(Node* node, const PhysicsCollisionShape::
     }
     Vector3 centerOfMassOffset;
     _collisionShape = controller->createShape(node, shape, &centerOfMassOffset, false);
-    if (!_collisionShape)
+    // Ghosts are never static to Bullet.
+    if (!_collisionShape || !PhysicsController::acceptMoving(__func__, node, _collisionShape))
         return;
     _motionState = new PhysicsMotionState(node, this, &centerOfMassOffset);
     if (!_motionState->syncFromNode())

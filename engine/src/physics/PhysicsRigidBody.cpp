@@ -104,8 +104,24 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     }
     Vector3 centerOfMassOffset;
     _collisionShape = controller->createShape(node, shape, &centerOfMassOffset, _mass != 0.0f);
-    if (!_collisionShape)
+    // Only a body of no mass is static to Bullet.
+    if (!_collisionShape || (_mass != 0.0f && !PhysicsController::acceptMoving(__func__, node, _collisionShape)))
         return;
+    btCollisionShape* bulletShape = _collisionShape->_shape;
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (_mass != 0.0f)
+        bulletShape->calculateLocalInertia(_mass, inertia);
+    // Bullet inverts each part of the inertia that is not 0.
+    for (int i = 0; i < 3; ++i)
+    {
+        if (inertia[i] != 0.0f && !(inertia[i] >= MIN_DIVISOR && std::isfinite(inertia[i])))
+        {
+            GP_ERROR("Rigid body '%s': its mass %g in its shape gives an inertia of (%g, %g, %g), which Bullet cannot "
+                     "invert; no collision object is made.",
+                     node->getId(), _mass, inertia.x(), inertia.y(), inertia.z());
+            return;
+        }
+    }
 
     // A tiny offset counts as none.
     _motionState = new PhysicsMotionState(node, this,
@@ -113,10 +129,6 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     if (!_motionState->syncFromNode())
         return;
 
-    btCollisionShape* bulletShape = _collisionShape->_shape;
-    btVector3 inertia(0.0f, 0.0f, 0.0f);
-    if (_mass != 0.0f)
-        bulletShape->calculateLocalInertia(_mass, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(_mass, nullptr, bulletShape, inertia);
     info.m_friction = parameters.friction;
     info.m_restitution = parameters.restitution;
@@ -221,22 +233,59 @@ btCollisionObject* PhysicsRigidBody::getBulletObject() const
 }
 
 // Each force is refused when it is not finite and ignored when it is (nearly)
-// zero; otherwise the body wakes first. operation names the caller.
-static bool wakeFor(btRigidBody* body, const char* operation, const char* name, const Vector3& vector,
-                    const Vector3* relativePosition = nullptr)
+// zero. operation names the caller.
+static bool given(const char* operation, const char* name, const Vector3& vector,
+                  const Vector3* relativePosition = nullptr)
 {
     if (refused(operation, name, vector) ||
         (relativePosition && refused(operation, "relative position", *relativePosition)))
         return false;
-    if (vector.lengthSquared() <= 1e-6f)
+    return vector.lengthSquared() > 1e-6f;
+}
+
+// Bullet turns an impulse (or a force over the steps of a frame) into speeds
+// through the inverse mass and inertia, and at an offset into a torque too:
+// a product that overflows makes the body NaN, and a speed past MAX_SPEED
+// gets it dropped from the world. Such a push is refused; otherwise the body
+// wakes. linear and torque are what Bullet adds up, time how long they act.
+static bool pushes(btRigidBody* body, const char* operation, const char* name, const Vector3& value,
+                   const btVector3& linear, const btVector3& torque, float time)
+{
+    const Vector3 velocity =
+        toVector3(body->getLinearVelocity() + linear * body->getLinearFactor() * (body->getInvMass() * time));
+    const Vector3 spin = toVector3(body->getAngularVelocity() +
+                                   (body->getInvInertiaTensorWorld() * torque) * body->getAngularFactor() * time);
+    const bool fast = !isSetting(velocity, VectorRule::VELOCITY);
+    if (fast || !isSetting(spin, VectorRule::SIZED))
+    {
+        const Vector3& result = fast ? velocity : spin;
+        GP_ERROR_AS(operation,
+                    "Rigid body %s (%g, %g, %g) would give it %s of (%g, %g, %g), which must be %s; the body keeps "
+                    "its own.",
+                    name, value.x, value.y, value.z, fast ? "a velocity" : "an angular velocity", shown(result.x),
+                    shown(result.y), shown(result.z), settingRule(fast ? VectorRule::VELOCITY : VectorRule::SIZED));
         return false;
+    }
     body->activate();
     return true;
 }
 
+// A force acts on every step of the frame it is applied in.
+static const float FRAME_SECONDS = MAX_STEPS * STEP_SECONDS;
+
+// The torque Bullet makes of a push at an offset from the centre of mass; none without one.
+static btVector3 torqueOf(const btRigidBody* body, const Vector3& push, const Vector3* relativePosition)
+{
+    if (!relativePosition)
+        return btVector3(0.0f, 0.0f, 0.0f);
+    return toBullet(*relativePosition).cross(toBullet(push) * body->getLinearFactor());
+}
+
 void PhysicsRigidBody::applyForce(const Vector3& force, const Vector3* relativePosition)
 {
-    if (!wakeFor(_body, __func__, "force", force, relativePosition))
+    if (!given(__func__, "force", force, relativePosition) ||
+        !pushes(_body, __func__, "force", force, toBullet(force), torqueOf(_body, force, relativePosition),
+                FRAME_SECONDS))
         return;
     if (relativePosition)
         _body->applyForce(toBullet(force), toBullet(*relativePosition));
@@ -246,7 +295,9 @@ void PhysicsRigidBody::applyForce(const Vector3& force, const Vector3* relativeP
 
 void PhysicsRigidBody::applyImpulse(const Vector3& impulse, const Vector3* relativePosition)
 {
-    if (!wakeFor(_body, __func__, "impulse", impulse, relativePosition))
+    if (!given(__func__, "impulse", impulse, relativePosition) ||
+        !pushes(_body, __func__, "impulse", impulse, toBullet(impulse), torqueOf(_body, impulse, relativePosition),
+                1.0f))
         return;
     if (relativePosition)
         _body->applyImpulse(toBullet(impulse), toBullet(*relativePosition));
@@ -256,13 +307,15 @@ void PhysicsRigidBody::applyImpulse(const Vector3& impulse, const Vector3* relat
 
 void PhysicsRigidBody::applyTorque(const Vector3& torque)
 {
-    if (wakeFor(_body, __func__, "torque", torque))
+    if (given(__func__, "torque", torque) &&
+        pushes(_body, __func__, "torque", torque, btVector3(0.0f, 0.0f, 0.0f), toBullet(torque), FRAME_SECONDS))
         _body->applyTorque(toBullet(torque));
 }
 
 void PhysicsRigidBody::applyTorqueImpulse(const Vector3& torque)
 {
-    if (wakeFor(_body, __func__, "torque impulse", torque))
+    if (given(__func__, "torque impulse", torque) &&
+        pushes(_body, __func__, "torque impulse", torque, btVector3(0.0f, 0.0f, 0.0f), toBullet(torque), 1.0f))
         _body->applyTorqueImpulse(toBullet(torque));
 }
 
@@ -385,7 +438,7 @@ Vector3 PhysicsRigidBody::getLinearVelocity() const
 
 void PhysicsRigidBody::setLinearVelocity(const Vector3& velocity)
 {
-    if (refused(__func__, "linear velocity", velocity))
+    if (refused(__func__, "linear velocity", velocity, VectorRule::VELOCITY))
         return;
     _body->setLinearVelocity(toBullet(velocity));
 }
@@ -402,7 +455,7 @@ Vector3 PhysicsRigidBody::getAngularVelocity() const
 
 void PhysicsRigidBody::setAngularVelocity(const Vector3& velocity)
 {
-    if (refused(__func__, "angular velocity", velocity))
+    if (refused(__func__, "angular velocity", velocity, VectorRule::SIZED))
         return;
     _body->setAngularVelocity(toBullet(velocity));
 }

@@ -6,6 +6,7 @@
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace gameplay
@@ -15,17 +16,45 @@ namespace gameplay
 constexpr float STEP_SECONDS = 1.0f / 60.0f;
 constexpr int MAX_STEPS = 10;
 
+// Bullet works in floats and multiplies what it is handed into impulses,
+// inertias, squared lengths and bounding boxes. Besides being finite, the
+// numbers are kept inside these bounds, so that none of those products
+// overflows from them alone and Bullet never divides by a denormal.
+
+/** The largest size, offset or length limit: a world 2,000 km across, where floats still step by 1/16. */
+constexpr float MAX_LENGTH = 1e6f;
+
+/** The largest mass: Bullet's contacts stop holding a body on a floor at about 2e7 (one of 3e7 sinks through). */
+constexpr float MAX_MASS = 1e6f;
+
+/** The smallest mass, inertia, wheel radius or height-field scale above 0: Bullet divides by them. */
+constexpr float MIN_DIVISOR = FLT_MIN;
+
+/**
+ * Bullet takes a moving object out of the simulation, without a word, when
+ * its box swept over one step of 1/60 s spans 1e6 or more. A moving object's
+ * shape fits in a sphere of MAX_MOVING_RADIUS about the object, and a speed
+ * handed to it is at most MAX_SPEED: turned any way and swept at that speed,
+ * its box stays under 6.5e5.
+ */
+constexpr float MAX_MOVING_RADIUS = 1e5f;
+constexpr float MAX_SPEED = 1e7f;
+
 /** What a number setting must be. */
 enum class NumberRule
 {
     /** A finite number: offsets, tuning, limits. */
     FINITE,
-    /** Above 0 too: a wheel radius, which Bullet divides by. */
+    /** A length Bullet divides by: a wheel radius, from MIN_DIVISOR to MAX_LENGTH. */
     POSITIVE,
-    /** One whose square is finite: a speed the character squares. */
-    SQUARED,
-    /** Not below 0, with a finite square: a mass, which Bullet's vehicle squares into its impulses. */
+    /** From 0 to MAX_LENGTH: a strut's rest length or travel. */
+    LENGTH,
+    /** From -MAX_SPEED to MAX_SPEED: a character's speed. */
+    SPEED,
+    /** 0 (static), or from MIN_DIVISOR to MAX_MASS: Bullet divides by it and multiplies it into the impulses. */
     MASS,
+    /** Finite and not below 0: a most that Bullet clamps a force to, which below 0 would pull instead. */
+    CAP,
     /**
      * From 0 to 1: a share of what Bullet would do anyway (a factor, an
      * influence, a bounciness, a restitution). Bullet multiplies it into the
@@ -43,11 +72,15 @@ inline bool isSetting(float value, NumberRule rule)
     switch (rule)
     {
     case NumberRule::POSITIVE:
-        return std::isfinite(value) && value > 0.0f;
-    case NumberRule::SQUARED:
-        return std::isfinite(value * value);
+        return value >= MIN_DIVISOR && value <= MAX_LENGTH;
+    case NumberRule::LENGTH:
+        return value >= 0.0f && value <= MAX_LENGTH;
+    case NumberRule::SPEED:
+        return std::fabs(value) <= MAX_SPEED;
     case NumberRule::MASS:
-        return value >= 0.0f && std::isfinite(value * value);
+        return value == 0.0f || (value >= MIN_DIVISOR && value <= MAX_MASS);
+    case NumberRule::CAP:
+        return std::isfinite(value) && value >= 0.0f;
     case NumberRule::SHARE:
         return value >= 0.0f && value <= 1.0f;
     case NumberRule::BREAKING:
@@ -60,10 +93,14 @@ inline bool isSetting(float value, NumberRule rule)
 /** What a vector setting must be besides finite in each component. */
 enum class VectorRule
 {
-    /** Nothing more: factors, offsets, limits. */
+    /** Nothing more: factors, angles. */
     FINITE,
-    /** A length that is finite too: a gravity, which Bullet scales by each body's mass. */
+    /** Each component from -MAX_LENGTH to MAX_LENGTH: an offset, a linear limit. */
+    OFFSET,
+    /** A length that is finite too: a gravity, which Bullet scales by each body's mass; a turning speed. */
     SIZED,
+    /** A length up to MAX_SPEED: a velocity. */
+    VELOCITY,
     /** A finite length above 0: a direction Bullet builds a frame from. */
     AXIS,
     /** Each component a share, from 0 to 1: a factor per axis (see NumberRule::SHARE). */
@@ -80,8 +117,12 @@ inline bool isSetting(const Vector3& value, VectorRule rule)
     const float lengthSquared = value.lengthSquared();
     switch (rule)
     {
+    case VectorRule::OFFSET:
+        return std::fabs(value.x) <= MAX_LENGTH && std::fabs(value.y) <= MAX_LENGTH && std::fabs(value.z) <= MAX_LENGTH;
     case VectorRule::SIZED:
         return std::isfinite(lengthSquared);
+    case VectorRule::VELOCITY:
+        return lengthSquared <= MAX_SPEED * MAX_SPEED;
     case VectorRule::AXIS:
         return std::isfinite(lengthSquared) && lengthSquared > 0.0f;
     default:
@@ -117,11 +158,15 @@ inline const char* settingRule(NumberRule rule)
     switch (rule)
     {
     case NumberRule::POSITIVE:
-        return "a finite number greater than 0";
-    case NumberRule::SQUARED:
-        return "a number whose square is finite";
+        return "a number from 1.17549e-38 to 1e+06";
+    case NumberRule::LENGTH:
+        return "a number from 0 to 1e+06";
+    case NumberRule::SPEED:
+        return "a number from -1e+07 to 1e+07";
     case NumberRule::MASS:
-        return "a number from 0 whose square is finite";
+        return "0 or a number from 1.17549e-38 to 1e+06";
+    case NumberRule::CAP:
+        return "a finite number from 0";
     case NumberRule::SHARE:
         return "a number from 0 to 1";
     case NumberRule::BREAKING:
@@ -135,8 +180,12 @@ inline const char* settingRule(VectorRule rule)
 {
     switch (rule)
     {
+    case VectorRule::OFFSET:
+        return "a vector of numbers from -1e+06 to 1e+06";
     case VectorRule::SIZED:
         return "a finite vector of finite length";
+    case VectorRule::VELOCITY:
+        return "a vector of length up to 1e+07";
     case VectorRule::AXIS:
         return "a finite vector of finite length above 0";
     case VectorRule::SHARE:

@@ -63,7 +63,7 @@ void PhysicsSpringConstraint::setStrength(int index, float strength)
 
 void PhysicsSpringConstraint::setDamping(int index, float damping)
 {
-    if (!isAxis(__func__, index) || refusedConstraintSetting(__func__, "spring damping", damping))
+    if (!isAxis(__func__, index) || refusedConstraintSetting(__func__, "spring damping", damping, NumberRule::SHARE))
         return;
     spring()->setDamping(index, damping);
     spring()->setEquilibriumPoint(index);

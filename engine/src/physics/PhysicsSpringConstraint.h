@@ -39,12 +39,18 @@ public:
     /**
      * Makes the axis a spring of that stiffness, resting where it is now. A
      * strength below 1e-6 only switches the spring off, keeping its stiffness.
-     * An index outside 0 to 5, or a strength (or, below, a damping) that is
-     * not finite, logs an error and changes nothing.
+     * An index outside 0 to 5, or a strength that is not finite, logs an
+     * error and changes nothing.
      */
     void setStrength(int index, float strength);
 
-    /** Bullet's damping of the axis's spring (1 is none); the axis then rests where it is now. Axes as above. */
+    /**
+     * Bullet's damping of the axis's spring, from 0 to 1 (1 is none): Bullet
+     * multiplies it into the spring's speed every step, so outside that the
+     * spring gains speed until it overflows, and such a damping logs an
+     * error and changes nothing. The axis then rests where it is now. Axes
+     * as above.
+     */
     void setDamping(int index, float damping);
 
 protected:

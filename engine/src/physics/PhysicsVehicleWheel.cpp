@@ -120,12 +120,12 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
         const char* key;
         void (PhysicsVehicleWheel::*set)(float);
         NumberRule rule;
-    } floats[] = {{"strutRestLength", &PhysicsVehicleWheel::setStrutRestLength, NumberRule::FINITE},
-                  {"strutTravelMax", &PhysicsVehicleWheel::setStrutTravelMax, NumberRule::FINITE},
+    } floats[] = {{"strutRestLength", &PhysicsVehicleWheel::setStrutRestLength, NumberRule::LENGTH},
+                  {"strutTravelMax", &PhysicsVehicleWheel::setStrutTravelMax, NumberRule::LENGTH},
                   {"strutStiffness", &PhysicsVehicleWheel::setStrutStiffness, NumberRule::FINITE},
                   {"strutDampingCompression", &PhysicsVehicleWheel::setStrutDampingCompression, NumberRule::FINITE},
                   {"strutDampingRelaxation", &PhysicsVehicleWheel::setStrutDampingRelaxation, NumberRule::FINITE},
-                  {"strutForceMax", &PhysicsVehicleWheel::setStrutForceMax, NumberRule::FINITE},
+                  {"strutForceMax", &PhysicsVehicleWheel::setStrutForceMax, NumberRule::CAP},
                   {"frictionBreakout", &PhysicsVehicleWheel::setFrictionBreakout, NumberRule::FINITE},
                   {"wheelRadius", &PhysicsVehicleWheel::setWheelRadius, NumberRule::POSITIVE},
                   {"rollInfluence", &PhysicsVehicleWheel::setRollInfluence, NumberRule::SHARE}};
@@ -136,7 +136,7 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
         VectorRule rule;
     } vectors[] = {{"wheelDirection", &PhysicsVehicleWheel::setWheelDirection, VectorRule::AXIS},
                    {"wheelAxle", &PhysicsVehicleWheel::setWheelAxle, VectorRule::AXIS},
-                   {"strutConnectionOffset", &PhysicsVehicleWheel::setStrutConnectionOffset, VectorRule::FINITE}};
+                   {"strutConnectionOffset", &PhysicsVehicleWheel::setStrutConnectionOffset, VectorRule::OFFSET}};
 
     // Every key is checked before the wheel is made: a wheel joins its vehicle
     // as it is made, and Bullet never gives back a wheel it was handed.
@@ -261,14 +261,14 @@ void PhysicsVehicleWheel::getStrutConnectionOffset(Vector3* offset) const
 
 void PhysicsVehicleWheel::setStrutConnectionOffset(const Vector3& offset)
 {
-    if (refused(__func__, "strut connection offset", offset, VectorRule::FINITE))
+    if (refused(__func__, "strut connection offset", offset, VectorRule::OFFSET))
         return;
     btWheelInfo* wheel = info();
     if (!wheel)
         return;
     // The point is measured from the wheel's place and settings, whose products may still overflow.
     const Vector3 point = defaultConnectionPoint() + offset;
-    if (refused(__func__, "strut connection point", point, VectorRule::FINITE))
+    if (refused(__func__, "strut connection point", point, VectorRule::OFFSET))
         return;
     wheel->m_chassisConnectionPointCS = toBullet(point);
 }
@@ -281,7 +281,8 @@ float PhysicsVehicleWheel::getStrutRestLength() const
 
 void PhysicsVehicleWheel::setStrutRestLength(float length)
 {
-    if (refused(__func__, "strut rest length", length))
+    // Bullet casts the wheel's ray over it and hangs the wheel at its end.
+    if (refused(__func__, "strut rest length", length, NumberRule::LENGTH))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_suspensionRestLength1 = length;
@@ -296,7 +297,7 @@ float PhysicsVehicleWheel::getStrutTravelMax() const
 
 void PhysicsVehicleWheel::setStrutTravelMax(float travel)
 {
-    if (refused(__func__, "strut travel", travel))
+    if (refused(__func__, "strut travel", travel, NumberRule::LENGTH))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_maxSuspensionTravelCm = travel * 100.0f;
@@ -352,7 +353,7 @@ float PhysicsVehicleWheel::getStrutForceMax() const
 
 void PhysicsVehicleWheel::setStrutForceMax(float force)
 {
-    if (refused(__func__, "strut force", force))
+    if (refused(__func__, "strut force", force, NumberRule::CAP))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_maxSuspensionForce = force;

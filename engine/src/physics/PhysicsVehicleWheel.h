@@ -49,11 +49,9 @@ public:
      * "strutDampingCompression", "strutDampingRelaxation", "strutForceMax",
      * "frictionBreakout", "wheelRadius" and "rollInfluence" apply in file
      * order ("strutConnectionOffset" from the settings before it). Null,
-     * after an error naming the key, when a direction or an axle is zero,
-     * not finite or of no finite length, the connection offset or a number
-     * is not finite, the radius is not above 0 or the roll influence is
-     * outside 0 to 1: every key is checked before the wheel is made, so a
-     * refused wheel never joins a vehicle.
+     * after an error naming the key, when a value breaks its setter's rule
+     * below: every key is checked before the wheel is made, so a refused
+     * wheel never joins a vehicle.
      */
     static PhysicsVehicleWheel* create(Node* node, Properties* properties);
 
@@ -78,14 +76,17 @@ public:
     /**
      * Where the strut meets the chassis, relative to a default point found
      * from the current direction, axle, rest length, radius and the wheel's
-     * place beside the vehicle. An offset that is not finite, or that gives
-     * a point that is not, is refused with an error.
+     * place beside the vehicle. An offset, or the point it gives, with a
+     * part that is not from -MAX_LENGTH to MAX_LENGTH is refused with an
+     * error.
      */
     void getStrutConnectionOffset(Vector3* offset) const;
     void setStrutConnectionOffset(const Vector3& offset);
 
-    // Each setter below refuses, with an error, a value that is not finite, the radius one
-    // that is not above 0 and the roll influence one outside 0 to 1: the wheel keeps its own.
+    // Each setter below refuses, with an error, a value that is not finite; the rest length
+    // and travel one outside 0 to MAX_LENGTH, the force one below 0, the radius one outside
+    // MIN_DIVISOR to MAX_LENGTH (Bullet divides by it) and the roll influence one outside 0
+    // to 1 (PhysicsSetting.h): the wheel keeps its own.
     float getStrutRestLength() const;
     void setStrutRestLength(float length);
 

@@ -899,7 +899,7 @@ namespace
 {
 
 // Reads the numbers of one constraint namespace for its loader, all before the
-// constraint is made. The first that is not finite is refused by its key, and
+// constraint is made. The first that breaks its rule is refused by its key, and
 // nothing after it is read: the loader then makes nothing and the load fails.
 class ConstraintNumbers
 {
@@ -916,10 +916,9 @@ public:
     void fail() { _failed = true; }
 
     /** The vector of key when there is one; out is zero when the key is absent or no vector. */
-    bool vector(const char* key, Vector3* out)
+    bool vector(const char* key, Vector3* out, VectorRule rule)
     {
-        return !_failed && _constraint->getVector3(key, out) &&
-               take(key, isSetting(*out, VectorRule::FINITE), settingRule(VectorRule::FINITE));
+        return !_failed && _constraint->getVector3(key, out) && take(key, isSetting(*out, rule), settingRule(rule));
     }
 
     /** The axis-angle rotation of key; the identity when it is absent or no rotation. */
@@ -930,9 +929,9 @@ public:
     }
 
     /** The number of key when it is there. */
-    bool number(const char* key, float* out)
+    bool number(const char* key, float* out, NumberRule rule)
     {
-        return read(key, out) && take(key, isSetting(*out, NumberRule::FINITE), settingRule(NumberRule::FINITE));
+        return read(key, out) && take(key, isSetting(*out, rule), settingRule(rule));
     }
 
     /** The breaking impulse when it is there; it may be infinite. */
@@ -975,9 +974,9 @@ struct ConstraintOffsets
     explicit ConstraintOffsets(ConstraintNumbers& numbers)
     {
         numbers.rotation("rotationOffsetA", &rotationA);
-        numbers.vector("translationOffsetA", &translationA);
+        numbers.vector("translationOffsetA", &translationA, VectorRule::OFFSET);
         numbers.rotation("rotationOffsetB", &rotationB);
-        numbers.vector("translationOffsetB", &translationB);
+        numbers.vector("translationOffsetB", &translationB, VectorRule::OFFSET);
     }
 
     Quaternion rotationA;
@@ -994,7 +993,7 @@ struct ConstraintLimits
         static const char* const keys[4] = {"angularLowerLimit", "angularUpperLimit", "linearLowerLimit",
                                             "linearUpperLimit"};
         for (int i = 0; i < 4; ++i)
-            given[i] = numbers.vector(keys[i], &values[i]);
+            given[i] = numbers.vector(keys[i], &values[i], i < 2 ? VectorRule::FINITE : VectorRule::OFFSET);
     }
 
     void apply(PhysicsGenericConstraint* generic) const
@@ -1133,7 +1132,7 @@ PhysicsSpringConstraint* loadSpringConstraint(PhysicsController* controller, Con
     float values[AXES];
     bool given[AXES];
     for (int i = 0; i < AXES; ++i)
-        given[i] = numbers.number(axes[i].key, &values[i]);
+        given[i] = numbers.number(axes[i].key, &values[i], axes[i].strength ? NumberRule::FINITE : NumberRule::SHARE);
     if (numbers.failed())
         return nullptr;
 

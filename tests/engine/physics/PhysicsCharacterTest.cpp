@@ -335,14 +335,14 @@ TEST_F(PhysicsCharacterTest, SpeedsThatAreNoFiniteNumbersAreRefused)
     walker->setRightVelocity(-inf);
     walker->jump(nan);
     EXPECT_EQ(log.errors(), (std::vector<std::string>{
-                                "setVelocity -- Character velocity (nan, 0, 0) must be a finite vector of finite "
-                                "length; the character keeps its own.",
-                                "setVelocity -- Character velocity (0, 0, inf) must be a finite vector of finite "
-                                "length; the character keeps its own.",
-                                "setForwardVelocity -- Character forward velocity nan must be a number whose square "
-                                "is finite; the character keeps its own.",
-                                "setRightVelocity -- Character right velocity -inf must be a number whose square is "
-                                "finite; the character keeps its own.",
+                                "setVelocity -- Character velocity (nan, 0, 0) must be a vector of length up to "
+                                "1e+07; the character keeps its own.",
+                                "setVelocity -- Character velocity (0, 0, inf) must be a vector of length up to "
+                                "1e+07; the character keeps its own.",
+                                "setForwardVelocity -- Character forward velocity nan must be a number from -1e+07 "
+                                "to 1e+07; the character keeps its own.",
+                                "setRightVelocity -- Character right velocity -inf must be a number from -1e+07 to "
+                                "1e+07; the character keeps its own.",
                                 "jump -- Jump height nan is not finite; the character does not jump."}));
     run(1.0f);
     expectVector(Vector3(1, 0, 0), feet(walker), 0.02f);

@@ -610,10 +610,10 @@ TEST_F(PhysicsCollisionShapeTest, MeshDataThatBulletCannotTrustIsRefused)
     {
         MeshBuilder m = cube();
         m.positions[3].y = nan;
-        cases.push_back({"NaN position, static", m, false,
-                         "Mesh 'res/test.gpb#mesh': vertex 3 has a position that is not a finite number."});
-        cases.push_back({"NaN position, dynamic", m, true,
-                         "Mesh 'res/test.gpb#mesh': vertex 3 has a position that is not a finite number."});
+        const std::string error = "Mesh 'res/test.gpb#mesh': vertex 3, scaled to (nan, nan, nan), must be a vector "
+                                  "of numbers from -1e+06 to 1e+06.";
+        cases.push_back({"NaN position, static", m, false, error});
+        cases.push_back({"NaN position, dynamic", m, true, error});
     }
     {
         MeshBuilder m = cube();
@@ -644,14 +644,24 @@ TEST_F(PhysicsCollisionShapeTest, MeshDataThatBulletCannotTrustIsRefused)
     EXPECT_EQ(log.errors(), std::vector<std::string>{
                                 "createMesh -- Mesh 'res/test.gpb#mesh' does not begin its vertices with a 3D position."});
 
-    // Finite positions are checked as Bullet gets them: scaled, they may overflow.
-    log.clear();
+    // Finite positions are checked as Bullet gets them: scaled, they may overflow or leave the bounds.
     MeshBuilder big = cube();
     for (Vector3& position : big.positions)
         position *= 2.0f;
-    EXPECT_FALSE(PhysicsControllerAccess::createMesh(physics, big.make(), Vector3(3e38f, 1, 1), false));
-    EXPECT_EQ(log.errors(), std::vector<std::string>{"createMesh -- Mesh 'res/test.gpb#mesh': vertex 0 has a position "
-                                                     "that is not a finite number."});
+    const struct
+    {
+        float scale;
+        const char* scaled;
+    } scales[] = {{3e38f, "(-inf, -2, -2)"}, {1e6f, "(-2e+06, -2, -2)"}};
+    for (const auto& scale : scales)
+    {
+        SCOPED_TRACE(scale.scale);
+        log.clear();
+        EXPECT_FALSE(PhysicsControllerAccess::createMesh(physics, big.make(), Vector3(scale.scale, 1, 1), false));
+        EXPECT_EQ(log.errors(), std::vector<std::string>{"createMesh -- Mesh 'res/test.gpb#mesh': vertex 0, scaled to " +
+                                                         std::string(scale.scaled) +
+                                                         ", must be a vector of numbers from -1e+06 to 1e+06."});
+    }
 }
 
 TEST_F(PhysicsCollisionShapeTest, MeshesWithoutABundleUrlCannotBeShapes)

@@ -22,9 +22,12 @@
 #include "physics/PhysicsVehicle.h"
 #include "physics/PhysicsVehicleWheel.h"
 #include "scene/HeightField.h"
+#include "scene/Model.h"
 #include "scene/Scene.h"
+#include "script/ScriptController.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <cmath>
 #include <functional>
@@ -43,7 +46,7 @@ using Strings = std::vector<std::string>;
 namespace
 {
 
-// Four wheels around a chassis of 2 by 0.6 by 4, the front ones steering; two wheels and a chassis refused.
+// Four wheels around a chassis of 2 by 0.6 by 4, the front ones steering; wheels and chassis refused.
 const char* const SETTING_CAR = R"(
 collisionObject car
 {
@@ -84,6 +87,23 @@ collisionObject heavyCar
     shape = BOX
     extents = 2, 0.6, 4
     mass = 1e30
+}
+collisionObject tonnesCar
+{
+    type = VEHICLE
+    shape = BOX
+    extents = 2, 0.6, 4
+    mass = 1e17
+}
+collisionObject tinyWheel
+{
+    type = VEHICLE_WHEEL
+    wheelRadius = 1e-40
+}
+collisionObject longWheel
+{
+    type = VEHICLE_WHEEL
+    strutRestLength = 3e38
 }
 )";
 
@@ -179,11 +199,11 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         std::string error;
     };
     std::vector<FileCase> files = {
-        {"type = VEHICLE_WHEEL\nwheelRadius = 0", wheelFile + "'wheelRadius' must be a finite number greater than 0."},
+        {"type = VEHICLE_WHEEL\nwheelRadius = 0", wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."},
         {"type = VEHICLE_WHEEL\nwheelRadius = -0.5",
-         wheelFile + "'wheelRadius' must be a finite number greater than 0."},
-        {"type = VEHICLE_WHEEL\nwheelRadius = nan", wheelFile + "'wheelRadius' must be a finite number greater than 0."},
-        {"type = VEHICLE_WHEEL\nstrutRestLength = inf", wheelFile + "'strutRestLength' must be a finite number."},
+         wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."},
+        {"type = VEHICLE_WHEEL\nwheelRadius = nan", wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."},
+        {"type = VEHICLE_WHEEL\nstrutRestLength = inf", wheelFile + "'strutRestLength' must be a number from 0 to 1e+06."},
         {"type = VEHICLE_WHEEL\nstrutStiffness = nan", wheelFile + "'strutStiffness' must be a finite number."},
         {"type = VEHICLE_WHEEL\nstrutDampingCompression = -inf",
          wheelFile + "'strutDampingCompression' must be a finite number."},
@@ -192,7 +212,7 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         {"type = VEHICLE_WHEEL\nfrictionBreakout = 1e39", wheelFile + "'frictionBreakout' must be a finite number."},
         {"type = VEHICLE_WHEEL\nrollInfluence = nan", wheelFile + "'rollInfluence' must be a number from 0 to 1."},
         {"type = VEHICLE_WHEEL\nstrutConnectionOffset = nan, 0, 0",
-         wheelFile + "'strutConnectionOffset' must be a finite vector."},
+         wheelFile + "'strutConnectionOffset' must be a vector of numbers from -1e+06 to 1e+06."},
         {"type = RIGID_BODY\nshape = BOX\nfriction = nan", bodyFile + "'friction' must be a finite number."},
         {"type = RIGID_BODY\nshape = BOX\nrestitution = inf", bodyFile + "'restitution' must be a number from 0 to 1."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\nlinearDamping = nan",
@@ -280,21 +300,21 @@ TEST_F(PhysicsSettingTest, SceneGravityAndConstraintNumbersThatAreNoFiniteNumber
         {joint("type = FIXED\nbreakingImpulse = nan"),
          constraint + "'breakingImpulse' must be a number from 0 to infinity."},
         {joint("type = GENERIC\ntranslationOffsetA = nan, 0, 0"),
-         constraint + "'translationOffsetA' must be a finite vector."},
+         constraint + "'translationOffsetA' must be a vector of numbers from -1e+06 to 1e+06."},
         {joint("type = GENERIC\nrotationOffsetA = 0, 1, 0, inf"),
          constraint + "'rotationOffsetA' must be a finite rotation."},
         {joint("type = GENERIC\nlinearLowerLimit = -inf, 0, 0"),
-         constraint + "'linearLowerLimit' must be a finite vector."},
+         constraint + "'linearLowerLimit' must be a vector of numbers from -1e+06 to 1e+06."},
         {joint("type = HINGE\nrotationOffsetB = nan, 1, 0, 90"),
          constraint + "'rotationOffsetB' must be a finite rotation."},
         {joint("type = HINGE\nlimits = -45, inf"),
          constraint + "'limits' must be finite angles and a bounciness from 0 to 1."},
         {joint("type = SOCKET\ntranslationOffsetA = 0, 1, 0\ntranslationOffsetB = 0, 1e39, 0"),
-         constraint + "'translationOffsetB' must be a finite vector."},
+         constraint + "'translationOffsetB' must be a vector of numbers from -1e+06 to 1e+06."},
         {joint("type = SPRING\nlinearStrengthY = nan"), constraint + "'linearStrengthY' must be a finite number."},
-        {joint("type = SPRING\nangularDampingZ = 5\nangularUpperLimit = 1, nan, 0"),
+        {joint("type = SPRING\nangularDampingZ = 0.5\nangularUpperLimit = 1, nan, 0"),
          constraint + "'angularUpperLimit' must be a finite vector."},
-        {joint("type = SPRING\nangularDampingZ = inf"), constraint + "'angularDampingZ' must be a finite number."},
+        {joint("type = SPRING\nangularDampingZ = inf"), constraint + "'angularDampingZ' must be a number from 0 to 1."},
     };
     const Vector3 gravity = physics->getGravity();
     for (const Row& row : rows)
@@ -334,11 +354,11 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
         std::string error;
     } setters[] = {
         {0.0f, [&] { return wheel->getWheelRadius(); }, [&](float v) { wheel->setWheelRadius(v); },
-         "setWheelRadius -- Wheel radius 0 must be a finite number greater than 0; the wheel keeps its own."},
+         "setWheelRadius -- Wheel radius 0 must be a number from 1.17549e-38 to 1e+06; the wheel keeps its own."},
         {-1.0f, [&] { return wheel->getWheelRadius(); }, [&](float v) { wheel->setWheelRadius(v); },
-         "setWheelRadius -- Wheel radius -1 must be a finite number greater than 0; the wheel keeps its own."},
+         "setWheelRadius -- Wheel radius -1 must be a number from 1.17549e-38 to 1e+06; the wheel keeps its own."},
         {nan, [&] { return wheel->getStrutRestLength(); }, [&](float v) { wheel->setStrutRestLength(v); },
-         "setStrutRestLength -- Wheel strut rest length nan must be a finite number; the wheel keeps its own."},
+         "setStrutRestLength -- Wheel strut rest length nan must be a number from 0 to 1e+06; the wheel keeps its own."},
         {inf, [&] { return wheel->getStrutStiffness(); }, [&](float v) { wheel->setStrutStiffness(v); },
          "setStrutStiffness -- Wheel strut stiffness inf must be a finite number; the wheel keeps its own."},
         {nan, [&] { return wheel->getStrutDampingCompression(); },
@@ -410,8 +430,8 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
              return offset;
          },
          [&](const Vector3& v) { wheel->setStrutConnectionOffset(v); },
-         "setStrutConnectionOffset -- Wheel strut connection offset (nan, 0, 0) must be a finite vector; the wheel "
-         "keeps its own."},
+         "setStrutConnectionOffset -- Wheel strut connection offset (nan, 0, 0) must be a vector of numbers from "
+         "-1e+06 to 1e+06; the wheel keeps its own."},
         {Vector3(0, nan, 0), [&] { return body->getGravity(); }, [&](const Vector3& v) { body->setGravity(v); },
          "setGravity -- Rigid body gravity (0, nan, 0) must be a finite vector of finite length; the body keeps its "
          "own."},
@@ -432,12 +452,12 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
          "to 1; the body keeps its own."},
         {Vector3(nan, 0, 0), [&] { return body->getLinearVelocity(); },
          [&](const Vector3& v) { body->setLinearVelocity(v); },
-         "setLinearVelocity -- Rigid body linear velocity (nan, 0, 0) must be a finite vector; the body keeps its "
-         "own."},
+         "setLinearVelocity -- Rigid body linear velocity (nan, 0, 0) must be a vector of length up to 1e+07; the "
+         "body keeps its own."},
         {Vector3(0, 0, inf), [&] { return body->getAngularVelocity(); },
          [&](const Vector3& v) { body->setAngularVelocity(v.x, v.y, v.z); },
-         "setAngularVelocity -- Rigid body angular velocity (0, 0, inf) must be a finite vector; the body keeps its "
-         "own."},
+         "setAngularVelocity -- Rigid body angular velocity (0, 0, inf) must be a finite vector of finite length; the "
+         "body keeps its own."},
         {Vector3(nan, 0, 0), [&] { return toVector3(bullet->getTotalForce()); },
          [&](const Vector3& v) { body->applyForce(v); },
          "applyForce -- Rigid body force (nan, 0, 0) must be a finite vector; the body keeps its own."},
@@ -526,16 +546,16 @@ TEST_F(PhysicsSettingTest, ConstraintSettersAndFactoriesRefuseNumbersThatAreNotF
              const Vector3& v = generic->getTranslationOffsetB();
              return text({v.x, v.y, v.z});
          },
-         "setTranslationOffsetB -- Constraint translation offset B (0, nan, 0) must be a finite vector; the "
-         "constraint keeps its own."},
+         "setTranslationOffsetB -- Constraint translation offset B (0, nan, 0) must be a vector of numbers from "
+         "-1e+06 to 1e+06; the constraint keeps its own."},
         {[&] { generic->setLinearLowerLimit(Vector3(-inf, 0, 0)); },
          [&] {
              btVector3 v;
              bulletGeneric->getLinearLowerLimit(v);
              return text({v.x(), v.y(), v.z()});
          },
-         "setLinearLowerLimit -- Constraint linear lower limit (-inf, 0, 0) must be a finite vector; the constraint "
-         "keeps its own."},
+         "setLinearLowerLimit -- Constraint linear lower limit (-inf, 0, 0) must be a vector of numbers from -1e+06 "
+         "to 1e+06; the constraint keeps its own."},
         {[&] { generic->setAngularUpperLimit(Vector3(0, 0, nan)); },
          [&] {
              btVector3 v;
@@ -550,16 +570,18 @@ TEST_F(PhysicsSettingTest, ConstraintSettersAndFactoriesRefuseNumbersThatAreNotF
         {[&] { spring->setLinearStrengthY(nan); }, [&] { return text({bulletSpring->getStiffness(1)}); },
          "setStrength -- Constraint spring strength nan must be a finite number; the constraint keeps its own."},
         {[&] { spring->setDamping(4, -inf); }, [&] { return text({bulletSpring->getDamping(4)}); },
-         "setDamping -- Constraint spring damping -inf must be a finite number; the constraint keeps its own."},
+         "setDamping -- Constraint spring damping -inf must be a number from 0 to 1; the constraint keeps its own."},
         {[&] { EXPECT_FALSE(physics->createGenericConstraint(a, Quaternion(nan, 0, 0, 1), Vector3::zero(), b)); },
          [&] { return text({float(PhysicsControllerAccess::world(physics)->getNumConstraints())}); },
          "createGenericConstraint -- Rotation offset A must be a finite rotation; no constraint is made."},
         {[&] { EXPECT_FALSE(physics->createHingeConstraint(a, Quaternion::identity(), Vector3(inf, 0, 0))); },
          [&] { return text({float(PhysicsControllerAccess::world(physics)->getNumConstraints())}); },
-         "createHingeConstraint -- Translation offset A must be a finite vector; no constraint is made."},
+         "createHingeConstraint -- Translation offset A must be a vector of numbers from -1e+06 to 1e+06; no "
+         "constraint is made."},
         {[&] { EXPECT_FALSE(physics->createSocketConstraint(a, Vector3::zero(), b, Vector3(0, 0, nan))); },
          [&] { return text({float(PhysicsControllerAccess::world(physics)->getNumConstraints())}); },
-         "createSocketConstraint -- Translation offset B must be a finite vector; no constraint is made."},
+         "createSocketConstraint -- Translation offset B must be a vector of numbers from -1e+06 to 1e+06; no "
+         "constraint is made."},
         {[&] {
              EXPECT_FALSE(physics->createSpringConstraint(a, Quaternion::identity(), Vector3::zero(), b, none,
                                                           Vector3::zero()));
@@ -631,8 +653,8 @@ TEST_F(PhysicsSettingTest, ACarFrameWithAnArgumentThatIsNotFiniteIsIgnored)
 
 // Finite tuning can still overflow at some speed; Bullet's speeds have no
 // bound, so the forces are checked every frame instead. A downforce this
-// large throws the car through the ground at once, as asked, but never makes
-// it NaN.
+// large that does not overflow would throw the car through the ground at
+// once: the chassis refuses it as a push past Bullet's bounds.
 TEST_F(PhysicsSettingTest, ACarFrameWhoseForcesOverflowAppliesNone)
 {
     struct Case
@@ -647,8 +669,17 @@ TEST_F(PhysicsSettingTest, ACarFrameWhoseForcesOverflowAppliesNone)
              v->setBoost(50.0f, 2.0f);
          }},
     };
-    const std::string start = "update -- The vehicle's forces at ";
-    const std::string end = " km/h are no finite numbers; the frame applies none.";
+    const auto refusal = [](const std::string& error) {
+        const std::string start = "update -- The vehicle's forces at ";
+        const std::string end = " km/h are no finite numbers; the frame applies none.";
+        const std::string push = "applyForce -- Rigid body force ";
+        const std::string kept = ", which must be a vector of length up to 1e+07; the body keeps its own.";
+        const auto ends = [&error](const std::string& tail) {
+            return error.size() > tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        return (error.compare(0, start.size(), start) == 0 && ends(end)) ||
+               (error.compare(0, push.size(), push) == 0 && ends(kept));
+    };
     float x = 0.0f;
     for (const Case& c : cases)
     {
@@ -677,11 +708,7 @@ TEST_F(PhysicsSettingTest, ACarFrameWhoseForcesOverflowAppliesNone)
         const Strings errors = log.errors();
         ASSERT_FALSE(errors.empty());
         for (const std::string& error : errors)
-        {
-            EXPECT_EQ(error.compare(0, start.size(), start), 0) << error;
-            ASSERT_GT(error.size(), end.size());
-            EXPECT_EQ(error.substr(error.size() - end.size()), end) << error;
-        }
+            EXPECT_TRUE(refusal(error)) << error;
     }
 }
 
@@ -693,8 +720,8 @@ TEST_F(PhysicsSettingTest, ARefusedWheelLeavesTheCarItsGoodWheelsOnly)
     PhysicsVehicle* refused = car(5.0f, {"badWheel"});
     ASSERT_TRUE(plain && refused);
     EXPECT_EQ(log.errors(),
-              Strings{"create -- Failed to load vehicle wheel from properties object; 'wheelRadius' must be a finite "
-                      "number greater than 0."});
+              Strings{"create -- Failed to load vehicle wheel from properties object; 'wheelRadius' must be a number "
+                      "from 1.17549e-38 to 1e+06."});
 
     // Both cars stand on the same four wheels: a long strut at the chassis' centre would lift one.
     for (int i = 0; i < 60; ++i)
@@ -721,6 +748,8 @@ struct GateRow
     // Hands the number over; it may set the fixture's frame to act each frame after.
     std::function<void(PhysicsSettingGateTest&)> hand;
     Strings errors;
+    // Checks, after the frames, what the row made.
+    std::function<void(PhysicsSettingGateTest&)> after = nullptr;
 };
 
 void PrintTo(const GateRow& row, std::ostream* out)
@@ -732,6 +761,8 @@ void PrintTo(const GateRow& row, std::ostream* out)
 class PhysicsSettingGateTest : public PhysicsSettingTest, public ::testing::WithParamInterface<GateRow>
 {
 public:
+    using PhysicsFixture::attach;
+
     Node* node(const Vector3& place, const char* id) { return child(nullptr, place, id); }
 
     PhysicsRigidBody* body(const Vector3& place, float mass, const char* id = "body", bool kinematic = false)
@@ -775,7 +806,70 @@ public:
 
     PhysicsController* controller() { return physics; }
 
+    /**
+     * Runs script lines after these globals: physics, the game's controller;
+     * gateScene, a scene; body(id, x, y, z, mass, shape), a rigid body (a unit box
+     * by default) on a new node of the scene; pair(), bodies a and b in the air.
+     */
+    void lua(const std::string& chunk)
+    {
+        lua_State* state = game->getScriptController()->getLuaState();
+        const std::string script =
+            "physics = Game.getInstance():getPhysicsController()\n"
+            "gateScene = rawget(_G, 'gateScene') or Scene.create('gate')\n"
+            "function body(id, x, y, z, mass, shape)\n"
+            "    local node = gateScene:addNode(id) node:setTranslation(x, y, z)\n"
+            "    local object = node:setCollisionObject('RIGID_BODY', shape or PhysicsCollisionShape.box(Vector3.one()),\n"
+            "        PhysicsRigidBody.Parameters.new(mass))\n"
+            "    return object and object:asRigidBody()\n"
+            "end\n"
+            "function pair() return body('a', 0, 3, 0, 1), body('b', 2, 3, 0, 1) end\n" +
+            chunk;
+        if (luaL_dostring(state, script.c_str()) != LUA_OK)
+        {
+            ADD_FAILURE() << lua_tostring(state, -1);
+            lua_pop(state, 1);
+        }
+    }
+
+    /** Runs script lines as the body of a function of node, called with node. */
+    void luaOn(Node* node, const std::string& lines)
+    {
+        lua("function gateStep(node)\n" + lines + "\nend");
+        game->getScriptController()->executeFunction<void>("gateStep", "<Node>", node);
+    }
+
+    /** A node carrying a model whose bounds are the box from -1 to 1 on each axis. */
+    Node* modelNode(const Vector3& place, const char* id)
+    {
+        const VertexFormat::Element position(VertexFormat::POSITION, 3);
+        Mesh* mesh = Mesh::createMesh(VertexFormat(&position, 1), 3);
+        const BoundingBox bounds(-1, -1, -1, 1, 1, 1);
+        mesh->setBoundingBox(bounds);
+        mesh->setBoundingSphere(BoundingSphere(Vector3::zero(), std::sqrt(3.0f)));
+        Model* model = Model::create(mesh);
+        mesh->release();
+        Node* made = node(place, id);
+        made->setModel(model);
+        model->release();
+        return made;
+    }
+
+    /**
+     * The box dropped at (x, 2, z) rests on a surface at height 0 there, as
+     * near as floats tell it at the surface's size, and a ray down finds it.
+     */
+    void restsAt(float x, float z, float near = 0.01f) const
+    {
+        ASSERT_TRUE(lander);
+        EXPECT_NEAR(lander->getNode()->getTranslationY(), 0.5f, near);
+        PhysicsController::HitResult hit;
+        EXPECT_TRUE(physics->rayTest(Ray(Vector3(x, 5, z), Vector3(0, -1, 0)), 10.0f, &hit));
+        EXPECT_EQ(hit.object, lander);
+    }
+
     std::function<void()> frame;
+    PhysicsRigidBody* lander = nullptr;
 };
 
 const float gateNan = std::numeric_limits<float>::quiet_NaN();
@@ -791,16 +885,16 @@ const GateRow gateRows[] = {
              ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
                                   PhysicsCollisionShape::box(Vector3(gateNan, 1, 1)));
      },
-     {"createShape -- Collision shape of node 'ghost': box half extents (nan, 0.5, 0.5) must be finite and not "
-      "negative; " + noObject}},
+     {"createShape -- Collision shape of node 'ghost': box half extents (nan, 0.5, 0.5) must be numbers from 0 "
+      "to 1e+06; " + noObject}},
     {"GhostBoxOfEndlessSize",
      [](PhysicsSettingGateTest& f) {
          f.node(Vector3(0, 1, 0), "ghost")
              ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
                                   PhysicsCollisionShape::box(Vector3(1, gateInf, 1)));
      },
-     {"createShape -- Collision shape of node 'ghost': box half extents (0.5, inf, 0.5) must be finite and not "
-      "negative; " + noObject}},
+     {"createShape -- Collision shape of node 'ghost': box half extents (0.5, inf, 0.5) must be numbers from 0 "
+      "to 1e+06; " + noObject}},
     {"SphereOfNoFiniteRadius",
      [](PhysicsSettingGateTest& f) {
          PhysicsRigidBody::Parameters parameters(1.0f);
@@ -808,7 +902,7 @@ const GateRow gateRows[] = {
              ->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::sphere(gateNan),
                                   &parameters);
      },
-     {"createShape -- Collision shape of node 'ball': sphere radius (nan) must be finite and not negative; " +
+     {"createShape -- Collision shape of node 'ball': sphere radius (nan) must be numbers from 0 to 1e+06; " +
       noObject}},
     {"CapsuleOfEndlessNegativeHeight",
      [](PhysicsSettingGateTest& f) {
@@ -816,8 +910,8 @@ const GateRow gateRows[] = {
              ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
                                   PhysicsCollisionShape::capsule(0.5f, -gateInf));
      },
-     {"createShape -- Collision shape of node 'ghost': capsule radius and height (0.5, -inf) must be finite and not "
-      "negative; " + noObject}},
+     {"createShape -- Collision shape of node 'ghost': capsule radius and height (0.5, -inf) must be numbers from 0 "
+      "to 1e+06; " + noObject}},
     {"BoxCentredAtNoFinitePlace",
      [](PhysicsSettingGateTest& f) {
          f.node(Vector3(0, 1, 0), "ghost")
@@ -825,7 +919,7 @@ const GateRow gateRows[] = {
                                   PhysicsCollisionShape::box(Vector3::one(), Vector3(gateNan, 0, 0), true));
      },
      {"createShape -- Collision shape of node 'ghost': the centre of the shape at (nan, 0, 0) from its node must be "
-      "finite; " + noObject}},
+      "a vector of numbers from -1e+06 to 1e+06; " + noObject}},
     // A scale whose length overflows sizes the box from the node's bounds as NaN.
     {"BoxSizedByANodeScaledPastAFloat",
      [](PhysicsSettingGateTest& f) {
@@ -833,8 +927,8 @@ const GateRow gateRows[] = {
          node->setScale(1e30f);
          node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, PhysicsCollisionShape::box());
      },
-     {"createShape -- Collision shape of node 'ghost': box half extents (nan, nan, nan) must be finite and not "
-      "negative; " + noObject}},
+     {"createShape -- Collision shape of node 'ghost': box half extents (nan, nan, nan) must be numbers from 0 "
+      "to 1e+06; " + noObject}},
     {"HeightFieldRescaledByNoFiniteScale",
      [](PhysicsSettingGateTest& f) {
          // Only a kinematic body's node moves; a static one's stands still.
@@ -847,7 +941,7 @@ const GateRow gateRows[] = {
          node->setScale(gateNan, 1, 1);
      },
      {"transformChanged -- Collision shape of node 'field': height field scale and scaled extremes (nan, 1, 1, 0, 0) "
-      "must be finite and not negative; the height field keeps its scale.",
+      "must be numbers from 0 to 1e+06; the height field keeps its scale.",
       // The turn, taken out of a matrix of that scale, is not finite either.
       "syncFromNode -- Rigid body 'field': the world transform of its node (at (-30, 0, 0), turned (nan, nan, nan, "
       "nan)) is not finite; " + keepsPlace}},
@@ -900,11 +994,11 @@ const GateRow gateRows[] = {
      {"setRotation -- Character rotation (0, nan, 0, 1) must be a finite rotation; the character keeps its own."}},
     {"CharacterSpeedWhoseSquareOverflows",
      [](PhysicsSettingGateTest& f) { f.walker()->setVelocity(1e30f, 0, 0); },
-     {"setVelocity -- Character velocity (1e+30, 0, 0) must be a finite vector of finite length; the character "
-      "keeps its own."}},
+     {"setVelocity -- Character velocity (1e+30, 0, 0) must be a vector of length up to 1e+07; the character keeps "
+      "its own."}},
     {"CharacterForwardSpeedWhoseSquareOverflows",
      [](PhysicsSettingGateTest& f) { f.walker()->setForwardVelocity(-1e20f); },
-     {"setForwardVelocity -- Character forward velocity -1e+20 must be a number whose square is finite; the "
+     {"setForwardVelocity -- Character forward velocity -1e+20 must be a number from -1e+07 to 1e+07; the "
       "character keeps its own."}},
     {"CharacterJumpWhoseSpeedOverflows", [](PhysicsSettingGateTest& f) { f.walker()->jump(1e38f); },
      {"jump -- Jump height 1e+38 under gravity (0, -9.8, 0) gives no finite speed; the character does not jump."}},
@@ -920,7 +1014,7 @@ const GateRow gateRows[] = {
          if (walker)
              walker->asCharacter()->setVelocity(2, 0, 0);
      },
-     {"PhysicsCharacter -- Character mass 1e+30 must be a number from 0 whose square is finite; no character is "
+     {"PhysicsCharacter -- Character mass 1e+30 must be 0 or a number from 1.17549e-38 to 1e+06; no character is "
       "made."}},
 
     // An impulse below 0 would break the constraint at once; -inf makes both bodies NaN first.
@@ -968,33 +1062,33 @@ const GateRow gateRows[] = {
     {"HingeBouncinessWhoseProductsOverflow",
      [](PhysicsSettingGateTest& f) { f.hinge()->setLimits(-1.0f, 1.0f, 1e30f); },
      {"setLimits -- Constraint bounciness 1e+30 must be a number from 0 to 1; the constraint keeps its own."}},
-    {"ConstraintOffsetScaledPastAFloat",
+    {"ConstraintOffsetScaledPastTheBounds",
      [](PhysicsSettingGateTest& f) {
          PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
          PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
          a->getNode()->setScale(2.0f);
-         f.controller()->createHingeConstraint(a, Quaternion::identity(), Vector3(3e38f, 0, 0), b);
+         f.controller()->createHingeConstraint(a, Quaternion::identity(), Vector3(9e5f, 0, 0), b);
      },
-     {"createHingeConstraint -- The frames joining 'a' and 'b' are not finite (from the nodes' places, scales and "
-      "bounds and the offsets); no constraint is made."}},
+     {"createHingeConstraint -- The frames joining 'a' and 'b' (from the nodes' places, scales and bounds and the "
+      "offsets) must be finite, their origins a vector of numbers from -1e+06 to 1e+06; no constraint is made."}},
     {"WheelAxleWhoseLengthOverflows",
      [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelAxle(Vector3(-1, 1e30f, 0)); },
      {"setWheelAxle -- Wheel axle (-1, 1e+30, 0) must be a finite vector of finite length above 0; the wheel keeps "
       "its own."}},
-    {"WheelConnectionPointPastAFloat",
+    {"WheelConnectionPointPastTheBounds",
      [](PhysicsSettingGateTest& f) {
          PhysicsVehicleWheel* wheel = f.drivenCar(0.0f)->getWheel(0);
-         wheel->setStrutRestLength(3e38f);
-         wheel->setStrutConnectionOffset(Vector3(0, 3e38f, 0));
+         wheel->setStrutRestLength(1e6f);
+         wheel->setStrutConnectionOffset(Vector3(0, 9e5f, 0));
          wheel->setStrutRestLength(0.6f);
      },
-     {"setStrutConnectionOffset -- Wheel strut connection point (0.9272, inf, 1.4) must be a finite vector; the wheel "
-      "keeps its own."}},
+     {"setStrutConnectionOffset -- Wheel strut connection point (0.9272, 1.48e+06, 1.4) must be a vector of numbers "
+      "from -1e+06 to 1e+06; the wheel keeps its own."}},
     {"RollInfluenceWhoseProductsOverflow", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {"rollingWheel"}); },
      {"create -- Failed to load vehicle wheel from properties object; 'rollInfluence' must be a number from 0 to 1."}},
     {"VehicleMassWhoseSquareOverflows", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {}, "heavyCar"); },
-     {"create -- Failed to load physics rigid body from properties object; 'mass' must be a number from 0 whose "
-      "square is finite."}},
+     {"create -- Failed to load physics rigid body from properties object; 'mass' must be 0 or a number from "
+      "1.17549e-38 to 1e+06."}},
     // Queries hand Bullet their numbers too, but change nothing: they just miss.
     {"QueriesWithNoFiniteEnds",
      [](PhysicsSettingGateTest& f) {
@@ -1036,13 +1130,326 @@ TEST_P(PhysicsSettingGateTest, TheNumberIsRefusedOnceAndTheWorldGoesOn)
     for (int i = 0; i < world->getNumCollisionObjects(); ++i)
     {
         const btCollisionObject* object = world->getCollisionObjectArray()[i];
-        const Node* node = static_cast<PhysicsCollisionObject*>(object->getUserPointer())->getNode();
+        Node* node = static_cast<PhysicsCollisionObject*>(object->getUserPointer())->getNode();
         EXPECT_TRUE(gameplay::isFinite(object->getWorldTransform())) << node->getId();
         EXPECT_NE(object->getActivationState(), DISABLE_SIMULATION) << node->getId();
+        // A car's wheel nodes follow its Bullet wheels, outside the world's objects.
+        PhysicsVehicle* vehicle = node->getCollisionObject() ? node->getCollisionObject()->asVehicle() : nullptr;
+        for (unsigned int w = 0; vehicle && w < vehicle->getNumWheels(); ++w)
+            EXPECT_TRUE(isFinite(vehicle->getWheel(w)->getNode()->getTranslationWorld())) << "wheel " << w;
     }
+    if (row.after)
+        row.after(*this);
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, PhysicsSettingGateTest, ::testing::ValuesIn(gateRows),
+                         [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
+
+const std::string notStepped = " must be a finite number from 0; the world does not step.";
+const std::string massRule = "must be 0 or a number from 1.17549e-38 to 1e+06";
+const std::string lengthRule = "must be numbers from 0 to 1e+06; no collision object is made.";
+const std::string offsetRule = "must be a vector of numbers from -1e+06 to 1e+06";
+const std::string spinRule = "which must be a finite vector of finite length; the body keeps its own.";
+const std::string constraintFile = "loadPhysics -- Failed to load constraint 'c' from properties object; ";
+const std::string bodyFile = "create -- Failed to load physics rigid body from properties object; ";
+const std::string wheelFile = "create -- Failed to load vehicle wheel from properties object; ";
+const std::string tinyRadius =
+    "setWheelRadius -- Wheel radius 9.99995e-41 must be a number from 1.17549e-38 to 1e+06; the wheel keeps its own.";
+const std::string longRest =
+    "setStrutRestLength -- Wheel strut rest length 3e+38 must be a number from 0 to 1e+06; the wheel keeps its own.";
+
+// The joint c of that type between the scene's boxes a and b.
+std::string joint(const std::string& type, const std::string& keys)
+{
+    return "physics\n{\nconstraint c\n{\ntype = " + type + "\nrigidBodyA = a\nrigidBodyB = b\n" + keys + "\n}\n}\n";
+}
+
+// Where finite numbers still broke a body or the world: a frame time too long
+// or below 0, a mirrored height field, and numbers whose products in Bullet
+// overflow, or that Bullet divides by as denormals, by each door they reach.
+const GateRow edgeRows[] = {
+    // Bullet counts the steps of a frame in an int: from some 3.6e10 ms it
+    // overflowed and no step ran again; below 0 the time taken back was
+    // multiplied into every node's place.
+    {"FrameOfAMillionMillionMilliseconds", [](PhysicsSettingGateTest& f) { f.controller()->update(1e12f); }, {}},
+    {"FrameOfFortyMillionSeconds", [](PhysicsSettingGateTest& f) { f.controller()->update(4e10f); }, {}},
+    {"FrameBelowZero", [](PhysicsSettingGateTest& f) { f.controller()->update(-1000.0f); },
+     {"update -- Elapsed time -1000" + notStepped}},
+    {"FrameFarBelowZero", [](PhysicsSettingGateTest& f) { f.controller()->update(-1e12f); },
+     {"update -- Elapsed time -1e+12" + notStepped}},
+    {"ScriptFrameOfAMillionMillionMilliseconds", [](PhysicsSettingGateTest& f) { f.lua("physics:update(1e12)"); },
+     {}},
+    {"ScriptFrameOfFortyMillionSeconds", [](PhysicsSettingGateTest& f) { f.lua("physics:update(4e10)"); }, {}},
+    {"ScriptFrameBelowZero", [](PhysicsSettingGateTest& f) { f.lua("physics:update(-1000)"); },
+     {"update -- Elapsed time -1000" + notStepped}},
+    {"ScriptFrameFarBelowZero", [](PhysicsSettingGateTest& f) { f.lua("physics:update(-1e12)"); },
+     {"update -- Elapsed time -1e+12" + notStepped}},
+
+    // Bullet divides by a mass and by each part of the inertia it gives the
+    // shape: a denormal's inverse overflows.
+    {"MassOfADenormal", [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1e-38f); },
+     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+    {"MassOfADenormalInAFile",
+     [](PhysicsSettingGateTest& f) {
+         f.attach(f.node(Vector3(0, 3, 0), "body"), "type = RIGID_BODY\nshape = BOX\nmass = 1e-38");
+     },
+     {bodyFile + "'mass' " + massRule + "."}},
+    {"MassOfADenormalFromAScript", [](PhysicsSettingGateTest& f) { f.lua("body('body', 0, 3, 0, 1e-38)"); },
+     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+    {"SphereWhoseInertiaIsADenormal",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody::Parameters parameters(1.0f);
+         f.node(Vector3(0, 3, 0), "ball")
+             ->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::sphere(1e-20f),
+                                  &parameters);
+     },
+     {"PhysicsRigidBody -- Rigid body 'ball': its mass 1 in its shape gives an inertia of (4.00001e-41, 4.00001e-41, "
+      "4.00001e-41), which Bullet cannot invert; no collision object is made."}},
+    {"SphereWhoseInertiaIsADenormalInAFile",
+     [](PhysicsSettingGateTest& f) {
+         f.attach(f.node(Vector3(0, 3, 0), "ball"), "type = RIGID_BODY\nshape = SPHERE\nradius = 1e-20\nmass = 1");
+     },
+     {"PhysicsRigidBody -- Rigid body 'ball': its mass 1 in its shape gives an inertia of (4.00001e-41, 4.00001e-41, "
+      "4.00001e-41), which Bullet cannot invert; no collision object is made."}},
+    {"CapsuleWhoseInertiaIsADenormalFromAScript",
+     [](PhysicsSettingGateTest& f) { f.lua("body('pill', 0, 3, 0, 1, PhysicsCollisionShape.capsule(1e-20, 1))"); },
+     {"PhysicsRigidBody -- Rigid body 'pill': its mass 1 in its shape gives an inertia of (0.0833333, 6.66668e-41, "
+      "0.0833333), which Bullet cannot invert; no collision object is made."}},
+    {"NodeScaledToASizeWhoseInertiaIsADenormal",
+     [](PhysicsSettingGateTest& f) {
+         Node* node = f.modelNode(Vector3(0, 3, 0), "ball");
+         node->setScale(1e-20f);
+         PhysicsRigidBody::Parameters parameters(1.0f);
+         node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::sphere(), &parameters);
+     },
+     {"PhysicsRigidBody -- Rigid body 'ball': its mass 1 in its shape gives an inertia of (1.19999e-40, 1.19999e-40, "
+      "1.19999e-40), which Bullet cannot invert; no collision object is made."}},
+    {"NodeScaledToASizeWhoseInertiaIsADenormalFromAScript",
+     [](PhysicsSettingGateTest& f) {
+         f.luaOn(f.modelNode(Vector3(0, 3, 0), "ball"),
+                 "node:setScale(1e-20)\n"
+                 "node:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.sphere(), PhysicsRigidBody.Parameters.new(1))");
+     },
+     {"PhysicsRigidBody -- Rigid body 'ball': its mass 1 in its shape gives an inertia of (1.19999e-40, 1.19999e-40, "
+      "1.19999e-40), which Bullet cannot invert; no collision object is made."}},
+
+    // Past MAX_LENGTH a size's products in Bullet overflow; a moving shape
+    // must also turn inside Bullet's bound for moving objects.
+    {"SphereOfRadius1e17",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody::Parameters parameters(1.0f);
+         f.node(Vector3(0, 3, 0), "ball")
+             ->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::sphere(1e17f),
+                                  &parameters);
+     },
+     {"createShape -- Collision shape of node 'ball': sphere radius (1e+17) " + lengthRule}},
+    {"SphereOfRadius1e19InAFile",
+     [](PhysicsSettingGateTest& f) {
+         f.attach(f.node(Vector3(0, 3, 0), "ball"), "type = RIGID_BODY\nshape = SPHERE\nradius = 1e19\nmass = 1");
+     },
+     {"createShape -- Collision shape of node 'ball': sphere radius (1e+19) " + lengthRule}},
+    {"StaticSphereOfRadius1e18FromAScript",
+     [](PhysicsSettingGateTest& f) {
+         f.lua("body('ball', 0, -1e18, 0, 0, PhysicsCollisionShape.sphere(1e18))");
+     },
+     {"createShape -- Collision shape of node 'ball': sphere radius (1e+18) " + lengthRule}},
+    {"MovingSphereBeyondBulletsBound",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody::Parameters parameters(1.0f);
+         f.node(Vector3(0, 3e5f, 0), "ball")
+             ->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::sphere(3e5f),
+                                  &parameters);
+     },
+     {"PhysicsRigidBody -- Collision shape of node 'ball': a moving object's shape must lie within 100000 of it, and "
+      "this one reaches 519615; no collision object is made."}},
+    {"GhostBeyondBulletsBound",
+     [](PhysicsSettingGateTest& f) {
+         f.node(Vector3(0, 1, 0), "ghost")
+             ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, PhysicsCollisionShape::box(Vector3(4e5f, 1, 1)));
+     },
+     {"PhysicsGhostObject -- Collision shape of node 'ghost': a moving object's shape must lie within 100000 of it, "
+      "and this one reaches 200000; no collision object is made."}},
+    {"MassPastWhatBulletsContactsHold", [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 0.5f, 0), 3e7f); },
+     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+
+    // Pushes whose products in Bullet overflow, or that leave a speed past MAX_SPEED.
+    {"TorqueImpulseOf1e38",
+     [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyTorqueImpulse(Vector3(1e38f, 0, 0)); },
+     {"applyTorqueImpulse -- Rigid body torque impulse (1e+38, 0, 0) would give it an angular velocity of (inf, 0, "
+      "0), " + spinRule}},
+    {"TorqueImpulseOf1e38FromAScript",
+     [](PhysicsSettingGateTest& f) { f.lua("body('body', 0, 3, 0, 1):applyTorqueImpulse(Vector3.new(1e38, 0, 0))"); },
+     {"applyTorqueImpulse -- Rigid body torque impulse (1e+38, 0, 0) would give it an angular velocity of (inf, 0, "
+      "0), " + spinRule}},
+    {"ImpulseAtAnOffsetWhoseProductOverflows",
+     [](PhysicsSettingGateTest& f) {
+         const Vector3 offset(1e34f, 0, 0);
+         f.body(Vector3(0, 3, 0), 1.0f)->applyImpulse(Vector3(0, 1e5f, 0), &offset);
+     },
+     {"applyImpulse -- Rigid body impulse (0, 100000, 0) would give it an angular velocity of (nan, nan, inf), " +
+      spinRule}},
+    {"ImpulseAtAnOffsetWhoseProductOverflowsFromAScript",
+     [](PhysicsSettingGateTest& f) {
+         f.lua("body('body', 0, 3, 0, 1):applyImpulse(Vector3.new(0, 1e5, 0), Vector3.new(1e34, 0, 0))");
+     },
+     {"applyImpulse -- Rigid body impulse (0, 100000, 0) would give it an angular velocity of (nan, nan, inf), " +
+      spinRule}},
+    {"ImpulsePastTheSpeedBound",
+     [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyImpulse(Vector3(0, 1e30f, 0)); },
+     {"applyImpulse -- Rigid body impulse (0, 1e+30, 0) would give it a velocity of (0, 1e+30, 0), which must be a "
+      "vector of length up to 1e+07; the body keeps its own."}},
+    {"TorqueOf1e38", [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyTorque(Vector3(1e38f, 0, 0)); },
+     {"applyTorque -- Rigid body torque (1e+38, 0, 0) would give it an angular velocity of (inf, 0, 0), " +
+      spinRule}},
+    {"ForceAtAnOffsetWhoseProductOverflows",
+     [](PhysicsSettingGateTest& f) {
+         const Vector3 offset(1e38f, 0, 0);
+         f.body(Vector3(0, 3, 0), 1.0f)->applyForce(Vector3(0, 10, 0), &offset);
+     },
+     {"applyForce -- Rigid body force (0, 10, 0) would give it an angular velocity of (nan, nan, inf), " + spinRule}},
+    {"AngularVelocityWhoseLengthOverflows",
+     [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1.0f)->setAngularVelocity(Vector3(0, 1e30f, 0)); },
+     {"setAngularVelocity -- Rigid body angular velocity (0, 1e+30, 0) must be a finite vector of finite length; the "
+      "body keeps its own."}},
+    {"VelocityPastBulletsBound",
+     [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1.0f)->setLinearVelocity(Vector3(0, 1e8f, 0)); },
+     {"setLinearVelocity -- Rigid body linear velocity (0, 1e+08, 0) must be a vector of length up to 1e+07; the body "
+      "keeps its own."}},
+    {"VelocityPastBulletsBoundFromAScript",
+     [](PhysicsSettingGateTest& f) { f.lua("body('body', 0, 3, 0, 1):setLinearVelocity(Vector3.new(0, 1e8, 0))"); },
+     {"setLinearVelocity -- Rigid body linear velocity (0, 1e+08, 0) must be a vector of length up to 1e+07; the body "
+      "keeps its own."}},
+
+    // A constraint's offsets are arms Bullet squares into its impulses.
+    {"ConstraintOffsetOf1e38",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
+         PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
+         f.controller()->createSocketConstraint(a, Vector3(1e38f, 0, 0), b);
+     },
+     {"createSocketConstraint -- Translation offset A " + offsetRule + "; no constraint is made."}},
+    {"ConstraintOffsetOf1e38Set",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
+         PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
+         f.controller()->createGenericConstraint(a, b)->setTranslationOffsetB(Vector3(0, -1e38f, 0));
+     },
+     {"setTranslationOffsetB -- Constraint translation offset B (0, -1e+38, 0) " + offsetRule +
+      "; the constraint keeps its own."}},
+    {"ConstraintOffsetOf1e38InAFile",
+     [](PhysicsSettingGateTest& f) { f.load(joint("SOCKET", "translationOffsetA = 1e38, 0, 0")); },
+     {constraintFile + "'translationOffsetA' " + offsetRule + "."}},
+    {"ConstraintOffsetOf1e38FromAScript",
+     [](PhysicsSettingGateTest& f) {
+         f.lua("local a, b = pair() physics:createHingeConstraint(a, Quaternion.identity(), Vector3.new(0, 0, 1e38), b)");
+     },
+     {"createHingeConstraint -- Translation offset A " + offsetRule + "; no constraint is made."}},
+    {"LinearLimitOf1e38",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
+         PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
+         PhysicsGenericConstraint* generic = f.controller()->createGenericConstraint(a, b);
+         generic->setLinearLowerLimit(Vector3(1e38f, 0, 0));
+         generic->setLinearUpperLimit(Vector3(1e38f, 0, 0));
+     },
+     {"setLinearLowerLimit -- Constraint linear lower limit (1e+38, 0, 0) " + offsetRule +
+          "; the constraint keeps its own.",
+      "setLinearUpperLimit -- Constraint linear upper limit (1e+38, 0, 0) " + offsetRule +
+          "; the constraint keeps its own."}},
+
+    // Bullet multiplies a spring's damping into its speed every step: 1 is none.
+    {"SpringDampingOf3e38",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
+         PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
+         PhysicsSpringConstraint* spring = f.controller()->createSpringConstraint(a, b);
+         spring->setLinearStrengthY(5.0f);
+         spring->setLinearDampingY(3e38f);
+     },
+     {"setDamping -- Constraint spring damping 3e+38 must be a number from 0 to 1; the constraint keeps its own."}},
+    {"SpringDampingOf3e38InAFile",
+     [](PhysicsSettingGateTest& f) {
+         f.load(joint("SPRING", "linearStrengthY = 5\nlinearDampingY = 3e38"));
+     },
+     {constraintFile + "'linearDampingY' must be a number from 0 to 1."}},
+    {"SpringDampingBelowZeroFromAScript",
+     [](PhysicsSettingGateTest& f) {
+         f.lua("local a, b = pair() local spring = physics:createSpringConstraint(a, b)\n"
+               "spring:setAngularStrengthY(5) spring:setAngularDampingY(-3e38)");
+     },
+     {"setDamping -- Constraint spring damping -3e+38 must be a number from 0 to 1; the constraint keeps its own."}},
+
+    // A vehicle's impulses carry its mass squared; its wheel's radius divides.
+    {"VehicleMassOf1e17InAFile", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {}, "tonnesCar"); },
+     {bodyFile + "'mass' " + massRule + "."}},
+    {"VehicleMassOf1p8e19",
+     [](PhysicsSettingGateTest& f) {
+         PhysicsRigidBody::Parameters parameters(1.8e19f);
+         f.node(Vector3(0, 1, 0), "car")
+             ->setCollisionObject(PhysicsCollisionObject::VEHICLE, PhysicsCollisionShape::box(Vector3(2, 0.6f, 4)),
+                                  &parameters);
+     },
+     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+    {"VehicleMassOf1e17FromAScript",
+     [](PhysicsSettingGateTest& f) {
+         f.lua("local car = gateScene:addNode('car') car:setTranslation(0, 1, 0)\n"
+               "car:setCollisionObject('VEHICLE', PhysicsCollisionShape.box(Vector3.new(2, 0.6, 4)),\n"
+               "    PhysicsRigidBody.Parameters.new(1e17))");
+     },
+     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+    {"WheelRadiusOfADenormal",
+     [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelRadius(1e-40f); },
+     {tinyRadius}},
+    {"WheelRadiusOfADenormalInAFile", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {"tinyWheel"}); },
+     {wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."}},
+    {"WheelRadiusOfADenormalFromAScript",
+     [](PhysicsSettingGateTest& f) {
+         f.luaOn(f.drivenCar(0.0f)->getNode(), "node:getCollisionObject():asVehicle():getWheel(1):setWheelRadius(1e-40)");
+     },
+     {tinyRadius}},
+    {"WheelRestLengthOf3e38",
+     [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutRestLength(3e38f); },
+     {longRest}},
+    {"WheelRestLengthOf3e38InAFile", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {"longWheel"}); },
+     {wheelFile + "'strutRestLength' must be a number from 0 to 1e+06."}},
+    {"WheelRestLengthOf3e38FromAScript",
+     [](PhysicsSettingGateTest& f) {
+         f.luaOn(f.drivenCar(0.0f)->getNode(), "node:getCollisionObject():asVehicle():getWheel(2):setStrutRestLength(3e38)");
+     },
+     {longRest}},
+    {"WheelTravelBelowZero",
+     [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutTravelMax(-3e38f); },
+     {"setStrutTravelMax -- Wheel strut travel -3e+38 must be a number from 0 to 1e+06; the wheel keeps its own."}},
+    {"WheelForceMostBelowZero",
+     [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutForceMax(-3e38f); },
+     {"setStrutForceMax -- Wheel strut force -3e+38 must be a finite number from 0; the wheel keeps its own."}},
+
+    // Large worlds stay solid: a field 10 km across, a floor scaled by a million.
+    {"TenKilometreHeightField",
+     [](PhysicsSettingGateTest& f) {
+         HeightField* heights = HeightField::create(101, 101);
+         Node* field = f.node(Vector3::zero(), "field");
+         field->setScale(100, 1, 100);
+         PhysicsRigidBody::Parameters fixed(0.0f);
+         field->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::heightfield(heights),
+                                   &fixed);
+         heights->release();
+         f.lander = f.body(Vector3(4000, 2, -4000), 1.0f, "lander");
+     },
+     {}, [](PhysicsSettingGateTest& f) { f.restsAt(4000, -4000); }},
+    {"FloorScaledByAMillion",
+     [](PhysicsSettingGateTest& f) {
+         Node* big = f.modelNode(Vector3(0, -1e6f, 0), "big");
+         big->setScale(1e6f);
+         PhysicsRigidBody::Parameters fixed(0.0f);
+         big->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(), &fixed);
+         f.lander = f.body(Vector3(5e4f, 2, -5e4f), 1.0f, "lander");
+     },
+     // Floats step by 1/16 at 1e6.
+     {}, [](PhysicsSettingGateTest& f) { f.restsAt(5e4f, -5e4f, 0.0625f); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edges, PhysicsSettingGateTest, ::testing::ValuesIn(edgeRows),
                          [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
 
 

@@ -103,7 +103,7 @@ TEST_F(LuaSubsystemsTest, AShapeOfNoFiniteSizeFromAScriptIsRefusedAndTheWorldGoe
         "local bystander = scene:addNode('bystander') bystander:setTranslation(20, 1.5, 0) "
         "bystander:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.one()), "
         "    PhysicsRigidBody.Parameters.new(1))");
-    const std::string refused = " must be finite and not negative; no collision object is made.";
+    const std::string refused = " must be numbers from 0 to 1e+06; no collision object is made.";
     EXPECT_EQ(log.errors(), (std::vector<std::string>{
                                 "createShape -- Collision shape of node 'box': box half extents (nan, 0.5, 0.5)" +
                                     refused,
