@@ -8,6 +8,7 @@
 #include "math/BoundingSphere.h"
 #include "math/Matrix.h"
 #include "math/Ray.h"
+#include "physics/HeightfieldShape.h"
 #include "physics/PhysicsDebugDrawer.h"
 #include "physics/PhysicsFixedConstraint.h"
 #include "physics/PhysicsGenericConstraint.h"
@@ -1336,17 +1337,16 @@ PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightFi
     }
 
     const Vector3 scale = heightfieldScale(node);
-    if (!acceptHeightfield("createShape", node, minHeight, maxHeight, scale, NO_OBJECT))
+    if (!acceptHeightfield("createShape", node, *heightfield, minHeight, maxHeight, scale, NO_OBJECT))
         return nullptr;
     if (centerOfMassOffset)
         *centerOfMassOffset = heightfieldOffset(minHeight, maxHeight, scale);
 
     std::unique_ptr<PhysicsCollisionShape::HeightfieldData> data(
         new PhysicsCollisionShape::HeightfieldData(heightfield, minHeight, maxHeight));
-    btHeightfieldTerrainShape* bulletShape = bullet_new<btHeightfieldTerrainShape>(
-        static_cast<int>(columns), static_cast<int>(rows), static_cast<const void*>(heights), btScalar(1.0f),
-        btScalar(minHeight), btScalar(maxHeight), 1, PHY_FLOAT, false);
-    bulletShape->setLocalScaling(toBullet(scale));
+    HeightfieldShape* bulletShape = bullet_new<HeightfieldShape>(static_cast<int>(columns), static_cast<int>(rows),
+                                                                 heights, minHeight, maxHeight);
+    bulletShape->setScale(toBullet(scale));
 
     PhysicsCollisionShape* shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_HEIGHTFIELD, bulletShape);
     shape->_shapeData.heightfieldData = data.release();
@@ -1354,13 +1354,25 @@ PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightFi
     return shape;
 }
 
-bool PhysicsController::acceptHeightfield(const char* reporter, const Node* node, float minHeight, float maxHeight,
-                                          const Vector3& scale, const char* instead)
+bool PhysicsController::acceptHeightfield(const char* reporter, const Node* node, const HeightField& field,
+                                          float minHeight, float maxHeight, const Vector3& scale, const char* instead)
 {
+    // Bullet divides by each part of the scaling.
     const Vector3 size = sizeScale(scale);
-    // Bullet scales the heights as it reads them.
-    return acceptShape(reporter, node, "height field scale and scaled extremes",
-                       {size.x, size.y, size.z, std::fabs(minHeight * scale.y), std::fabs(maxHeight * scale.y)},
+    if (!(size.x >= MIN_DIVISOR && size.y >= MIN_DIVISOR && size.z >= MIN_DIVISOR && std::isfinite(size.x) &&
+          std::isfinite(size.y) && std::isfinite(size.z)))
+    {
+        GP_ERROR_AS(reporter,
+                    "Collision shape of node '%s': height field scale (%g, %g, %g) must be finite, with no part "
+                    "smaller than %g in size; %s.",
+                    node && node->getId() ? node->getId() : "", shown(scale.x), shown(scale.y), shown(scale.z),
+                    MIN_DIVISOR, instead);
+        return false;
+    }
+    // Bullet scales the grid and the heights as it reads them.
+    return acceptShape(reporter, node, "height field half width, half length and scaled extremes",
+                       {(field.getColumnCount() - 1) * 0.5f * size.x, (field.getRowCount() - 1) * 0.5f * size.z,
+                        std::fabs(minHeight * scale.y), std::fabs(maxHeight * scale.y)},
                        heightfieldOffset(minHeight, maxHeight, scale), instead);
 }
 

@@ -377,10 +377,11 @@ private:
     // Where a height-field shape with those extremes and that scaling sits from its node's origin.
     static Vector3 heightfieldOffset(float minHeight, float maxHeight, const Vector3& scale);
 
-    // acceptShape for a height field of those extremes at that scaling: the
-    // scaling, the scaled extremes and the offset.
-    static bool acceptHeightfield(const char* reporter, const Node* node, float minHeight, float maxHeight,
-                                  const Vector3& scale, const char* instead);
+    // acceptShape for field with those extremes at that scaling: each part of
+    // the scaling, which Bullet divides by, no denormal; the field's scaled
+    // half sides and extremes, and the offset.
+    static bool acceptHeightfield(const char* reporter, const Node* node, const HeightField& field, float minHeight,
+                                  float maxHeight, const Vector3& scale, const char* instead);
     PhysicsCollisionShape* createMesh(Mesh* mesh, const Vector3& scale, bool dynamic);
 
     // The shape of mesh data read from a bundle, which it takes; url names it in messages.

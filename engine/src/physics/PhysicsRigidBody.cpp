@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "core/Properties.h"
+#include "physics/HeightfieldShape.h"
 #include "physics/PhysicsConstraint.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsSetting.h"
@@ -85,6 +86,70 @@ static bool refused(const char* setter, const char* name, const Vector3& value, 
     return refusedSetting(setter, "Rigid body", "body", name, value, rule);
 }
 
+class PhysicsRigidBody::HeightWatch : public HeightField::Listener
+{
+public:
+    explicit HeightWatch(PhysicsRigidBody* body) : _body(body) { data()->heightfield->addListener(this); }
+
+    ~HeightWatch() override { data()->heightfield->removeListener(this); }
+
+    bool acceptHeight(unsigned int column, unsigned int row, float height) override
+    {
+        (void)column;
+        (void)row;
+        float low, high;
+        widened(height, &low, &high);
+        return PhysicsController::acceptHeightfield("setHeight", _body->_node, *data()->heightfield, low, high,
+                                                    PhysicsController::heightfieldScale(_body->_node),
+                                                    "the height field keeps its own");
+    }
+
+    void heightChanged(unsigned int column, unsigned int row, float height) override
+    {
+        (void)column;
+        (void)row;
+        PhysicsCollisionShape::HeightfieldData* field = data();
+        float low, high;
+        widened(height, &low, &high);
+        if (low == field->minHeight && high == field->maxHeight)
+            return;
+        field->minHeight = low;
+        field->maxHeight = high;
+        static_cast<HeightfieldShape*>(_body->_collisionShape->_shape)->setExtremes(low, high);
+        // Queries before the next step find the wider field too.
+        PhysicsController* controller = getController();
+        if (controller && controller->_world && _body->_body->getBroadphaseHandle())
+            controller->_world->updateSingleAabb(_body->_body);
+    }
+
+private:
+    PhysicsCollisionShape::HeightfieldData* data() const
+    {
+        return _body->_collisionShape->_shapeData.heightfieldData;
+    }
+
+    // The extremes that take height, widened about their middle: the shape
+    // keeps its place from its node.
+    void widened(float height, float* low, float* high) const
+    {
+        const PhysicsCollisionShape::HeightfieldData* field = data();
+        *low = field->minHeight;
+        *high = field->maxHeight;
+        if (height > *high)
+        {
+            *low -= height - *high;
+            *high = height;
+        }
+        else if (height < *low)
+        {
+            *high += *low - height;
+            *low = height;
+        }
+    }
+
+    PhysicsRigidBody* _body;
+};
+
 PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape,
                                    const Parameters& parameters, int group, int mask)
     : PhysicsCollisionObject(node, group, mask), _body(nullptr), _mass(parameters.mass), _inDestruction(false),
@@ -146,11 +211,15 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     controller->addCollisionObject(this);
 
     if (_collisionShape->getType() == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
+    {
         node->addListener(this, 0);
+        _heightWatch.reset(new HeightWatch(this));
+    }
 }
 
 PhysicsRigidBody::~PhysicsRigidBody()
 {
+    _heightWatch.reset();
     // Each constraint's destructor asks this body to forget it, which it now ignores.
     _inDestruction = true;
     for (PhysicsConstraint* constraint : _constraints)
@@ -362,9 +431,10 @@ float PhysicsRigidBody::getHeight(float x, float z) const
     const HeightField* field = data->heightfield;
     const float height = field->getHeight((field->getColumnCount() - 1) * 0.5f + local.x,
                                           (field->getRowCount() - 1) * 0.5f + local.z);
-    Vector3 scale;
-    world.getScale(&scale);
-    return height * scale.y;
+    // Up the node's own axis, which a mirror may turn down.
+    Vector3 up;
+    world.transformVector(Vector3(0.0f, height, 0.0f), &up);
+    return up.y;
 }
 
 void PhysicsRigidBody::transformChanged(Transform* transform, long cookie)
@@ -378,10 +448,10 @@ void PhysicsRigidBody::transformChanged(Transform* transform, long cookie)
     const Vector3 scale = PhysicsController::heightfieldScale(_node);
     // The check the shape passed when it was made: a scaling that is no
     // finite number makes the field's box, and the broadphase with it, NaN.
-    if (!PhysicsController::acceptHeightfield(__func__, _node, data->minHeight, data->maxHeight, scale,
-                                              "the height field keeps its scale"))
+    if (!PhysicsController::acceptHeightfield(__func__, _node, *data->heightfield, data->minHeight, data->maxHeight,
+                                              scale, "the height field keeps its scale"))
         return;
-    _collisionShape->_shape->setLocalScaling(toBullet(scale));
+    static_cast<HeightfieldShape*>(_collisionShape->_shape)->setScale(toBullet(scale));
     _motionState->setCenterOfMassOffset(PhysicsController::heightfieldOffset(data->minHeight, data->maxHeight, scale));
 }
 

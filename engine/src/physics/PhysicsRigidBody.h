@@ -5,6 +5,7 @@
 #include "physics/PhysicsCollisionObject.h"
 #include "scene/Transform.h"
 
+#include <memory>
 #include <vector>
 
 class btRigidBody;
@@ -22,7 +23,8 @@ class Properties;
  *
  * A dynamic body writes its simulated place to its node; a kinematic one
  * reads its node at every physics step. A body whose shape is a height field
- * answers height queries and rescales its shape when its node moves.
+ * answers height queries, rescales its shape when its node moves, and widens
+ * it to take a height set into its field (HeightField::setHeight).
  * Destroying a body deletes the constraints that join it.
  */
 class PhysicsRigidBody : public PhysicsCollisionObject, public Transform::Listener
@@ -160,12 +162,16 @@ private:
     /** The constraints that join this body. */
     const std::vector<PhysicsConstraint*>& constraints() const;
 
+    // Checks the heights set into a height-field body's field, and widens its shape to take them.
+    class HeightWatch;
+
     btRigidBody* _body;
     float _mass;
     std::vector<PhysicsConstraint*> _constraints;
     bool _inDestruction;
     // The vehicle this body carries as its chassis; null for any other body.
     PhysicsVehicle* _vehicle;
+    std::unique_ptr<HeightWatch> _heightWatch;
 };
 
 }

@@ -5,6 +5,7 @@
 #include "graphics/Image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace gameplay
@@ -116,6 +117,55 @@ HeightField* HeightField::create(const char* path, unsigned int width, unsigned 
 float* HeightField::getArray() const
 {
     return _heights.get();
+}
+
+bool HeightField::setHeight(unsigned int column, unsigned int row, float height)
+{
+    if (column >= _columns || row >= _rows)
+    {
+        GP_ERROR("Place (%u, %u) lies outside the height field of %u by %u; the field keeps its heights.", column,
+                 row, _columns, _rows);
+        return false;
+    }
+    if (!std::isfinite(height))
+    {
+        GP_ERROR("Height %g at (%u, %u) must be a finite number; the field keeps its own.", height, column, row);
+        return false;
+    }
+    // A listener may remove listeners or let the field go: the field is held,
+    // and a listener removed meanwhile is not asked or told.
+    addRef();
+    const std::vector<Listener*> listeners = _listeners;
+    const auto listening = [this](Listener* listener) {
+        return std::find(_listeners.begin(), _listeners.end(), listener) != _listeners.end();
+    };
+    // A listener's shape may refuse what the field takes; none is told until all agree.
+    bool accepted = true;
+    for (size_t i = 0; i < listeners.size() && accepted; ++i)
+        accepted = !listening(listeners[i]) || listeners[i]->acceptHeight(column, row, height);
+    if (accepted)
+    {
+        _heights[uint64_t(row) * _columns + column] = height;
+        for (Listener* listener : listeners)
+        {
+            if (listening(listener))
+                listener->heightChanged(column, row, height);
+        }
+    }
+    release();
+    return accepted;
+}
+
+void HeightField::addListener(Listener* listener)
+{
+    _listeners.push_back(listener);
+}
+
+void HeightField::removeListener(Listener* listener)
+{
+    const std::vector<Listener*>::iterator it = std::find(_listeners.begin(), _listeners.end(), listener);
+    if (it != _listeners.end())
+        _listeners.erase(it);
 }
 
 unsigned int HeightField::getColumnCount() const

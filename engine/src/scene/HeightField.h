@@ -4,6 +4,7 @@
 #include "core/Ref.h"
 
 #include <memory>
+#include <vector>
 
 namespace gameplay
 {
@@ -19,6 +20,23 @@ namespace gameplay
 class HeightField : public Ref
 {
 public:
+    /**
+     * Told of the heights written through setHeight: a collision shape made
+     * from the field reads its heights where they are, between the extremes
+     * it was made with. A listener removes itself before it goes.
+     */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** Whether the height may be written at that place; false after an error saying why. */
+        virtual bool acceptHeight(unsigned int column, unsigned int row, float height) = 0;
+
+        /** The height was written at that place. */
+        virtual void heightChanged(unsigned int column, unsigned int row, float height) = 0;
+    };
+
     /** The largest number of columns or rows a height field may have. */
     static constexpr unsigned int MAX_SIDE = 16384;
 
@@ -46,8 +64,30 @@ public:
     /** The fraction in [0, 1) that three 8-bit channels give, red most significant. */
     static float packedHeightFraction(float r, float g, float b);
 
-    /** The heights, for reading and writing. */
+    /**
+     * The heights, for reading, and for writing before anything is made from
+     * the field. A collision shape made from it reads them unchecked: a
+     * height written here later must be finite and lie between the lowest
+     * and highest the field had when the shape was made, or the shape stops
+     * being solid. setHeight checks a height and widens the shapes instead.
+     */
     float* getArray() const;
+
+    /**
+     * Writes the height at column and row, and tells the listeners (the
+     * collision shapes made from the field widen to take it). False, with an
+     * error, and the field keeps its own, for a place outside the grid, a
+     * height that is no finite number, or one a listener refuses (a shape
+     * whose scaled height would leave its bounds). A terrain drawn from the
+     * field keeps the heights its patches were made with.
+     */
+    bool setHeight(unsigned int column, unsigned int row, float height);
+
+    /** Adds a listener of setHeight; one added twice is told twice. */
+    void addListener(Listener* listener);
+
+    /** Removes the first occurrence. */
+    void removeListener(Listener* listener);
 
     unsigned int getColumnCount() const;
     unsigned int getRowCount() const;
@@ -75,6 +115,7 @@ private:
     std::unique_ptr<float[]> _heights;
     unsigned int _columns;
     unsigned int _rows;
+    std::vector<Listener*> _listeners;
 };
 
 }

@@ -322,6 +322,14 @@ TEST_F(PhysicsRigidBodyTest, HeightQueriesFollowTheNodesTranslationRotationAndSc
     EXPECT_NEAR(turned->getHeight(10.0f, 5.0f - 2.0f), 5.0f * 3.0f, 1e-4f);
     EXPECT_NEAR(turned->getHeight(10.0f, 5.0f + 2.0f), 3.0f * 3.0f, 1e-4f);
 
+    // Mirrored, the field hangs below its node and its columns run the other way.
+    Node* mirroring = makeNode(Vector3(10, 0, 5));
+    mirroring->setScale(-2.0f, -3.0f, 2.0f);
+    PhysicsRigidBody* mirrored = heightfieldBody(mirroring, ramp(9, 9));
+    ASSERT_TRUE(mirrored);
+    EXPECT_NEAR(mirrored->getHeight(11.0f, 5.0f), -3.5f * 3.0f, 1e-4f);
+    EXPECT_NEAR(mirrored->getHeight(6.0f, 5.0f), -6.0f * 3.0f, 1e-4f);
+
     // Any other shape has no height.
     PhysicsRigidBody* box = body(makeNode(), "shape = BOX");
     log.clear();

@@ -856,6 +856,44 @@ public:
     }
 
     /**
+     * A static field of 11 by 11 rising 0.1 a column and 0.05 a row, on a node
+     * at (-20, 3, 0) of that scale, with a box and a character dropped above
+     * it. Both come to rest on it where it is drawn (see landed).
+     */
+    void fieldWithLanders(const Vector3& scale)
+    {
+        HeightField* made = HeightField::create(11, 11);
+        for (unsigned int row = 0; row < 11; ++row)
+        {
+            for (unsigned int column = 0; column < 11; ++column)
+                made->getArray()[row * 11 + column] = 0.1f * column + 0.05f * row;
+        }
+        Node* fieldNode = node(Vector3(-20, 3, 0), "field");
+        fieldNode->setScale(scale);
+        PhysicsRigidBody::Parameters fixed(0.0f);
+        PhysicsCollisionObject* object = fieldNode->setCollisionObject(
+            PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::heightfield(made), &fixed);
+        field = object ? object->asRigidBody() : nullptr;
+        heights = field ? made : nullptr;
+        made->release();
+        lander = body(Vector3(-22, 7, 2), 1.0f, "lander");
+        landingWalker = node(Vector3(-17, 7, -3), "walker")
+                            ->setCollisionObject(PhysicsCollisionObject::CHARACTER,
+                                                 PhysicsCollisionShape::capsule(0.4f, 1.8f))
+                            ->asCharacter();
+    }
+
+    /** The box and the character of fieldWithLanders rest on the field's surface under them. */
+    void landed() const
+    {
+        ASSERT_TRUE(field && lander && landingWalker);
+        const Vector3 box = lander->getNode()->getTranslationWorld();
+        EXPECT_NEAR(box.y, 3.0f + field->getHeight(box.x, box.z) + 0.5f, 0.05f);
+        const Vector3 walker = landingWalker->getNode()->getTranslationWorld();
+        EXPECT_NEAR(walker.y, 3.0f + field->getHeight(walker.x, walker.z) + 0.9f, 0.05f);
+    }
+
+    /**
      * The box dropped at (x, 2, z) rests on a surface at height 0 there, as
      * near as floats tell it at the surface's size, and a ray down finds it.
      */
@@ -869,7 +907,11 @@ public:
     }
 
     std::function<void()> frame;
+    PhysicsRigidBody* field = nullptr;
+    // The field's heights, held by its shape.
+    HeightField* heights = nullptr;
     PhysicsRigidBody* lander = nullptr;
+    PhysicsCharacter* landingWalker = nullptr;
 };
 
 const float gateNan = std::numeric_limits<float>::quiet_NaN();
@@ -940,8 +982,8 @@ const GateRow gateRows[] = {
          field->release();
          node->setScale(gateNan, 1, 1);
      },
-     {"transformChanged -- Collision shape of node 'field': height field scale and scaled extremes (nan, 1, 1, 0, 0) "
-      "must be numbers from 0 to 1e+06; the height field keeps its scale.",
+     {"transformChanged -- Collision shape of node 'field': height field scale (nan, 1, 1) must be finite, with no "
+      "part smaller than 1.17549e-38 in size; the height field keeps its scale.",
       // The turn, taken out of a matrix of that scale, is not finite either.
       "syncFromNode -- Rigid body 'field': the world transform of its node (at (-30, 0, 0), turned (nan, nan, nan, "
       "nan)) is not finite; " + keepsPlace}},
@@ -1184,6 +1226,58 @@ const GateRow edgeRows[] = {
      {"update -- Elapsed time -1000" + notStepped}},
     {"ScriptFrameFarBelowZero", [](PhysicsSettingGateTest& f) { f.lua("physics:update(-1e12)"); },
      {"update -- Elapsed time -1e+12" + notStepped}},
+
+    // A mirrored field collides where it is drawn, mirrored, and is solid.
+    {"HeightFieldMirroredAlongX", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(-1, 1, 1)); }, {},
+     [](PhysicsSettingGateTest& f) { f.landed(); }},
+    {"HeightFieldMirroredAlongY", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(1, -1, 1)); }, {},
+     [](PhysicsSettingGateTest& f) { f.landed(); }},
+    {"HeightFieldMirroredAlongZ", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(1, 1, -1)); }, {},
+     [](PhysicsSettingGateTest& f) { f.landed(); }},
+    {"HeightFieldMirroredAlongEachAxis", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(-1, -1, -1)); },
+     {}, [](PhysicsSettingGateTest& f) { f.landed(); }},
+    {"HeightFieldScaledAndMirrored", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(1.5f, 2, -0.8f)); },
+     {}, [](PhysicsSettingGateTest& f) { f.landed(); }},
+    {"HeightFieldMirroredOnceMade",
+     [](PhysicsSettingGateTest& f) {
+         f.fieldWithLanders(Vector3::one());
+         f.field->getNode()->setScale(-1, 1, 1);
+     },
+     {}, [](PhysicsSettingGateTest& f) { f.landed(); }},
+    // Bullet divides by each part of a field's scaling.
+    {"HeightFieldOfNoWidth", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(0, 1, 1)); },
+     {"createShape -- Collision shape of node 'field': height field scale (0, 1, 1) must be finite, with no part "
+      "smaller than 1.17549e-38 in size; no collision object is made."}},
+
+    // Heights set into a field's array through its setter are checked, and
+    // the shape widens to take them.
+    {"HeightRaisedThroughTheSetter",
+     [](PhysicsSettingGateTest& f) {
+         f.fieldWithLanders(Vector3(1, 1, -1));
+         for (unsigned int row = 0; row < 11; ++row)
+         {
+             for (unsigned int column = 0; column < 11; ++column)
+                 EXPECT_TRUE(f.heights->setHeight(column, row, 2.5f - 0.1f * column));
+         }
+     },
+     {}, [](PhysicsSettingGateTest& f) { f.landed(); }},
+    {"HeightOfNoNumberSet",
+     [](PhysicsSettingGateTest& f) {
+         f.fieldWithLanders(Vector3::one());
+         EXPECT_FALSE(f.heights->setHeight(5, 5, gateNan));
+         EXPECT_FALSE(f.heights->setHeight(11, 0, 1.0f));
+     },
+     {"setHeight -- Height nan at (5, 5) must be a finite number; the field keeps its own.",
+      "setHeight -- Place (11, 0) lies outside the height field of 11 by 11; the field keeps its heights."},
+     [](PhysicsSettingGateTest& f) { f.landed(); }},
+    {"HeightPastTheBoundsSet",
+     [](PhysicsSettingGateTest& f) {
+         f.fieldWithLanders(Vector3(1, 2, 1));
+         EXPECT_FALSE(f.heights->setHeight(5, 5, 1e30f));
+     },
+     {"setHeight -- Collision shape of node 'field': height field half width, half length and scaled extremes (5, 5, "
+      "2e+30, 2e+30) must be numbers from 0 to 1e+06; the height field keeps its own."},
+     [](PhysicsSettingGateTest& f) { f.landed(); }},
 
     // Bullet divides by a mass and by each part of the inertia it gives the
     // shape: a denormal's inverse overflows.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -177,6 +179,113 @@ TEST_F(HeightFieldTest, GetHeightInterpolatesAndClamps)
 
     FieldPtr empty(HeightField::create(0, 0));
     EXPECT_EQ(empty->getHeight(0.0f, 0.0f), 0.0f);
+}
+
+
+// Hears setHeight as lines of text ("accept A 1 0 2", "changed A 1 0 2"),
+// refuses heights above its ceiling, and may act when told.
+class HeightRecorder : public HeightField::Listener
+{
+public:
+    HeightRecorder(const char* name, std::vector<std::string>* lines, float ceiling = 1e30f)
+        : _name(name), _lines(lines), _ceiling(ceiling)
+    {
+    }
+
+    bool acceptHeight(unsigned int column, unsigned int row, float height) override
+    {
+        _lines->push_back(line("accept", column, row, height));
+        return height <= _ceiling;
+    }
+
+    void heightChanged(unsigned int column, unsigned int row, float height) override
+    {
+        _lines->push_back(line("changed", column, row, height));
+        if (onChange)
+            onChange();
+    }
+
+    std::function<void()> onChange;
+
+private:
+    std::string line(const char* what, unsigned int column, unsigned int row, float height) const
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%s %s %u %u %g", what, _name, column, row, height);
+        return text;
+    }
+
+    const char* _name;
+    std::vector<std::string>* _lines;
+    float _ceiling;
+};
+
+TEST_F(HeightFieldTest, SetHeightWritesAFiniteHeightInsideTheGridThatEveryListenerAccepts)
+{
+    FieldPtr field(HeightField::create(3, 2));
+    std::vector<std::string> lines;
+    HeightRecorder low("low", &lines, 5.0f);
+    HeightRecorder any("any", &lines);
+    field->addListener(&low);
+    field->addListener(&any);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        unsigned int column;
+        unsigned int row;
+        float height;
+        // What the listeners heard, and the error, when refused.
+        std::vector<std::string> lines;
+        std::string error;
+    } cases[] = {
+        {2, 1, 4.0f, {"accept low 2 1 4", "accept any 2 1 4", "changed low 2 1 4", "changed any 2 1 4"}, ""},
+        {3, 0, 1.0f, {}, "setHeight -- Place (3, 0) lies outside the height field of 3 by 2; the field keeps its heights."},
+        {0, 2, 1.0f, {}, "setHeight -- Place (0, 2) lies outside the height field of 3 by 2; the field keeps its heights."},
+        {1, 1, nan, {}, "setHeight -- Height nan at (1, 1) must be a finite number; the field keeps its own."},
+        {1, 1, -inf, {}, "setHeight -- Height -inf at (1, 1) must be a finite number; the field keeps its own."},
+        // The first listener refuses: the second is not asked, and nobody is told.
+        {0, 0, 6.0f, {"accept low 0 0 6"}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.height);
+        std::vector<float> expected = heights(field.get());
+        const bool written = c.lines.size() == 4;
+        if (written)
+            expected[c.row * 3 + c.column] = c.height;
+        lines.clear();
+        log.clear();
+        EXPECT_EQ(field->setHeight(c.column, c.row, c.height), written);
+        EXPECT_EQ(heights(field.get()), expected);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(log.errors(), c.error.empty() ? std::vector<std::string>() : std::vector<std::string>{c.error});
+    }
+    field->removeListener(&low);
+    field->removeListener(&any);
+}
+
+// A listener may remove another, or let the field go, while it is told.
+TEST_F(HeightFieldTest, AListenerMayRemoveAnotherOrReleaseTheFieldWhenTold)
+{
+    std::vector<std::string> lines;
+    HeightField* field = HeightField::create(2, 2);
+    HeightRecorder first("first", &lines);
+    HeightRecorder second("second", &lines);
+    field->addListener(&first);
+    field->addListener(&second);
+    first.onChange = [&] { field->removeListener(&second); };
+    EXPECT_TRUE(field->setHeight(0, 0, 1.0f));
+    EXPECT_EQ(lines, (std::vector<std::string>{"accept first 0 0 1", "accept second 0 0 1", "changed first 0 0 1"}));
+
+    // The field lives until setHeight returns.
+    lines.clear();
+    first.onChange = [&] {
+        field->removeListener(&first);
+        field->release();
+    };
+    EXPECT_TRUE(field->setHeight(1, 1, 2.0f));
+    EXPECT_EQ(lines, (std::vector<std::string>{"accept first 1 1 2", "changed first 1 1 2"}));
 }
 
 }

@@ -51,6 +51,12 @@ static int lua_HeightField_release(lua_State* state)
         [](ScriptWrapper::Taken<HeightField> self) { self->release(); });
 }
 
+static int lua_HeightField_setHeight(lua_State* state)
+{
+    return ScriptWrapper::method<HeightField>(state, "lua_HeightField_setHeight",
+        [](HeightField* self, unsigned int column, unsigned int row, float height) { return self->setHeight(column, row, height); });
+}
+
 static int lua_HeightField_static_MAX_SIDE(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_HeightField_static_MAX_SIDE",
@@ -91,6 +97,7 @@ void luaRegister_HeightField()
         {"getRefCount", lua_HeightField_getRefCount},
         {"getRowCount", lua_HeightField_getRowCount},
         {"release", lua_HeightField_release},
+        {"setHeight", lua_HeightField_setHeight},
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {"MAX_SIDE", lua_HeightField_static_MAX_SIDE},
@@ -102,5 +109,9 @@ void luaRegister_HeightField()
     ScriptUtil::registerClass("HeightField", lua_members, nullptr, lua_HeightField__gc, lua_statics, {});
     ScriptUtil::setObjectHandling("HeightField", ScriptWrapper::handling<HeightField>(ScriptWrapper::HELD));
 }
+
+// Not bound (no script form for these types):
+// - HeightField::addListener: parameter 'listener' of type 'gameplay::HeightField::Listener *'
+// - HeightField::removeListener: parameter 'listener' of type 'gameplay::HeightField::Listener *'
 
 }
