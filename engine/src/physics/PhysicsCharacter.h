@@ -49,16 +49,17 @@ public:
      * (1), "maxStepHeight" (0.1) and "maxSlopeAngle" (0 degrees: only level
      * ground holds it) in file order. Null after an error, also for a mesh
      * or height-field shape, and, after an error naming the key, for a
-     * number that is not finite (or a mass below 0 or whose square is not
-     * finite). Made in code, a character refuses such a mass the same way.
+     * number that is not finite (or a mass that is not 0 or from
+     * MIN_DIVISOR to MAX_MASS). Made in code, a character refuses such a
+     * mass the same way.
      */
     static PhysicsCharacter* create(Node* node, Properties* properties);
 
     Type getType() const override;
 
-    // Speeds that are no finite numbers, or whose squares are not (a velocity: its length's),
-    // are refused with an error, as are jump heights that are not finite or give no finite
-    // speed under the world's gravity.
+    // Speeds (a velocity: its length) that are not finite or are past MAX_SPEED are refused
+    // with an error, as are jump heights that are not finite or give no finite speed under the
+    // world's gravity.
 
     /** The free movement velocity, in units per second. */
     void setVelocity(const Vector3& velocity);

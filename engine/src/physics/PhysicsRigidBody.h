@@ -69,10 +69,13 @@ public:
      * "anisotropicFriction", "gravity", "angularFactor" and "linearFactor"
      * are read in file order (the last of a repeated key wins); others are
      * skipped. Null after an error, also for a friction or damping that is
-     * no finite number, a mass below 0 or whose square is not finite, a
-     * restitution, factors or an anisotropic friction outside 0 to 1, or a
-     * gravity that is no finite vector of finite length; the error names the
-     * key. A body made in code refuses its parameters by the same rules.
+     * no finite number, a mass that is not 0 or from MIN_DIVISOR to
+     * MAX_MASS, a restitution, factors or an anisotropic friction outside 0
+     * to 1, or a gravity that is no finite vector of finite length; the
+     * error names the key. A body made in code refuses its parameters by the
+     * same rules, and a shape whose inertia at its mass Bullet cannot invert
+     * (a part above 0 but a denormal), or, when it moves, one reaching past
+     * MAX_MOVING_RADIUS (PhysicsSetting.h).
      */
     static PhysicsRigidBody* create(Node* node, Properties* properties, const char* typeName = "RIGID_BODY");
 
@@ -80,8 +83,10 @@ public:
 
     btCollisionObject* getBulletObject() const override;
 
-    // Forces and impulses wake the body; vectors of squared length 1e-6 or less are ignored,
-    // vectors that are not finite refused with an error.
+    // Forces and impulses wake the body; vectors of squared length 1e-6 or less are ignored.
+    // Refused with an error: vectors that are not finite, and those that would give the body
+    // a speed past MAX_SPEED or an angular speed whose length overflows (a force acting on the
+    // frame's ten steps, a push at an offset turning it too).
     void applyForce(const Vector3& force, const Vector3* relativePosition = nullptr);
     void applyImpulse(const Vector3& impulse, const Vector3* relativePosition = nullptr);
     void applyTorque(const Vector3& torque);
@@ -112,7 +117,8 @@ public:
     float getAngularDamping() const;
     void setDamping(float linearDamping, float angularDamping);
 
-    // The velocity setters do not wake a sleeping body.
+    // The velocity setters do not wake a sleeping body. A linear velocity past MAX_SPEED, or an
+    // angular one whose length overflows, is refused with an error.
     Vector3 getLinearVelocity() const;
     void setLinearVelocity(const Vector3& velocity);
     void setLinearVelocity(float x, float y, float z);
