@@ -739,17 +739,17 @@ TEST_F(PhysicsSettingTest, ARefusedWheelLeavesTheCarItsGoodWheelsOnly)
 }
 
 
-class PhysicsSettingGateTest;
+class GateWorld;
 
 /** A number handed to physics by some door, and the errors it must give. */
 struct GateRow
 {
     const char* name;
     // Hands the number over; it may set the fixture's frame to act each frame after.
-    std::function<void(PhysicsSettingGateTest&)> hand;
+    std::function<void(GateWorld&)> hand;
     Strings errors;
     // Checks, after the frames, what the row made.
-    std::function<void(PhysicsSettingGateTest&)> after = nullptr;
+    std::function<void(GateWorld&)> after = nullptr;
 };
 
 void PrintTo(const GateRow& row, std::ostream* out)
@@ -758,7 +758,7 @@ void PrintTo(const GateRow& row, std::ostream* out)
 }
 
 // The rows reach the fixture's helpers through these.
-class PhysicsSettingGateTest : public PhysicsSettingTest, public ::testing::WithParamInterface<GateRow>
+class GateWorld : public PhysicsSettingTest
 {
 public:
     using PhysicsFixture::attach;
@@ -906,6 +906,43 @@ public:
         EXPECT_EQ(hit.object, lander);
     }
 
+    /**
+     * On a floor, hands physics something, then drops a box 20 units away and
+     * runs 120 frames: the box lands and a ray finds it, and no object in
+     * the world, nor a car's wheel node, turns NaN or is dropped by Bullet.
+     */
+    void goesOn(const std::function<void()>& hand)
+    {
+        floor();
+        log.clear();
+        hand();
+        PhysicsRigidBody* bystander =
+            rigidBody(Vector3(20, 1.5f, 0), PhysicsCollisionShape::box(Vector3::one()), 1.0f, "bystander");
+        ASSERT_TRUE(bystander);
+        for (int i = 0; i < 120; ++i)
+        {
+            physics->update(FRAME_MS);
+            if (frame)
+                frame();
+        }
+        EXPECT_NEAR(bystander->getNode()->getTranslationY(), 0.5f, 0.01f);
+        PhysicsController::HitResult hit;
+        EXPECT_TRUE(physics->rayTest(Ray(Vector3(20, 5, 0), Vector3(0, -1, 0)), 10.0f, &hit));
+        EXPECT_EQ(hit.object, bystander);
+        const btDiscreteDynamicsWorld* world = PhysicsControllerAccess::world(physics);
+        for (int i = 0; i < world->getNumCollisionObjects(); ++i)
+        {
+            const btCollisionObject* object = world->getCollisionObjectArray()[i];
+            Node* node = static_cast<PhysicsCollisionObject*>(object->getUserPointer())->getNode();
+            EXPECT_TRUE(gameplay::isFinite(object->getWorldTransform())) << node->getId();
+            EXPECT_NE(object->getActivationState(), DISABLE_SIMULATION) << node->getId();
+            // A car's wheel nodes follow its Bullet wheels, outside the world's objects.
+            PhysicsVehicle* vehicle = node->getCollisionObject() ? node->getCollisionObject()->asVehicle() : nullptr;
+            for (unsigned int w = 0; vehicle && w < vehicle->getNumWheels(); ++w)
+                EXPECT_TRUE(isFinite(vehicle->getWheel(w)->getNode()->getTranslationWorld())) << "wheel " << w;
+        }
+    }
+
     std::function<void()> frame;
     PhysicsRigidBody* field = nullptr;
     // The field's heights, held by its shape.
@@ -922,7 +959,7 @@ const std::string noObject = "no collision object is made.";
 const GateRow gateRows[] = {
     // Shapes made in code pass the check the file keys pass, on the sizes Bullet gets.
     {"GhostBoxOfNoFiniteSize",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.node(Vector3(0, 1, 0), "ghost")
              ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
                                   PhysicsCollisionShape::box(Vector3(gateNan, 1, 1)));
@@ -930,7 +967,7 @@ const GateRow gateRows[] = {
      {"createShape -- Collision shape of node 'ghost': box half extents (nan, 0.5, 0.5) must be numbers from 0 "
       "to 1e+06; " + noObject}},
     {"GhostBoxOfEndlessSize",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.node(Vector3(0, 1, 0), "ghost")
              ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
                                   PhysicsCollisionShape::box(Vector3(1, gateInf, 1)));
@@ -938,7 +975,7 @@ const GateRow gateRows[] = {
      {"createShape -- Collision shape of node 'ghost': box half extents (0.5, inf, 0.5) must be numbers from 0 "
       "to 1e+06; " + noObject}},
     {"SphereOfNoFiniteRadius",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody::Parameters parameters(1.0f);
          f.node(Vector3(0, 1, 0), "ball")
              ->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::sphere(gateNan),
@@ -947,7 +984,7 @@ const GateRow gateRows[] = {
      {"createShape -- Collision shape of node 'ball': sphere radius (nan) must be numbers from 0 to 1e+06; " +
       noObject}},
     {"CapsuleOfEndlessNegativeHeight",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.node(Vector3(0, 1, 0), "ghost")
              ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
                                   PhysicsCollisionShape::capsule(0.5f, -gateInf));
@@ -955,7 +992,7 @@ const GateRow gateRows[] = {
      {"createShape -- Collision shape of node 'ghost': capsule radius and height (0.5, -inf) must be numbers from 0 "
       "to 1e+06; " + noObject}},
     {"BoxCentredAtNoFinitePlace",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.node(Vector3(0, 1, 0), "ghost")
              ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
                                   PhysicsCollisionShape::box(Vector3::one(), Vector3(gateNan, 0, 0), true));
@@ -964,7 +1001,7 @@ const GateRow gateRows[] = {
       "a vector of numbers from -1e+06 to 1e+06; " + noObject}},
     // A scale whose length overflows sizes the box from the node's bounds as NaN.
     {"BoxSizedByANodeScaledPastAFloat",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          Node* node = f.node(Vector3(0, 1, 0), "ghost");
          node->setScale(1e30f);
          node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, PhysicsCollisionShape::box());
@@ -972,7 +1009,7 @@ const GateRow gateRows[] = {
      {"createShape -- Collision shape of node 'ghost': box half extents (nan, nan, nan) must be numbers from 0 "
       "to 1e+06; " + noObject}},
     {"HeightFieldRescaledByNoFiniteScale",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          // Only a kinematic body's node moves; a static one's stands still.
          HeightField* field = HeightField::create(2, 2);
          Node* node = f.node(Vector3(-30, 0, 0), "field");
@@ -989,17 +1026,17 @@ const GateRow gateRows[] = {
       "nan)) is not finite; " + keepsPlace}},
 
     // A node's place reaches Bullet through its object's motion state only.
-    {"RigidBodyMadeOnANodeAtNoFinitePlace", [](PhysicsSettingGateTest& f) { f.body(Vector3(gateNan, 3, 0), 1.0f); },
+    {"RigidBodyMadeOnANodeAtNoFinitePlace", [](GateWorld& f) { f.body(Vector3(gateNan, 3, 0), 1.0f); },
      {"syncFromNode -- Rigid body 'body': the world transform of its node (at (nan, 3, 0), turned (0, 0, 0, 1)) is "
       "not finite; " + noObject}},
     {"KinematicBodyWhoseNodeLosesItsPlace",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.body(Vector3(0, 3, 0), 1.0f, "body", true)->getNode()->setTranslation(gateNan, 3, 0);
      },
      {"syncFromNode -- Rigid body 'body': the world transform of its node (at (nan, 3, 0), turned (0, 0, 0, 1)) is "
       "not finite; " + keepsPlace}},
     {"DynamicBodyEnabledOnANodeThatLostItsPlace",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody* body = f.body(Vector3(0, 0.5f, 0), 1.0f);
          body->setEnabled(false);
          body->getNode()->setTranslation(0, gateInf, 0);
@@ -1008,7 +1045,7 @@ const GateRow gateRows[] = {
      {"syncFromNode -- Rigid body 'body': the world transform of its node (at (0, inf, 0), turned (0, 0, 0, 1)) is "
       "not finite; " + keepsPlace}},
     {"GhostWhoseNodeLosesItsPlace",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          Node* node = f.node(Vector3(0, 1, 0), "ghost");
          node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, PhysicsCollisionShape::box(Vector3::one()));
          node->setTranslation(gateNan, 1, 0);
@@ -1016,37 +1053,37 @@ const GateRow gateRows[] = {
      {"syncFromNode -- Ghost object 'ghost': the world transform of its node (at (nan, 1, 0), turned (0, 0, 0, 1)) is "
       "not finite; " + keepsPlace}},
     {"CharacterWhoseNodeLosesItsPlace",
-     [](PhysicsSettingGateTest& f) { f.walker()->getNode()->setTranslation(gateNan, 1, 0); },
+     [](GateWorld& f) { f.walker()->getNode()->setTranslation(gateNan, 1, 0); },
      {"syncFromNode -- Character 'walker': the world transform of its node (at (nan, 1, 0), turned (0, 0, 0, 1)) is "
       "not finite; " + keepsPlace}},
 
     // A character's turns and speeds.
     {"CharacterTurnedAboutNoFiniteAxis",
-     [](PhysicsSettingGateTest& f) { f.walker()->rotate(Vector3(gateNan, 1, 0), 1.0f); },
+     [](GateWorld& f) { f.walker()->rotate(Vector3(gateNan, 1, 0), 1.0f); },
      {"rotate -- Character rotation axis (nan, 1, 0) must be a finite vector of finite length; the character keeps "
       "its own."}},
     {"CharacterTurnedByNoFiniteAngle",
-     [](PhysicsSettingGateTest& f) { f.walker()->setRotation(Vector3::unitY(), gateNan); },
+     [](GateWorld& f) { f.walker()->setRotation(Vector3::unitY(), gateNan); },
      {"setRotation -- Character rotation angle nan must be a finite number; the character keeps its own."}},
     {"CharacterTurnedByAQuaternionWhoseLengthOverflows",
-     [](PhysicsSettingGateTest& f) { f.walker()->rotate(Quaternion(1e30f, 0, 0, 1)); },
+     [](GateWorld& f) { f.walker()->rotate(Quaternion(1e30f, 0, 0, 1)); },
      {"rotate -- Character rotation (1e+30, 0, 0, 1) must be a finite rotation; the character keeps its own."}},
     {"CharacterTurnedToNoFiniteQuaternion",
-     [](PhysicsSettingGateTest& f) { f.walker()->setRotation(Quaternion(0, gateNan, 0, 1)); },
+     [](GateWorld& f) { f.walker()->setRotation(Quaternion(0, gateNan, 0, 1)); },
      {"setRotation -- Character rotation (0, nan, 0, 1) must be a finite rotation; the character keeps its own."}},
     {"CharacterSpeedWhoseSquareOverflows",
-     [](PhysicsSettingGateTest& f) { f.walker()->setVelocity(1e30f, 0, 0); },
+     [](GateWorld& f) { f.walker()->setVelocity(1e30f, 0, 0); },
      {"setVelocity -- Character velocity (1e+30, 0, 0) must be a vector of length up to 1e+07; the character keeps "
       "its own."}},
     {"CharacterForwardSpeedWhoseSquareOverflows",
-     [](PhysicsSettingGateTest& f) { f.walker()->setForwardVelocity(-1e20f); },
+     [](GateWorld& f) { f.walker()->setForwardVelocity(-1e20f); },
      {"setForwardVelocity -- Character forward velocity -1e+20 must be a number from -1e+07 to 1e+07; the "
       "character keeps its own."}},
-    {"CharacterJumpWhoseSpeedOverflows", [](PhysicsSettingGateTest& f) { f.walker()->jump(1e38f); },
+    {"CharacterJumpWhoseSpeedOverflows", [](GateWorld& f) { f.walker()->jump(1e38f); },
      {"jump -- Jump height 1e+38 under gravity (0, -9.8, 0) gives no finite speed; the character does not jump."}},
     // Its pushes would throw the box in its way out of the world.
     {"CharacterMassWhoseSquareOverflows",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.body(Vector3(1.5f, 0.5f, 0), 1.0f, "box");
          PhysicsRigidBody::Parameters parameters(1e30f);
          PhysicsCollisionObject* walker =
@@ -1061,7 +1098,7 @@ const GateRow gateRows[] = {
 
     // An impulse below 0 would break the constraint at once; -inf makes both bodies NaN first.
     {"BreakingImpulseOfMinusInfinitySet",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
          PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
          f.controller()->createFixedConstraint(a, b)->setBreakingImpulse(-gateInf);
@@ -1069,7 +1106,7 @@ const GateRow gateRows[] = {
      {"setBreakingImpulse -- Constraint breaking impulse -inf must be a number from 0 to infinity; the constraint "
       "keeps its own."}},
     {"BreakingImpulseOfMinusInfinityInAFile",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.load("physics\n{\nconstraint c\n{\ntype = FIXED\nrigidBodyA = a\nrigidBodyB = b\nbreakingImpulse = -inf\n}"
                 "\n}\n");
      },
@@ -1078,7 +1115,7 @@ const GateRow gateRows[] = {
 
     // Finite numbers whose products in Bullet overflow.
     {"AnisotropicFrictionWhoseProductsOverflow",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody* body = f.body(Vector3(0, 0.5f, 0), 1.0f);
          body->setLinearVelocity(Vector3(1, 0, 1));
          body->setAnisotropicFriction(1e30f, 1, 1);
@@ -1086,7 +1123,7 @@ const GateRow gateRows[] = {
      {"setAnisotropicFriction -- Rigid body anisotropic friction (1e+30, 1, 1) must be a vector of numbers from 0 to "
       "1; the body keeps its own."}},
     {"AngularFactorWhoseProductsOverflow",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody* body = f.body(Vector3(0, 0.5f, 0), 1.0f);
          body->setLinearVelocity(Vector3(1, 0, 1));
          body->setAngularFactor(1e30f, 1, 1);
@@ -1095,17 +1132,17 @@ const GateRow gateRows[] = {
       "keeps its own."}},
     // Bullet multiplies the restitutions of the two bodies that meet.
     {"RestitutionsWhoseProductOverflows",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.body(Vector3(0, 0.5f, 0), 1.0f, "low")->setRestitution(1e20f);
          f.body(Vector3(0, 3, 0), 1.0f, "high")->setRestitution(1e20f);
      },
      {"setRestitution -- Rigid body restitution 1e+20 must be a number from 0 to 1; the body keeps its own.",
       "setRestitution -- Rigid body restitution 1e+20 must be a number from 0 to 1; the body keeps its own."}},
     {"HingeBouncinessWhoseProductsOverflow",
-     [](PhysicsSettingGateTest& f) { f.hinge()->setLimits(-1.0f, 1.0f, 1e30f); },
+     [](GateWorld& f) { f.hinge()->setLimits(-1.0f, 1.0f, 1e30f); },
      {"setLimits -- Constraint bounciness 1e+30 must be a number from 0 to 1; the constraint keeps its own."}},
     {"ConstraintOffsetScaledPastTheBounds",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
          PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
          a->getNode()->setScale(2.0f);
@@ -1114,11 +1151,11 @@ const GateRow gateRows[] = {
      {"createHingeConstraint -- The frames joining 'a' and 'b' (from the nodes' places, scales and bounds and the "
       "offsets) must be finite, their origins a vector of numbers from -1e+06 to 1e+06; no constraint is made."}},
     {"WheelAxleWhoseLengthOverflows",
-     [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelAxle(Vector3(-1, 1e30f, 0)); },
+     [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelAxle(Vector3(-1, 1e30f, 0)); },
      {"setWheelAxle -- Wheel axle (-1, 1e+30, 0) must be a finite vector of finite length above 0; the wheel keeps "
       "its own."}},
     {"WheelConnectionPointPastTheBounds",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsVehicleWheel* wheel = f.drivenCar(0.0f)->getWheel(0);
          wheel->setStrutRestLength(1e6f);
          wheel->setStrutConnectionOffset(Vector3(0, 9e5f, 0));
@@ -1126,14 +1163,14 @@ const GateRow gateRows[] = {
      },
      {"setStrutConnectionOffset -- Wheel strut connection point (0.9272, 1.48e+06, 1.4) must be a vector of numbers "
       "from -1e+06 to 1e+06; the wheel keeps its own."}},
-    {"RollInfluenceWhoseProductsOverflow", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {"rollingWheel"}); },
+    {"RollInfluenceWhoseProductsOverflow", [](GateWorld& f) { f.drivenCar(0.0f, {"rollingWheel"}); },
      {"create -- Failed to load vehicle wheel from properties object; 'rollInfluence' must be a number from 0 to 1."}},
-    {"VehicleMassWhoseSquareOverflows", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {}, "heavyCar"); },
+    {"VehicleMassWhoseSquareOverflows", [](GateWorld& f) { f.drivenCar(0.0f, {}, "heavyCar"); },
      {"create -- Failed to load physics rigid body from properties object; 'mass' must be 0 or a number from "
       "1.17549e-38 to 1e+06."}},
     // Queries hand Bullet their numbers too, but change nothing: they just miss.
     {"QueriesWithNoFiniteEnds",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsController* physics = f.controller();
          EXPECT_FALSE(physics->rayTest(Ray(Vector3(0, gateNan, 0), Vector3(0, -1, 0)), 10.0f));
          EXPECT_FALSE(physics->rayTest(Ray(Vector3(0, 5, 0), Vector3(0, -1, 0)), gateInf));
@@ -1144,42 +1181,18 @@ const GateRow gateRows[] = {
      {}},
 };
 
+class PhysicsSettingGateTest : public GateWorld, public ::testing::WithParamInterface<GateRow>
+{
+};
+
 // Each row hands physics one number by some door; the world must go on as
 // if it had not: a box dropped 20 units away lands on the floor and a ray
 // finds it, and no object in Bullet turns NaN or is dropped by Bullet.
 TEST_P(PhysicsSettingGateTest, TheNumberIsRefusedOnceAndTheWorldGoesOn)
 {
     const GateRow& row = GetParam();
-    floor();
-    log.clear();
-    row.hand(*this);
-    PhysicsRigidBody* bystander =
-        rigidBody(Vector3(20, 1.5f, 0), PhysicsCollisionShape::box(Vector3::one()), 1.0f, "bystander");
-    ASSERT_TRUE(bystander);
-    for (int i = 0; i < 120; ++i)
-    {
-        physics->update(FRAME_MS);
-        if (frame)
-            frame();
-    }
+    goesOn([&] { row.hand(*this); });
     EXPECT_EQ(log.errors(), row.errors);
-
-    EXPECT_NEAR(bystander->getNode()->getTranslationY(), 0.5f, 0.01f);
-    PhysicsController::HitResult hit;
-    EXPECT_TRUE(physics->rayTest(Ray(Vector3(20, 5, 0), Vector3(0, -1, 0)), 10.0f, &hit));
-    EXPECT_EQ(hit.object, bystander);
-    const btDiscreteDynamicsWorld* world = PhysicsControllerAccess::world(physics);
-    for (int i = 0; i < world->getNumCollisionObjects(); ++i)
-    {
-        const btCollisionObject* object = world->getCollisionObjectArray()[i];
-        Node* node = static_cast<PhysicsCollisionObject*>(object->getUserPointer())->getNode();
-        EXPECT_TRUE(gameplay::isFinite(object->getWorldTransform())) << node->getId();
-        EXPECT_NE(object->getActivationState(), DISABLE_SIMULATION) << node->getId();
-        // A car's wheel nodes follow its Bullet wheels, outside the world's objects.
-        PhysicsVehicle* vehicle = node->getCollisionObject() ? node->getCollisionObject()->asVehicle() : nullptr;
-        for (unsigned int w = 0; vehicle && w < vehicle->getNumWheels(); ++w)
-            EXPECT_TRUE(isFinite(vehicle->getWheel(w)->getNode()->getTranslationWorld())) << "wheel " << w;
-    }
     if (row.after)
         row.after(*this);
 }
@@ -1213,46 +1226,46 @@ const GateRow edgeRows[] = {
     // Bullet counts the steps of a frame in an int: from some 3.6e10 ms it
     // overflowed and no step ran again; below 0 the time taken back was
     // multiplied into every node's place.
-    {"FrameOfAMillionMillionMilliseconds", [](PhysicsSettingGateTest& f) { f.controller()->update(1e12f); }, {}},
-    {"FrameOfFortyMillionSeconds", [](PhysicsSettingGateTest& f) { f.controller()->update(4e10f); }, {}},
-    {"FrameBelowZero", [](PhysicsSettingGateTest& f) { f.controller()->update(-1000.0f); },
+    {"FrameOfAMillionMillionMilliseconds", [](GateWorld& f) { f.controller()->update(1e12f); }, {}},
+    {"FrameOfFortyMillionSeconds", [](GateWorld& f) { f.controller()->update(4e10f); }, {}},
+    {"FrameBelowZero", [](GateWorld& f) { f.controller()->update(-1000.0f); },
      {"update -- Elapsed time -1000" + notStepped}},
-    {"FrameFarBelowZero", [](PhysicsSettingGateTest& f) { f.controller()->update(-1e12f); },
+    {"FrameFarBelowZero", [](GateWorld& f) { f.controller()->update(-1e12f); },
      {"update -- Elapsed time -1e+12" + notStepped}},
-    {"ScriptFrameOfAMillionMillionMilliseconds", [](PhysicsSettingGateTest& f) { f.lua("physics:update(1e12)"); },
+    {"ScriptFrameOfAMillionMillionMilliseconds", [](GateWorld& f) { f.lua("physics:update(1e12)"); },
      {}},
-    {"ScriptFrameOfFortyMillionSeconds", [](PhysicsSettingGateTest& f) { f.lua("physics:update(4e10)"); }, {}},
-    {"ScriptFrameBelowZero", [](PhysicsSettingGateTest& f) { f.lua("physics:update(-1000)"); },
+    {"ScriptFrameOfFortyMillionSeconds", [](GateWorld& f) { f.lua("physics:update(4e10)"); }, {}},
+    {"ScriptFrameBelowZero", [](GateWorld& f) { f.lua("physics:update(-1000)"); },
      {"update -- Elapsed time -1000" + notStepped}},
-    {"ScriptFrameFarBelowZero", [](PhysicsSettingGateTest& f) { f.lua("physics:update(-1e12)"); },
+    {"ScriptFrameFarBelowZero", [](GateWorld& f) { f.lua("physics:update(-1e12)"); },
      {"update -- Elapsed time -1e+12" + notStepped}},
 
     // A mirrored field collides where it is drawn, mirrored, and is solid.
-    {"HeightFieldMirroredAlongX", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(-1, 1, 1)); }, {},
-     [](PhysicsSettingGateTest& f) { f.landed(); }},
-    {"HeightFieldMirroredAlongY", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(1, -1, 1)); }, {},
-     [](PhysicsSettingGateTest& f) { f.landed(); }},
-    {"HeightFieldMirroredAlongZ", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(1, 1, -1)); }, {},
-     [](PhysicsSettingGateTest& f) { f.landed(); }},
-    {"HeightFieldMirroredAlongEachAxis", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(-1, -1, -1)); },
-     {}, [](PhysicsSettingGateTest& f) { f.landed(); }},
-    {"HeightFieldScaledAndMirrored", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(1.5f, 2, -0.8f)); },
-     {}, [](PhysicsSettingGateTest& f) { f.landed(); }},
+    {"HeightFieldMirroredAlongX", [](GateWorld& f) { f.fieldWithLanders(Vector3(-1, 1, 1)); }, {},
+     [](GateWorld& f) { f.landed(); }},
+    {"HeightFieldMirroredAlongY", [](GateWorld& f) { f.fieldWithLanders(Vector3(1, -1, 1)); }, {},
+     [](GateWorld& f) { f.landed(); }},
+    {"HeightFieldMirroredAlongZ", [](GateWorld& f) { f.fieldWithLanders(Vector3(1, 1, -1)); }, {},
+     [](GateWorld& f) { f.landed(); }},
+    {"HeightFieldMirroredAlongEachAxis", [](GateWorld& f) { f.fieldWithLanders(Vector3(-1, -1, -1)); },
+     {}, [](GateWorld& f) { f.landed(); }},
+    {"HeightFieldScaledAndMirrored", [](GateWorld& f) { f.fieldWithLanders(Vector3(1.5f, 2, -0.8f)); },
+     {}, [](GateWorld& f) { f.landed(); }},
     {"HeightFieldMirroredOnceMade",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.fieldWithLanders(Vector3::one());
          f.field->getNode()->setScale(-1, 1, 1);
      },
-     {}, [](PhysicsSettingGateTest& f) { f.landed(); }},
+     {}, [](GateWorld& f) { f.landed(); }},
     // Bullet divides by each part of a field's scaling.
-    {"HeightFieldOfNoWidth", [](PhysicsSettingGateTest& f) { f.fieldWithLanders(Vector3(0, 1, 1)); },
+    {"HeightFieldOfNoWidth", [](GateWorld& f) { f.fieldWithLanders(Vector3(0, 1, 1)); },
      {"createShape -- Collision shape of node 'field': height field scale (0, 1, 1) must be finite, with no part "
       "smaller than 1.17549e-38 in size; no collision object is made."}},
 
     // Heights set into a field's array through its setter are checked, and
     // the shape widens to take them.
     {"HeightRaisedThroughTheSetter",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.fieldWithLanders(Vector3(1, 1, -1));
          for (unsigned int row = 0; row < 11; ++row)
          {
@@ -1260,38 +1273,38 @@ const GateRow edgeRows[] = {
                  EXPECT_TRUE(f.heights->setHeight(column, row, 2.5f - 0.1f * column));
          }
      },
-     {}, [](PhysicsSettingGateTest& f) { f.landed(); }},
+     {}, [](GateWorld& f) { f.landed(); }},
     {"HeightOfNoNumberSet",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.fieldWithLanders(Vector3::one());
          EXPECT_FALSE(f.heights->setHeight(5, 5, gateNan));
          EXPECT_FALSE(f.heights->setHeight(11, 0, 1.0f));
      },
      {"setHeight -- Height nan at (5, 5) must be a finite number; the field keeps its own.",
       "setHeight -- Place (11, 0) lies outside the height field of 11 by 11; the field keeps its heights."},
-     [](PhysicsSettingGateTest& f) { f.landed(); }},
+     [](GateWorld& f) { f.landed(); }},
     {"HeightPastTheBoundsSet",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.fieldWithLanders(Vector3(1, 2, 1));
          EXPECT_FALSE(f.heights->setHeight(5, 5, 1e30f));
      },
      {"setHeight -- Collision shape of node 'field': height field half width, half length and scaled extremes (5, 5, "
       "2e+30, 2e+30) must be numbers from 0 to 1e+06; the height field keeps its own."},
-     [](PhysicsSettingGateTest& f) { f.landed(); }},
+     [](GateWorld& f) { f.landed(); }},
 
     // Bullet divides by a mass and by each part of the inertia it gives the
     // shape: a denormal's inverse overflows.
-    {"MassOfADenormal", [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1e-38f); },
+    {"MassOfADenormal", [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1e-38f); },
      {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
     {"MassOfADenormalInAFile",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.attach(f.node(Vector3(0, 3, 0), "body"), "type = RIGID_BODY\nshape = BOX\nmass = 1e-38");
      },
      {bodyFile + "'mass' " + massRule + "."}},
-    {"MassOfADenormalFromAScript", [](PhysicsSettingGateTest& f) { f.lua("body('body', 0, 3, 0, 1e-38)"); },
+    {"MassOfADenormalFromAScript", [](GateWorld& f) { f.lua("body('body', 0, 3, 0, 1e-38)"); },
      {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
     {"SphereWhoseInertiaIsADenormal",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody::Parameters parameters(1.0f);
          f.node(Vector3(0, 3, 0), "ball")
              ->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::sphere(1e-20f),
@@ -1300,17 +1313,17 @@ const GateRow edgeRows[] = {
      {"PhysicsRigidBody -- Rigid body 'ball': its mass 1 in its shape gives an inertia of (4.00001e-41, 4.00001e-41, "
       "4.00001e-41), which Bullet cannot invert; no collision object is made."}},
     {"SphereWhoseInertiaIsADenormalInAFile",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.attach(f.node(Vector3(0, 3, 0), "ball"), "type = RIGID_BODY\nshape = SPHERE\nradius = 1e-20\nmass = 1");
      },
      {"PhysicsRigidBody -- Rigid body 'ball': its mass 1 in its shape gives an inertia of (4.00001e-41, 4.00001e-41, "
       "4.00001e-41), which Bullet cannot invert; no collision object is made."}},
     {"CapsuleWhoseInertiaIsADenormalFromAScript",
-     [](PhysicsSettingGateTest& f) { f.lua("body('pill', 0, 3, 0, 1, PhysicsCollisionShape.capsule(1e-20, 1))"); },
+     [](GateWorld& f) { f.lua("body('pill', 0, 3, 0, 1, PhysicsCollisionShape.capsule(1e-20, 1))"); },
      {"PhysicsRigidBody -- Rigid body 'pill': its mass 1 in its shape gives an inertia of (0.0833333, 6.66668e-41, "
       "0.0833333), which Bullet cannot invert; no collision object is made."}},
     {"NodeScaledToASizeWhoseInertiaIsADenormal",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          Node* node = f.modelNode(Vector3(0, 3, 0), "ball");
          node->setScale(1e-20f);
          PhysicsRigidBody::Parameters parameters(1.0f);
@@ -1319,7 +1332,7 @@ const GateRow edgeRows[] = {
      {"PhysicsRigidBody -- Rigid body 'ball': its mass 1 in its shape gives an inertia of (1.19999e-40, 1.19999e-40, "
       "1.19999e-40), which Bullet cannot invert; no collision object is made."}},
     {"NodeScaledToASizeWhoseInertiaIsADenormalFromAScript",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.luaOn(f.modelNode(Vector3(0, 3, 0), "ball"),
                  "node:setScale(1e-20)\n"
                  "node:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.sphere(), PhysicsRigidBody.Parameters.new(1))");
@@ -1330,7 +1343,7 @@ const GateRow edgeRows[] = {
     // Past MAX_LENGTH a size's products in Bullet overflow; a moving shape
     // must also turn inside Bullet's bound for moving objects.
     {"SphereOfRadius1e17",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody::Parameters parameters(1.0f);
          f.node(Vector3(0, 3, 0), "ball")
              ->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::sphere(1e17f),
@@ -1338,17 +1351,17 @@ const GateRow edgeRows[] = {
      },
      {"createShape -- Collision shape of node 'ball': sphere radius (1e+17) " + lengthRule}},
     {"SphereOfRadius1e19InAFile",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.attach(f.node(Vector3(0, 3, 0), "ball"), "type = RIGID_BODY\nshape = SPHERE\nradius = 1e19\nmass = 1");
      },
      {"createShape -- Collision shape of node 'ball': sphere radius (1e+19) " + lengthRule}},
     {"StaticSphereOfRadius1e18FromAScript",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.lua("body('ball', 0, -1e18, 0, 0, PhysicsCollisionShape.sphere(1e18))");
      },
      {"createShape -- Collision shape of node 'ball': sphere radius (1e+18) " + lengthRule}},
     {"MovingSphereBeyondBulletsBound",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody::Parameters parameters(1.0f);
          f.node(Vector3(0, 3e5f, 0), "ball")
              ->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::sphere(3e5f),
@@ -1357,73 +1370,73 @@ const GateRow edgeRows[] = {
      {"PhysicsRigidBody -- Collision shape of node 'ball': a moving object's shape must lie within 100000 of it, and "
       "this one reaches 519615; no collision object is made."}},
     {"GhostBeyondBulletsBound",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.node(Vector3(0, 1, 0), "ghost")
              ->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, PhysicsCollisionShape::box(Vector3(4e5f, 1, 1)));
      },
      {"PhysicsGhostObject -- Collision shape of node 'ghost': a moving object's shape must lie within 100000 of it, "
       "and this one reaches 200000; no collision object is made."}},
-    {"MassPastWhatBulletsContactsHold", [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 0.5f, 0), 3e7f); },
+    {"MassPastWhatBulletsContactsHold", [](GateWorld& f) { f.body(Vector3(0, 0.5f, 0), 3e7f); },
      {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
 
     // Pushes whose products in Bullet overflow, or that leave a speed past MAX_SPEED.
     {"TorqueImpulseOf1e38",
-     [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyTorqueImpulse(Vector3(1e38f, 0, 0)); },
+     [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyTorqueImpulse(Vector3(1e38f, 0, 0)); },
      {"applyTorqueImpulse -- Rigid body torque impulse (1e+38, 0, 0) would give it an angular velocity of (inf, 0, "
       "0), " + spinRule}},
     {"TorqueImpulseOf1e38FromAScript",
-     [](PhysicsSettingGateTest& f) { f.lua("body('body', 0, 3, 0, 1):applyTorqueImpulse(Vector3.new(1e38, 0, 0))"); },
+     [](GateWorld& f) { f.lua("body('body', 0, 3, 0, 1):applyTorqueImpulse(Vector3.new(1e38, 0, 0))"); },
      {"applyTorqueImpulse -- Rigid body torque impulse (1e+38, 0, 0) would give it an angular velocity of (inf, 0, "
       "0), " + spinRule}},
     {"ImpulseAtAnOffsetWhoseProductOverflows",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          const Vector3 offset(1e34f, 0, 0);
          f.body(Vector3(0, 3, 0), 1.0f)->applyImpulse(Vector3(0, 1e5f, 0), &offset);
      },
      {"applyImpulse -- Rigid body impulse (0, 100000, 0) would give it an angular velocity of (nan, nan, inf), " +
       spinRule}},
     {"ImpulseAtAnOffsetWhoseProductOverflowsFromAScript",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.lua("body('body', 0, 3, 0, 1):applyImpulse(Vector3.new(0, 1e5, 0), Vector3.new(1e34, 0, 0))");
      },
      {"applyImpulse -- Rigid body impulse (0, 100000, 0) would give it an angular velocity of (nan, nan, inf), " +
       spinRule}},
     {"ImpulsePastTheSpeedBound",
-     [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyImpulse(Vector3(0, 1e30f, 0)); },
+     [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyImpulse(Vector3(0, 1e30f, 0)); },
      {"applyImpulse -- Rigid body impulse (0, 1e+30, 0) would give it a velocity of (0, 1e+30, 0), which must be a "
       "vector of length up to 1e+07; the body keeps its own."}},
-    {"TorqueOf1e38", [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyTorque(Vector3(1e38f, 0, 0)); },
+    {"TorqueOf1e38", [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyTorque(Vector3(1e38f, 0, 0)); },
      {"applyTorque -- Rigid body torque (1e+38, 0, 0) would give it an angular velocity of (inf, 0, 0), " +
       spinRule}},
     {"ForceAtAnOffsetWhoseProductOverflows",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          const Vector3 offset(1e38f, 0, 0);
          f.body(Vector3(0, 3, 0), 1.0f)->applyForce(Vector3(0, 10, 0), &offset);
      },
      {"applyForce -- Rigid body force (0, 10, 0) would give it an angular velocity of (nan, nan, inf), " + spinRule}},
     {"AngularVelocityWhoseLengthOverflows",
-     [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1.0f)->setAngularVelocity(Vector3(0, 1e30f, 0)); },
+     [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->setAngularVelocity(Vector3(0, 1e30f, 0)); },
      {"setAngularVelocity -- Rigid body angular velocity (0, 1e+30, 0) must be a finite vector of finite length; the "
       "body keeps its own."}},
     {"VelocityPastBulletsBound",
-     [](PhysicsSettingGateTest& f) { f.body(Vector3(0, 3, 0), 1.0f)->setLinearVelocity(Vector3(0, 1e8f, 0)); },
+     [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->setLinearVelocity(Vector3(0, 1e8f, 0)); },
      {"setLinearVelocity -- Rigid body linear velocity (0, 1e+08, 0) must be a vector of length up to 1e+07; the body "
       "keeps its own."}},
     {"VelocityPastBulletsBoundFromAScript",
-     [](PhysicsSettingGateTest& f) { f.lua("body('body', 0, 3, 0, 1):setLinearVelocity(Vector3.new(0, 1e8, 0))"); },
+     [](GateWorld& f) { f.lua("body('body', 0, 3, 0, 1):setLinearVelocity(Vector3.new(0, 1e8, 0))"); },
      {"setLinearVelocity -- Rigid body linear velocity (0, 1e+08, 0) must be a vector of length up to 1e+07; the body "
       "keeps its own."}},
 
     // A constraint's offsets are arms Bullet squares into its impulses.
     {"ConstraintOffsetOf1e38",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
          PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
          f.controller()->createSocketConstraint(a, Vector3(1e38f, 0, 0), b);
      },
      {"createSocketConstraint -- Translation offset A " + offsetRule + "; no constraint is made."}},
     {"ConstraintOffsetOf1e38Set",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
          PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
          f.controller()->createGenericConstraint(a, b)->setTranslationOffsetB(Vector3(0, -1e38f, 0));
@@ -1431,15 +1444,15 @@ const GateRow edgeRows[] = {
      {"setTranslationOffsetB -- Constraint translation offset B (0, -1e+38, 0) " + offsetRule +
       "; the constraint keeps its own."}},
     {"ConstraintOffsetOf1e38InAFile",
-     [](PhysicsSettingGateTest& f) { f.load(joint("SOCKET", "translationOffsetA = 1e38, 0, 0")); },
+     [](GateWorld& f) { f.load(joint("SOCKET", "translationOffsetA = 1e38, 0, 0")); },
      {constraintFile + "'translationOffsetA' " + offsetRule + "."}},
     {"ConstraintOffsetOf1e38FromAScript",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.lua("local a, b = pair() physics:createHingeConstraint(a, Quaternion.identity(), Vector3.new(0, 0, 1e38), b)");
      },
      {"createHingeConstraint -- Translation offset A " + offsetRule + "; no constraint is made."}},
     {"LinearLimitOf1e38",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
          PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
          PhysicsGenericConstraint* generic = f.controller()->createGenericConstraint(a, b);
@@ -1453,7 +1466,7 @@ const GateRow edgeRows[] = {
 
     // Bullet multiplies a spring's damping into its speed every step: 1 is none.
     {"SpringDampingOf3e38",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
          PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
          PhysicsSpringConstraint* spring = f.controller()->createSpringConstraint(a, b);
@@ -1462,22 +1475,28 @@ const GateRow edgeRows[] = {
      },
      {"setDamping -- Constraint spring damping 3e+38 must be a number from 0 to 1; the constraint keeps its own."}},
     {"SpringDampingOf3e38InAFile",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.load(joint("SPRING", "linearStrengthY = 5\nlinearDampingY = 3e38"));
      },
      {constraintFile + "'linearDampingY' must be a number from 0 to 1."}},
+    {"SpringDampingOf3e38FromAScript",
+     [](GateWorld& f) {
+         f.lua("local a, b = pair() local spring = physics:createSpringConstraint(a, b)\n"
+               "spring:setLinearStrengthZ(5) spring:setLinearDampingZ(3e38)");
+     },
+     {"setDamping -- Constraint spring damping 3e+38 must be a number from 0 to 1; the constraint keeps its own."}},
     {"SpringDampingBelowZeroFromAScript",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.lua("local a, b = pair() local spring = physics:createSpringConstraint(a, b)\n"
                "spring:setAngularStrengthY(5) spring:setAngularDampingY(-3e38)");
      },
      {"setDamping -- Constraint spring damping -3e+38 must be a number from 0 to 1; the constraint keeps its own."}},
 
     // A vehicle's impulses carry its mass squared; its wheel's radius divides.
-    {"VehicleMassOf1e17InAFile", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {}, "tonnesCar"); },
+    {"VehicleMassOf1e17InAFile", [](GateWorld& f) { f.drivenCar(0.0f, {}, "tonnesCar"); },
      {bodyFile + "'mass' " + massRule + "."}},
     {"VehicleMassOf1p8e19",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          PhysicsRigidBody::Parameters parameters(1.8e19f);
          f.node(Vector3(0, 1, 0), "car")
              ->setCollisionObject(PhysicsCollisionObject::VEHICLE, PhysicsCollisionShape::box(Vector3(2, 0.6f, 4)),
@@ -1485,42 +1504,42 @@ const GateRow edgeRows[] = {
      },
      {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
     {"VehicleMassOf1e17FromAScript",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.lua("local car = gateScene:addNode('car') car:setTranslation(0, 1, 0)\n"
                "car:setCollisionObject('VEHICLE', PhysicsCollisionShape.box(Vector3.new(2, 0.6, 4)),\n"
                "    PhysicsRigidBody.Parameters.new(1e17))");
      },
      {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
     {"WheelRadiusOfADenormal",
-     [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelRadius(1e-40f); },
+     [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelRadius(1e-40f); },
      {tinyRadius}},
-    {"WheelRadiusOfADenormalInAFile", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {"tinyWheel"}); },
+    {"WheelRadiusOfADenormalInAFile", [](GateWorld& f) { f.drivenCar(0.0f, {"tinyWheel"}); },
      {wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."}},
     {"WheelRadiusOfADenormalFromAScript",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.luaOn(f.drivenCar(0.0f)->getNode(), "node:getCollisionObject():asVehicle():getWheel(1):setWheelRadius(1e-40)");
      },
      {tinyRadius}},
     {"WheelRestLengthOf3e38",
-     [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutRestLength(3e38f); },
+     [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutRestLength(3e38f); },
      {longRest}},
-    {"WheelRestLengthOf3e38InAFile", [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f, {"longWheel"}); },
+    {"WheelRestLengthOf3e38InAFile", [](GateWorld& f) { f.drivenCar(0.0f, {"longWheel"}); },
      {wheelFile + "'strutRestLength' must be a number from 0 to 1e+06."}},
     {"WheelRestLengthOf3e38FromAScript",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          f.luaOn(f.drivenCar(0.0f)->getNode(), "node:getCollisionObject():asVehicle():getWheel(2):setStrutRestLength(3e38)");
      },
      {longRest}},
     {"WheelTravelBelowZero",
-     [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutTravelMax(-3e38f); },
+     [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutTravelMax(-3e38f); },
      {"setStrutTravelMax -- Wheel strut travel -3e+38 must be a number from 0 to 1e+06; the wheel keeps its own."}},
     {"WheelForceMostBelowZero",
-     [](PhysicsSettingGateTest& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutForceMax(-3e38f); },
+     [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutForceMax(-3e38f); },
      {"setStrutForceMax -- Wheel strut force -3e+38 must be a finite number from 0; the wheel keeps its own."}},
 
     // Large worlds stay solid: a field 10 km across, a floor scaled by a million.
     {"TenKilometreHeightField",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          HeightField* heights = HeightField::create(101, 101);
          Node* field = f.node(Vector3::zero(), "field");
          field->setScale(100, 1, 100);
@@ -1530,9 +1549,9 @@ const GateRow edgeRows[] = {
          heights->release();
          f.lander = f.body(Vector3(4000, 2, -4000), 1.0f, "lander");
      },
-     {}, [](PhysicsSettingGateTest& f) { f.restsAt(4000, -4000); }},
+     {}, [](GateWorld& f) { f.restsAt(4000, -4000); }},
     {"FloorScaledByAMillion",
-     [](PhysicsSettingGateTest& f) {
+     [](GateWorld& f) {
          Node* big = f.modelNode(Vector3(0, -1e6f, 0), "big");
          big->setScale(1e6f);
          PhysicsRigidBody::Parameters fixed(0.0f);
@@ -1540,7 +1559,7 @@ const GateRow edgeRows[] = {
          f.lander = f.body(Vector3(5e4f, 2, -5e4f), 1.0f, "lander");
      },
      // Floats step by 1/16 at 1e6.
-     {}, [](PhysicsSettingGateTest& f) { f.restsAt(5e4f, -5e4f, 0.0625f); }},
+     {}, [](GateWorld& f) { f.restsAt(5e4f, -5e4f, 0.0625f); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edges, PhysicsSettingGateTest, ::testing::ValuesIn(edgeRows),
