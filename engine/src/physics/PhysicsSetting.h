@@ -27,6 +27,15 @@ constexpr float MAX_LENGTH = 1e6f;
 /** The largest mass: Bullet's contacts stop holding a body on a floor at about 2e7 (one of 3e7 sinks through). */
 constexpr float MAX_MASS = 1e6f;
 
+/**
+ * The largest strut stiffness or damping. Bullet takes them per unit of the
+ * chassis's mass, multiplies them by the strut's compression or speed and by
+ * the mass, and subtracts the two: past this the force overflows, and two
+ * endless forces make NaN, which slips past the strut's force cap. At 1e6 a
+ * strut already rings far faster than steps of 1/60 s can follow.
+ */
+constexpr float MAX_STRUT = 1e6f;
+
 /** The smallest mass, inertia, wheel radius or height-field scale above 0: Bullet divides by them. */
 constexpr float MIN_DIVISOR = FLT_MIN;
 
@@ -49,6 +58,8 @@ enum class NumberRule
     POSITIVE,
     /** From 0 to MAX_LENGTH: a strut's rest length or travel. */
     LENGTH,
+    /** From 0 to MAX_STRUT: a strut's stiffness or damping. */
+    STRUT,
     /** From -MAX_SPEED to MAX_SPEED: a character's speed. */
     SPEED,
     /** 0 (static), or from MIN_DIVISOR to MAX_MASS: Bullet divides by it and multiplies it into the impulses. */
@@ -75,6 +86,8 @@ inline bool isSetting(float value, NumberRule rule)
         return value >= MIN_DIVISOR && value <= MAX_LENGTH;
     case NumberRule::LENGTH:
         return value >= 0.0f && value <= MAX_LENGTH;
+    case NumberRule::STRUT:
+        return value >= 0.0f && value <= MAX_STRUT;
     case NumberRule::SPEED:
         return std::fabs(value) <= MAX_SPEED;
     case NumberRule::MASS:
@@ -160,6 +173,7 @@ inline const char* settingRule(NumberRule rule)
     case NumberRule::POSITIVE:
         return "a number from 1.17549e-38 to 1e+06";
     case NumberRule::LENGTH:
+    case NumberRule::STRUT:
         return "a number from 0 to 1e+06";
     case NumberRule::SPEED:
         return "a number from -1e+07 to 1e+07";

@@ -122,9 +122,9 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
         NumberRule rule;
     } floats[] = {{"strutRestLength", &PhysicsVehicleWheel::setStrutRestLength, NumberRule::LENGTH},
                   {"strutTravelMax", &PhysicsVehicleWheel::setStrutTravelMax, NumberRule::LENGTH},
-                  {"strutStiffness", &PhysicsVehicleWheel::setStrutStiffness, NumberRule::FINITE},
-                  {"strutDampingCompression", &PhysicsVehicleWheel::setStrutDampingCompression, NumberRule::FINITE},
-                  {"strutDampingRelaxation", &PhysicsVehicleWheel::setStrutDampingRelaxation, NumberRule::FINITE},
+                  {"strutStiffness", &PhysicsVehicleWheel::setStrutStiffness, NumberRule::STRUT},
+                  {"strutDampingCompression", &PhysicsVehicleWheel::setStrutDampingCompression, NumberRule::STRUT},
+                  {"strutDampingRelaxation", &PhysicsVehicleWheel::setStrutDampingRelaxation, NumberRule::STRUT},
                   {"strutForceMax", &PhysicsVehicleWheel::setStrutForceMax, NumberRule::CAP},
                   {"frictionBreakout", &PhysicsVehicleWheel::setFrictionBreakout, NumberRule::FINITE},
                   {"wheelRadius", &PhysicsVehicleWheel::setWheelRadius, NumberRule::POSITIVE},
@@ -311,7 +311,7 @@ float PhysicsVehicleWheel::getStrutStiffness() const
 
 void PhysicsVehicleWheel::setStrutStiffness(float stiffness)
 {
-    if (refused(__func__, "strut stiffness", stiffness))
+    if (refused(__func__, "strut stiffness", stiffness, NumberRule::STRUT))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_suspensionStiffness = stiffness;
@@ -325,7 +325,7 @@ float PhysicsVehicleWheel::getStrutDampingCompression() const
 
 void PhysicsVehicleWheel::setStrutDampingCompression(float damping)
 {
-    if (refused(__func__, "strut damping on compression", damping))
+    if (refused(__func__, "strut damping on compression", damping, NumberRule::STRUT))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_wheelsDampingCompression = damping;
@@ -339,7 +339,7 @@ float PhysicsVehicleWheel::getStrutDampingRelaxation() const
 
 void PhysicsVehicleWheel::setStrutDampingRelaxation(float damping)
 {
-    if (refused(__func__, "strut damping on relaxation", damping))
+    if (refused(__func__, "strut damping on relaxation", damping, NumberRule::STRUT))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_wheelsDampingRelaxation = damping;

@@ -84,9 +84,10 @@ public:
     void setStrutConnectionOffset(const Vector3& offset);
 
     // Each setter below refuses, with an error, a value that is not finite; the rest length
-    // and travel one outside 0 to MAX_LENGTH, the force one below 0, the radius one outside
-    // MIN_DIVISOR to MAX_LENGTH (Bullet divides by it) and the roll influence one outside 0
-    // to 1 (PhysicsSetting.h): the wheel keeps its own.
+    // and travel one outside 0 to MAX_LENGTH, the stiffness and damping ones outside 0 to
+    // MAX_STRUT, the force one below 0, the radius one outside MIN_DIVISOR to MAX_LENGTH
+    // (Bullet divides by it) and the roll influence one outside 0 to 1 (PhysicsSetting.h):
+    // the wheel keeps its own.
     float getStrutRestLength() const;
     void setStrutRestLength(float length);
 

@@ -105,6 +105,11 @@ collisionObject longWheel
     type = VEHICLE_WHEEL
     strutRestLength = 3e38
 }
+collisionObject hardWheel
+{
+    type = VEHICLE_WHEEL
+    strutDampingCompression = 3e38
+}
 )";
 
 class PhysicsSettingTest : public gameplay::test::PhysicsFixture
@@ -204,11 +209,11 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
          wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."},
         {"type = VEHICLE_WHEEL\nwheelRadius = nan", wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."},
         {"type = VEHICLE_WHEEL\nstrutRestLength = inf", wheelFile + "'strutRestLength' must be a number from 0 to 1e+06."},
-        {"type = VEHICLE_WHEEL\nstrutStiffness = nan", wheelFile + "'strutStiffness' must be a finite number."},
+        {"type = VEHICLE_WHEEL\nstrutStiffness = nan", wheelFile + "'strutStiffness' must be a number from 0 to 1e+06."},
         {"type = VEHICLE_WHEEL\nstrutDampingCompression = -inf",
-         wheelFile + "'strutDampingCompression' must be a finite number."},
+         wheelFile + "'strutDampingCompression' must be a number from 0 to 1e+06."},
         {"type = VEHICLE_WHEEL\nstrutDampingRelaxation = nan",
-         wheelFile + "'strutDampingRelaxation' must be a finite number."},
+         wheelFile + "'strutDampingRelaxation' must be a number from 0 to 1e+06."},
         {"type = VEHICLE_WHEEL\nfrictionBreakout = 1e39", wheelFile + "'frictionBreakout' must be a finite number."},
         {"type = VEHICLE_WHEEL\nrollInfluence = nan", wheelFile + "'rollInfluence' must be a number from 0 to 1."},
         {"type = VEHICLE_WHEEL\nstrutConnectionOffset = nan, 0, 0",
@@ -360,15 +365,16 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
         {nan, [&] { return wheel->getStrutRestLength(); }, [&](float v) { wheel->setStrutRestLength(v); },
          "setStrutRestLength -- Wheel strut rest length nan must be a number from 0 to 1e+06; the wheel keeps its own."},
         {inf, [&] { return wheel->getStrutStiffness(); }, [&](float v) { wheel->setStrutStiffness(v); },
-         "setStrutStiffness -- Wheel strut stiffness inf must be a finite number; the wheel keeps its own."},
+         "setStrutStiffness -- Wheel strut stiffness inf must be a number from 0 to 1e+06; the wheel keeps its "
+         "own."},
         {nan, [&] { return wheel->getStrutDampingCompression(); },
          [&](float v) { wheel->setStrutDampingCompression(v); },
-         "setStrutDampingCompression -- Wheel strut damping on compression nan must be a finite number; the wheel "
-         "keeps its own."},
+         "setStrutDampingCompression -- Wheel strut damping on compression nan must be a number from 0 to 1e+06; "
+         "the wheel keeps its own."},
         {-inf, [&] { return wheel->getStrutDampingRelaxation(); },
          [&](float v) { wheel->setStrutDampingRelaxation(v); },
-         "setStrutDampingRelaxation -- Wheel strut damping on relaxation -inf must be a finite number; the wheel "
-         "keeps its own."},
+         "setStrutDampingRelaxation -- Wheel strut damping on relaxation -inf must be a number from 0 to 1e+06; "
+         "the wheel keeps its own."},
         {nan, [&] { return wheel->getFrictionBreakout(); }, [&](float v) { wheel->setFrictionBreakout(v); },
          "setFrictionBreakout -- Wheel friction breakout nan must be a finite number; the wheel keeps its own."},
         {inf, [&] { return wheel->getRollInfluence(); }, [&](float v) { wheel->setRollInfluence(v); },
@@ -1530,6 +1536,26 @@ const GateRow edgeRows[] = {
          f.luaOn(f.drivenCar(0.0f)->getNode(), "node:getCollisionObject():asVehicle():getWheel(2):setStrutRestLength(3e38)");
      },
      {longRest}},
+    // Bullet multiplies a strut's stiffness and damping by its compression,
+    // its speed and the chassis's mass: past a force cap that does not
+    // hold, the car was thrown 1e34 away and went NaN.
+    {"StrutStiffnessOf3e38UnderAForceCapOf3e38",
+     [](GateWorld& f) {
+         PhysicsVehicleWheel* wheel = f.drivenCar(0.0f)->getWheel(0);
+         wheel->setStrutForceMax(3e38f);
+         wheel->setStrutStiffness(3e38f);
+     },
+     {"setStrutStiffness -- Wheel strut stiffness 3e+38 must be a number from 0 to 1e+06; the wheel keeps its "
+      "own."}},
+    {"StrutDampingOf3e38InAFile", [](GateWorld& f) { f.drivenCar(0.0f, {"hardWheel"}); },
+     {wheelFile + "'strutDampingCompression' must be a number from 0 to 1e+06."}},
+    {"StrutDampingBelowZeroFromAScript",
+     [](GateWorld& f) {
+         f.luaOn(f.drivenCar(0.0f)->getNode(),
+                 "node:getCollisionObject():asVehicle():getWheel(3):setStrutDampingRelaxation(-3e38)");
+     },
+     {"setStrutDampingRelaxation -- Wheel strut damping on relaxation -3e+38 must be a number from 0 to 1e+06; the "
+      "wheel keeps its own."}},
     {"WheelTravelBelowZero",
      [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutTravelMax(-3e38f); },
      {"setStrutTravelMax -- Wheel strut travel -3e+38 must be a number from 0 to 1e+06; the wheel keeps its own."}},
