@@ -18,6 +18,7 @@
 #include "scene/Node.h"
 
 #include "BenchGame.h"
+#include "KeptWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,6 @@ using gameplay::AIMessage;
 using gameplay::AIState;
 using gameplay::AIStateMachine;
 using gameplay::Node;
-using gameplay::bench::RunningGame;
 
 namespace
 {
@@ -59,14 +59,17 @@ public:
     unsigned long total = 0;
 };
 
-// A running game with count agents, each on its own node "agent<i>" in a
+// COUNT agents of the headless game, each on its own node "agent<i>" in a
 // state "walk" (reporting to walker) and listening to counter; the nodes
 // hold the agents.
+template <int COUNT>
 struct World
 {
-    explicit World(int count)
+    World()
     {
-        for (int i = 0; i < count; ++i)
+        if (!gameplay::bench::instanceGame())
+            return;
+        for (int i = 0; i < COUNT; ++i)
         {
             Node* node = Node::create(("agent" + std::to_string(i)).c_str());
             AIAgent* agent = AIAgent::create();
@@ -88,34 +91,42 @@ struct World
             node->release();
     }
 
-    gameplay::AIController* controller() { return running.game.getAIController(); }
+    bool ready() const { return gameplay::bench::instanceGame() && agents.size() == COUNT; }
 
-    RunningGame running;
+    gameplay::AIController* controller() { return gameplay::bench::instanceGame()->getAIController(); }
+
     Walker walker;
     Counter counter;
     std::vector<Node*> nodes;
     std::vector<AIAgent*> agents;
 };
 
+const char* const NO_GAME = "the headless game is not the game instance";
+
 const int UPDATED_AGENTS = 1000;
+using UpdatedWorld = World<UPDATED_AGENTS>;
 
 void BM_AIControllerUpdate(benchmark::State& state)
 {
-    World world(UPDATED_AGENTS);
-    gameplay::AIController* controller = world.controller();
+    UpdatedWorld* world = gameplay::bench::keptWorld<UpdatedWorld>(state, NO_GAME);
+    if (!world)
+        return;
+    gameplay::AIController* controller = world->controller();
 
     for (auto _ : state)
         controller->update(FRAME_MS);
-    benchmark::DoNotOptimize(world.walker.walked);
+    benchmark::DoNotOptimize(world->walker.walked);
     state.SetItemsProcessed(state.iterations() * UPDATED_AGENTS);
 }
 BENCHMARK(BM_AIControllerUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_AIStateHandLoop(benchmark::State& state)
 {
-    World world(UPDATED_AGENTS);
+    UpdatedWorld* world = gameplay::bench::keptWorld<UpdatedWorld>(state, NO_GAME);
+    if (!world)
+        return;
     std::vector<std::pair<AIStateMachine*, AIState*>> states;
-    for (AIAgent* agent : world.agents)
+    for (AIAgent* agent : world->agents)
         states.emplace_back(agent->getStateMachine(), agent->getStateMachine()->getActiveState());
 
     for (auto _ : state)
@@ -123,13 +134,14 @@ void BM_AIStateHandLoop(benchmark::State& state)
         for (const auto& entry : states)
             entry.second->update(entry.first, FRAME_MS);
     }
-    benchmark::DoNotOptimize(world.walker.walked);
+    benchmark::DoNotOptimize(world->walker.walked);
     state.SetItemsProcessed(state.iterations() * UPDATED_AGENTS);
 }
 BENCHMARK(BM_AIStateHandLoop)->Unit(benchmark::kMicrosecond);
 
 const int MESSAGE_AGENTS = 100;
 const int MESSAGES_PER_FRAME = 100;
+using MessageWorld = World<MESSAGE_AGENTS>;
 
 // The receivers of one frame's messages, spread over the whole list.
 std::vector<std::string> receivers()
@@ -142,8 +154,10 @@ std::vector<std::string> receivers()
 
 void BM_AIControllerNamedMessages(benchmark::State& state)
 {
-    World world(MESSAGE_AGENTS);
-    gameplay::AIController* controller = world.controller();
+    MessageWorld* world = gameplay::bench::keptWorld<MessageWorld>(state, NO_GAME);
+    if (!world)
+        return;
+    gameplay::AIController* controller = world->controller();
     const std::vector<std::string> names = receivers();
 
     for (auto _ : state)
@@ -155,14 +169,16 @@ void BM_AIControllerNamedMessages(benchmark::State& state)
             controller->sendMessage(message);
         }
     }
-    benchmark::DoNotOptimize(world.counter.total);
+    benchmark::DoNotOptimize(world->counter.total);
     state.SetItemsProcessed(state.iterations() * MESSAGES_PER_FRAME);
 }
 BENCHMARK(BM_AIControllerNamedMessages)->Unit(benchmark::kMicrosecond);
 
 void BM_AIMessageHandLoop(benchmark::State& state)
 {
-    World world(MESSAGE_AGENTS);
+    MessageWorld* world = gameplay::bench::keptWorld<MessageWorld>(state, NO_GAME);
+    if (!world)
+        return;
     const std::vector<std::string> names = receivers();
     AIMessage* message = AIMessage::create(0, "sender", "", 1);
 
@@ -171,7 +187,7 @@ void BM_AIMessageHandLoop(benchmark::State& state)
         for (int i = 0; i < MESSAGES_PER_FRAME; ++i)
         {
             message->setInt(0, i);
-            for (AIAgent* agent : world.agents)
+            for (AIAgent* agent : world->agents)
             {
                 if (std::strcmp(agent->getId(), names[i].c_str()) == 0)
                 {
@@ -182,7 +198,7 @@ void BM_AIMessageHandLoop(benchmark::State& state)
         }
     }
     AIMessage::destroy(message);
-    benchmark::DoNotOptimize(world.counter.total);
+    benchmark::DoNotOptimize(world->counter.total);
     state.SetItemsProcessed(state.iterations() * MESSAGES_PER_FRAME);
 }
 BENCHMARK(BM_AIMessageHandLoop)->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,7 @@
 #include "scene/Node.h"
 
 #include "BenchGame.h"
+#include "KeptWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,81 +75,132 @@ Curve* curveOf(const unsigned long* times, float* values, unsigned int component
     return curve;
 }
 
-std::vector<Node*> makeNodes()
+// NODE_COUNT nodes of the headless game, each played by a clip of its own
+// from the first frame on.
+struct ClipWorld
 {
+    ClipWorld()
+    {
+        gameplay::Game* game = gameplay::bench::instanceGame();
+        if (!game)
+            return;
+        for (int i = 0; i < NODE_COUNT; ++i)
+            nodes.push_back(Node::create("animated"));
+        for (int i = 0; i < NODE_COUNT; ++i)
+        {
+            Keys keys(i);
+            Node* node = nodes[i];
+            Animation* animation = node->createAnimation("move", Transform::ANIMATE_TRANSLATE, KEY_COUNT, keys.times,
+                                                         keys.translation, Curve::LINEAR);
+            animation->buildChannel(node, Transform::ANIMATE_ROTATE, KEY_COUNT, keys.times, keys.rotation,
+                                    Curve::LINEAR);
+            animation->buildChannel(node, Transform::ANIMATE_SCALE, KEY_COUNT, keys.times, keys.scale, Curve::LINEAR);
+            AnimationClip* clip = animation->getClip();
+            clip->setRepeatCount(AnimationClip::REPEAT_INDEFINITE);
+            clip->play();
+        }
+        controller = game->getAnimationController();
+        // Each clip begins in this update: the frames measured only step them.
+        controller->update(0.0f);
+    }
+
+    ~ClipWorld()
+    {
+        for (Node* node : nodes)
+            node->release();
+    }
+
+    bool ready() const
+    {
+        return controller && gameplay::bench::instanceGame() &&
+               controller->getState() == gameplay::AnimationController::RUNNING;
+    }
+
     std::vector<Node*> nodes;
-    for (int i = 0; i < NODE_COUNT; ++i)
-        nodes.push_back(Node::create("animated"));
-    return nodes;
+    gameplay::AnimationController* controller = nullptr;
+};
+
+// The same keys in curves of their own, and as many nodes to set.
+struct CurveWorld
+{
+    CurveWorld()
+    {
+        for (int i = 0; i < NODE_COUNT; ++i)
+            nodes.push_back(Node::create("animated"));
+        for (int i = 0; i < NODE_COUNT; ++i)
+        {
+            Keys keys(i);
+            curves.push_back(curveOf(keys.times, keys.translation, 3, false));
+            curves.push_back(curveOf(keys.times, keys.rotation, 4, true));
+            curves.push_back(curveOf(keys.times, keys.scale, 3, false));
+        }
+    }
+
+    ~CurveWorld()
+    {
+        for (Curve* curve : curves)
+            curve->release();
+        for (Node* node : nodes)
+            node->release();
+    }
+
+    bool ready() const { return true; }
+
+    std::vector<Node*> nodes;
+    std::vector<Curve*> curves;
+};
+
+// One frame of each, out of line, so that callgrind can count the frames
+// alone: --toggle-collect on either name, its instructions over its calls.
+__attribute__((noinline)) void updateFrame(gameplay::AnimationController* controller)
+{
+    controller->update(FRAME_MS);
 }
 
-void releaseNodes(std::vector<Node*>& nodes)
+__attribute__((noinline)) void handFrame(CurveWorld& w, float elapsed)
 {
-    for (Node* node : nodes)
-        node->release();
+    const float t = std::fmod(elapsed, static_cast<float>(DURATION)) / static_cast<float>(DURATION);
+    Transform::suspendTransformChanged();
+    for (int i = 0; i < NODE_COUNT; ++i)
+    {
+        float v[4];
+        w.curves[i * 3]->evaluate(t, 0.0f, 1.0f, 0.0f, v);
+        w.nodes[i]->setTranslation(v[0], v[1], v[2]);
+        w.curves[i * 3 + 1]->evaluate(t, 0.0f, 1.0f, 0.0f, v);
+        w.nodes[i]->setRotation(v[0], v[1], v[2], v[3]);
+        w.curves[i * 3 + 2]->evaluate(t, 0.0f, 1.0f, 0.0f, v);
+        w.nodes[i]->setScale(v[0], v[1], v[2]);
+    }
+    Transform::resumeTransformChanged();
 }
 
 void BM_AnimationControllerUpdate(benchmark::State& state)
 {
-    gameplay::bench::RunningGame running;
-    std::vector<Node*> nodes = makeNodes();
-    for (int i = 0; i < NODE_COUNT; ++i)
-    {
-        Keys keys(i);
-        Animation* animation = nodes[i]->createAnimation("move", Transform::ANIMATE_TRANSLATE, KEY_COUNT, keys.times,
-                                                         keys.translation, Curve::LINEAR);
-        animation->buildChannel(nodes[i], Transform::ANIMATE_ROTATE, KEY_COUNT, keys.times, keys.rotation,
-                                Curve::LINEAR);
-        animation->buildChannel(nodes[i], Transform::ANIMATE_SCALE, KEY_COUNT, keys.times, keys.scale, Curve::LINEAR);
-        AnimationClip* clip = animation->getClip();
-        clip->setRepeatCount(AnimationClip::REPEAT_INDEFINITE);
-        clip->play();
-    }
-    gameplay::AnimationController* controller = running.game.getAnimationController();
-    controller->update(0.0f);
-
+    ClipWorld* w = gameplay::bench::keptWorld<ClipWorld>(state, "the headless game is not the game instance, or "
+                                                                "the clips are not running");
+    if (!w)
+        return;
     for (auto _ : state)
-        controller->update(FRAME_MS);
+        updateFrame(w->controller);
+    // A clip that stopped would have made the frames cheaper than the work named.
+    if (w->controller->getState() != gameplay::AnimationController::RUNNING)
+        state.SkipWithError("the clips stopped running");
     state.SetItemsProcessed(state.iterations() * NODE_COUNT);
-    releaseNodes(nodes);
 }
 BENCHMARK(BM_AnimationControllerUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_AnimationHandLoop(benchmark::State& state)
 {
-    gameplay::bench::RunningGame running;
-    std::vector<Node*> nodes = makeNodes();
-    std::vector<Curve*> curves;
-    for (int i = 0; i < NODE_COUNT; ++i)
-    {
-        Keys keys(i);
-        curves.push_back(curveOf(keys.times, keys.translation, 3, false));
-        curves.push_back(curveOf(keys.times, keys.rotation, 4, true));
-        curves.push_back(curveOf(keys.times, keys.scale, 3, false));
-    }
-
+    CurveWorld* w = gameplay::bench::keptWorld<CurveWorld>(state, "no curves");
+    if (!w)
+        return;
     float elapsed = 0.0f;
     for (auto _ : state)
     {
         elapsed += FRAME_MS;
-        const float t = std::fmod(elapsed, static_cast<float>(DURATION)) / static_cast<float>(DURATION);
-        Transform::suspendTransformChanged();
-        for (int i = 0; i < NODE_COUNT; ++i)
-        {
-            float v[4];
-            curves[i * 3]->evaluate(t, 0.0f, 1.0f, 0.0f, v);
-            nodes[i]->setTranslation(v[0], v[1], v[2]);
-            curves[i * 3 + 1]->evaluate(t, 0.0f, 1.0f, 0.0f, v);
-            nodes[i]->setRotation(v[0], v[1], v[2], v[3]);
-            curves[i * 3 + 2]->evaluate(t, 0.0f, 1.0f, 0.0f, v);
-            nodes[i]->setScale(v[0], v[1], v[2]);
-        }
-        Transform::resumeTransformChanged();
+        handFrame(*w, elapsed);
     }
     state.SetItemsProcessed(state.iterations() * NODE_COUNT);
-    for (Curve* curve : curves)
-        curve->release();
-    releaseNodes(nodes);
 }
 BENCHMARK(BM_AnimationHandLoop)->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,6 @@
 #define GAMEPLAY_BENCH_BENCHGAME_H_
 
 #include "app/Game.h"
-#include "app/Platform.h"
 #include "graphics/SpriteBatch.h"
 #include "math/Matrix.h"
 #include "physics/PhysicsController.h"
@@ -45,21 +44,17 @@ inline Game* headlessGame()
 }
 
 /**
- * A headless game of its own for the length of one benchmark: it is the
- * game instance while it lives, and shuts down when it goes.
+ * The headless game while it is the game instance, through which the engine
+ * reaches its controllers (a body is made in the instance's physics world, an
+ * agent joins its AI controller, a clip plays on its animation controller);
+ * null when another game has taken its place, so that a benchmark stops with
+ * an error instead of measuring objects that were never made.
  */
-class RunningGame
+inline Game* instanceGame()
 {
-public:
-    RunningGame()
-    {
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        game.run();
-    }
-    ~RunningGame() { Platform::shutdownInternal(); }
-
-    HeadlessGame game;
-};
+    Game* game = headlessGame();
+    return Game::getInstance() == game ? game : nullptr;
+}
 
 /** Starts batch with the headless game's viewport projection (pixels from the top left), as a form does. */
 inline void startWithViewport(SpriteBatch* batch)
@@ -107,10 +102,11 @@ struct ViewportScope
     ~ViewportScope() { headlessGame()->setViewport(Rectangle(0, 0, 64, 64)); }
 };
 
-/** The physics controller of the headless game. */
+/** The physics controller of the headless game; null when it is not the game instance. */
 inline PhysicsController* physics()
 {
-    return headlessGame()->getPhysicsController();
+    Game* game = instanceGame();
+    return game ? game->getPhysicsController() : nullptr;
 }
 
 }

@@ -18,6 +18,7 @@
 // scenery makes them, beside a bare Bullet world given a shape and a body
 // for each.
 #include "BenchGame.h"
+#include "KeptWorld.h"
 #include "math/Ray.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsRigidBody.h"
@@ -26,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,7 +40,12 @@ const int SCENERY = 300;
 const int CARS = 3;
 const int BOXES = 1000;
 
+using bench::keptWorld;
 using bench::physics;
+
+// What the worlds of our side say when the headless game is not the game
+// instance: their objects would not have been made.
+const char* const NO_PHYSICS = "the headless game is not the game instance, or an object was not made";
 
 // Scenery on a 20 x 15 grid, 4 apart; cars drive along the lanes between its rows.
 Vector3 sceneryPlace(int i)
@@ -65,44 +72,66 @@ int firstHit(PhysicsCollisionObject* car, const std::vector<PhysicsCollisionObje
     return -1;
 }
 
-void BM_RaceContactTests_Ours(benchmark::State& state)
+// The scenery and the cars as collision objects of the game's physics world.
+struct ContactWorld
 {
-    physics();
-    std::vector<Node*> nodes;
-    std::vector<PhysicsCollisionObject*> candidates;
-    for (int i = 0; i < SCENERY; ++i)
+    ContactWorld()
     {
-        Node* node = Node::create("scenery");
-        node->setTranslation(sceneryPlace(i));
-        candidates.push_back(node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY,
-                                                      PhysicsCollisionShape::box(SCENERY_SIZE)));
-        nodes.push_back(node);
-    }
-    std::vector<Node*> cars;
-    for (int c = 0; c < CARS; ++c)
-    {
-        Node* node = Node::create("car");
-        node->setTranslation(carPlace(c, 0));
-        candidates.push_back(node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
-                                                      PhysicsCollisionShape::box(CAR_SIZE)));
-        cars.push_back(node);
-        nodes.push_back(node);
+        if (!physics())
+            return;
+        for (int i = 0; i < SCENERY; ++i)
+        {
+            Node* node = Node::create("scenery");
+            node->setTranslation(sceneryPlace(i));
+            candidates.push_back(node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY,
+                                                          PhysicsCollisionShape::box(SCENERY_SIZE)));
+            nodes.push_back(node);
+        }
+        for (int c = 0; c < CARS; ++c)
+        {
+            Node* node = Node::create("car");
+            node->setTranslation(carPlace(c, 0));
+            candidates.push_back(node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
+                                                          PhysicsCollisionShape::box(CAR_SIZE)));
+            cars.push_back(node);
+            nodes.push_back(node);
+        }
     }
 
+    ~ContactWorld()
+    {
+        for (Node* node : nodes)
+            node->release();
+    }
+
+    bool ready() const
+    {
+        return physics() && candidates.size() == SCENERY + CARS &&
+               std::find(candidates.begin(), candidates.end(), nullptr) == candidates.end();
+    }
+
+    std::vector<Node*> nodes;
+    std::vector<PhysicsCollisionObject*> candidates;
+    std::vector<Node*> cars;
+};
+
+void BM_RaceContactTests_Ours(benchmark::State& state)
+{
+    ContactWorld* w = keptWorld<ContactWorld>(state, NO_PHYSICS);
+    if (!w)
+        return;
     int frame = 0;
     int hits = 0;
     for (auto _ : state)
     {
         ++frame;
         for (int c = 0; c < CARS; ++c)
-            cars[c]->setTranslation(carPlace(c, frame));
+            w->cars[c]->setTranslation(carPlace(c, frame));
         for (int c = 0; c < CARS; ++c)
-            hits += firstHit(cars[c]->getCollisionObject(), candidates) >= 0;
+            hits += firstHit(w->cars[c]->getCollisionObject(), w->candidates) >= 0;
     }
     benchmark::DoNotOptimize(hits);
     state.counters["hits"] = static_cast<double>(hits);
-    for (Node* node : nodes)
-        node->release();
 }
 BENCHMARK(BM_RaceContactTests_Ours)->Unit(benchmark::kMicrosecond);
 
@@ -119,38 +148,56 @@ struct BareContactCallback : public btCollisionWorld::ContactResultCallback
     bool result = false;
 };
 
-void BM_RaceContactTests_Bullet(benchmark::State& state)
+// The same objects in a bare Bullet collision world.
+struct BareContactWorld
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
-    btBoxShape sceneryShape(toBullet(SCENERY_SIZE * 0.5f));
-    btBoxShape carShape(toBullet(CAR_SIZE * 0.5f));
+    BareContactWorld()
+    {
+        for (int i = 0; i < SCENERY; ++i)
+        {
+            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &sceneryShape);
+            info.m_startWorldTransform.setIdentity();
+            info.m_startWorldTransform.setOrigin(toBullet(sceneryPlace(i)));
+            objects.emplace_back(new btRigidBody(info));
+            world.addCollisionObject(objects.back().get());
+            candidates.push_back(objects.back().get());
+        }
+        for (int c = 0; c < CARS; ++c)
+        {
+            btPairCachingGhostObject* car = new btPairCachingGhostObject();
+            car->setCollisionShape(&carShape);
+            car->getWorldTransform().setOrigin(toBullet(carPlace(c, 0)));
+            objects.emplace_back(car);
+            world.addCollisionObject(car);
+            candidates.push_back(car);
+            cars.push_back(car);
+        }
+    }
 
+    ~BareContactWorld()
+    {
+        for (auto& object : objects)
+            world.removeCollisionObject(object.get());
+    }
+
+    bool ready() const { return true; }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    btBoxShape sceneryShape{toBullet(SCENERY_SIZE * 0.5f)};
+    btBoxShape carShape{toBullet(CAR_SIZE * 0.5f)};
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::vector<btCollisionObject*> candidates;
-    for (int i = 0; i < SCENERY; ++i)
-    {
-        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &sceneryShape);
-        info.m_startWorldTransform.setIdentity();
-        info.m_startWorldTransform.setOrigin(toBullet(sceneryPlace(i)));
-        objects.emplace_back(new btRigidBody(info));
-        world.addCollisionObject(objects.back().get());
-        candidates.push_back(objects.back().get());
-    }
     std::vector<btCollisionObject*> cars;
-    for (int c = 0; c < CARS; ++c)
-    {
-        btPairCachingGhostObject* car = new btPairCachingGhostObject();
-        car->setCollisionShape(&carShape);
-        car->getWorldTransform().setOrigin(toBullet(carPlace(c, 0)));
-        objects.emplace_back(car);
-        world.addCollisionObject(car);
-        candidates.push_back(car);
-        cars.push_back(car);
-    }
+};
 
+void BM_RaceContactTests_Bullet(benchmark::State& state)
+{
+    BareContactWorld* w = keptWorld<BareContactWorld>(state, "");
+    if (!w)
+        return;
     BareContactCallback callback;
     int frame = 0;
     int hits = 0;
@@ -158,15 +205,15 @@ void BM_RaceContactTests_Bullet(benchmark::State& state)
     {
         ++frame;
         for (int c = 0; c < CARS; ++c)
-            cars[c]->getWorldTransform().setOrigin(toBullet(carPlace(c, frame)));
+            w->cars[c]->getWorldTransform().setOrigin(toBullet(carPlace(c, frame)));
         for (int c = 0; c < CARS; ++c)
         {
-            for (btCollisionObject* candidate : candidates)
+            for (btCollisionObject* candidate : w->candidates)
             {
-                if (candidate == cars[c])
+                if (candidate == w->cars[c])
                     continue;
                 callback.result = false;
-                world.contactPairTest(cars[c], candidate, callback);
+                w->world.contactPairTest(w->cars[c], candidate, callback);
                 if (callback.result)
                 {
                     ++hits;
@@ -177,8 +224,6 @@ void BM_RaceContactTests_Bullet(benchmark::State& state)
     }
     benchmark::DoNotOptimize(hits);
     state.counters["hits"] = static_cast<double>(hits);
-    for (auto& object : objects)
-        world.removeCollisionObject(object.get());
 }
 BENCHMARK(BM_RaceContactTests_Bullet)->Unit(benchmark::kMicrosecond);
 
@@ -191,32 +236,58 @@ Vector3 boxPlace(int i)
 const Vector3 GROUND_SIZE(200.0f, 1.0f, 200.0f);
 const Vector3 GROUND_PLACE(30.0f, -0.5f, 20.0f);
 
+// The ground and the boxes in the game's physics world, settled for 30 frames.
+struct BoxesWorld
+{
+    BoxesWorld()
+    {
+        PhysicsController* controller = physics();
+        if (!controller)
+            return;
+        Node* ground = Node::create("ground");
+        ground->setTranslation(GROUND_PLACE);
+        made += ground->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(GROUND_SIZE))
+                    ? 1
+                    : 0;
+        nodes.push_back(ground);
+        PhysicsRigidBody::Parameters parameters(1.0f);
+        for (int i = 0; i < BOXES; ++i)
+        {
+            Node* node = Node::create("box");
+            node->setTranslation(boxPlace(i));
+            PhysicsCollisionObject* box = node->setCollisionObject(
+                PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(Vector3::one()), &parameters);
+            nodes.push_back(node);
+            if (!box)
+                continue;
+            box->getBulletObject()->setActivationState(DISABLE_DEACTIVATION);
+            ++made;
+        }
+        for (int i = 0; i < 30; ++i)
+            controller->update(1000.0f / 60.0f);
+    }
+
+    ~BoxesWorld()
+    {
+        for (Node* node : nodes)
+            node->release();
+    }
+
+    bool ready() const { return physics() && made == BOXES + 1; }
+
+    std::vector<Node*> nodes;
+    int made = 0;
+};
+
 void BM_BoxesStep_Ours(benchmark::State& state)
 {
+    BoxesWorld* w = keptWorld<BoxesWorld>(state, NO_PHYSICS);
+    if (!w)
+        return;
     PhysicsController* controller = physics();
-    std::vector<Node*> nodes;
-    Node* ground = Node::create("ground");
-    ground->setTranslation(GROUND_PLACE);
-    ground->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(GROUND_SIZE));
-    nodes.push_back(ground);
-    PhysicsRigidBody::Parameters parameters(1.0f);
-    for (int i = 0; i < BOXES; ++i)
-    {
-        Node* node = Node::create("box");
-        node->setTranslation(boxPlace(i));
-        PhysicsCollisionObject* box = node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY,
-                                                               PhysicsCollisionShape::box(Vector3::one()), &parameters);
-        box->getBulletObject()->setActivationState(DISABLE_DEACTIVATION);
-        nodes.push_back(node);
-    }
-    for (int i = 0; i < 30; ++i)
-        controller->update(1000.0f / 60.0f);
-
     for (auto _ : state)
         controller->update(1000.0f / 60.0f);
-    benchmark::DoNotOptimize(nodes.back()->getTranslationY());
-    for (Node* node : nodes)
-        node->release();
+    benchmark::DoNotOptimize(w->nodes.back()->getTranslationY());
 }
 BENCHMARK(BM_BoxesStep_Ours)->Unit(benchmark::kMicrosecond);
 
@@ -230,39 +301,55 @@ struct BareWorld
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 };
 
-void BM_BoxesStep_Bullet(benchmark::State& state)
+// The same bodies in a bare Bullet dynamics world, settled the same way.
+struct BareBoxesWorld : public BareWorld
 {
-    BareWorld bare;
-    btDiscreteDynamicsWorld& world = bare.world;
-    world.setGravity(btVector3(0.0f, -9.8f, 0.0f));
-    btBoxShape groundShape(toBullet(GROUND_SIZE * 0.5f));
-    btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
-    btVector3 inertia;
-    boxShape.calculateLocalInertia(1.0f, inertia);
+    BareBoxesWorld()
+    {
+        world.setGravity(btVector3(0.0f, -9.8f, 0.0f));
+        btVector3 inertia;
+        boxShape.calculateLocalInertia(1.0f, inertia);
+        add(GROUND_PLACE, 0.0f, &groundShape, btVector3(0, 0, 0));
+        for (int i = 0; i < BOXES; ++i)
+            add(boxPlace(i), 1.0f, &boxShape, inertia)->setActivationState(DISABLE_DEACTIVATION);
+        for (int i = 0; i < 30; ++i)
+            world.stepSimulation(1000.0f / 60.0f * 0.001f, 10, 1.0f / 60.0f);
+    }
 
-    std::vector<std::unique_ptr<btDefaultMotionState>> states;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    auto add = [&](const Vector3& place, float mass, btCollisionShape* shape, const btVector3& localInertia) {
+    ~BareBoxesWorld()
+    {
+        for (auto& body : bodies)
+            world.removeRigidBody(body.get());
+    }
+
+    btRigidBody* add(const Vector3& place, float mass, btCollisionShape* shape, const btVector3& localInertia)
+    {
         btTransform start;
         start.setIdentity();
         start.setOrigin(toBullet(place));
         states.emplace_back(new btDefaultMotionState(start));
-        bodies.emplace_back(new btRigidBody(
-            btRigidBody::btRigidBodyConstructionInfo(mass, states.back().get(), shape, localInertia)));
+        bodies.emplace_back(
+            new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(mass, states.back().get(), shape, localInertia)));
         world.addRigidBody(bodies.back().get());
         return bodies.back().get();
-    };
-    add(GROUND_PLACE, 0.0f, &groundShape, btVector3(0, 0, 0));
-    for (int i = 0; i < BOXES; ++i)
-        add(boxPlace(i), 1.0f, &boxShape, inertia)->setActivationState(DISABLE_DEACTIVATION);
-    for (int i = 0; i < 30; ++i)
-        world.stepSimulation(1000.0f / 60.0f * 0.001f, 10, 1.0f / 60.0f);
+    }
 
+    bool ready() const { return true; }
+
+    btBoxShape groundShape{toBullet(GROUND_SIZE * 0.5f)};
+    btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
+    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+};
+
+void BM_BoxesStep_Bullet(benchmark::State& state)
+{
+    BareBoxesWorld* w = keptWorld<BareBoxesWorld>(state, "");
+    if (!w)
+        return;
     for (auto _ : state)
-        world.stepSimulation(1000.0f / 60.0f * 0.001f, 10, 1.0f / 60.0f);
-    benchmark::DoNotOptimize(bodies.back()->getWorldTransform().getOrigin().y());
-    for (auto& body : bodies)
-        world.removeRigidBody(body.get());
+        w->world.stepSimulation(1000.0f / 60.0f * 0.001f, 10, 1.0f / 60.0f);
+    benchmark::DoNotOptimize(w->bodies.back()->getWorldTransform().getOrigin().y());
 }
 BENCHMARK(BM_BoxesStep_Bullet)->Unit(benchmark::kMicrosecond);
 
@@ -325,14 +412,20 @@ struct QueryWorld
 {
     std::vector<Node*> nodes;
     std::vector<PhysicsCollisionObject*> sweepers;
+    int made = 0;
 
     QueryWorld()
     {
+        if (!physics())
+            return;
         for (int i = 0; i < BOXES; ++i)
         {
             Node* node = Node::create("box");
             node->setTranslation(sceneryBoxPlace(i));
-            node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(Vector3::one()));
+            made += node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY,
+                                             PhysicsCollisionShape::box(Vector3::one()))
+                        ? 1
+                        : 0;
             nodes.push_back(node);
         }
         for (int s = 0; s < SWEEPERS; ++s)
@@ -341,6 +434,7 @@ struct QueryWorld
             node->setTranslation(sweeperPlace(s));
             sweepers.push_back(node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT,
                                                         PhysicsCollisionShape::sphere(SWEEP_RADIUS)));
+            made += sweepers.back() ? 1 : 0;
             nodes.push_back(node);
         }
         // A few frames settle the broadphase trees, as in a running game.
@@ -353,12 +447,15 @@ struct QueryWorld
         for (Node* node : nodes)
             node->release();
     }
+
+    bool ready() const { return physics() && made == BOXES + SWEEPERS; }
 };
 
 void BM_RayTests_Ours(benchmark::State& state)
 {
+    if (!keptWorld<QueryWorld>(state, NO_PHYSICS))
+        return;
     PhysicsController* controller = physics();
-    QueryWorld world;
     PhysicsController::HitResult result;
     int hits = 0;
     for (auto _ : state)
@@ -378,8 +475,10 @@ BENCHMARK(BM_RayTests_Ours)->Unit(benchmark::kMicrosecond);
 
 void BM_SweepTests_Ours(benchmark::State& state)
 {
+    QueryWorld* world = keptWorld<QueryWorld>(state, NO_PHYSICS);
+    if (!world)
+        return;
     PhysicsController* controller = physics();
-    QueryWorld world;
     PhysicsController::HitResult result;
     int hits = 0;
     for (auto _ : state)
@@ -387,7 +486,7 @@ void BM_SweepTests_Ours(benchmark::State& state)
         for (int s = 0; s < SWEEPERS; ++s)
         {
             for (int k = 0; k < SWEEPS_EACH; ++k)
-                hits += controller->sweepTest(world.sweepers[s], sweepEnd(s, k), &result);
+                hits += controller->sweepTest(world->sweepers[s], sweepEnd(s, k), &result);
         }
     }
     benchmark::DoNotOptimize(result.fraction);
@@ -435,6 +534,8 @@ struct BareQueryWorld : public BareWorld
         for (auto& object : objects)
             world.removeCollisionObject(object.get());
     }
+
+    bool ready() const { return true; }
 };
 
 // Bullet's closest-hit sweep, passing over the object that sweeps.
@@ -455,7 +556,9 @@ struct BareSweepCallback : public btCollisionWorld::ClosestConvexResultCallback
 
 void BM_RayTests_Bullet(benchmark::State& state)
 {
-    BareQueryWorld bare;
+    BareQueryWorld* bare = keptWorld<BareQueryWorld>(state, "");
+    if (!bare)
+        return;
     int hits = 0;
     btScalar fraction = 0.0f;
     for (auto _ : state)
@@ -468,7 +571,7 @@ void BM_RayTests_Bullet(benchmark::State& state)
             const btVector3 start = toBullet(from);
             const btVector3 end = start + toBullet(direction * distance);
             btCollisionWorld::ClosestRayResultCallback callback(start, end);
-            bare.world.rayTest(start, end, callback);
+            bare->world.rayTest(start, end, callback);
             countHit(callback, &hits, &fraction);
         }
     }
@@ -479,21 +582,23 @@ BENCHMARK(BM_RayTests_Bullet)->Unit(benchmark::kMicrosecond);
 
 void BM_SweepTests_Bullet(benchmark::State& state)
 {
-    BareQueryWorld bare;
+    BareQueryWorld* bare = keptWorld<BareQueryWorld>(state, "");
+    if (!bare)
+        return;
     int hits = 0;
     btScalar fraction = 0.0f;
     for (auto _ : state)
     {
         for (int s = 0; s < SWEEPERS; ++s)
         {
-            btTransform start = bare.sweepers[s]->getWorldTransform();
+            btTransform start = bare->sweepers[s]->getWorldTransform();
             for (int k = 0; k < SWEEPS_EACH; ++k)
             {
                 btTransform end = start;
                 end.setOrigin(toBullet(sweepEnd(s, k)));
-                BareSweepCallback callback(bare.sweepers[s]);
-                bare.world.convexSweepTest(&bare.sphereShape, start, end, callback,
-                                           bare.world.getDispatchInfo().m_allowedCcdPenetration);
+                BareSweepCallback callback(bare->sweepers[s]);
+                bare->world.convexSweepTest(&bare->sphereShape, start, end, callback,
+                                            bare->world.getDispatchInfo().m_allowedCcdPenetration);
                 countHit(callback, &hits, &fraction);
             }
         }
@@ -519,7 +624,11 @@ Vector3 distinctBoxPlace(int i)
 
 void BM_DistinctBoxes_Ours(benchmark::State& state)
 {
-    physics();
+    if (!physics())
+    {
+        state.SkipWithError(NO_PHYSICS);
+        return;
+    }
     const int count = static_cast<int>(state.range(0));
     std::vector<Node*> nodes(count);
     for (auto _ : state)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,25 +60,29 @@ void BM_PropertiesCreateFromStream(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-// The first bytes of the text, cut after a whole material, in a file of its own; removed at exit.
-std::string propertyFile(size_t bytes)
+// The first bytes of the text, cut after a whole material, in a file of its own, written once per
+// process (a benchmark's function runs several times); removed at exit.
+const std::string& propertyFile(size_t bytes)
 {
+    static std::map<size_t, std::string> made;
+    std::string& path = made[bytes];
+    if (!path.empty())
+        return path;
     const std::string& text = propertyText();
     size_t end = bytes >= text.size() ? text.size() : text.find("\n}\n", bytes);
     end = end == std::string::npos ? text.size() : std::min(text.size(), end + 3);
-    char path[] = "/tmp/gameplay-bench-properties-XXXXXX";
-    const int fd = mkstemp(path);
+    char name[] = "/tmp/gameplay-bench-properties-XXXXXX";
+    const int fd = mkstemp(name);
     if (fd < 0)
         std::abort();
     close(fd);
-    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(end));
-    static std::vector<std::string> made;
-    made.push_back(path);
+    std::ofstream(name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(end));
     static const int cleanup = std::atexit([] {
-        for (const std::string& file : made)
-            std::remove(file.c_str());
+        for (const auto& file : made)
+            std::remove(file.second.c_str());
     });
     (void)cleanup;
+    path = name;
     return path;
 }
 
@@ -85,7 +90,7 @@ std::string propertyFile(size_t bytes)
 // material file hundreds of times).
 void BM_PropertiesCreateFromFile(benchmark::State& state)
 {
-    const std::string path = propertyFile(static_cast<size_t>(state.range(0)));
+    const std::string& path = propertyFile(static_cast<size_t>(state.range(0)));
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     const int64_t size = static_cast<int64_t>(in.tellg());
     for (auto _ : state)

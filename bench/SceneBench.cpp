@@ -9,6 +9,7 @@
 #include "scene/Scene.h"
 
 #include "FirstLoad.h"
+#include "KeptWorld.h"
 #include "SceneTree.h"
 
 #include <benchmark/benchmark.h>
@@ -24,34 +25,54 @@ namespace
 using bench::fillSceneTree;
 const int NODE_COUNT = bench::SCENE_TREE_NODES;
 
+// The tree under a root of its own.
+struct TreeWorld
+{
+    TreeWorld() : root(Node::create("root")) { fillSceneTree(root); }
+    ~TreeWorld() { root->release(); }
+    bool ready() const { return true; }
+
+    Node* root;
+};
+
 void BM_WorldMatrixAfterRootMoves(benchmark::State& state)
 {
-    Node* root = Node::create("root");
-    fillSceneTree(root);
+    Node* root = bench::keptWorld<TreeWorld>(state, "")->root;
     for (auto _ : state)
     {
         root->translateX(0.001f);
         benchmark::DoNotOptimize(root->getWorldMatrix());
     }
     state.SetItemsProcessed(state.iterations() * NODE_COUNT);
-    root->release();
 }
 BENCHMARK(BM_WorldMatrixAfterRootMoves)->Unit(benchmark::kMicrosecond);
 
+// The tree in a scene with a camera, in front of it, its world matrices made.
+struct VisibleWorld
+{
+    VisibleWorld() : scene(Scene::create("bench"))
+    {
+        Node* eye = Node::create("eye");
+        Camera* camera = Camera::createPerspective(60.0f, 16.0f / 9.0f, 0.2f, 100.0f);
+        eye->setCamera(camera);
+        camera->release();
+        scene->addNode(eye);
+        eye->release();
+        Node* world = scene->addNode("world");
+        // Nodes without models are points: the root must stand inside the view too.
+        world->setTranslation(0.0f, 0.0f, -1.0f);
+        fillSceneTree(world);
+        world->getWorldMatrix();
+    }
+    ~VisibleWorld() { scene->release(); }
+    bool ready() const { return true; }
+
+    Scene* scene;
+};
+
 void BM_VisibleNodeIteration(benchmark::State& state)
 {
-    Scene* scene = Scene::create("bench");
-    Node* eye = Node::create("eye");
-    Camera* camera = Camera::createPerspective(60.0f, 16.0f / 9.0f, 0.2f, 100.0f);
-    eye->setCamera(camera);
-    camera->release();
-    scene->addNode(eye);
-    eye->release();
-    Node* world = scene->addNode("world");
-    // Nodes without models are points: the root must stand inside the view too.
-    world->setTranslation(0.0f, 0.0f, -1.0f);
-    fillSceneTree(world);
-    world->getWorldMatrix();
+    Scene* scene = bench::keptWorld<VisibleWorld>(state, "")->scene;
     int visible = 0;
     for (auto _ : state)
     {
@@ -63,7 +84,6 @@ void BM_VisibleNodeIteration(benchmark::State& state)
     }
     state.counters["visible"] = visible;
     state.SetItemsProcessed(state.iterations() * NODE_COUNT);
-    scene->release();
 }
 BENCHMARK(BM_VisibleNodeIteration)->Unit(benchmark::kMicrosecond);
 

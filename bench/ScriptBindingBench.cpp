@@ -11,6 +11,7 @@
 // other objects), beside freeing them with none kept: what a script keeps
 // of an object goes with it, and a free costs only what it clears.
 #include "BenchGame.h"
+#include "KeptWorld.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsCollisionShape.h"
 #include "scene/Node.h"
@@ -145,22 +146,53 @@ BENCHMARK(BM_ScriptNodeGetId_LuaApi);
 constexpr int FREED_OBJECTS = 1000;
 constexpr int KEPT_PAIRS = 100000;
 
-// Each iteration frees FREED_OBJECTS nodes with a ghost object each (made outside the timing) while the
-// script keeps keptPairs collision pairs of two other objects.
-void freeCollisionObjects(benchmark::State& state, int keptPairs)
+// KEPT collision pairs of two objects, kept by the script of the headless
+// game (in its globals keptNodes and keptPairs) while the world lives.
+template <int KEPT>
+struct KeptPairs
 {
-    lua_State* lua = bench::headlessGame()->getScriptController()->getLuaState();
-    const std::string keep =
-        "local a, b = Node.create('a'), Node.create('b') a:setTranslation(0, 100, 0) b:setTranslation(0, 200, 0) "
-        "keptNodes = {a, b} keptPairs = {} "
-        "for _, n in ipairs(keptNodes) do n:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)) end "
-        "local objectA, objectB = a:getCollisionObject(), b:getCollisionObject() "
-        "for i = 1, " +
-        std::to_string(keptPairs) + " do keptPairs[i] = PhysicsCollisionObject.CollisionPair.new(objectA, objectB) end";
-    if (luaL_dostring(lua, keep.c_str()) != LUA_OK)
+    KeptPairs()
     {
-        state.SkipWithError(lua_tostring(lua, -1));
-        lua_pop(lua, 1);
+        if (!bench::instanceGame())
+        {
+            error = "the headless game is not the game instance";
+            return;
+        }
+        lua_State* lua = bench::headlessGame()->getScriptController()->getLuaState();
+        const std::string keep =
+            "local a, b = Node.create('a'), Node.create('b') a:setTranslation(0, 100, 0) b:setTranslation(0, 200, 0) "
+            "keptNodes = {a, b} keptPairs = {} "
+            "for _, n in ipairs(keptNodes) do n:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)) "
+            "end local objectA, objectB = a:getCollisionObject(), b:getCollisionObject() "
+            "for i = 1, " +
+            std::to_string(KEPT) + " do keptPairs[i] = PhysicsCollisionObject.CollisionPair.new(objectA, objectB) end";
+        if (luaL_dostring(lua, keep.c_str()) != LUA_OK)
+        {
+            error = lua_tostring(lua, -1);
+            lua_pop(lua, 1);
+        }
+    }
+
+    ~KeptPairs()
+    {
+        luaL_dostring(bench::headlessGame()->getScriptController()->getLuaState(),
+                      "keptNodes = nil keptPairs = nil collectgarbage()");
+    }
+
+    bool ready() const { return true; }
+
+    std::string error;
+};
+
+// Each iteration frees FREED_OBJECTS nodes with a ghost object each (made outside the timing) while the
+// script keeps KEPT collision pairs of two other objects.
+template <int KEPT>
+void freeCollisionObjects(benchmark::State& state)
+{
+    KeptPairs<KEPT>* kept = bench::keptWorld<KeptPairs<KEPT>>(state, "");
+    if (!kept->error.empty())
+    {
+        state.SkipWithError(kept->error.c_str());
         return;
     }
     std::vector<Node*> nodes(FREED_OBJECTS);
@@ -169,30 +201,37 @@ void freeCollisionObjects(benchmark::State& state, int keptPairs)
     {
         state.PauseTiming();
         // Apart from each other, so the world has no overlapping pairs to clean up.
+        bool made = true;
         for (size_t i = 0; i < nodes.size(); ++i)
         {
             Node*& node = nodes[i];
             node = Node::create("freed");
             node->setTranslation(static_cast<float>(i % 32) * 4.0f, 0.0f, static_cast<float>(i / 32) * 4.0f);
-            node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, sphere);
+            made = node->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, sphere) && made;
+        }
+        if (!made)
+        {
+            for (Node* node : nodes)
+                node->release();
+            state.SkipWithError("a ghost object was not made");
+            return;
         }
         state.ResumeTiming();
         for (Node* node : nodes)
             node->release();
     }
     state.SetItemsProcessed(state.iterations() * FREED_OBJECTS);
-    luaL_dostring(lua, "keptNodes = nil keptPairs = nil collectgarbage()");
 }
 
 void BM_FreeCollisionObjectsWithKeptPairs(benchmark::State& state)
 {
-    freeCollisionObjects(state, KEPT_PAIRS);
+    freeCollisionObjects<KEPT_PAIRS>(state);
 }
 BENCHMARK(BM_FreeCollisionObjectsWithKeptPairs)->Unit(benchmark::kMicrosecond);
 
 void BM_FreeCollisionObjects(benchmark::State& state)
 {
-    freeCollisionObjects(state, 0);
+    freeCollisionObjects<0>(state);
 }
 BENCHMARK(BM_FreeCollisionObjects)->Unit(benchmark::kMicrosecond);
 

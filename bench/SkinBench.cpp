@@ -17,6 +17,8 @@
 #include "scene/Model.h"
 #include "scene/Node.h"
 
+#include "KeptWorld.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -116,6 +118,7 @@ public:
 
     void move() { _rig->translateX(STEP); }
     Vector4* refresh() { return _skin->getMatrixPalette(); }
+    bool ready() const { return true; }
 
 private:
     const Skeleton _skeleton;
@@ -126,7 +129,7 @@ private:
 
 void BM_SkinPaletteRefresh(benchmark::State& state)
 {
-    Rig rig;
+    Rig& rig = *gameplay::bench::keptWorld<Rig>(state, "");
     for (auto _ : state)
     {
         rig.move();
@@ -155,9 +158,15 @@ __attribute__((noinline)) void skinJoint(const Matrix& parentWorld, const Matrix
     rows[2].x = m[2], rows[2].y = m[6], rows[2].z = m[10], rows[2].w = m[14];
 }
 
+// The skeleton alone, for the hand loop.
+struct BareSkeleton : Skeleton
+{
+    bool ready() const { return true; }
+};
+
 void BM_SkinPaletteHandLoop(benchmark::State& state)
 {
-    const Skeleton skeleton;
+    const Skeleton& skeleton = *gameplay::bench::keptWorld<BareSkeleton>(state, "");
     Matrix rig;
     Matrix world[JOINT_COUNT];
     Vector4 palette[JOINT_COUNT * 3];
@@ -182,7 +191,7 @@ BENCHMARK(BM_SkinPaletteHandLoop)->UseManualTime();
 // What the move costs before the refresh: the rig and its 64 joints are told.
 void BM_SkinSkeletonMove(benchmark::State& state)
 {
-    Rig rig;
+    Rig& rig = *gameplay::bench::keptWorld<Rig>(state, "");
     for (auto _ : state)
     {
         rig.move();

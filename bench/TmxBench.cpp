@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
@@ -137,9 +138,19 @@ void BM_TinyXmlParseFloor(benchmark::State& state)
 // A map of 400 tilesets and a 2000 x 2000 layer going through all their tiles
 // (about 200 KB), parsed and every cell read; beside it the same layer over one
 // tileset. Each cell finds its tileset in a tree built once per map.
+// Made once per process: a benchmark's function runs several times.
+const std::string& manyTilesetsMap(int tilesets)
+{
+    static std::map<int, std::string> texts;
+    std::string& text = texts[tilesets];
+    if (text.empty())
+        text = tmxtest::manyTilesetsMap(tilesets, 2000, 2000);
+    return text;
+}
+
 void parseAndReadEveryCell(benchmark::State& state, int tilesets)
 {
-    const std::string text = tmxtest::manyTilesetsMap(tilesets, 2000, 2000);
+    const std::string& text = manyTilesetsMap(tilesets);
     for (auto _ : state)
     {
         Tmx::TmxMap map;
@@ -171,8 +182,7 @@ void BM_TmxReadEveryCellOfOneTileset(benchmark::State& state)
 // The 2000 x 2000 zlib layer over one tileset (about 42 KB of text), parsed.
 const std::string& largeZlibLayerMap()
 {
-    static const std::string text = tmxtest::manyTilesetsMap(1, 2000, 2000);
-    return text;
+    return manyTilesetsMap(1);
 }
 
 bool parseLargeZlibLayer()

@@ -69,42 +69,68 @@ Node* makeGround()
     return ground;
 }
 
+// The cars of BM_VehiclesDrive_Ours under root, each a chassis node and four
+// wheel nodes; false when one of them got no collision object.
+bool makeCars(Node* root, std::vector<PhysicsVehicle*>& cars)
+{
+    PhysicsRigidBody::Parameters chassis(CHASSIS_MASS);
+    for (int c = 0; c < CARS; ++c)
+    {
+        Node* node = Node::create("car");
+        node->setTranslation(carPlace(c));
+        root->addChild(node);
+        node->release();
+        PhysicsCollisionObject* body = node->setCollisionObject(PhysicsCollisionObject::VEHICLE,
+                                                                PhysicsCollisionShape::box(CHASSIS_SIZE), &chassis);
+        if (!body)
+            return false;
+        cars.push_back(body->asVehicle());
+        for (int w = 0; w < 4; ++w)
+        {
+            Node* wheelNode = Node::create("wheel");
+            wheelNode->setTranslation(carPlace(c) + WHEEL_OFFSETS[w]);
+            root->addChild(wheelNode);
+            wheelNode->release();
+            PhysicsCollisionObject* object =
+                wheelNode->setCollisionObject(PhysicsCollisionObject::VEHICLE_WHEEL, PhysicsCollisionShape::box());
+            if (!object)
+                return false;
+            PhysicsVehicleWheel* wheel = object->asVehicleWheel();
+            wheel->setSteerable(w < 2);
+            wheel->setWheelRadius(RADIUS);
+            wheel->setStrutStiffness(STIFFNESS);
+            wheel->setStrutDampingCompression(COMPRESSION);
+            wheel->setStrutDampingRelaxation(RELAXATION);
+            wheel->setStrutTravelMax(TRAVEL);
+            wheel->setStrutConnectionOffset(Vector3::zero());
+        }
+    }
+    return true;
+}
+
+// A body is made in the game instance's physics world.
+const char* const NO_PHYSICS = "the headless game is not the game instance, or a body was not made";
+
 void BM_VehiclesDrive_Ours(benchmark::State& state)
 {
     PhysicsController* controller = physics();
+    if (!controller)
+    {
+        state.SkipWithError(NO_PHYSICS);
+        return;
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
         Node* ground = makeGround();
         Node* root = Node::create("root");
         std::vector<PhysicsVehicle*> cars;
-        PhysicsRigidBody::Parameters chassis(CHASSIS_MASS);
-        for (int c = 0; c < CARS; ++c)
+        if (!makeCars(root, cars))
         {
-            Node* node = Node::create("car");
-            node->setTranslation(carPlace(c));
-            root->addChild(node);
-            node->release();
-            cars.push_back(node->setCollisionObject(PhysicsCollisionObject::VEHICLE,
-                                                    PhysicsCollisionShape::box(CHASSIS_SIZE), &chassis)
-                               ->asVehicle());
-            for (int w = 0; w < 4; ++w)
-            {
-                Node* wheelNode = Node::create("wheel");
-                wheelNode->setTranslation(carPlace(c) + WHEEL_OFFSETS[w]);
-                root->addChild(wheelNode);
-                wheelNode->release();
-                PhysicsVehicleWheel* wheel = wheelNode->setCollisionObject(PhysicsCollisionObject::VEHICLE_WHEEL,
-                                                                           PhysicsCollisionShape::box())
-                                                 ->asVehicleWheel();
-                wheel->setSteerable(w < 2);
-                wheel->setWheelRadius(RADIUS);
-                wheel->setStrutStiffness(STIFFNESS);
-                wheel->setStrutDampingCompression(COMPRESSION);
-                wheel->setStrutDampingRelaxation(RELAXATION);
-                wheel->setStrutTravelMax(TRAVEL);
-                wheel->setStrutConnectionOffset(Vector3::zero());
-            }
+            root->release();
+            ground->release();
+            state.SkipWithError(NO_PHYSICS);
+            return;
         }
         state.ResumeTiming();
 
@@ -242,19 +268,35 @@ Vector3 walkerVelocity(int i)
 void BM_CharactersWalk_Ours(benchmark::State& state)
 {
     PhysicsController* controller = physics();
+    if (!controller)
+    {
+        state.SkipWithError(NO_PHYSICS);
+        return;
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
         Node* ground = makeGround();
         std::vector<Node*> walkers;
+        bool made = true;
         for (int i = 0; i < WALKERS; ++i)
         {
             Node* node = Node::create("walker");
             node->setTranslation(walkerPlace(i));
-            node->setCollisionObject(PhysicsCollisionObject::CHARACTER, PhysicsCollisionShape::capsule(0.4f, 2.0f))
-                ->asCharacter()
-                ->setVelocity(walkerVelocity(i));
             walkers.push_back(node);
+            PhysicsCollisionObject* walker =
+                node->setCollisionObject(PhysicsCollisionObject::CHARACTER, PhysicsCollisionShape::capsule(0.4f, 2.0f));
+            made = made && walker;
+            if (walker)
+                walker->asCharacter()->setVelocity(walkerVelocity(i));
+        }
+        if (!made)
+        {
+            for (Node* node : walkers)
+                node->release();
+            ground->release();
+            state.SkipWithError(NO_PHYSICS);
+            return;
         }
         state.ResumeTiming();
 

@@ -2,12 +2,15 @@
 
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
+#include "animation/AnimationController.h"
+#include "app/Game.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 
 #include "SceneFiles.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@ namespace
 {
 
 const float AMBIENT[3] = {0, 0, 0};
+const unsigned int LONG_CHANNELS = 4;
+const unsigned int CLIP_KEYS = 4;
 
 // "0 10 20 ..." and "0 0 0 1 1 1 ...": count keys of a translation.
 std::string keyTimes(unsigned int count)
@@ -58,6 +63,51 @@ BundleWriter::AnimationChannel channel(const std::string& target)
     c.keyTimes = {0, 1000};
     c.keyValues = {0, 0, 0, 1, 2, 3};
     return c;
+}
+
+// A scene "s" of count nodes "n<i>" and an animation of a channel on each,
+// made by channelOf from the node's id.
+std::string animatedNodesBundle(unsigned int count, const std::string& animationId,
+                                const std::function<BundleWriter::AnimationChannel(const std::string&)>& channelOf)
+{
+    BundleWriter w;
+    std::vector<BundleWriter::Node> nodes(count);
+    BundleWriter::Animation animation;
+    animation.id = animationId;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        nodes[i].id = id("n", i);
+        animation.channels.push_back(channelOf(nodes[i].id));
+    }
+    w.addScene("s", nodes, "", AMBIENT);
+    w.addAnimations("animations", {animation});
+    return w.bytes();
+}
+
+// A translation of target through keys keys 10 ms apart.
+BundleWriter::AnimationChannel longChannel(const std::string& target, unsigned int keys)
+{
+    BundleWriter::AnimationChannel c;
+    c.target = target;
+    c.attribute = Transform::ANIMATE_TRANSLATE;
+    for (unsigned int k = 0; k < keys; ++k)
+    {
+        c.keyTimes.push_back(k * 10);
+        c.keyValues.insert(c.keyValues.end(), {static_cast<float>(k), 1.0f, static_cast<float>(k % 7)});
+    }
+    return c;
+}
+
+// A clip file of count clips of CLIP_KEYS keys each, one after another
+// from the start, a frame per key, each repeating until stopped.
+std::string longAnimationClips(unsigned int keys, unsigned int count)
+{
+    std::string text = "animation\n{\n    frameCount = " + std::to_string(keys - 1) + "\n";
+    for (unsigned int i = 0; i < count; ++i)
+        text += "    clip " + id("c", i) + "\n    {\n        begin = " + std::to_string(i * CLIP_KEYS) +
+                "\n        end = " + std::to_string(i * CLIP_KEYS + CLIP_KEYS - 1) +
+                "\n        repeatCount = INDEFINITE\n    }\n";
+    return text + "}\n";
 }
 
 }
@@ -101,18 +151,7 @@ void addAnimationShapes(std::vector<Shape>& shapes)
                       }});
     shapes.push_back({reader, "channels of one animation in a bundle, loaded and released", "channels", 5000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
-                          BundleWriter w;
-                          std::vector<BundleWriter::Node> nodes(n);
-                          BundleWriter::Animation animation;
-                          animation.id = "all";
-                          for (unsigned int i = 0; i < n; ++i)
-                          {
-                              nodes[i].id = id("n", i);
-                              animation.channels.push_back(channel(nodes[i].id));
-                          }
-                          w.addScene("s", nodes, "", AMBIENT);
-                          w.addAnimations("animations", {animation});
-                          return bundleLoad(folder, w.bytes(), id("n", n - 1));
+                          return bundleLoad(folder, animatedNodesBundle(n, "all", channel), id("n", n - 1));
                       }});
     shapes.push_back({reader, "animations of one node in a bundle, the last found by id", "animations", 5000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
@@ -138,6 +177,38 @@ void addAnimationShapes(std::vector<Shape>& shapes)
                               if (scene)
                                   scene->release();
                               return found;
+                          };
+                          return load;
+                      }});
+    // Each clip plays its own keys for two frames, and goes with the scene
+    // while it plays; the animation grows with the clips, so memory or work
+    // per clip that grew with the whole animation would be quadratic.
+    shapes.push_back({reader, "clips over one long animation of a bundle, played, released while playing", "clips",
+                      1000, Needs::GAME, [](unsigned int n, const Folder& folder) {
+                          const unsigned int keys = n * CLIP_KEYS;
+                          auto channelOf = [keys](const std::string& target) { return longChannel(target, keys); };
+                          const std::string bundle = animatedNodesBundle(LONG_CHANNELS, "long", channelOf);
+                          const std::string clips = longAnimationClips(keys, n);
+                          const std::string bundlePath = folder.write("long.gpb", bundle);
+                          const std::string clipsPath = folder.write("long.animation", clips);
+                          Load load;
+                          load.bytes = bundle.size() + clips.size();
+                          load.run = [bundlePath, clipsPath, n] {
+                              Scene* scene = loadBundleScene(bundlePath);
+                              Node* target = scene ? scene->findNode("n0") : nullptr;
+                              Animation* animation = target ? target->getAnimation("long") : nullptr;
+                              if (animation)
+                                  animation->createClips(clipsPath.c_str());
+                              const bool made = animation && animation->getClipCount() == n;
+                              for (unsigned int i = 0; made && i < n; ++i)
+                                  animation->getClip(i)->play();
+                              AnimationController* controller = Game::getInstance()->getAnimationController();
+                              for (unsigned int frame = 0; made && frame < 2; ++frame)
+                                  controller->update(10.0f);
+                              const bool playing = made && controller->getState() == AnimationController::RUNNING;
+                              if (scene)
+                                  scene->release();
+                              return playing && controller->getState() == AnimationController::IDLE;
                           };
                           return load;
                       }});

@@ -15,6 +15,10 @@
 // that of the instructions of one load after a first one: the work alone,
 // the same on every run and every machine.
 //
+// Memory is held to the same rule as time: the process's peak above its
+// base (its peak once GL and the game are set up, before the files are
+// made), at each size, and their ratio.
+//
 //     gameplay_scaling [--filter text] [--limit seconds] [--memory MB] [--scale factor] [--instructions]
 //                      [--size n] [--list]
 
@@ -100,6 +104,8 @@ struct Report
     double firstMs = 0;
     double bestMs = 0;
     uint64_t bytes = 0;
+    // The process's peak before the files are made (GL and the game set up), and after the last load.
+    long baseKB = 0;
     long peakKB = 0;
     char note[200] = {};
 };
@@ -181,6 +187,7 @@ Report timeLoads(const Shape& shape, unsigned int n, const std::string& folder, 
         game.reset(new bench::HeadlessGame());
         game->run();
     }
+    report.baseKB = peakKB();
 
     Load load = shape.make(n, Folder(folder));
     report.bytes = load.bytes;
@@ -411,10 +418,21 @@ std::string failure(const Outcome& outcome)
     return "";
 }
 
+// Memory above the base is counted as at least this much: below it, the
+// allocator's and the page's granularity would make a ratio of their own.
+const long MEMORY_FLOOR_KB = 1024;
+
+long aboveBaseKB(const Outcome& outcome)
+{
+    return std::max(outcome.report.peakKB - outcome.report.baseKB, MEMORY_FLOOR_KB);
+}
+
 struct Row
 {
     std::string text;
     double ratio;
+    // 0 when not measured (a size stopped, or counted under callgrind).
+    double memoryRatio;
     bool stopped;
 };
 
@@ -476,18 +494,33 @@ Row measureShape(Shape shape, const Options& options)
         return counted ? msText(o.report.bestMs / 1e6) : msText(o.report.bestMs);
     };
     const bool firstAndPeak = big.received && !counted;
+    // Memory of loads that ran to their end, under no valgrind: its own memory would be most of it.
+    const bool memory = firstAndPeak && !stopped && failure(big).empty() && small.received;
+    double memoryRatio = 0;
+    std::string above = "-";
+    std::string memoryText = "-";
+    if (memory)
+    {
+        memoryRatio = static_cast<double>(aboveBaseKB(big)) / static_cast<double>(aboveBaseKB(small));
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.1f / %.1f", aboveBaseKB(small) / 1024.0, aboveBaseKB(big) / 1024.0);
+        above = text;
+        std::snprintf(text, sizeof(text), "%.1f", memoryRatio);
+        memoryText = text;
+    }
     std::string row = "| " + shape.reader + " | " + shape.name + " | " + thousands(shape.small) + " / " +
                       thousands(large) + " " + shape.unit + " | " + bytesText(small.report.bytes) + " / " +
                       bytesText(big.report.bytes) + " | " + timeOf(small) + " / " + timeOf(big) + " | " + ratio +
                       " | " + (firstAndPeak ? msText(big.report.firstMs) : std::string("-")) + " | " +
-                      (firstAndPeak ? std::to_string(big.report.peakKB / 1024) : std::string("-")) + " |";
+                      (firstAndPeak ? std::to_string(big.report.peakKB / 1024) : std::string("-")) + " | " + above +
+                      " | " + memoryText + " |";
     // A valid file logs nothing: say what was logged.
     const Outcome& logged = big.report.errors > 0 ? big : small;
     if (logged.report.errors > 0)
         row += " " + std::to_string(logged.report.errors) + " errors logged, the first: " + logged.report.note;
     std::printf("%s\n", row.c_str());
     std::fflush(stdout);
-    return {row, value, stopped};
+    return {row, value, memoryRatio, stopped};
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -601,15 +634,17 @@ int main(int argc, char** argv)
                                         });
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
-        std::printf("%s: %s: %lu %s, %s: first %s ms, best %s ms of %d loads%s%s\n", shape.reader.c_str(),
-                    shape.name.c_str(), options.size, shape.unit.c_str(), bytesText(report.bytes).c_str(),
-                    msText(report.firstMs).c_str(), msText(report.bestMs).c_str(), report.runs,
+        std::printf("%s: %s: %lu %s, %s: first %s ms, best %s ms of %d loads, peak %.1f MB above a base of %.1f "
+                    "MB%s%s\n",
+                    shape.reader.c_str(), shape.name.c_str(), options.size, shape.unit.c_str(),
+                    bytesText(report.bytes).c_str(), msText(report.firstMs).c_str(), msText(report.bestMs).c_str(),
+                    report.runs, (report.peakKB - report.baseKB) / 1024.0, report.baseKB / 1024.0,
                     report.failed ? ", failed: " : "", report.failed ? report.note : "");
         return report.failed ? 1 : 0;
     }
 
     std::printf("| reader | shape | sizes | bytes | %s | ratio | first load of the large (ms) | peak of the "
-                "large (MB) |\n|---|---|---|---|---|---|---|---|\n",
+                "large (MB) | memory above the base (MB) | memory ratio |\n|---|---|---|---|---|---|---|---|---|---|\n",
                 options.instructions ? "instructions of a load (millions)" : "CPU ms");
     std::vector<Row> rows;
     for (const Shape* shape : chosen)
@@ -618,10 +653,11 @@ int main(int argc, char** argv)
     std::vector<const Row*> over;
     for (const Row& row : rows)
     {
-        if (row.stopped || row.ratio > 12)
+        if (row.stopped || row.ratio > 12 || row.memoryRatio > 12)
             over.push_back(&row);
     }
-    std::printf("\n%zu of %zu shapes over a ratio of 12 or not measured:\n", over.size(), rows.size());
+    std::printf("\n%zu of %zu shapes over a ratio of 12 (time or memory) or not measured:\n", over.size(),
+                rows.size());
     for (const Row* row : over)
         std::printf("%s\n", row->text.c_str());
     return over.empty() ? 0 : 1;

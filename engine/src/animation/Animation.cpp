@@ -52,31 +52,38 @@ Animation::Animation(const char* id)
 }
 
 // A clip may outlive its animation (a cross-fade or a caller holds it): it
-// stops, hands a fade it was in over at once, and forgets the animation. A
-// playing clip is on the game's controller of the moment: one that went with
-// its game cleared the clips' bits.
+// stops, hands a fade it was in over at once, and forgets the animation.
 void Animation::releaseClip(AnimationClip* clip)
 {
-    AnimationController* controller = Game::getInstance() ? Game::getInstance()->getAnimationController() : nullptr;
-    if (clip->hasStateBits(AnimationClip::CLIP_IS_PLAYING_BIT) && controller)
-        controller->unschedule(clip);
     clip->clearStateBits(AnimationClip::CLIP_ALL_BITS);
     clip->finishCrossFade();
     clip->_animation = nullptr;
     clip->release();
 }
 
+// The playing clips leave the controller first, all at once. They are on the
+// game's controller of the moment: one that went with its game cleared the
+// clips' bits.
 Animation::~Animation()
 {
     _channels.clear();
+    std::vector<AnimationClip*> clips;
     if (_defaultClip)
-        releaseClip(_defaultClip);
+        clips.push_back(_defaultClip);
     if (_clips)
+        clips.insert(clips.end(), _clips->begin(), _clips->end());
+    AnimationController* controller = Game::getInstance() ? Game::getInstance()->getAnimationController() : nullptr;
+    std::vector<AnimationClip*> playing;
+    for (AnimationClip* clip : clips)
     {
-        for (AnimationClip* clip : *_clips)
-            releaseClip(clip);
-        delete _clips;
+        if (clip->hasStateBits(AnimationClip::CLIP_IS_PLAYING_BIT))
+            playing.push_back(clip);
     }
+    if (controller && !playing.empty())
+        controller->unschedule(playing);
+    for (AnimationClip* clip : clips)
+        releaseClip(clip);
+    delete _clips;
 }
 
 const char* Animation::getId() const

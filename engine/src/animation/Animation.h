@@ -157,8 +157,8 @@ private:
     /** Sets clip's repeat count from "INDEFINITE" or a number; text that is no number changes nothing. */
     static void readRepeatCount(const char* text, AnimationClip* clip);
 
-    /** Takes a clip off the controller when it plays, detaches it from this animation and releases it. */
-    void releaseClip(AnimationClip* clip);
+    /** Stops a clip that is off the controller, detaches it from this animation and releases it. */
+    static void releaseClip(AnimationClip* clip);
 
     /** A new animation of one copy of channel bound to target, with copies of this one's clips. */
     Animation* cloneForChannel(Channel* channel, AnimationTarget* target) const;

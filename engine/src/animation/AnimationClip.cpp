@@ -60,6 +60,14 @@ AnimationClip::ChannelValue::ChannelValue(Curve* curve, AnimationTarget* target,
                                           unsigned int componentCount)
     : curve(curve), target(target), propertyId(propertyId), value(componentCount)
 {
+    keepSegment();
+}
+
+void AnimationClip::ChannelValue::keepSegment()
+{
+    const Curve::Point* point = curve->_points + segments.current;
+    segmentPoint = point;
+    segmentKeys = point->value;
 }
 
 AnimationClip::ScriptListener::ScriptListener(const char* url)
@@ -451,12 +459,21 @@ void AnimationClip::applyChannels(float fraction)
     for (size_t i = 0; i < _channelValues.size(); ++i)
     {
         ChannelValue& channel = _channelValues[i];
-        channel.curve->evaluate(fraction, start, end, loopBlend, channel.value._value);
+        const unsigned int segment = channel.segments.current;
+        channel.curve->evaluateFrom(channel.segments, fraction, start, end, loopBlend, channel.value._value);
+        if (channel.segments.current != segment)
+            channel.keepSegment();
         channel.target->setAnimationPropertyValue(channel.propertyId, &channel.value, _blendWeight);
         if (_channelsVersion != animation->_channelsVersion)
             bindChannels();
     }
 }
+
+// What a step reads of a segment: the time, keys and type of its first
+// point and the time and keys of the next, and each point's value, in- and
+// out-tangent (a rotation's four components) side by side.
+static const size_t SEGMENT_POINT_BYTES = 56;
+static const size_t SEGMENT_KEY_BYTES = 64;
 
 void AnimationClip::prefetch(AnimationClip* const* clips, size_t count)
 {
@@ -466,26 +483,25 @@ void AnimationClip::prefetch(AnimationClip* const* clips, size_t count)
     {
         const std::vector<ChannelValue>& channels = clips[1]->_channelValues;
         gameplay::prefetch(channels.data(), channels.size() * sizeof(ChannelValue));
-        const std::vector<const void*>& lines = clips[1]->_curveLines;
-        gameplay::prefetch(lines.data(), lines.size() * sizeof(const void*));
         // The animation's reference count and channel list version.
         if (clips[1]->_animation)
             gameplay::prefetch(clips[1]->_animation, 1);
     }
     if (count > 0 && clips[0])
     {
-        // One line each: the hint alone, without the size walk of gameplay::prefetch.
-        for (const void* line : clips[0]->_curveLines)
-            __builtin_prefetch(line);
+        // The hints alone, without the size walk of gameplay::prefetch: a
+        // line's start and end at most.
+        for (const ChannelValue& channel : clips[0]->_channelValues)
+        {
+            const char* point = static_cast<const char*>(channel.segmentPoint);
+            const char* keys = static_cast<const char*>(channel.segmentKeys);
+            __builtin_prefetch(channel.curve);
+            __builtin_prefetch(point);
+            __builtin_prefetch(point + SEGMENT_POINT_BYTES - 1);
+            __builtin_prefetch(keys);
+            __builtin_prefetch(keys + SEGMENT_KEY_BYTES - 1);
+        }
     }
-}
-
-// One address in each cache line of the size bytes at address.
-static void appendLines(std::vector<const void*>& lines, const void* address, size_t size)
-{
-    const char* first = static_cast<const char*>(address);
-    for (const char* line = first; line < first + size; line += 64)
-        lines.push_back(line);
 }
 
 void AnimationClip::bindChannels()
@@ -503,12 +519,6 @@ void AnimationClip::bindChannels()
             bound[i].value = _channelValues[i].value;
     }
     _channelValues.swap(bound);
-    _curveLines.clear();
-    for (const ChannelValue& channel : _channelValues)
-    {
-        appendLines(_curveLines, channel.curve, sizeof(Curve));
-        appendLines(_curveLines, channel.curve->_points, channel.curve->_pointCount * sizeof(Curve::Point));
-    }
     _channelsVersion = _animation->_channelsVersion;
     measureRange();
 }

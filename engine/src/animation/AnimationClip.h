@@ -3,6 +3,7 @@
 
 #include "animation/AnimationValue.h"
 #include "core/Ref.h"
+#include "math/Curve.h"
 
 #include <cstddef>
 #include <list>
@@ -15,7 +16,6 @@ namespace gameplay
 class Animation;
 class AnimationController;
 class AnimationTarget;
-class Curve;
 
 /**
  * Plays a time range of one animation: its own clock, speed (negative runs
@@ -156,11 +156,12 @@ protected:
     /**
      * Asks the processor for what the steps of the coming clips will read,
      * each level found through what the level before brought in: the curves
-     * and keys of clips[0] (through the lines the clip listed), the channel
-     * values, line list and animation of clips[1], and clips[2] itself, as
-     * far as count reaches (null entries are passed over). Called at each
-     * step with the clips a few entries ahead, each clip's data comes in over
-     * three steps, before its own.
+     * of clips[0] with the points and keys of the segments its last step
+     * used, the channel values and animation of clips[1], and clips[2]
+     * itself, as far as count reaches (null entries are passed over). Called
+     * at each step with the clips a few entries ahead, each clip's data comes
+     * in over three steps, before its own. The cost per clip is per channel,
+     * whatever the length of the curves.
      */
     static void prefetch(AnimationClip* const* clips, std::size_t count);
 
@@ -193,9 +194,19 @@ private:
     {
         ChannelValue(Curve* curve, AnimationTarget* target, int propertyId, unsigned int componentCount);
 
+        // Notes where the first point of the current segment and its keys lie.
+        void keepSegment();
+
         Curve* curve;
         AnimationTarget* target;
         int propertyId;
+        // The curve's segments the last step used: the next step tries them
+        // before searching, and the prefetch of the clips ahead asks for the
+        // points and keys of the current one, which the step will most
+        // likely read again.
+        Curve::Segments segments;
+        const void* segmentPoint;
+        const void* segmentKeys;
         AnimationValue value;
     };
 
@@ -261,10 +272,6 @@ private:
     unsigned long _crossFadeOutDuration;
     float _blendWeight;
     std::vector<ChannelValue> _channelValues;
-    // An address in each cache line of the channels' curves and keys, listed
-    // when the channels are bound: a coming clip's prefetch walks this one
-    // array instead of following each channel to its curve.
-    std::vector<const void*> _curveLines;
     // The animation's channel list version the channel values were copied from.
     unsigned long _channelsVersion;
     // The range and loop blend as the curves take them, measured against

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace gameplay
 {
@@ -93,6 +94,28 @@ void AnimationController::unschedule(AnimationClip* clip)
             _runningClips.erase(it);
         clip->release();
     }
+    if (_runningClips.empty())
+        _state = IDLE;
+}
+
+void AnimationController::unschedule(const std::vector<AnimationClip*>& clips)
+{
+    if (clips.size() == 1)
+    {
+        unschedule(clips[0]);
+        return;
+    }
+    const std::unordered_set<AnimationClip*> leaving(clips.begin(), clips.end());
+    for (AnimationClip*& entry : _runningClips)
+    {
+        AnimationClip* clip = entry;
+        if (!clip || leaving.count(clip) == 0)
+            continue;
+        entry = nullptr;
+        clip->release();
+    }
+    if (!_updating)
+        _runningClips.erase(std::remove(_runningClips.begin(), _runningClips.end(), nullptr), _runningClips.end());
     if (_runningClips.empty())
         _state = IDLE;
 }

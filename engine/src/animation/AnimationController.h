@@ -22,6 +22,9 @@ class AnimationClip;
  */
 class AnimationController
 {
+    // An animation that goes takes all its playing clips off at once.
+    friend class Animation;
+
 public:
     enum State
     {
@@ -77,6 +80,12 @@ private:
     AnimationController& operator=(const AnimationController&) = delete;
 
     void step(std::size_t entry, float elapsedTime);
+
+    /**
+     * unschedule() of each of clips, in one walk of the list: taking each
+     * off by itself would close up the list once per clip.
+     */
+    void unschedule(const std::vector<AnimationClip*>& clips);
 
     State _state;
     // In scheduling order; the controller holds one reference on each entry.

@@ -430,20 +430,37 @@ void Curve::evaluate(float time, float* dst) const
 
 void Curve::evaluate(float time, float startTime, float endTime, float loopBlendTime, float* dst) const
 {
+    evaluateNear(nullptr, time, startTime, endTime, loopBlendTime, dst);
+}
+
+void Curve::evaluateFrom(Segments& kept, float time, float startTime, float endTime, float loopBlendTime,
+                         float* dst) const
+{
+    evaluateNear(&kept, time, startTime, endTime, loopBlendTime, dst);
+}
+
+// Inlined into both callers, so the plain evaluation carries no test of kept segments.
+[[gnu::always_inline]] inline void Curve::evaluateNear(Segments* kept, float time, float startTime, float endTime,
+                                                       float loopBlendTime, float* dst) const
+{
+    // Reported as the public call's.
     if (!dst)
     {
-        GP_ERROR("A curve needs somewhere to write its value.");
+        GP_ERROR_AS("evaluate", "A curve needs somewhere to write its value.");
         return;
     }
     if (!(startTime >= 0.0f && startTime <= endTime && endTime <= 1.0f) || !(loopBlendTime >= 0.0f))
     {
-        GP_ERROR("Range %g to %g (loop blend %g) is not within 0 to 1, in order.", startTime, endTime, loopBlendTime);
+        GP_ERROR_AS("evaluate", "Range %g to %g (loop blend %g) is not within 0 to 1, in order.", startTime, endTime,
+                    loopBlendTime);
         return;
     }
 
     if (_pointCount == 1)
     {
         std::memcpy(dst, _points[0].value, _componentSize);
+        if (kept)
+            kept->current = 0;
         return;
     }
 
@@ -452,9 +469,22 @@ void Curve::evaluate(float time, float startTime, float endTime, float loopBlend
     float localTime = time;
     if (startTime > 0.0f || endTime < 1.0f)
     {
-        min = findSegment(startTime, 0, max);
-        max = findSegment(endTime, min, max);
+        min = kept ? findSegmentFrom(kept->rangeStart, startTime, 0, max) : findSegment(startTime, 0, max);
+        max = kept ? findSegmentFrom(kept->rangeEnd, endTime, min, max) : findSegment(endTime, min, max);
         localTime = _points[min].time + (_points[max].time - _points[min].time) * time;
+    }
+
+    // Strictly inside the kept segment, the search below would find it
+    // again: the range's ends are neither clamped to nor at the time.
+    if (kept)
+    {
+        const int k = static_cast<int>(kept->current);
+        if (k >= min && k < max && _points[k].time < localTime && localTime < _points[k + 1].time)
+        {
+            const Point* from = &_points[k];
+            interpolate(k, from, from + 1, (localTime - from->time) / (from[1].time - from->time), dst);
+            return;
+        }
     }
 
     const Point* first = &_points[min];
@@ -465,11 +495,15 @@ void Curve::evaluate(float time, float startTime, float endTime, float loopBlend
     if (localTime == first->time)
     {
         std::memcpy(dst, first->value, _componentSize);
+        if (kept)
+            kept->current = static_cast<unsigned int>(min);
         return;
     }
     if (localTime == last->time)
     {
         std::memcpy(dst, last->value, _componentSize);
+        if (kept)
+            kept->current = static_cast<unsigned int>(max);
         return;
     }
 
@@ -499,6 +533,8 @@ void Curve::evaluate(float time, float startTime, float endTime, float loopBlend
         to = index == max ? from : from + 1;
         t = (localTime - from->time) / (to->time - from->time);
     }
+    if (kept)
+        kept->current = static_cast<unsigned int>(index);
 
     interpolate(index, from, to, t, dst);
 }
@@ -553,6 +589,18 @@ int Curve::findSegment(float time, int lo, int hi) const
     }
     // Only a time before the first key or keys out of order (a script may set them so) land outside the range.
     return hi < first ? first : (hi > last ? last : hi);
+}
+
+int Curve::findSegmentFrom(unsigned int& kept, float time, int lo, int hi) const
+{
+    // What findSegment would return when the kept segment holds the time.
+    const int k = static_cast<int>(kept);
+    if (k >= lo && k <= hi && k < static_cast<int>(_pointCount) - 1 && _points[k].time <= time &&
+        time < _points[k + 1].time)
+        return k;
+    const int found = findSegment(time, lo, hi);
+    kept = static_cast<unsigned int>(found);
+    return found;
 }
 
 void Curve::interpolate(int index, const Point* from, const Point* to, float t, float* dst) const

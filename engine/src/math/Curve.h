@@ -108,8 +108,9 @@ public:
     static int interpolationTypeFromName(const char* name);
 
 private:
-    // Clips list the lines of the curves and keys they will evaluate, to ask for them ahead.
+    // Clips evaluate from the segments they used last, and ask for their keys ahead.
     friend class AnimationClip;
+    friend struct CurveAccess;
 
     struct Point
     {
@@ -126,6 +127,32 @@ private:
 
     Curve(const Curve&) = delete;
     Curve& operator=(const Curve&) = delete;
+
+    // What a caller that evaluates the curve again and again keeps between
+    // calls: the segments (each the index of its first point) that held the
+    // range's start, its end and the time asked for last. Times change
+    // little from one call to the next, so each is tried before a search.
+    struct Segments
+    {
+        unsigned int rangeStart = 0;
+        unsigned int rangeEnd = 0;
+        unsigned int current = 0;
+    };
+
+    /**
+     * evaluate() from the segments kept, which it leaves at the ones it used:
+     * the same value, found without a search while the times stay in their
+     * segments. Any values of kept are safe.
+     */
+    void evaluateFrom(Segments& kept, float time, float startTime, float endTime, float loopBlendTime,
+                      float* dst) const;
+
+    /** Both evaluations: without kept segments it searches every time. */
+    void evaluateNear(Segments* kept, float time, float startTime, float endTime, float loopBlendTime,
+                      float* dst) const;
+
+    /** findSegment() that tries kept first and leaves there the segment found. */
+    int findSegmentFrom(unsigned int& kept, float time, int lo, int hi) const;
 
     /** Whether index names a point; logs an error as caller when not. */
     bool hasPoint(const char* caller, unsigned int index) const;

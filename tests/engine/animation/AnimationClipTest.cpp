@@ -3,6 +3,7 @@
 #include "animation/AnimationValue.h"
 
 #include "AnimationFixture.h"
+#include "HeapBytes.h"
 #include "LogCapture.h"
 #include "PropertiesText.h"
 
@@ -409,6 +410,56 @@ TEST_F(AnimationClipTest, ValuesFollowChannelsAddedAfterTheClip)
     EXPECT_FLOAT_EQ(mover->getTranslationZ(), 6.0f);
     EXPECT_NEAR(mover->getRotation().z, 1.0f, 1e-6f);
     mover->release();
+}
+
+// A long animation (four channels of 4,000 keys 10 ms apart, x = time) and
+// 300 clips of 50 ms each spread over it: what the clips keep does not grow
+// with the keys outside their ranges, and a clip far into the animation
+// plays its own keys.
+TEST_F(AnimationClipTest, ManyClipsOverALongAnimationKeepNoMemoryPerKey)
+{
+    const unsigned int KEYS = 4000;
+    const unsigned int CHANNELS = 4;
+    const unsigned int CLIPS = 300;
+    std::vector<unsigned long> times(KEYS);
+    std::vector<float> values(KEYS);
+    for (unsigned int i = 0; i < KEYS; ++i)
+    {
+        times[i] = i * 10;
+        values[i] = static_cast<float>(i * 10);
+    }
+    Animation* animation = node->createAnimation("long", Transform::ANIMATE_TRANSLATE_X, KEYS, times.data(),
+                                                 values.data(), Curve::LINEAR);
+    ASSERT_NE(animation, nullptr);
+    std::vector<Node*> others;
+    for (unsigned int c = 1; c < CHANNELS; ++c)
+    {
+        others.push_back(Node::create("other"));
+        ASSERT_NE(animation->buildChannel(others.back(), Transform::ANIMATE_TRANSLATE_X, KEYS, times.data(),
+                                          values.data(), Curve::LINEAR),
+                  nullptr);
+    }
+
+    const long long before = gameplay::test::heapBytesInUse();
+    for (unsigned int i = 0; i < CLIPS; ++i)
+        ASSERT_NE(animation->createClip(("c" + std::to_string(i)).c_str(), i * 130, i * 130 + 50), nullptr);
+    const long long kept = gameplay::test::heapBytesInUse() - before;
+    // The clip, its list entry and a value per channel; a pointer per 64
+    // bytes of the curves would be some 80 KB a clip here.
+    EXPECT_LE(kept, static_cast<long long>(CLIPS) * (1024 + CHANNELS * 128));
+
+    AnimationClip* last = animation->getClip(("c" + std::to_string(CLIPS - 1)).c_str());
+    last->play();
+    frame();
+    const float start = static_cast<float>((CLIPS - 1) * 130);
+    EXPECT_NEAR(x(), start, 0.05f);
+    frame(30);
+    EXPECT_NEAR(x(), start + 30.0f, 0.05f);
+    EXPECT_NEAR(others.back()->getTranslationX(), start + 30.0f, 0.05f);
+    frame(10);
+    EXPECT_NEAR(x(), start + 40.0f, 0.05f);
+    for (Node* other : others)
+        other->release();
 }
 
 // Releases *node, once: the pointer is cleared.

@@ -93,6 +93,36 @@ TEST_F(AnimationControllerTest, IdleAfterTheLastClipFinishes)
     EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
 }
 
+// An animation that goes takes its playing clips off the controller, all of
+// them (its default clip too) and only them, the others' places kept.
+TEST_F(AnimationControllerTest, AnAnimationThatGoesTakesOffItsPlayingClipsOnly)
+{
+    Node* mover = Node::create("mover");
+    Animation* going = ramp(1000, "going", mover);
+    Animation* staying = ramp(1000, "staying");
+    AnimationClip* kept = staying->getClip();
+    AnimationClip* idle = going->createClip("idle", 0, 500);
+    going->createClip("first", 0, 500)->play();
+    kept->play();
+    going->getClip()->play();
+    going->createClip("second", 500, 1000)->play();
+    idle->addRef();
+    frame();
+    frame(100);
+
+    mover->release();
+    EXPECT_EQ(controller()->getState(), AnimationController::RUNNING);
+    EXPECT_EQ(idle->getAnimation(), nullptr);
+    frame(100);
+    EXPECT_FLOAT_EQ(x(), 200.0f);
+    EXPECT_TRUE(kept->isPlaying());
+
+    node->release();
+    node = nullptr;
+    EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
+    idle->release();
+}
+
 TEST_F(AnimationControllerTest, StopAllEndsEveryClipOnTheNextUpdate)
 {
     AnimationClip* a = ramp(1000, "a")->getClip();

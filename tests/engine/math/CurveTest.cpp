@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -29,6 +31,30 @@ struct ReleaseCurve
     void operator()(Curve* curve) const { curve->release(); }
 };
 using CurvePtr = std::unique_ptr<Curve, ReleaseCurve>;
+
+}
+
+namespace gameplay
+{
+
+// The evaluation from kept segments, which clips make.
+struct CurveAccess
+{
+    using Segments = Curve::Segments;
+
+    static void evaluateFrom(const Curve& curve, Segments& kept, float time, float start, float end, float loopBlend,
+                             float* dst)
+    {
+        curve.evaluateFrom(kept, time, start, end, loopBlend, dst);
+    }
+};
+
+}
+
+using gameplay::CurveAccess;
+
+namespace
+{
 
 const int TYPE_COUNT = 47;
 
@@ -614,4 +640,206 @@ TEST(CurvePreconditions, KeysOutOfOrderNeverLeadOutsideTheCurve)
     }
 }
 
+
+// A curve and the calls made on it, for the check of evaluations from kept
+// segments: made from a seed, shrunk by dropping calls, printed as a row.
+struct KeptSegmentsCase
+{
+    struct Call
+    {
+        float time, start, end, loopBlend;
+    };
+
+    std::vector<float> times;
+    // times.size() x components each, key after key.
+    std::vector<float> values, inValues, outValues;
+    std::vector<int> types;
+    unsigned int components = 1;
+    int quaternionOffset = -1;
+    // What the caller kept before the first call: anything.
+    unsigned int kept[3] = {0, 0, 0};
+    std::vector<Call> calls;
+    // Keys out of order: only memory safety is asked of them.
+    bool ordered = true;
+
+    explicit KeptSegmentsCase(unsigned int seed)
+    {
+        std::mt19937 random(seed);
+        auto unit = [&random] { return std::uniform_real_distribution<float>(0, 1)(random); };
+        auto chance = [&unit](float p) { return unit() < p; };
+        auto below = [&random](unsigned int n) { return static_cast<unsigned int>(random() % n); };
+
+        const unsigned int keys = chance(0.05f) ? 1 : 2 + below(11);
+        ordered = !chance(0.1f);
+        times.push_back(0);
+        for (unsigned int i = 1; i + 1 < keys; ++i)
+            times.push_back(unit());
+        if (keys > 1)
+            times.push_back(1);
+        if (ordered)
+            std::sort(times.begin(), times.end());
+        // Two keys may share a time, the first two and the last two too.
+        if (keys > 2 && chance(0.3f))
+        {
+            const unsigned int i = below(keys - 1);
+            if (i + 2 == keys)
+                times[i] = times[i + 1];
+            else
+                times[i + 1] = times[i];
+        }
+        components = 1 + below(6);
+        if (components >= 4 && chance(0.5f))
+            quaternionOffset = static_cast<int>(below(components - 3));
+        for (unsigned int i = 0; i < keys * components; ++i)
+        {
+            values.push_back(chance(0.1f) ? 1.0f : unit() * 4 - 2);
+            inValues.push_back(unit() * 4 - 2);
+            outValues.push_back(unit() * 4 - 2);
+        }
+        for (unsigned int i = 0; i < keys; ++i)
+            types.push_back(static_cast<int>(below(TYPE_COUNT + 2)) - 1);
+        for (unsigned int& segment : kept)
+            segment = chance(0.3f) ? static_cast<unsigned int>(random()) : below(keys + 2);
+
+        // Runs of frames over one range, now and then a jump or a new range;
+        // times and range ends on keys now and then.
+        auto timeOrKey = [&] { return chance(0.15f) ? times[below(keys)] : unit(); };
+        Call call = {unit(), 0, 1, 0};
+        const unsigned int count = 1 + below(40);
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            if (i == 0 || chance(0.2f))
+            {
+                call.start = 0;
+                call.end = 1;
+                if (chance(0.6f))
+                {
+                    call.start = timeOrKey();
+                    call.end = timeOrKey();
+                    if (call.start > call.end)
+                        std::swap(call.start, call.end);
+                }
+                call.loopBlend = chance(0.6f) ? 0.0f : unit() * 0.5f;
+            }
+            // A clip asks for the range's very start and end when it begins and ends.
+            if (chance(0.1f))
+                call.time = unit() * 1.6f - 0.3f;
+            else if (chance(0.1f))
+                call.time = timeOrKey();
+            else if (chance(0.1f))
+                call.time = chance(0.5f) ? 0.0f : 1.0f;
+            else
+                call.time += unit() * 0.1f - 0.02f;
+            calls.push_back(call);
+        }
+    }
+
+    CurvePtr curve() const
+    {
+        CurvePtr made(Curve::create(static_cast<unsigned int>(times.size()), components));
+        for (unsigned int i = 0; i < times.size(); ++i)
+        {
+            const size_t at = static_cast<size_t>(i) * components;
+            made->setPoint(i, times[i], const_cast<float*>(&values[at]), typeAt(types[i]),
+                           const_cast<float*>(&inValues[at]), const_cast<float*>(&outValues[at]));
+        }
+        if (quaternionOffset >= 0)
+            made->setQuaternionOffset(static_cast<unsigned int>(quaternionOffset));
+        return made;
+    }
+
+    // The first call whose value from kept segments differs from the plain
+    // evaluation's, or which writes past the components; -1 when none does.
+    int firstFailure() const
+    {
+        CurvePtr made = curve();
+        CurveAccess::Segments segments;
+        segments.rangeStart = kept[0];
+        segments.rangeEnd = kept[1];
+        segments.current = kept[2];
+        for (size_t i = 0; i < calls.size(); ++i)
+        {
+            const Call& c = calls[i];
+            float plain[8];
+            float near[8];
+            std::fill(plain, plain + 8, 99.0f);
+            std::fill(near, near + 8, 99.0f);
+            made->evaluate(c.time, c.start, c.end, c.loopBlend, plain);
+            CurveAccess::evaluateFrom(*made, segments, c.time, c.start, c.end, c.loopBlend, near);
+            const bool same = std::memcmp(plain, near, sizeof(float) * components) == 0;
+            if ((ordered && !same) || near[components] != 99.0f)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // Drops each call, then each inner key, whose removal keeps the case failing.
+    void shrink()
+    {
+        for (size_t i = calls.size(); i-- > 0;)
+        {
+            KeptSegmentsCase smaller = *this;
+            smaller.calls.erase(smaller.calls.begin() + static_cast<long>(i));
+            if (!smaller.calls.empty() && smaller.firstFailure() >= 0)
+                *this = smaller;
+        }
+        for (size_t i = times.size() - 1; i-- > 1;)
+        {
+            KeptSegmentsCase smaller = *this;
+            smaller.times.erase(smaller.times.begin() + static_cast<long>(i));
+            smaller.types.erase(smaller.types.begin() + static_cast<long>(i));
+            for (std::vector<float>* floats : {&smaller.values, &smaller.inValues, &smaller.outValues})
+            {
+                const auto at = floats->begin() + static_cast<long>(i * components);
+                floats->erase(at, at + components);
+            }
+            if (smaller.firstFailure() >= 0)
+                *this = smaller;
+        }
+    }
+
+    std::string describe() const
+    {
+        std::string text = "components " + std::to_string(components) + ", quaternion at " +
+                           std::to_string(quaternionOffset) + (ordered ? "" : ", out of order") + "\nkept " +
+                           std::to_string(kept[0]) + " " + std::to_string(kept[1]) + " " + std::to_string(kept[2]);
+        auto list = [](const std::vector<float>& floats) {
+            std::string out;
+            for (float f : floats)
+                out += " " + std::to_string(f);
+            return out;
+        };
+        text += "\ntimes" + list(times) + "\nvalues" + list(values) + "\nin" + list(inValues) + "\nout" +
+                list(outValues) + "\ntypes";
+        for (int type : types)
+            text += " " + std::to_string(type);
+        for (const Call& c : calls)
+            text += "\ncall " + std::to_string(c.time) + " in " + std::to_string(c.start) + ".." +
+                    std::to_string(c.end) + " blend " + std::to_string(c.loopBlend);
+        return text;
+    }
+};
+
+// GAMEPLAY_RANDOM_SEEDS=n runs n seeds instead of the usual few thousand.
+unsigned int randomSeeds(unsigned int usual)
+{
+    const char* text = std::getenv("GAMEPLAY_RANDOM_SEEDS");
+    const unsigned long asked = text ? std::strtoul(text, nullptr, 10) : 0;
+    return asked > 0 ? static_cast<unsigned int>(asked) : usual;
+}
+
+TEST(CurveKeptSegments, GiveThePlainEvaluationsValueWhateverTheyKept)
+{
+    const unsigned int seeds = randomSeeds(3000);
+    for (unsigned int seed = 1; seed <= seeds; ++seed)
+    {
+        KeptSegmentsCase failing(seed);
+        if (failing.firstFailure() < 0)
+            continue;
+        failing.shrink();
+        ADD_FAILURE() << "seed " << seed << ", call " << failing.firstFailure() << " of the shrunk case:\n"
+                      << failing.describe();
+        return;
+    }
+}
 }
