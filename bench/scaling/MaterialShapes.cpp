@@ -1,12 +1,18 @@
-// Material files, loaded with Material::create on the engine's own shaders.
+// Material files, loaded with Material::create on the engine's own shaders, and a
+// level's material file that the patches of a terrain take their material from.
 
+#include "core/FileSystem.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/PngWriter.h"
 #include "graphics/Technique.h"
+#include "scene/HeightField.h"
+#include "scene/Terrain.h"
+#include "scene/TerrainPatch.h"
 
 #include "Shapes.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +89,37 @@ void addMaterialShapes(std::vector<Shape>& shapes)
                           return materialLoad(folder, text, n * 80u, [n](Material* material) {
                               return material->getParameterCount() == n;
                           });
+                      }});
+    // A row of n terrain patches, two levels each, whose material is one of a level's material file holding a
+    // material of about 1.6 KB for each patch besides it: 256 patches over 410 KB at 8x.
+    shapes.push_back({reader, "terrain patches sharing a level material file", "patches", 32, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          std::unique_ptr<char[]> own(FileSystem::readAll(Terrain::DEFAULT_MATERIAL_PATH));
+                          std::string text = own ? own.get() : "";
+                          const size_t name = text.find("material terrain");
+                          if (name != std::string::npos)
+                              text.replace(name, 16, "material ground");
+                          for (unsigned int i = 0; i < n; ++i)
+                          {
+                              text += "material " + id("wall", i) + "\n{\n";
+                              for (unsigned int k = 0; k < 40; ++k)
+                                  text += "    " + id("u_value", k) + " = 1, 0.5, 0.25, 1\n";
+                              text += std::string("    technique\n    {\n") + PASS + "    }\n}\n";
+                          }
+                          const std::string path = folder.write("level.material", text) + "#ground";
+                          Load load;
+                          load.bytes = text.size();
+                          load.run = [n, path] {
+                              HeightField* field = HeightField::create(4 * n + 1, 5);
+                              Terrain* terrain = Terrain::create(field, Vector3::one(), 4, 2, 0.0f, nullptr, path.c_str());
+                              bool ok = terrain && terrain->getPatchCount() == n;
+                              for (unsigned int i = 0; ok && i < n; ++i)
+                                  ok = terrain->getPatch(i)->getMaterial(1) != nullptr;
+                              if (terrain)
+                                  terrain->release();
+                              return ok;
+                          };
+                          return load;
                       }});
 }
 

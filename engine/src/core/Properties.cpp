@@ -109,11 +109,12 @@ int readOneChar(Stream* stream)
 
 }
 
-// A namespace's own variables: at most one of each name.
+// A namespace's own variables: at most one of each name. A namespace has a few, walked; the index is made
+// only for a long list.
 struct Properties::Variables
 {
     std::deque<Property> list;
-    std::unordered_map<std::string_view, Property*> byName;
+    NameIndex byName;
 };
 
 // What getNamespace and url paths look namespaces up in once a tree is large.
@@ -150,7 +151,11 @@ Properties::Properties(const Properties& copy)
 
 Properties::Properties(Stream* stream, const char* name, const char* id, const char* parentId, Properties* parent,
                        int depth)
-    : _namespace(name ? name : ""), _id(id ? id : ""), _parentId(parentId ? parentId : ""), _parent(parent)
+    : _namespace(name ? name : ""),
+      _id(id ? id : ""),
+      _parentId(parentId ? parentId : ""),
+      _parent(parent),
+      _depth(static_cast<size_t>(depth))
 {
     readProperties(stream, depth);
 }
@@ -419,8 +424,10 @@ struct Properties::Inheritance
 
     // The namespaces of each id in the order a depth-first walk of the file
     // meets them, so a base is found as getNamespace finds it without that
-    // walk. Made at the first lookup, and kept in step as inheritance
-    // rebuilds namespaces.
+    // walk. The usual file names bases a short walk finds, so the index is
+    // made only once the walks of a pass have visited more namespaces than
+    // walkBudget allows (which keeps every file's walks linear in its size),
+    // and is then kept in step as inheritance rebuilds namespaces.
     struct FileOrder
     {
         bool operator()(const Properties* a, const Properties* b) const;
@@ -428,10 +435,12 @@ struct Properties::Inheritance
     std::unordered_map<std::string, std::set<Properties*, FileOrder>> byId;
     Properties* root = nullptr;
     bool indexed = false;
+    size_t walkBudget = 0;
 
     // The first namespace with that id below scope, in file order; null when none.
     Properties* find(Properties* scope, const std::string& id);
-    // Takes in, or lets go of, the namespaces below space.
+    // Places the namespaces below space (their depth and place among their
+    // siblings) and, once the index is made, takes them in; or lets go of them.
     void enter(Properties* space);
     void leave(Properties* space);
 };
@@ -468,7 +477,7 @@ void Properties::Inheritance::enter(Properties* space)
         Properties* child = space->_namespaces[i];
         child->_childIndex = i;
         child->_depth = space->_depth + 1;
-        if (!child->_id.empty())
+        if (indexed && !child->_id.empty())
             byId[child->_id].insert(child);
         enter(child);
     }
@@ -476,6 +485,8 @@ void Properties::Inheritance::enter(Properties* space)
 
 void Properties::Inheritance::leave(Properties* space)
 {
+    if (!indexed)
+        return;
     for (Properties* child : space->_namespaces)
     {
         if (!child->_id.empty())
@@ -492,9 +503,15 @@ Properties* Properties::Inheritance::find(Properties* scope, const std::string& 
 {
     if (!indexed)
     {
+        size_t budget = walkBudget;
+        Properties* found = scope->walkBelow(id, false, &budget);
+        walkBudget = budget;
+        // Unless the budget ran out, the walk gave the answer.
+        if (found || budget > 0)
+            return found;
+        indexed = true;
         root->_depth = 0;
         enter(root);
-        indexed = true;
     }
     const auto found = byId.find(id);
     if (found == byId.end())
@@ -516,6 +533,7 @@ void Properties::applyInheritance(size_t fileBytes)
 {
     Inheritance state;
     state.copyBudget = std::max<size_t>(1u << 16, 8 * std::max(fileBytes, byteSize()));
+    state.walkBudget = std::max<size_t>(1u << 12, fileBytes / 16);
     state.root = this;
     applyInheritance(state);
     if (state.limitReached)
@@ -892,8 +910,11 @@ Properties::Property* Properties::ownVariable(const char* name) const
 {
     if (!_variables)
         return nullptr;
-    const auto found = _variables->byName.find(name);
-    return found == _variables->byName.end() ? nullptr : found->second;
+    const size_t found =
+        _variables->byName.find(_variables->list, name, [](const Property& variable) -> const std::string& {
+            return variable.name;
+        });
+    return found == NameIndex::npos ? nullptr : &_variables->list[found];
 }
 
 void Properties::setVariable(const char* name, const char* value)
@@ -924,8 +945,7 @@ void Properties::setVariable(const char* name, const char* value)
     }
     if (!_variables)
         _variables.reset(new Variables());
-    Property& variable = _variables->list.emplace_back(name, value);
-    _variables->byName.emplace(variable.name, &variable);
+    _variables->list.emplace_back(name, value);
 }
 
 void splitPropertiesUrl(const std::string& url, std::string* fileString, std::vector<std::string>* namespacePath)

@@ -28,6 +28,7 @@ class Material : public RenderState
 {
     friend class Bundle;
     friend class Technique;
+    friend class Terrain;
 
 public:
     /** Extra defines for one pass of a material being loaded; appended after the file's own. */

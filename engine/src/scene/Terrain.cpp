@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/Properties.h"
+#include "graphics/Material.h"
 #include "scene/HeightField.h"
 #include "scene/Node.h"
 #include "scene/TerrainPatch.h"
@@ -491,6 +492,16 @@ HeightField* Terrain::getHeightField() const
 const Vector3& Terrain::getLocalScale() const
 {
     return _localScale;
+}
+
+Material* Terrain::createPatchMaterial(Material::PassCallback callback, void* cookie)
+{
+    if (!_material)
+        _material.reset(Properties::create(_materialPath.c_str()));
+    // The material of a whole file is its first namespace, which moves the file's cursor.
+    if (_material)
+        _material->rewind();
+    return Material::createFromUrl(_materialPath.c_str(), _material.get(), callback, cookie);
 }
 
 const char* Terrain::getMaterialPath() const

@@ -9,6 +9,7 @@
 #include "math/Vector3.h"
 #include "scene/Transform.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ namespace gameplay
 {
 
 class HeightField;
+class Material;
 class Node;
+class Pass;
 class Properties;
 class TerrainPatch;
 
@@ -39,6 +42,7 @@ class TerrainPatch;
 class Terrain : public Ref, public Transform::Listener
 {
     friend class Node;
+    friend class TerrainPatch;
 
 public:
     enum Flags
@@ -149,6 +153,10 @@ private:
 
     void addLayers(Properties* definition);
 
+    // A patch's material: the material file is read by the first patch that asks and kept for the others
+    // (a level's material file may hold every material of the level). Null, logged, when it cannot be made.
+    Material* createPatchMaterial(std::string (*callback)(Pass* pass, void* cookie), void* cookie);
+
     // Called by Node::setTerrain.
     void setNode(Node* node);
 
@@ -163,6 +171,8 @@ private:
     };
 
     std::string _materialPath;
+    // What the material path names, read once; null until a patch asks, and while it cannot be read.
+    std::unique_ptr<Properties> _material;
     HeightField* _heightfield;
     Node* _node;
     Vector3 _localScale;

@@ -378,7 +378,7 @@ bool TerrainPatch::updateMaterial()
     CurrentPatch current(_index);
     for (Model* model : _levels)
     {
-        Material* material = Material::create(_terrain->getMaterialPath(), &TerrainPatch::passCallback, this);
+        Material* material = _terrain->createPatchMaterial(&TerrainPatch::passCallback, this);
         if (!material)
         {
             GP_WARN("Failed to load material for terrain patch: %s", _terrain->getMaterialPath());

@@ -152,7 +152,7 @@ static bool errorsUnwindNativeFrames(lua_State* state)
 }
 
 ScriptController::ScriptController()
-    : _lua(nullptr), _spares(nullptr), _sparesReference(LUA_NOREF), _running(0), _closePending(false)
+    : _lua(nullptr), _spares(nullptr), _sparesReference(LUA_NOREF), _spareTypes(), _running(0), _closePending(false)
 {
 }
 
@@ -1052,15 +1052,17 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
         call.got = luaL_typename(state, -1);
 }
 
-// Function names are short: comparing them here costs less than a call into the C library.
-static inline bool sameText(const char* a, const char* b)
+// Function names are short: comparing them here costs less than a call into the C library. The kept
+// text's length bounds the loop; text is read only while it matches, so never past its end.
+static inline bool sameText(const std::string& kept, const char* text)
 {
-    while (*a && *a == *b)
+    const char* a = kept.c_str();
+    for (size_t i = 0, length = kept.size(); i <= length; ++i)
     {
-        ++a;
-        ++b;
+        if (a[i] != text[i])
+            return false;
     }
-    return *a == *b;
+    return true;
 }
 
 // The entry of a short list that matches, the list kept with the entries met
@@ -1117,7 +1119,7 @@ int ScriptController::callDirectly(const CachedName* name, const char* args, va_
 inline ScriptController::CachedName* ScriptController::cachedName(const char* func)
 {
     // The names called most stay in front, the one called last most often first.
-    return func ? findRecent(_names, [func](const CachedName& entry) { return sameText(entry.name.c_str(), func); })
+    return func ? findRecent(_names, [func](const CachedName& entry) { return sameText(entry.name, func); })
                 : nullptr;
 }
 
@@ -1127,7 +1129,7 @@ inline ScriptController::CachedName* ScriptController::cachedName(const char* fu
 inline const ScriptController::Plan& ScriptController::planOf(CachedName* name, const char* args)
 {
     const char* signature = args ? args : "";
-    if (name->planned && sameText(name->signature.c_str(), signature))
+    if (name->planned && sameText(name->signature, signature))
         return name->plan;
     return planSignature(name, signature);
 }
@@ -1212,38 +1214,47 @@ int ScriptController::callKept(const char* func, CachedName* name, const char* a
     // The globals, the function, the arguments and a metatable while an object is made.
     if (!plan->direct || !lua_checkstack(_lua, plan->argumentCount + 3))
         return NOT_DIRECT;
-    lua_State* spares = spareObjects();
+    lua_State* spares = nullptr;
+    int spareCount = 0;
+    if (plan->classCount > 0)
+    {
+        spares = spareObjects();
+        spareCount = spares ? lua_gettop(spares) : 0;
+    }
     Plan kept;
-    if (!spares || lua_gettop(spares) < plan->classCount)
+    if (spareCount < plan->classCount)
     {
         // Kept apart from the name's entry, which the scripts below may move.
         kept = *plan;
         plan = &kept;
-        if (!makeSpareObjects())
+        if (!makeSpareObjects(kept))
         {
             // As a direct call leaves a failure: the error above the globals' place.
             lua_pushnil(_lua);
             lua_insert(_lua, -2);
             return LUA_ERRRUN;
         }
-        // Finalizers that ran meanwhile may have called scripts, which move or drop the names' entries.
+        // Finalizers that ran meanwhile may have called scripts, which move or drop the names' entries (and
+        // the thread).
         name = cachedName(func);
-        if (!name)
+        spares = spareObjects();
+        spareCount = spares ? lua_gettop(spares) : 0;
+        if (!name || spareCount < plan->classCount)
             return NOT_DIRECT;
     }
-    return callWithObjects(name->reference, args, list, *plan, _spares, resultCount);
+    return callWithObjects(name->reference, args, list, *plan, spares, spareCount, resultCount);
 }
 
 int ScriptController::callWithObjects(int name, const char* args, va_list* list, const Plan& plan,
-                                      lua_State* spares, int resultCount)
+                                      lua_State* spares, int spareCount, int resultCount)
 {
-    const int top = lua_gettop(_lua);
     if (!pushKeptFunction(_lua, name))
         return NOT_DIRECT;
     va_list start;
     va_copy(start, *list);
     int object = 0;
-    for (const char* s = args; *s; ++s)
+    int pushed = 0;
+    for (const char* s = args; *s; ++s, ++pushed)
     {
         if (pushPlainArgument(_lua, *s, *list))
         {
@@ -1252,7 +1263,9 @@ int ScriptController::callWithObjects(int name, const char* args, va_list* list,
             continue;
         }
         // The plan lets through plain codes and complete "<...>" codes only.
-        s = std::strchr(s + 1, '>');
+        while (*++s != '>')
+        {
+        }
         void* instance = va_arg(*list, void*);
         const ScriptObjectHandling* handling = plan.classes[object++];
         if (!instance)
@@ -1260,10 +1273,11 @@ int ScriptController::callWithObjects(int name, const char* args, va_list* list,
             lua_pushnil(_lua);
             continue;
         }
-        if (!pushSpareObject(spares, instance, handling))
+        if (!pushSpareObject(spares, &spareCount, instance, handling))
         {
-            // What was taken is garbage now; its objects give back what they hold when collected.
-            lua_settop(_lua, top);
+            // What was taken is garbage now; its objects give back what they hold when collected. The globals
+            // and the function go too.
+            lua_pop(_lua, pushed + 2);
             va_end(*list);
             va_copy(*list, start);
             va_end(start);
@@ -1274,28 +1288,34 @@ int ScriptController::callWithObjects(int name, const char* args, va_list* list,
     return lua_pcall(_lua, plan.argumentCount, resultCount, 0);
 }
 
-bool ScriptController::pushSpareObject(lua_State* spares, void* object, const ScriptObjectHandling* handling)
+bool ScriptController::pushSpareObject(lua_State* spares, int* spareCount, void* object,
+                                       const ScriptObjectHandling* handling)
 {
     // An object being destroyed is lent for the call, which only the protected path does.
     Ref* reference = handling->reference ? handling->reference(object) : nullptr;
     if (reference && reference->getRefCount() == 0)
         return false;
-    // The metatable kept under the class's tag (see ScriptUtil::setObjectHandling); the protected path reports
-    // one that is gone.
     // Only a blank object is a spare: a thread a script put in the registry's entry holds none.
     auto* userdata = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(spares, -1));
     if (!userdata || userdata->instance || userdata->type)
         return false;
+    const int slot = --*spareCount;
     lua_xmove(spares, _lua, 1);
-    lua_rawgetp(_lua, LUA_REGISTRYINDEX, handling->type);
-    if (!lua_istable(_lua, -1))
+    if (!handling->type || slot >= SPARE_OBJECTS || _spareTypes[slot] != handling->type)
     {
-        // Back where it was, still blank.
-        lua_pop(_lua, 1);
-        lua_xmove(_lua, spares, 1);
-        return false;
+        // Made for another class: the metatable kept under this one's tag (see ScriptUtil::setObjectHandling);
+        // the protected path reports one that is gone.
+        lua_rawgetp(_lua, LUA_REGISTRYINDEX, handling->type);
+        if (!lua_istable(_lua, -1))
+        {
+            // Back where it was, still blank.
+            lua_pop(_lua, 1);
+            lua_xmove(_lua, spares, 1);
+            ++*spareCount;
+            return false;
+        }
+        lua_setmetatable(_lua, -2);
     }
-    lua_setmetatable(_lua, -2);
     userdata->instance = object;
     userdata->type = handling->type;
     adoptArgument(userdata, object, *handling);
@@ -1313,30 +1333,77 @@ inline lua_State* ScriptController::spareObjects()
     return kept && lua_status(_spares) == LUA_OK ? _spares : nullptr;
 }
 
-bool ScriptController::makeSpareObjects()
+struct ScriptController::SpareRequest
 {
-    return runProtected(_lua, makeSpareObjectsProtected, this) == LUA_OK;
+    ScriptController* controller;
+    const Plan* plan;
+};
+
+bool ScriptController::makeSpareObjects(const Plan& plan)
+{
+    SpareRequest request{this, &plan};
+    return runProtected(_lua, makeSpareObjectsProtected, &request) == LUA_OK;
 }
 
 int ScriptController::makeSpareObjectsProtected(lua_State* state)
 {
-    ScriptController* controller = &workOf<ScriptController>(state);
-    if (!controller->spareObjects())
+    const SpareRequest request = workOf<SpareRequest>(state);
+    ScriptController* controller = request.controller;
+    const Plan& plan = *request.plan;
+    if (!lua_checkstack(state, plan.classCount + 3))
+        luaL_error(state, "not enough memory");
+    // The thread stays on this stack while spares are made: a finalizer that
+    // an allocation runs may drop the registry's entry.
+    if (controller->spareObjects())
     {
-        lua_State* thread = lua_newthread(state);
+        lua_rawgeti(state, LUA_REGISTRYINDEX, controller->_sparesReference);
+    }
+    else
+    {
+        controller->_spares = lua_newthread(state);
+        lua_pushvalue(state, -1);
         if (controller->_sparesReference == LUA_NOREF)
             controller->_sparesReference = luaL_ref(state, LUA_REGISTRYINDEX);
         else
             lua_rawseti(state, LUA_REGISTRYINDEX, controller->_sparesReference);
-        controller->_spares = thread;
     }
     lua_State* spares = controller->_spares;
     if (!lua_checkstack(spares, SPARE_OBJECTS))
         luaL_error(state, "not enough memory");
-    while (lua_gettop(spares) < SPARE_OBJECTS)
+    // Each spare gets the metatable of the class it will likely be taken for
+    // while it is the newest object: Lua then files it among the objects to
+    // finalize at no cost. Given its first metatable when taken, it would be
+    // looked for in the list of every object made or finalized since, a walk
+    // that grows with the calls made in between. The arguments of a call take
+    // spares from the top, so the plan's classes repeat in that order.
+    // Each goes to the thread at once: room for many on this stack would grow
+    // it after every collection, which shrinks it.
+    const int metatables = lua_gettop(state) + 1;
+    const char* const* types[PLANNED_CLASSES];
+    for (int i = 0; i < plan.classCount; ++i)
+    {
+        types[i] = plan.classes[i]->type;
+        lua_rawgetp(state, LUA_REGISTRYINDEX, types[i]);
+        if (!lua_istable(state, -1))
+            types[i] = nullptr;
+    }
+    for (int slot = lua_gettop(spares); slot < SPARE_OBJECTS; ++slot)
     {
         auto* blank = static_cast<ScriptUtil::LuaObject*>(lua_newuserdata(state, sizeof(ScriptUtil::LuaObject)));
         *blank = ScriptUtil::LuaObject{};
+        // A script the allocation ran may have made spares itself, taken some, or replaced the thread.
+        if (controller->_spares != spares)
+            break;
+        slot = lua_gettop(spares);
+        if (slot >= SPARE_OBJECTS)
+            break;
+        const int which = plan.classCount > 1 ? (SPARE_OBJECTS - 1 - slot) % plan.classCount : 0;
+        if (types[which])
+        {
+            lua_pushvalue(state, metatables + which);
+            lua_setmetatable(state, -2);
+        }
+        controller->_spareTypes[slot] = types[which];
         lua_xmove(state, spares, 1);
     }
     return 0;

@@ -315,15 +315,15 @@ private:
     static const int NOT_DIRECT = -1;
     /**
      * Makes a call whose plan goes direct the way callDirectly does: each
-     * object becomes one of the spare script objects (enough are left on
-     * spares), made ahead inside a protected call, so nothing allocates
+     * object becomes one of the spare script objects (spareCount, enough,
+     * are left on spares), made ahead inside a protected call, so nothing allocates
      * before lua_pcall. NOT_DIRECT, with nothing pushed and the list as it
      * was, when the function is not found raw or an object cannot (it is
      * being destroyed, or its class's metatable is gone): the protected path
      * then makes the call.
      */
     int callWithObjects(int name, const char* args, va_list* list, const Plan& plan, lua_State* spares,
-                        int resultCount);
+                        int spareCount, int resultCount);
     /**
      * Makes a call of func, kept as name, that callDirectly could not with
      * callWithObjects when its plan lets it (making spare objects first when
@@ -332,12 +332,19 @@ private:
      * nil where the globals would be.
      */
     int callKept(const char* func, CachedName* name, const char* args, va_list* list, int resultCount);
-    /** Pushes a spare script object of object as handling says; false, with nothing pushed, when it cannot. */
-    bool pushSpareObject(lua_State* spares, void* object, const ScriptObjectHandling* handling);
+    /**
+     * Pushes a spare script object of object as handling says, one of the
+     * *spareCount on spares' stack; false, with nothing pushed, when it cannot.
+     */
+    bool pushSpareObject(lua_State* spares, int* spareCount, void* object, const ScriptObjectHandling* handling);
     /** The thread whose stack holds the spare objects, when it is still the registry's and never ran; else null. */
     lua_State* spareObjects();
-    /** Makes spare objects up to SPARE_OBJECTS under a protected call; false, with the error on top, when it raised. */
-    bool makeSpareObjects();
+    /**
+     * Makes spare objects up to SPARE_OBJECTS for calls planned as plan
+     * under a protected call; false, with the error on top, when it raised.
+     */
+    bool makeSpareObjects(const Plan& plan);
+    struct SpareRequest;
     static int makeSpareObjectsProtected(lua_State* state);
     static const int SPARE_OBJECTS = 32;
     /** The entry of the script string kept for func; null when none is kept. */
@@ -437,6 +444,9 @@ private:
     // replaced.
     lua_State* _spares;
     int _sparesReference;
+    // The class whose metatable each spare on the thread's stack (bottom
+    // first) was given when it was made; null for none.
+    const char* const* _spareTypes[SPARE_OBJECTS];
     unsigned int _running;
     bool _closePending;
 };

@@ -48,9 +48,11 @@ public:
     struct LuaObject
     {
         void* instance;
-        bool owned;
         Ref* reference;
         unsigned int references;
+        // Next to references: 48 bytes an object, not 56. The collector's
+        // work follows the bytes scripts make.
+        bool owned;
         // The class the object was pushed (or converted) as. A script can give
         // a userdata any metatable, and change the registry's: the wrappers
         // trust this tag, which the program alone sets.

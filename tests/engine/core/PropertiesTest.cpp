@@ -416,10 +416,15 @@ TEST(PropertiesTest, InheritanceCopiesAtMostAMultipleOfTheFilesBytes)
 // enclosing one do not.
 TEST(PropertiesTest, ABaseIsTheFirstOfItsIdInFileOrderAsInheritanceLeavesIt)
 {
+    // Bases are found by short walks until the walks of a file have cost too much, and then through an index
+    // of the file: namespaces naming a missing parent make the lookups after them go through the index.
+    std::string missingParents;
+    for (int i = 0; i < 100; ++i)
+        missingParents += "n pad" + std::to_string(i) + " : missing\n{\n}\n";
     struct Row
     {
         const char* what;
-        const char* text;
+        std::string text;
         const char* path; // ids from the root to the namespace looked at
         const char* key;
         const char* value; // null: no such key
@@ -430,6 +435,9 @@ TEST(PropertiesTest, ABaseIsTheFirstOfItsIdInFileOrderAsInheritanceLeavesIt)
          "n a : b\n{\nk x\n{\nw = 2\n}\n}\nn b\n{\nk x\n{\nv = 1\n}\n}\nn c : x\n{\n}\n", "c", "w", "2"},
         {"the copy keeps what its base gave it", "n a : b\n{\nk x\n{\nw = 2\n}\n}\nn b\n{\nk x\n{\nv = 1\n}\n}\nn c : x\n{\n}\n",
          "c", "v", "1"},
+        {"a copy made while walks found the bases is in the index made after it",
+         "n a : b\n{\nk x\n{\nw = 2\n}\n}\nn b\n{\nk x\n{\nv = 1\n}\n}\n" + missingParents + "n c : x\n{\n}\n", "c",
+         "w", "2"},
         {"a child's base is looked for only inside its enclosing namespace",
          "n x\n{\nv = outside\n}\nn holder\n{\nn d : x\n{\n}\n}\n", "holder/d", "v", nullptr},
         {"a base defined after the namespace naming it", "n d : late\n{\n}\nn late\n{\nv = 3\n}\n", "d", "v", "3"},
@@ -438,22 +446,25 @@ TEST(PropertiesTest, ABaseIsTheFirstOfItsIdInFileOrderAsInheritanceLeavesIt)
     };
     for (const Row& row : rows)
     {
-        SCOPED_TRACE(row.what);
-        std::unique_ptr<Properties> root = parseProperties(row.text);
-        std::string file;
-        std::vector<std::string> path;
-        gameplay::splitPropertiesUrl(std::string("#") + row.path, &file, &path);
-        Properties* space = gameplay::getPropertiesFromNamespacePath(root.get(), path);
-        ASSERT_NE(space, nullptr);
-        const char* value = space->getString(row.key);
-        if (row.value)
+        for (const std::string& before : {std::string(), missingParents})
         {
-            ASSERT_NE(value, nullptr);
-            EXPECT_STREQ(value, row.value);
-        }
-        else
-        {
-            EXPECT_EQ(value, nullptr) << value;
+            SCOPED_TRACE(std::string(row.what) + (before.empty() ? "" : ", after namespaces naming a missing parent"));
+            std::unique_ptr<Properties> root = parseProperties(before + row.text);
+            std::string file;
+            std::vector<std::string> path;
+            gameplay::splitPropertiesUrl(std::string("#") + row.path, &file, &path);
+            Properties* space = gameplay::getPropertiesFromNamespacePath(root.get(), path);
+            ASSERT_NE(space, nullptr);
+            const char* value = space->getString(row.key);
+            if (row.value)
+            {
+                ASSERT_NE(value, nullptr);
+                EXPECT_STREQ(value, row.value);
+            }
+            else
+            {
+                EXPECT_EQ(value, nullptr) << value;
+            }
         }
     }
 }

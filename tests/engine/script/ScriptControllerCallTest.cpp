@@ -262,6 +262,87 @@ TEST_F(ScriptCallTest, ObjectsHandedOverDirectlyOutliveTheirThreadTamperedWith)
     node->release();
 }
 
+// Spares are made with the metatables of the classes of the call that ran
+// short, and any call may take them: whatever a spare was made for, each
+// object arrives as its own class, over several batches of spares.
+TEST_F(ScriptCallTest, ObjectsArriveAsTheirClassWhateverCallTheirSpareWasMadeFor)
+{
+    lua("function which(...) local r = debug.getregistry() local parts = {} "
+        "for _, a in ipairs({...}) do local kind = type(a) "
+        "if getmetatable(a) == r.Node then kind = a:getId() elseif getmetatable(a) == r.Control then kind = 'Control' "
+        "end parts[#parts + 1] = kind end note(table.concat(parts, ',')) end");
+    Node* node = Node::create("n");
+    Control* control = new TestControl();
+    const struct
+    {
+        const char* signature;
+        std::function<void(ScriptController*)> call;
+        const char* note;
+    } cycle[] = {
+        {"<Node>", [&](ScriptController* s) { s->executeFunction<void>("which", "<Node>", node); }, "n;"},
+        {"<Control><Node>",
+         [&](ScriptController* s) { s->executeFunction<void>("which", "<Control><Node>", control, node); },
+         "Control,n;"},
+        {"<Control>", [&](ScriptController* s) { s->executeFunction<void>("which", "<Control>", control); },
+         "Control;"},
+        {"<Node><Node><Control>",
+         [&](ScriptController* s) {
+             s->executeFunction<void>("which", "<Node><Node><Control>", node, node, control);
+         },
+         "n,n,Control;"},
+    };
+    std::string expected;
+    for (int i = 0; i < 120; ++i)
+    {
+        cycle[i % 4].call(scripts);
+        expected += cycle[i % 4].note;
+    }
+    EXPECT_EQ(expected, notes());
+    lua("collectgarbage() collectgarbage()");
+    EXPECT_EQ(1u, node->getRefCount());
+    EXPECT_EQ(1u, control->getRefCount());
+    control->release();
+    node->release();
+}
+
+// Making spares allocates, and the collector steps it runs may call
+// finalizers that hand objects to scripts themselves, taking spares or
+// making more meanwhile: every call still hands over an object of its class
+// holding a reference of its own.
+Node* finalizerNode = nullptr;
+ScriptController* finalizerScripts = nullptr;
+
+int keepFromNative(lua_State*)
+{
+    finalizerScripts->executeFunction<void>("keep", "<Node>", finalizerNode);
+    return 0;
+}
+
+TEST_F(ScriptCallTest, SparesAreMadeWhileFinalizersHandObjectsToScripts)
+{
+    finalizerNode = Node::create("n");
+    finalizerScripts = scripts;
+    ScriptUtil::registerFunction("keepFromNative", keepFromNative);
+    // Each call leaves a table whose finalizer makes a call, 300 in all; the
+    // collector makes a whole cycle at every allocation, and runs what waits
+    // to be finalized, so they run while the spares of later calls are made.
+    lua("kept, left = {}, 300 collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000) "
+        "function keep(n) kept[#kept + 1] = n "
+        "if left > 0 then left = left - 1 setmetatable({}, {__gc = function() keepFromNative() end}) end end");
+    for (int i = 0; i < 200; ++i)
+        scripts->executeFunction<void>("keep", "<Node>", finalizerNode);
+    lua("collectgarbage('setpause', 200) collectgarbage('setstepmul', 200) "
+        "while left > 0 or collectgarbage('count') ~= collectgarbage('count') do collectgarbage() end "
+        "collectgarbage() collectgarbage() local r, wrong = debug.getregistry(), 0 for _, n in ipairs(kept) do "
+        "if getmetatable(n) ~= r.Node or n:getId() ~= 'n' then wrong = wrong + 1 end end note(#kept, wrong)");
+    EXPECT_EQ("500 0;", notes());
+    EXPECT_EQ(501u, finalizerNode->getRefCount());
+    lua("kept = nil collectgarbage() collectgarbage()");
+    EXPECT_EQ(1u, finalizerNode->getRefCount());
+    EXPECT_EQ(0, lua_gettop(state));
+    finalizerNode->release();
+}
+
 TEST_F(ScriptCallTest, MalformedSignaturesCallNothing)
 {
     const struct

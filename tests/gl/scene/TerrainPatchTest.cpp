@@ -1,5 +1,6 @@
 #include "animation/AnimationValue.h"
 #include "app/Platform.h"
+#include "core/FileSystem.h"
 #include "graphics/Effect.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -460,6 +462,42 @@ TEST_F(TerrainPatchTest, AMaterialThatCannotBeLoadedLeavesThePatchUndrawn)
     view(nodeWith(terrain), Camera::createPerspective(60, 1, 0.5f, 500), Vector3(0, 20, 0), lookingDown());
     EXPECT_EQ(terrain->draw(), 0u);
     EXPECT_EQ(terrain->getPatch(0)->getMaterial(0), nullptr);
+}
+
+// A level's material file may hold every material of the level: a terrain
+// reads it once for all its patches and levels, and keeps what it read for
+// the materials its patches make again when their layers change.
+TEST_F(TerrainPatchTest, PatchesShareOneReadOfALevelMaterialFile)
+{
+    char* own = gameplay::FileSystem::readAll(Terrain::DEFAULT_MATERIAL_PATH);
+    ASSERT_NE(own, nullptr);
+    std::string ground = own;
+    delete[] own;
+    ground.replace(ground.find("material terrain"), std::strlen("material terrain"), "material ground");
+    std::string level;
+    for (int i = 0; i < 50; ++i)
+        level += "material wall" + std::to_string(i) + "\n{\n    technique\n    {\n        pass\n        {\n        }\n    }\n}\n";
+    const std::string file = files.write("level.material", level + ground);
+
+    LogCapture log;
+    Terrain* terrain =
+        keep(Terrain::create(field(17, 17), Vector3::one(), 4, 2, 0.0f, nullptr, (file + "#ground").c_str()));
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_EQ(terrain->getPatchCount(), 16u);
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+    for (unsigned int i = 0; i < terrain->getPatchCount(); ++i)
+    {
+        TerrainPatch* patch = terrain->getPatch(i);
+        ASSERT_TRUE(patch->addLayer(0, pathOf("red.png").c_str(), Vector2::one(), nullptr, 0));
+        ASSERT_TRUE(TerrainPatchAccess::updateMaterial(patch)) << i;
+        for (unsigned int level = 0; level < patch->getMaterialCount(); ++level)
+        {
+            ASSERT_NE(patch->getMaterial(static_cast<int>(level)), nullptr) << i << " " << level;
+            EXPECT_EQ(compiledDefines(patch->getMaterial(static_cast<int>(level))),
+                      "LAYER_COUNT 1;SAMPLER_COUNT 1;TEXTURE_INDEX_0 0;TEXTURE_REPEAT_0 vec2(1,1)");
+        }
+    }
+    EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(TerrainPatchTest, TheResolverAnswersTheFourTerrainNames)
