@@ -519,8 +519,6 @@ TEST_F(FormInputTest, FocusScrollsTheControlWhollyIntoItsContainersView)
         Target* item = target(view, c.where, c.bounds);
         f->update(0.0f);
         view->setScrollPosition(Vector2(-150, -150));
-        // Setting the position marks nothing for layout.
-        view->setChildrenDirty(1, true);
         f->update(0.0f);
         Form::clearFocus();
         item->setFocus();
