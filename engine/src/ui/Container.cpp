@@ -1084,6 +1084,16 @@ Vector2 Container::visibleSize() const
                        regionHeight(getImage("horizontalScrollBar", NORMAL)));
 }
 
+bool Container::wheelScrolls() const
+{
+    const Vector2 visible = visibleSize();
+    if (_scroll & SCROLL_VERTICAL)
+        return _totalHeight > visible.y;
+    if (_scroll & SCROLL_HORIZONTAL)
+        return _totalWidth > visible.x;
+    return false;
+}
+
 void Container::clampScrollPosition(const Vector2& visible)
 {
     // An axis the mode does not scroll stays at its start, whatever moved it (a drag, a stick, a focus brought

@@ -367,6 +367,10 @@ private:
     // The content area's size less both bars' images, of the normal state.
     Vector2 visibleSize() const;
 
+    // Whether a wheel turn moves the content: the mode scrolls the axis the wheel moves (down, or sideways where
+    // it scrolls only that way) and the content is larger than the view there, as the last scroll step measured.
+    bool wheelScrolls() const;
+
     // Keeps the scroll position within the content's extent, as the last scroll step measured it, for a view of
     // that size, and at 0 on an axis the mode does not scroll; the motion stops on each axis it clamps.
     void clampScrollPosition(const Vector2& visible);

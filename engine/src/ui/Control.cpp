@@ -861,6 +861,16 @@ void Control::setLayoutDirty()
         _parent->setDirty(DIRTY_BOUNDS);
 }
 
+bool Control::wheelScrollsAncestor() const
+{
+    for (const Container* ancestor = _parent; ancestor; ancestor = ancestor->_parent)
+    {
+        if (ancestor->wheelScrolls())
+            return true;
+    }
+    return false;
+}
+
 void Control::setWidthInternal(float width)
 {
     // A fraction stays a fraction, for when the size stops following the content; writing the pixels into it

@@ -501,6 +501,9 @@ protected:
     /** Bounds-dirty, and the parent too: the change moves what the parent's layout and size make of it. */
     void setLayoutDirty();
 
+    /** Whether a wheel turn over the control would move the content of a container around it. */
+    bool wheelScrollsAncestor() const;
+
     /**
      * Write the pixel value, and the relative value unless it is a fraction,
      * which stays for when the size stops following the content; nothing

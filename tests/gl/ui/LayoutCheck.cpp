@@ -374,6 +374,11 @@ public:
         {
             static_cast<Slider*>(control)->setValueTextVisible(number(2) != 0.0f);
         }
+        else if (op == "style" && w.size() >= 3 && control->getTheme())
+        {
+            if (Theme::Style* style = control->getTheme()->getStyle(w[2].c_str()))
+                control->setStyle(style);
+        }
         else if (op == "zIndex")
         {
             control->setZIndex(static_cast<int>(number(2)));
@@ -878,6 +883,11 @@ private:
                 return "checked " + id + " " + (chance(50) ? "0" : "1");
             if (target.type == "slider")
                 return "valueText " + id + " " + (chance(50) ? "0" : "1");
+            if (chance(50))
+            {
+                static const char* const STYLES[] = {"Label", "Button", "CheckBox", "TextBox", "Container", "Form"};
+                return std::string("style ") + id + " " + pick(STYLES);
+            }
             return "zIndex " + id + " " + number(8);
         }
     }

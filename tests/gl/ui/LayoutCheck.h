@@ -31,7 +31,7 @@ namespace test
  *     border a 1 2 3 4 22     (the states' bits last; every state without them)
  *     fontSize a 24           layout a FLOW                 scroll a VERTICAL
  *     scrollTo a 0 -40        (the scroll position)
- *     checked a 1             valueText a 1 (a slider's)    zIndex a 3
+ *     checked a 1             valueText a 1 (a slider's)    zIndex a 3    style a Button
  *     focus a                 click a (the mouse moved to its middle, pressed and let go there)
  *     hover a                 press a (the mouse moved there; pressed, let go at the next click)
  *     remove a                move a list                   insert a list 0
