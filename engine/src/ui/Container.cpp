@@ -942,7 +942,9 @@ void Container::setScroll(Scroll scroll)
         // The drag's release will not be offered to a container that does not scroll.
         letGoOfContact();
     }
-    setDirty(DIRTY_BOUNDS | DIRTY_STATE);
+    // The content moves with the position, and with the bands its bars keep beside it.
+    setDirty(DIRTY_STATE);
+    setScrollDirty();
 }
 
 Container::Scroll Container::getScroll() const

@@ -262,6 +262,9 @@ void Control::setWidth(float width, bool percentage)
 {
     if (refusesNumber("setWidth", "Control", _id.c_str(), "width", width))
         return;
+    // A width that followed the content follows the value from now on, even the one it had.
+    if (_autoSize & AUTO_SIZE_WIDTH)
+        setLayoutDirty();
     _autoSize = static_cast<AutoSize>(_autoSize & ~AUTO_SIZE_WIDTH);
     setCoordinate(&_relativeBounds.width, &_bounds.width, BOUNDS_WIDTH_PERCENTAGE_BIT, width, percentage);
 }
@@ -270,6 +273,8 @@ void Control::setHeight(float height, bool percentage)
 {
     if (refusesNumber("setHeight", "Control", _id.c_str(), "height", height))
         return;
+    if (_autoSize & AUTO_SIZE_HEIGHT)
+        setLayoutDirty();
     _autoSize = static_cast<AutoSize>(_autoSize & ~AUTO_SIZE_HEIGHT);
     setCoordinate(&_relativeBounds.height, &_bounds.height, BOUNDS_HEIGHT_PERCENTAGE_BIT, height, percentage);
 }

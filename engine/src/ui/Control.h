@@ -177,7 +177,10 @@ public:
     void setX(float x, bool percentage = false);
     void setY(float y, bool percentage = false);
 
-    /** As setX; also switches that dimension's auto-size off, even when nothing else changes. */
+    /**
+     * As setX; also switches that dimension's auto-size off, even when
+     * nothing else changes, and then the bounds become dirty.
+     */
     void setWidth(float width, bool percentage = false);
     void setHeight(float height, bool percentage = false);
 

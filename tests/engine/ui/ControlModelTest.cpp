@@ -203,6 +203,8 @@ TEST_F(ControlModelTest, SizeSettersSwitchTheirAutoSizeBitOffEvenWithoutAChange)
         control->clearDirtyBits();
         row.set(control.get());
         EXPECT_EQ(control->getAutoSize(), row.left) << row.what;
+        // The size no longer follows the content: it is measured again.
+        EXPECT_NE(control->dirtyBits() & 1, 0) << row.what;
     }
 }
 

@@ -531,6 +531,44 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
              EXPECT_EQ(static_cast<gameplay::Container*>(f->getControl("box2"))->getScrollPosition(),
                        gameplay::Vector2::zero());
          }},
+        {"a form that stops scrolling after scrolling to a focus",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    style = Button
+}
+)",
+         {{"scroll form VERTICAL"},
+          {"add form radioButton radioButton1 size=126,94 text=Added", "focus form"},
+          {"scroll form NONE"}},
+         [](Form* f) { EXPECT_EQ(f->getControl("radioButton1")->getClipBounds().y, 0); }},
+        {"a container's width set to the fraction it had while it followed the content",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    container box13
+    {
+        size = 47%, 2
+        autoSize = AUTO_SIZE_BOTH
+    }
+}
+)",
+         {{"width box13 47%"}},
+         // The form, sized to its children, counts none sized in fractions: its content is 0 wide.
+         [](Form* f) { EXPECT_EQ(bounds(f, "box13").width, 0); }},
+        {"a radio button's width set to the fraction it had while it followed the text",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    radioButton radioButton3
+    {
+        size = 71%, 33
+        autoSize = AUTO_SIZE_WIDTH
+    }
+}
+)",
+         {{"width radioButton3 71%"}},
+         [](Form* f) { EXPECT_EQ(bounds(f, "radioButton3").width, 0); }},
     };
     LayoutCheck check(files);
     for (const Row& row : rows)
