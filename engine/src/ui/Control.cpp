@@ -687,6 +687,9 @@ void Control::setCursorColor(const Vector4& color, unsigned char states)
 void Control::setFont(Font* font, unsigned char states)
 {
     changeLook(states, [&](Overlay* overlay) { overlay->setFont(font); });
+    // The font the control took from its look may have gone with it: it takes the new one now, before anything
+    // measures or draws with it.
+    updateState(getState());
     if (_autoSize != AUTO_SIZE_NONE)
         setDirty(DIRTY_BOUNDS);
 }

@@ -301,7 +301,10 @@ public:
     void setCursorRegion(const Rectangle& region, unsigned char states = STATE_ALL);
     void setCursorColor(const Vector4& color, unsigned char states = STATE_ALL);
 
-    /** The font and its size make the bounds dirty unless the auto-size mode is AUTO_SIZE_NONE. */
+    /**
+     * The font and its size make the bounds dirty unless the auto-size mode
+     * is AUTO_SIZE_NONE; the control takes a new font at once.
+     */
     void setFont(Font* font, unsigned char states = STATE_ALL);
     void setFontSize(unsigned int fontSize, unsigned char states = STATE_ALL);
     void setTextColor(const Vector4& color, unsigned char states = STATE_ALL);

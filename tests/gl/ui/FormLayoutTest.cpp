@@ -569,6 +569,30 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
 )",
          {{"width radioButton3 71%"}},
          [](Form* f) { EXPECT_EQ(bounds(f, "radioButton3").width, 0); }},
+        {"a check box with a look of its own, sized to its text, a fraction high, losing its font",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    slider slider1
+    {
+        height = 73
+    }
+    checkBox checkBox2
+    {
+        size = 285, 69%
+        margin
+        {
+            top = 12
+            bottom = 12
+            left = 3
+            right = 9
+        }
+    }
+}
+)",
+         {{"autoSize checkBox2 BOTH"}, {"font checkBox2 0"}},
+         // Without a font nothing follows the text: the fraction of the form's 73 pixels of content.
+         [](Form* f) { EXPECT_FLOAT_EQ(bounds(f, "checkBox2").height, 73 * 0.69f); }},
     };
     LayoutCheck check(files);
     for (const Row& row : rows)

@@ -350,6 +350,14 @@ public:
         {
             control->setFontSize(static_cast<unsigned int>(number(2)));
         }
+        else if (op == "font")
+        {
+            // The engine's font, or none.
+            Font* font = number(2) != 0.0f ? Font::create("res/Font.gpb") : nullptr;
+            control->setFont(font);
+            if (font)
+                font->release();
+        }
         else if (op == "layout" && container && w.size() >= 3)
         {
             container->setLayout(layoutNamed(w[2]));
@@ -870,6 +878,8 @@ private:
             }
             return (chance(50) ? "margin " : "padding ") + id + " " + sides();
         case 9:
+            if (chance(20))
+                return "font " + id + " " + (chance(50) ? "0" : "1");
             return "fontSize " + id + " " + std::to_string(8 + below(25));
         case 10:
             if (isContainer(target) && chance(30))

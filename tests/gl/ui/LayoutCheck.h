@@ -29,7 +29,8 @@ namespace test
  *     autoSize a HEIGHT       alignment a ALIGN_TOP_RIGHT   visible a 0    enabled a 1
  *     margin a 1 2 3 4        padding a 1 2 3 4 (top, bottom, left, right)
  *     border a 1 2 3 4 22     (the states' bits last; every state without them)
- *     fontSize a 24           layout a FLOW                 scroll a VERTICAL
+ *     fontSize a 24           font a 0 (none; 1 the engine's)
+ *     layout a FLOW           scroll a VERTICAL
  *     scrollTo a 0 -40        (the scroll position)
  *     checked a 1             valueText a 1 (a slider's)    zIndex a 3    style a Button
  *     focus a                 click a (the mouse moved to its middle, pressed and let go there)
