@@ -621,7 +621,7 @@ TEST_F(FormLayoutTest, RandomFormsStandWhereACompleteLayoutPutsThemAfterEveryFra
 {
     const unsigned long first = environmentNumber("GAMEPLAY_LAYOUT_SEED", 1);
     const unsigned long minutes = environmentNumber("GAMEPLAY_LAYOUT_MINUTES", 0);
-    const unsigned long forms = environmentNumber("GAMEPLAY_LAYOUT_FORMS", minutes ? ~0ul : 300);
+    const unsigned long forms = environmentNumber("GAMEPLAY_LAYOUT_FORMS", minutes ? ~0ul : 3000);
     const unsigned long shrinks = environmentNumber("GAMEPLAY_LAYOUT_SHRINK", 1);
     const auto start = std::chrono::steady_clock::now();
     LayoutCheck check(files);
