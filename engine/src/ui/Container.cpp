@@ -326,6 +326,8 @@ void Container::takeControl(Control* control)
     _controls.push_back(control);
     control->_parent = this;
     _largestFocus = std::max(_largestFocus, control->getFocusIndex());
+    // It is measured against its new parent, whose layout and size take it in.
+    control->setLayoutDirty();
 }
 
 int Container::largestFocusIndex()
@@ -361,6 +363,7 @@ void Container::insertControl(Control* control, unsigned int index)
     _controls.insert(_controls.begin() + static_cast<std::ptrdiff_t>(place), control);
     control->_parent = this;
     _largestFocus = std::max(_largestFocus, control->getFocusIndex());
+    control->setLayoutDirty();
     const int z = control->getZIndex();
     if ((place > 0 && _controls[place - 1]->getZIndex() > z) ||
         (place + 1 < _controls.size() && z > _controls[place + 1]->getZIndex()))
@@ -378,6 +381,8 @@ void Container::removeControl(unsigned int index)
         _largestFocusKnown = false;
     if (_activeControl == control)
         _activeControl = nullptr;
+    // Its room in the layout, the size and the scroll extent is free.
+    setDirty(DIRTY_BOUNDS);
     // This container's reference keeps it through the reactions to its leaving.
     Form::controlRemoved(control);
     control->release();
@@ -754,32 +759,50 @@ void Container::updateState(State state)
 void Container::measure()
 {
     Control::measure();
+    // The layout first: the size counts the children where it puts them.
+    if (_layout)
+        _layout->update(this);
+    if (_autoSize == AUTO_SIZE_NONE)
+        return;
 
+    const Layout::Type type = _layout ? _layout->getType() : Layout::LAYOUT_ABSOLUTE;
+    const bool stacksAcross = type == Layout::LAYOUT_FLOW;
+    const bool stacksDown = type != Layout::LAYOUT_ABSOLUTE;
+    const bool reversed =
+        type == Layout::LAYOUT_VERTICAL && static_cast<const VerticalLayout*>(_layout)->getBottomToTop();
+    float width = 0.0f;
+    float height = 0.0f;
+    // Whether a child sized in fractions came before, in the layout's order, on an axis it stacks.
+    bool pushedAcross = false;
+    bool pushedDown = false;
+    const size_t count = _controls.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Control* control = _controls[reversed ? count - 1 - i : i];
+        if (!control->isVisible())
+            continue;
+        const int alignment = control->getAlignment();
+        if (!pushedAcross && !control->isXPercentage() && !control->isWidthPercentage() &&
+            !(alignment & (ALIGN_HCENTER | ALIGN_RIGHT)))
+            width = std::max(width, control->getX() + control->getWidth());
+        if (!pushedDown && !control->isYPercentage() && !control->isHeightPercentage() &&
+            !(alignment & (ALIGN_VCENTER | ALIGN_BOTTOM)))
+            height = std::max(height, control->getY() + control->getHeight());
+        pushedAcross = pushedAcross || (stacksAcross && control->isWidthPercentage());
+        pushedDown = pushedDown || (stacksDown && control->isHeightPercentage());
+    }
     const Theme::SideRegions& border = getBorder(NORMAL);
     const Theme::SideRegions& padding = getPadding();
     if (_autoSize & AUTO_SIZE_WIDTH)
-    {
-        float width = 0.0f;
-        for (const Control* control : _controls)
-        {
-            if (!control->isXPercentage() && !control->isWidthPercentage())
-                width = std::max(width, control->getX() + control->getWidth());
-        }
         setWidthInternal(border.left + border.right + padding.left + padding.right + width);
-    }
     if (_autoSize & AUTO_SIZE_HEIGHT)
-    {
-        float height = 0.0f;
-        for (const Control* control : _controls)
-        {
-            if (!control->isYPercentage() && !control->isHeightPercentage())
-                height = std::max(height, control->getY() + control->getHeight());
-        }
         setHeightInternal(border.top + border.bottom + padding.top + padding.bottom + height);
-    }
+}
 
-    if (_layout)
-        _layout->update(this);
+bool Container::followsChildren() const
+{
+    return _autoSize != AUTO_SIZE_NONE || _scroll != SCROLL_NONE ||
+           (_layout && _layout->getType() != Layout::LAYOUT_ABSOLUTE);
 }
 
 bool Container::layoutChildren()
@@ -797,15 +820,17 @@ bool Container::layoutChildren()
 void Container::updateAbsoluteBounds(const Vector2& offset)
 {
     Control::updateAbsoluteBounds(offset);
+    // The bands of the normal state's bars, as the border is the normal one: the content does not move when
+    // another state shows other bars.
     if (_scroll & SCROLL_HORIZONTAL)
     {
-        const float height = regionHeight(_scrollBarHorizontal);
+        const float height = regionHeight(getImage("horizontalScrollBar", NORMAL));
         _contentBounds.height -= height;
         _clip.height -= height;
     }
     if (_scroll & SCROLL_VERTICAL)
     {
-        const float width = regionWidth(_scrollBarVertical);
+        const float width = regionWidth(getImage("verticalScrollBar", NORMAL));
         _contentBounds.width -= width;
         _clip.width -= width;
     }
@@ -917,7 +942,9 @@ void Container::setScroll(Scroll scroll)
         // The drag's release will not be offered to a container that does not scroll.
         letGoOfContact();
     }
-    setDirty(DIRTY_BOUNDS | DIRTY_STATE);
+    // The content moves with the position, and with the bands its bars keep beside it.
+    setDirty(DIRTY_STATE);
+    setScrollDirty();
 }
 
 Container::Scroll Container::getScroll() const
@@ -946,8 +973,16 @@ const Vector2& Container::getScrollPosition() const
 void Container::setScrollPosition(const Vector2& scrollPosition)
 {
     // A NaN position would stay, past every clamp, and move every child with it.
-    _scrollPosition =
+    const Vector2 position =
         finiteParts("setScrollPosition", "Container", _id.c_str(), "scroll position", scrollPosition, _scrollPosition);
+    // An axis the mode does not scroll stays at its start (a container that does not scroll has no scroll step
+    // to clamp it); the content's extent bounds the others at the next layout.
+    const Vector2 kept((_scroll & SCROLL_HORIZONTAL) ? position.x : 0.0f, (_scroll & SCROLL_VERTICAL) ? position.y : 0.0f);
+    if (kept == _scrollPosition)
+        return;
+    _scrollPosition = kept;
+    // The content moves at the next layout.
+    setScrollDirty();
 }
 
 void Container::setScrollingFriction(float friction)
@@ -1039,15 +1074,26 @@ void Container::startScrolling(float x, float y, bool resetTime)
         _lastFrameTime = Game::getAbsoluteTime();
 }
 
-Vector2 Container::visibleSize(State state) const
+Vector2 Container::visibleSize() const
 {
-    // Both bars are taken off whichever the mode, as the content area's reductions do for the enabled ones.
-    const Theme::SideRegions& border = getBorder(state);
+    // Both bars are taken off whichever the mode, as the content area's reductions do for the enabled ones; the
+    // normal state's border and bars, as the content area's.
+    const Theme::SideRegions& border = getBorder(NORMAL);
     const Theme::SideRegions& padding = getPadding();
     return Vector2(_absoluteBounds.width - border.left - border.right - padding.left - padding.right -
-                       regionWidth(getImage("verticalScrollBar", state)),
+                       regionWidth(getImage("verticalScrollBar", NORMAL)),
                    _absoluteBounds.height - border.top - border.bottom - padding.top - padding.bottom -
-                       regionHeight(getImage("horizontalScrollBar", state)));
+                       regionHeight(getImage("horizontalScrollBar", NORMAL)));
+}
+
+bool Container::wheelScrolls() const
+{
+    const Vector2 visible = visibleSize();
+    if (_scroll & SCROLL_VERTICAL)
+        return _totalHeight > visible.y;
+    if (_scroll & SCROLL_HORIZONTAL)
+        return _totalWidth > visible.x;
+    return false;
 }
 
 void Container::clampScrollPosition(const Vector2& visible)
@@ -1091,7 +1137,6 @@ void Container::updateScroll()
     if (_scroll == SCROLL_NONE)
         return;
 
-    const State state = getState();
     const double now = Game::getAbsoluteTime();
     if (_lastFrameTime == 0.0)
         _lastFrameTime = now;
@@ -1102,13 +1147,16 @@ void Container::updateScroll()
     _totalHeight = 0.0f;
     for (const Control* control : _controls)
     {
+        // A hidden child takes no room.
+        if (!control->isVisible())
+            continue;
         const Rectangle& bounds = control->getBounds();
         const Theme::SideRegions& margin = control->getMargin();
         _totalWidth = std::max(_totalWidth, bounds.x + bounds.width + margin.right);
         _totalHeight = std::max(_totalHeight, bounds.y + bounds.height + margin.bottom);
     }
 
-    const Vector2 visible = visibleSize(state);
+    const Vector2 visible = visibleSize();
     const float visibleWidth = visible.x;
     const float visibleHeight = visible.y;
 
@@ -1383,7 +1431,7 @@ bool Container::scrollMouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelD
             _scrollingVelocity.x = 0.0f;
             _scrollPosition.x += distance;
         }
-        clampScrollPosition(visibleSize(getState()));
+        clampScrollPosition(visibleSize());
         showScrollBars();
         setScrollDirty();
         return false;

@@ -177,8 +177,10 @@ public:
     bool isScrollBarsAutoHide() const;
 
     /**
-     * The offset of the content: 0 or negative once clamped. Setting marks
-     * nothing dirty. This setter and those of the friction, the wheel speed
+     * The offset of the content: 0 or negative once clamped. Setting keeps
+     * an axis the mode does not scroll at 0, and the content moves there at
+     * the next layout, within its extent. This setter and those of the
+     * friction, the wheel speed
      * and startScrolling refuse numbers that are not finite with a warning,
      * keeping their own (startScrolling both or neither).
      */
@@ -259,9 +261,13 @@ protected:
     void updateState(State state) override;
 
     /**
-     * The control's measure; the auto-sized dimensions then follow the
-     * children that are not placed or sized by fractions; then the layout
-     * places the children.
+     * The control's measure; the layout places the children; then each
+     * auto-sized dimension follows the visible children whose place and size
+     * on that axis do not follow the container's own: none whose coordinate
+     * or size there is a fraction or that is aligned on that axis, and,
+     * where the layout stacks the children on that axis, none placed after
+     * a child sized in fractions there. So a container sized to its
+     * children never feeds its size back into itself.
      */
     void measure() override;
 
@@ -333,6 +339,11 @@ private:
 
     static Layout* createLayout(Layout::Type type);
 
+    // Whether the measure reads the children's sizes: the container sizes itself to them, its layout places
+    // them by their sizes (flow and vertical), or it scrolls over their extent. Such a container measures again
+    // whenever a child's rectangles change.
+    bool followsChildren() const;
+
     // Null, this container and its ancestors cannot become children.
     bool canHold(Control* control, const char* function) const;
 
@@ -353,8 +364,12 @@ private:
     // Moves the focus into a child picked by a move: inside it when it is a container, else onto it.
     bool focusPicked(Control* picked, FocusDirection direction, Visited* visited);
 
-    // The content area's size less both bars' images, for state.
-    Vector2 visibleSize(State state) const;
+    // The content area's size less both bars' images, of the normal state.
+    Vector2 visibleSize() const;
+
+    // Whether a wheel turn moves the content: the mode scrolls the axis the wheel moves (down, or sideways where
+    // it scrolls only that way) and the content is larger than the view there, as the last scroll step measured.
+    bool wheelScrolls() const;
 
     // Keeps the scroll position within the content's extent, as the last scroll step measured it, for a view of
     // that size, and at 0 on an axis the mode does not scroll; the motion stops on each axis it clamps.

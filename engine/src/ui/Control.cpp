@@ -227,29 +227,44 @@ void Control::setCoordinate(float* relative, float* pixel, unsigned int bit, flo
     else
     {
         _boundsBits &= ~bit;
-        *pixel = value;
+        if (pixel)
+            *pixel = value;
     }
-    setDirty(DIRTY_BOUNDS);
+    // A fraction, or a pixel value that gives the same rectangle, changes what the parent's size counts.
+    setLayoutDirty();
+}
+
+bool Control::alignedAcross() const
+{
+    return _alignment != ALIGN_TOP_LEFT && (_alignment & (ALIGN_LEFT | ALIGN_HCENTER | ALIGN_RIGHT)) != 0;
+}
+
+bool Control::alignedDown() const
+{
+    return _alignment != ALIGN_TOP_LEFT && (_alignment & (ALIGN_TOP | ALIGN_VCENTER | ALIGN_BOTTOM)) != 0;
 }
 
 void Control::setX(float x, bool percentage)
 {
     if (refusesNumber("setX", "Control", _id.c_str(), "x", x))
         return;
-    setCoordinate(&_relativeBounds.x, &_bounds.x, BOUNDS_X_PERCENTAGE_BIT, x, percentage);
+    setCoordinate(&_relativeBounds.x, alignedAcross() ? nullptr : &_bounds.x, BOUNDS_X_PERCENTAGE_BIT, x, percentage);
 }
 
 void Control::setY(float y, bool percentage)
 {
     if (refusesNumber("setY", "Control", _id.c_str(), "y", y))
         return;
-    setCoordinate(&_relativeBounds.y, &_bounds.y, BOUNDS_Y_PERCENTAGE_BIT, y, percentage);
+    setCoordinate(&_relativeBounds.y, alignedDown() ? nullptr : &_bounds.y, BOUNDS_Y_PERCENTAGE_BIT, y, percentage);
 }
 
 void Control::setWidth(float width, bool percentage)
 {
     if (refusesNumber("setWidth", "Control", _id.c_str(), "width", width))
         return;
+    // A width that followed the content follows the value from now on, even the one it had.
+    if (_autoSize & AUTO_SIZE_WIDTH)
+        setLayoutDirty();
     _autoSize = static_cast<AutoSize>(_autoSize & ~AUTO_SIZE_WIDTH);
     setCoordinate(&_relativeBounds.width, &_bounds.width, BOUNDS_WIDTH_PERCENTAGE_BIT, width, percentage);
 }
@@ -258,6 +273,8 @@ void Control::setHeight(float height, bool percentage)
 {
     if (refusesNumber("setHeight", "Control", _id.c_str(), "height", height))
         return;
+    if (_autoSize & AUTO_SIZE_HEIGHT)
+        setLayoutDirty();
     _autoSize = static_cast<AutoSize>(_autoSize & ~AUTO_SIZE_HEIGHT);
     setCoordinate(&_relativeBounds.height, &_bounds.height, BOUNDS_HEIGHT_PERCENTAGE_BIT, height, percentage);
 }
@@ -268,18 +285,27 @@ void Control::setPosition(float x, float y)
     const bool refusedX = refusesNumber("setPosition", "Control", _id.c_str(), "x", x);
     if (refusesNumber("setPosition", "Control", _id.c_str(), "y", y) || refusedX)
         return;
+    // An aligned coordinate keeps the place its alignment gives it: a layout's position for it is kept for when
+    // the alignment goes.
+    bool changed = false;
     if (x != _relativeBounds.x || isXPercentage())
     {
         _relativeBounds.x = x;
-        _bounds.x = x;
+        if (!alignedAcross())
+            _bounds.x = x;
+        changed = true;
     }
     if (y != _relativeBounds.y || isYPercentage())
     {
         _relativeBounds.y = y;
-        _bounds.y = y;
+        if (!alignedDown())
+            _bounds.y = y;
+        changed = true;
     }
     _boundsBits &= ~(BOUNDS_X_PERCENTAGE_BIT | BOUNDS_Y_PERCENTAGE_BIT);
-    setDirty(DIRTY_BOUNDS);
+    // A layout sets every child's place at each run: only a move needs measuring.
+    if (changed)
+        setDirty(DIRTY_BOUNDS);
 }
 
 void Control::setSize(float width, float height)
@@ -324,7 +350,8 @@ void Control::setAlignment(Alignment alignment)
     if (_alignment == alignment)
         return;
     _alignment = alignment;
-    setDirty(DIRTY_BOUNDS);
+    // An aligned control is not counted by a parent sized to its children.
+    setLayoutDirty();
 }
 
 Control::AutoSize Control::getAutoSize() const
@@ -354,7 +381,8 @@ void Control::setVisible(bool visible)
     _visible = visible;
     if (!visible)
         Form::controlHiddenOrDisabled(this, _state);
-    setDirty(DIRTY_BOUNDS);
+    // A hidden control takes no room in its parent's layout, size or scroll extent.
+    setLayoutDirty();
 }
 
 bool Control::isVisibleInHierarchy() const
@@ -460,7 +488,8 @@ void Control::setStyle(Theme::Style* style)
     if (style == _style)
         return;
     takeStyle(style);
-    setDirty(DIRTY_BOUNDS);
+    // The new style's margin is room in the parent's layout.
+    setLayoutDirty();
     // What the control took from its old style (skin, images, font) may have gone with it.
     updateState(getState());
 }
@@ -658,6 +687,9 @@ void Control::setCursorColor(const Vector4& color, unsigned char states)
 void Control::setFont(Font* font, unsigned char states)
 {
     changeLook(states, [&](Overlay* overlay) { overlay->setFont(font); });
+    // The font the control took from its look may have gone with it: it takes the new one now, before anything
+    // measures or draws with it.
+    updateState(getState());
     if (_autoSize != AUTO_SIZE_NONE)
         setDirty(DIRTY_BOUNDS);
 }
@@ -784,7 +816,8 @@ void Control::setMargin(float top, float bottom, float left, float right)
     ensureOwnStyle();
     if (_style)
         _style->setMargin(sides.top, sides.bottom, sides.left, sides.right);
-    setDirty(DIRTY_BOUNDS);
+    // The margin is room in the parent's layout.
+    setLayoutDirty();
 }
 
 void Control::setPadding(float top, float bottom, float left, float right)
@@ -829,18 +862,37 @@ void Control::setDirty(int bits)
     _dirtyBits |= bits;
 }
 
+void Control::setLayoutDirty()
+{
+    setDirty(DIRTY_BOUNDS);
+    if (_parent)
+        _parent->setDirty(DIRTY_BOUNDS);
+}
+
+bool Control::wheelScrollsAncestor() const
+{
+    for (const Container* ancestor = _parent; ancestor; ancestor = ancestor->_parent)
+    {
+        if (ancestor->wheelScrolls())
+            return true;
+    }
+    return false;
+}
+
 void Control::setWidthInternal(float width)
 {
-    _relativeBounds.width = width;
+    // A fraction stays a fraction, for when the size stops following the content; writing the pixels into it
+    // would make the next measure take them as a fraction of the parent.
     if (!isWidthPercentage())
-        _bounds.width = width;
+        _relativeBounds.width = width;
+    _bounds.width = width;
 }
 
 void Control::setHeightInternal(float height)
 {
-    _relativeBounds.height = height;
     if (!isHeightPercentage())
-        _bounds.height = height;
+        _relativeBounds.height = height;
+    _bounds.height = height;
 }
 
 void Control::addListener(Listener* listener, int eventFlags)
@@ -1061,11 +1113,15 @@ bool Control::updateLayout(const Vector2& offset)
     const bool boundsDirty = (_dirtyBits & DIRTY_BOUNDS) != 0;
     // A control is placed before its children, so each level of nesting reaches the next in the same pass.
     const bool changed = boundsDirty && place(offset);
-    if (!isContainer() || !static_cast<Container*>(this)->layoutChildren())
+    if (!isContainer())
         return changed;
-    // The children moved: a size that follows them, and a layout or scroll extent measured from their sizes,
-    // are measured again now, so the parent, whose children come back before it finishes, sees them this pass.
-    if (boundsDirty || _autoSize != AUTO_SIZE_NONE)
+    Container* container = static_cast<Container*>(this);
+    if (!container->layoutChildren())
+        return changed;
+    // The children moved or changed size: a size, a layout or a scroll extent that follows them is measured
+    // again now, so the parent, whose children come back before it finishes, sees it this pass. The children
+    // the layout moves are placed in the next pass.
+    if (boundsDirty || container->followsChildren())
         place(offset);
     return true;
 }
@@ -1073,15 +1129,21 @@ bool Control::updateLayout(const Vector2& offset)
 bool Control::place(const Vector2& offset)
 {
     _dirtyBits &= ~DIRTY_BOUNDS;
+    const Rectangle bounds = _bounds;
     const Rectangle absoluteBounds = _absoluteBounds;
     const Rectangle absoluteClipBounds = _absoluteClipBounds;
     const Rectangle contentBounds = _contentBounds;
     const Rectangle clip = _clip;
     measure();
+    // After the measure: the size the control's content gave it decides where the alignment puts it.
+    align();
     updateAbsoluteBounds(offset);
+    // A parent that measured while a setter's pixels stood in the bounds counted those: it measures again when
+    // the control's own measure puts others there, even where they come to the rectangles it had.
+    const bool measuredOther = differ(bounds, _bounds);
     if (!differ(absoluteBounds, _absoluteBounds) && !differ(absoluteClipBounds, _absoluteClipBounds) &&
         !differ(contentBounds, _contentBounds) && !differ(clip, _clip))
-        return false;
+        return measuredOther;
     // Each child that moves with it marks its own children in turn.
     if (isContainer())
         static_cast<Container*>(this)->setChildrenDirty(DIRTY_BOUNDS, false);
@@ -1102,32 +1164,19 @@ void Control::measure()
         _bounds.width *= reference.width;
     if (isHeightPercentage())
         _bounds.height *= reference.height;
+}
 
+void Control::align()
+{
     if (_alignment == ALIGN_TOP_LEFT)
         return;
 
+    // The parent's content area: inside its normal border and its padding, less a scrolling parent's band
+    // beside its content for each bar it shows. A state that draws a thicker border moves nothing.
     const Theme::SideRegions& margin = getMargin();
-    const Rectangle& parentBounds = _parent ? _parent->_bounds : root;
-    const Theme::SideRegions& border =
-        _parent ? _parent->getBorder(_parent->getState()) : Theme::SideRegions::empty();
-    const Theme::SideRegions& padding = _parent ? _parent->getPadding() : Theme::SideRegions::empty();
-    float width = parentBounds.width - border.left - border.right - padding.left - padding.right;
-    float height = parentBounds.height - border.top - border.bottom - padding.top - padding.bottom;
-    // A scrolling parent keeps a band beside its content for each bar it shows.
-    if (_parent && _parent->_scroll != Container::SCROLL_NONE)
-    {
-        const State parentState = _parent->getState();
-        if (_parent->_scroll & Container::SCROLL_VERTICAL)
-        {
-            if (const Theme::ThemeImage* bar = _parent->getImage("verticalScrollBar", parentState))
-                width -= bar->getRegion().width;
-        }
-        if (_parent->_scroll & Container::SCROLL_HORIZONTAL)
-        {
-            if (const Theme::ThemeImage* bar = _parent->getImage("horizontalScrollBar", parentState))
-                height -= bar->getRegion().height;
-        }
-    }
+    const Rectangle area = _parent ? _parent->_contentBounds : rootRectangle();
+    const float width = area.width;
+    const float height = area.height;
 
     if (_alignment & ALIGN_BOTTOM)
         _bounds.y = height - _bounds.height - margin.bottom;

@@ -171,16 +171,24 @@ public:
     /**
      * Sets the coordinate as pixels, or as a fraction of the parent's content
      * size when percentage is true (0.5 is half). Nothing changes when both
-     * the value and the kind are the current ones.
+     * the value and the kind are the current ones. A coordinate the
+     * alignment places keeps its pixels until the alignment goes.
      */
     void setX(float x, bool percentage = false);
     void setY(float y, bool percentage = false);
 
-    /** As setX; also switches that dimension's auto-size off, even when nothing else changes. */
+    /**
+     * As setX; also switches that dimension's auto-size off, even when
+     * nothing else changes, and then the bounds become dirty.
+     */
     void setWidth(float width, bool percentage = false);
     void setHeight(float height, bool percentage = false);
 
-    /** Pixel position; each coordinate is written when it differs or was a fraction. Bounds become dirty. */
+    /**
+     * Pixel position; each coordinate is written when it differs or was a
+     * fraction (its pixels too, unless the alignment places it), and then
+     * the bounds become dirty.
+     */
     void setPosition(float x, float y);
 
     /** Pixel size: setWidth and setHeight. */
@@ -293,7 +301,10 @@ public:
     void setCursorRegion(const Rectangle& region, unsigned char states = STATE_ALL);
     void setCursorColor(const Vector4& color, unsigned char states = STATE_ALL);
 
-    /** The font and its size make the bounds dirty unless the auto-size mode is AUTO_SIZE_NONE. */
+    /**
+     * The font and its size make the bounds dirty unless the auto-size mode
+     * is AUTO_SIZE_NONE; the control takes a new font at once.
+     */
     void setFont(Font* font, unsigned char states = STATE_ALL);
     void setFontSize(unsigned int fontSize, unsigned char states = STATE_ALL);
     void setTextColor(const Vector4& color, unsigned char states = STATE_ALL);
@@ -410,9 +421,8 @@ protected:
 
     /**
      * The local pixel bounds from the relative bounds, against the parent's
-     * content area (the game's viewport without a parent), then aligned
-     * with the style's margin unless the alignment is ALIGN_TOP_LEFT.
-     * Auto-size is left to the derived controls.
+     * content area (the game's viewport without a parent). Auto-size is
+     * left to the derived controls; the alignment follows their measure.
      */
     virtual void measure();
 
@@ -423,8 +433,9 @@ protected:
      * The layout step: re-applies the state's look when its bit is set; when
      * the bounds bit is set, measures and places the control, then a
      * container lays out its children against the new rectangles and, when
-     * one of them changed, measures itself again if it was placed or sizes
-     * itself to its content. True when any screen rectangle of the control
+     * one of them changed, measures itself again if it was placed or its
+     * size, layout or scroll extent follows its children (see
+     * Container::followsChildren). True when any screen rectangle of the control
      * or a child changed, so the caller can run the step once more.
      */
     bool updateLayout(const Vector2& offset);
@@ -493,7 +504,17 @@ protected:
     /** ORs in dirty bits. */
     void setDirty(int bits);
 
-    /** Write the relative value, and the pixel value unless it is a fraction; nothing becomes dirty. For measure. */
+    /** Bounds-dirty, and the parent too: the change moves what the parent's layout and size make of it. */
+    void setLayoutDirty();
+
+    /** Whether a wheel turn over the control would move the content of a container around it. */
+    bool wheelScrollsAncestor() const;
+
+    /**
+     * Write the pixel value, and the relative value unless it is a fraction,
+     * which stays for when the size stops following the content; nothing
+     * becomes dirty. For measure.
+     */
     void setWidthInternal(float width);
     void setHeightInternal(float height);
 
@@ -543,9 +564,13 @@ private:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    // Clears the bounds bit, measures and places the control; true when a screen rectangle changed, and then a
-    // container marks its children bounds-dirty.
+    // Clears the bounds bit, measures, aligns and places the control; true when a screen rectangle changed (then
+    // a container marks its children bounds-dirty) or the bounds came out other than they stood.
     bool place(const Vector2& offset);
+
+    // Unless the alignment is ALIGN_TOP_LEFT, moves the measured bounds to their place inside the parent's area,
+    // with the style's margin.
+    void align();
 
     // The overlays of the states in mask, normal first; only those the style has.
     std::vector<Theme::Style::Overlay*> collectOverlays(unsigned char states) const;
@@ -569,8 +594,12 @@ private:
     // Releases the style's theme and deletes the style when owned.
     void releaseStyle();
 
-    // Bounds setters shared by x, y, width and height.
+    // Bounds setters shared by x, y, width and height; pixel, when given, takes a pixel value at once.
     void setCoordinate(float* relative, float* pixel, unsigned int bit, float value, bool percentage);
+
+    // Whether the alignment places the control across (x) or down (y), whatever its coordinate says.
+    bool alignedAcross() const;
+    bool alignedDown() const;
 };
 
 }

@@ -50,9 +50,13 @@ int FlowLayout::getVerticalSpacing() const
 
 void FlowLayout::update(const Container* container)
 {
-    const Theme::SideRegions& border = container->getBorder(container->getState());
+    // The normal border, as the content area's: a state that draws a thicker one moves nothing.
+    const Theme::SideRegions& border = container->getBorder(Control::NORMAL);
     const Theme::SideRegions& padding = container->getPadding();
     const float width = container->getBounds().width - border.left - border.right - padding.left - padding.right;
+    // A container whose width follows its children holds them in one row: wrapping at a width they make
+    // would feed back into it.
+    const bool wraps = (container->getAutoSize() & Control::AUTO_SIZE_WIDTH) == 0;
 
     float x = 0.0f;
     float rowTop = 0.0f;
@@ -64,7 +68,7 @@ void FlowLayout::update(const Container* container)
         const Theme::SideRegions& margin = control->getMargin();
         const Rectangle& bounds = control->getBounds();
         x += margin.left;
-        if (bounds.width + x >= width)
+        if (wraps && bounds.width + x >= width)
         {
             rowTop += rowHeight + _verticalSpacing;
             x = margin.left;

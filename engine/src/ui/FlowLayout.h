@@ -30,6 +30,11 @@ public:
     int getVerticalSpacing() const;
 
 protected:
+    /**
+     * Fills rows from the left, a child that would reach the right edge
+     * starting the next row; a container whose width follows its children
+     * keeps them in one row.
+     */
     void update(const Container* container) override;
 
 private:

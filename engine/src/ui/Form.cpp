@@ -623,6 +623,14 @@ Control* Form::handlePointerPressRelease(int* x, int* y, bool pressed, unsigned 
         Control* control = held.hold(findInputControl(x, y));
         if (!control)
             return nullptr;
+        // The pad holds it pressed: the pointer begins no press of its own there (no second PRESS), and its
+        // release ends none; the pad's release ends the one press.
+        if (control == _padPress)
+        {
+            if (slot != control)
+                leaveSlot(contactIndex);
+            return control;
+        }
         if (slot != control || control->_state != ACTIVE)
         {
             if (slot != control)

@@ -94,15 +94,14 @@ const char* ImageControl::getType() const
 
 void ImageControl::measure()
 {
-    Texture* texture = _batch && _batch->getSampler() ? _batch->getSampler()->getTexture() : nullptr;
-    if (texture)
-    {
-        if (_autoSize & AUTO_SIZE_WIDTH)
-            setWidthInternal(static_cast<float>(texture->getWidth()));
-        if (_autoSize & AUTO_SIZE_HEIGHT)
-            setHeightInternal(static_cast<float>(texture->getHeight()));
-    }
     Control::measure();
+    Texture* texture = _batch && _batch->getSampler() ? _batch->getSampler()->getTexture() : nullptr;
+    if (!texture)
+        return;
+    if (_autoSize & AUTO_SIZE_WIDTH)
+        setWidthInternal(static_cast<float>(texture->getWidth()));
+    if (_autoSize & AUTO_SIZE_HEIGHT)
+        setHeightInternal(static_cast<float>(texture->getHeight()));
 }
 
 unsigned int ImageControl::drawImages(Form* form, const Rectangle&)

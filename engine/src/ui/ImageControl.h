@@ -58,7 +58,7 @@ protected:
     ImageControl();
     ~ImageControl() override;
 
-    /** An auto-sized control takes the size of the whole texture, then aligns as every control does. */
+    /** An auto-sized dimension takes the size of the whole texture, a fraction too. */
     void measure() override;
 
     /** The picture in white times the opacity; 1, or 0 without an image. */

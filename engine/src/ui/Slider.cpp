@@ -247,12 +247,10 @@ bool Slider::mouseEvent(Mouse::MouseEvent evt, int, int, int wheelDelta)
 {
     if (evt != Mouse::MOUSE_WHEEL || !hasFocus())
         return false;
-    // A scrolling ancestor takes the wheel instead.
-    for (Container* ancestor = getParent(); ancestor; ancestor = ancestor->getParent())
-    {
-        if (ancestor->getScroll() != Container::SCROLL_NONE)
-            return false;
-    }
+    // A container around it that the wheel would scroll takes the wheel instead; one whose content fits its
+    // view, or that scrolls only the other way, leaves it to the slider.
+    if (wheelScrollsAncestor())
+        return false;
     // A notch moves a tenth of the range, or one step when that is more: a tenth of the range that is less than
     // half a step would snap back where it started.
     const double step = _step > 0.0f ? static_cast<double>(_step) : 0.0;

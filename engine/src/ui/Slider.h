@@ -13,9 +13,10 @@ namespace gameplay
  * with two end caps and a marker, and optionally the value as text. The
  * value follows a pointer pressed or dragged along the track (the marker's
  * centre under the pointer), the wheel (a tenth of the range per notch, or
- * a step when that is more, with focus, outside scrolling containers), the
- * left and right arrows and the x axis of a gamepad's second stick; every
- * change raises VALUE_CHANGED.
+ * a step when that is more, with focus, unless a container around it
+ * would scroll on the wheel: one whose content is larger than its view on
+ * the wheel's axis), the left and right arrows and the x axis of a
+ * gamepad's second stick; every change raises VALUE_CHANGED.
  *
  *     slider volume
  *     {

@@ -203,6 +203,8 @@ TEST_F(ControlModelTest, SizeSettersSwitchTheirAutoSizeBitOffEvenWithoutAChange)
         control->clearDirtyBits();
         row.set(control.get());
         EXPECT_EQ(control->getAutoSize(), row.left) << row.what;
+        // The size no longer follows the content: it is measured again.
+        EXPECT_NE(control->dirtyBits() & 1, 0) << row.what;
     }
 }
 
@@ -214,12 +216,14 @@ TEST_F(ControlModelTest, InternalSizeSettersLeaveDirtBitsAndAutoSizeAlone)
     control->clearDirtyBits();
 
     control->setWidthInternal(30);
-    control->setHeightInternal(0.25f);
+    control->setHeightInternal(25);
     EXPECT_EQ(control->getWidth(), 30.0f);
     EXPECT_EQ(control->relativeBounds().width, 30.0f);
-    // A fractional height keeps its pixels until the next measure.
-    EXPECT_EQ(control->relativeBounds().height, 0.25f);
-    EXPECT_EQ(control->getHeight(), 0.0f);
+    // A fractional height takes the pixels and stays the fraction it was: the next measure does not read the
+    // pixels as a fraction.
+    EXPECT_EQ(control->relativeBounds().height, 0.5f);
+    EXPECT_TRUE(control->isHeightPercentage());
+    EXPECT_EQ(control->getHeight(), 25.0f);
     EXPECT_EQ(control->dirtyBits(), 0);
     EXPECT_EQ(control->getAutoSize(), Control::AUTO_SIZE_BOTH);
 }

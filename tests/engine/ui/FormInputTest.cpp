@@ -519,8 +519,6 @@ TEST_F(FormInputTest, FocusScrollsTheControlWhollyIntoItsContainersView)
         Target* item = target(view, c.where, c.bounds);
         f->update(0.0f);
         view->setScrollPosition(Vector2(-150, -150));
-        // Setting the position marks nothing for layout.
-        view->setChildrenDirty(1, true);
         f->update(0.0f);
         Form::clearFocus();
         item->setFocus();
@@ -1063,6 +1061,21 @@ TEST_F(FormGamepadTest, ThePadsSelectReleaseEndsThePressItBegan)
          {"a PRESS"}, {"a RELEASE", "a FOCUS_LOST", "b FOCUS_GAINED"}, "b", Control::NORMAL},
         {"the mouse button is let go over it while A is held", pressA, nullptr, nullptr,
          [] { mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 20, 20); }, {"a PRESS"}, {}, "a", Control::ACTIVE},
+        // A pointer pressing what the pad holds begins no press of its own: one PRESS, one RELEASE, one CLICK.
+        {"the mouse presses and lets go of it while A is held",
+         [&pressA] {
+             pressA();
+             mouse(Mouse::MOUSE_PRESS_LEFT_BUTTON, 20, 20);
+             mouse(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 20, 20);
+         },
+         nullptr, nullptr, releaseA, {"a PRESS"}, {"a RELEASE", "a CLICK"}, "a", Control::NORMAL},
+        {"a touch presses and lets go of it while A is held",
+         [&pressA] {
+             pressA();
+             touch(Touch::TOUCH_PRESS, 20, 20, 1);
+             touch(Touch::TOUCH_RELEASE, 20, 20, 1);
+         },
+         nullptr, nullptr, releaseA, {"a PRESS"}, {"a RELEASE", "a CLICK"}, "a", Control::NORMAL},
         {"the pad is unplugged while A is held", pressA, nullptr, nullptr,
          [] { Platform::gamepadEventDisconnectedInternal(1); }, {"a PRESS"}, {"a RELEASE"}, "a", Control::NORMAL},
         {"X is let go while A is held", [&gamepad] { gamepad->setButtons(bit(Gamepad::BUTTON_A) | bit(Gamepad::BUTTON_X)); },

@@ -156,10 +156,11 @@ TEST_F(ControlDrawTest, ContentKeepsTheNormalBorderWhileAThickerFocusBorderIsDra
     expectProbes({{14, 25, 'r'}, {30, 14, 'r'}, {30, 25, 'g'}}, "focus");
 }
 
-TEST_F(ControlDrawTest, AlignmentUsesTheMarginAndTheParentsCurrentBorderAndPadding)
+TEST_F(ControlDrawTest, AlignmentUsesTheMarginAndTheParentsNormalBorderAndPadding)
 {
     // Parent "Panel": padding (3, 5, 7, 9), normal border (2, 4, 3, 5), hover border 6; 200 x 100, so its
-    // area is 176 x 86 normally and 172 x 80 while hovered. Child "Control": margin (1, 2, 3, 4), 40 x 20.
+    // area is 176 x 86, hovered or not: the child does not move when the parent draws its hover border.
+    // Child "Control": margin (1, 2, 3, 4), 40 x 20.
     const struct
     {
         const char* alignment;
@@ -168,8 +169,8 @@ TEST_F(ControlDrawTest, AlignmentUsesTheMarginAndTheParentsCurrentBorderAndPaddi
     } rows[] = {
         {"ALIGN_TOP_LEFT", false, 5, 6},       {"ALIGN_LEFT", false, 3, 6},
         {"ALIGN_TOP", false, 5, 1},            {"ALIGN_BOTTOM_RIGHT", false, 132, 64},
-        {"ALIGN_VCENTER_HCENTER", false, 68, 33}, {"ALIGN_BOTTOM_RIGHT", true, 128, 58},
-        {"ALIGN_BOTTOM_LEFT", true, 3, 58},
+        {"ALIGN_VCENTER_HCENTER", false, 68, 33}, {"ALIGN_BOTTOM_RIGHT", true, 132, 64},
+        {"ALIGN_BOTTOM_LEFT", true, 3, 64},
     };
     for (const auto& row : rows)
     {

@@ -265,6 +265,20 @@ TEST_F(LabelTest, WithoutAFontNothingIsMeasuredOrDrawn)
     EXPECT_EQ(label->drawText(form.get(), screen()), 0u);
 }
 
+TEST_F(LabelTest, ANewFontIsTakenAtOnceAlsoWhenTheLabelHasItsOwnStyleAlready)
+{
+    // The first look change copies the style and takes its look at the next update; later ones change the copy,
+    // whose old font may go with the change: the label lets go of it in the same call.
+    Released<TextProbe<Label>> label(make<Label>("Label"));
+    label->layout();
+    ASSERT_NE(label->font(), nullptr);
+    label->setTextColor(gameplay::Vector4(1, 0, 0, 1));
+    label->layout();
+    ASSERT_TRUE(label->ownsStyle());
+    label->setFont(nullptr);
+    EXPECT_EQ(label->font(), nullptr);
+}
+
 TEST_F(LabelTest, TextIsLaidOutFromWholePixelsOfTheContent)
 {
     Released<TextProbe<Label>> label(make<Label>("Label", plain));

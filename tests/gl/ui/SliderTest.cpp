@@ -262,7 +262,7 @@ TEST_F(SliderTest, ArrowsStepFromTheValueWithoutSnapping)
     EXPECT_EQ(s->getValue(), 50);
 }
 
-TEST_F(SliderTest, WheelStepsOnlyWithTheFocusAndOutsideScrollingContainers)
+TEST_F(SliderTest, WheelStepsOnlyWithTheFocusAndOutsideContainersItWouldScroll)
 {
     const int notch = Mouse::WHEEL_DELTA_PER_NOTCH;
     Released<SliderProbe> s(slider(0, 100, 0));
@@ -287,17 +287,43 @@ TEST_F(SliderTest, WheelStepsOnlyWithTheFocusAndOutsideScrollingContainers)
     s->setValue(10);
     EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_PRESS_LEFT_BUTTON, 0, 0, 0));
 
-    // Inside a container that scrolls, at any depth, the wheel is left to the container.
-    gameplay::test::TestContainer* outer = gameplay::test::adopt(form.get(), new gameplay::test::TestContainer());
-    gameplay::test::TestContainer* inner = gameplay::test::adopt(outer, new gameplay::test::TestContainer());
-    inner->addControl(s.get());
-    ASSERT_TRUE(s->hasFocus() || s->setFocus());
-    outer->setScroll(gameplay::Container::SCROLL_VERTICAL);
-    EXPECT_FALSE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, notch));
-    EXPECT_EQ(s->getValue(), 10);
-    outer->setScroll(gameplay::Container::SCROLL_NONE);
-    EXPECT_TRUE(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, notch));
-    EXPECT_EQ(s->getValue(), 20);
+    // Inside a container that the wheel would scroll, at any depth, the wheel is left to the container; one
+    // whose content fits its view on the wheel's axis (down, or sideways where it scrolls only that way) leaves
+    // it to the slider. The slider, 110 x 40, sits in a container of its own.
+    using gameplay::Container;
+    const struct
+    {
+        const char* what;
+        Container::Scroll scroll;
+        Rectangle outer;
+        bool sliderTakesIt;
+    } containers[] = {
+        {"no container around it scrolls", Container::SCROLL_NONE, Rectangle(0, 0, 60, 20), true},
+        {"a list that scrolls down over more than its view", Container::SCROLL_VERTICAL, Rectangle(0, 0, 200, 30),
+         false},
+        {"a form that scrolls down, its content fitting", Container::SCROLL_VERTICAL, Rectangle(0, 0, 200, 100), true},
+        {"a list that scrolls across over more than its view", Container::SCROLL_HORIZONTAL, Rectangle(0, 0, 60, 20),
+         false},
+        {"a list that scrolls across, its content fitting across", Container::SCROLL_HORIZONTAL,
+         Rectangle(0, 0, 200, 20), true},
+    };
+    for (const auto& row : containers)
+    {
+        SCOPED_TRACE(row.what);
+        gameplay::test::TestContainer* outer = gameplay::test::adopt(form.get(), new gameplay::test::TestContainer());
+        gameplay::test::TestContainer* inner = gameplay::test::adopt(outer, new gameplay::test::TestContainer());
+        inner->addControl(s.get());
+        outer->setBounds(row.outer);
+        outer->setScroll(row.scroll);
+        form->update(0.0f);
+        ASSERT_TRUE(s->hasFocus() || s->setFocus());
+        s->setValue(10);
+        EXPECT_EQ(s->mouseEvent(Mouse::MOUSE_WHEEL, 0, 0, notch), row.sliderTakesIt);
+        EXPECT_EQ(s->getValue(), row.sliderTakesIt ? 20 : 10);
+        form->removeControl(outer);
+    }
+    form->addControl(s.get());
+    ASSERT_TRUE(s->setFocus());
 
     // A notch on a range beyond the floats moves a tenth of it too.
     s->setMin(-3e38f);

@@ -1,0 +1,657 @@
+#include "ui/Form.h"
+
+#include "EngineThemeFixture.h"
+#include "LayoutCheck.h"
+#include "TestControls.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Forms on the engine's theme, changed between frames: one frame after any
+// change, every control stands where a complete layout of the form puts it.
+
+using gameplay::Form;
+using gameplay::Rectangle;
+using gameplay::test::FormCase;
+using gameplay::test::GeneratedCase;
+using gameplay::test::LayoutCheck;
+
+namespace
+{
+
+class FormLayoutTest : public gameplay::test::EngineThemeFixture
+{
+protected:
+    FormLayoutTest() : EngineThemeFixture(64, 64) {}
+
+    void SetUp() override
+    {
+        EngineThemeFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        game->setViewport(Rectangle(0.0f, 0.0f, 800.0f, 600.0f));
+    }
+};
+
+const Rectangle& bounds(Form* form, const char* id)
+{
+    static const Rectangle none;
+    const gameplay::Control* control = form->getControl(id);
+    EXPECT_NE(control, nullptr) << id;
+    return control ? control->getBounds() : none;
+}
+
+// The right and bottom edges of a control, with its margin, in its parent's content area.
+float rightEdge(Form* form, const char* id)
+{
+    const gameplay::Control* control = form->getControl(id);
+    return bounds(form, id).right() + (control ? control->getMargin().right : 0.0f);
+}
+
+float bottomEdge(Form* form, const char* id)
+{
+    const gameplay::Control* control = form->getControl(id);
+    return bounds(form, id).bottom() + (control ? control->getMargin().bottom : 0.0f);
+}
+
+// The engine's theme: a form's content starts inside a 6-pixel border and an 8-pixel padding, a container's
+// inside a 6-pixel border and a 4-pixel padding.
+const float FORM_FRAME = 14.0f;
+const float CONTAINER_FRAME = 10.0f;
+
+// Small forms, each checked after loading and after each step's frame against a complete layout of it, then
+// against the places the rule gives. The last rows are forms the random check below found and shrank.
+TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayoutPutsIt)
+{
+    const std::string scoreForm = R"(form form
+{
+    theme = res/ui/default.theme
+    size = 500, 500
+    label score
+    {
+        text = Score: 12345
+        autoSize = AUTO_SIZE_BOTH
+        alignment = ALIGN_TOP_RIGHT
+    }
+    button next
+    {
+        text = Next level
+        autoSize = AUTO_SIZE_BOTH
+        alignment = ALIGN_BOTTOM_RIGHT
+    }
+}
+)";
+    const float scoreArea = 500 - 2 * FORM_FRAME;
+    const auto scoreOnTheEdge = [scoreArea](Form* f) {
+        EXPECT_EQ(rightEdge(f, "score"), scoreArea);
+        EXPECT_EQ(bounds(f, "score").y, 0);
+        EXPECT_EQ(rightEdge(f, "next"), scoreArea);
+        EXPECT_EQ(bottomEdge(f, "next"), scoreArea);
+    };
+    const std::string demoList = R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 480
+    container list
+    {
+        position = 0, 220
+        size = 260, 150
+        layout = LAYOUT_VERTICAL
+        scroll = SCROLL_VERTICAL
+        label item1
+        {
+            size = 220, 30
+            text = Item 1
+        }
+        label item2
+        {
+            size = 220, 30
+            text = Item 2
+        }
+        label item3
+        {
+            size = 220, 30
+            text = Item 3
+        }
+        label item4
+        {
+            size = 220, 30
+            text = Item 4
+        }
+        label item5
+        {
+            size = 220, 30
+            text = Item 5
+        }
+        label item6
+        {
+            size = 220, 30
+            text = Item 6
+        }
+        checkBox last
+        {
+            size = 220, 26
+            text = Last
+            checked = true
+        }
+    }
+}
+)";
+    struct Row
+    {
+        const char* what;
+        std::string form;
+        std::vector<std::vector<std::string>> steps;
+        std::function<void(Form*)> check;
+    };
+    const Row rows[] = {
+        {"a label and a button sized to their texts and aligned right, on load", scoreForm, {}, scoreOnTheEdge},
+        {"the same after the label's text grows", scoreForm, {{"text score Score: 1234567890"}}, scoreOnTheEdge},
+        {"the same after it shrinks", scoreForm, {{"text score Score: 1234567890"}, {"text score Score: 1"}},
+         scoreOnTheEdge},
+        {"a fixed vertical list whose label a CLICK reaction makes two lines",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 400
+    container list
+    {
+        size = 300, 200
+        layout = LAYOUT_VERTICAL
+        label a
+        {
+            text = One
+        }
+        label b
+        {
+            text = Two
+        }
+    }
+    button go
+    {
+        position = 0, 250
+        size = 100, 40
+        text = Go
+    }
+}
+)",
+         {{"onClick go text a One\nand more"}, {"click go"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "a").height, 32);
+             EXPECT_EQ(bounds(f, "b").y, 32);
+         }},
+        {"a fixed vertical menu with a group sized to its content before a button",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 400
+    container menu
+    {
+        size = 300, 300
+        layout = LAYOUT_VERTICAL
+        container group
+        {
+            layout = LAYOUT_VERTICAL
+            label title
+            {
+                text = Options
+            }
+            label hint
+            {
+                text = Pick one
+            }
+        }
+        button start
+        {
+            text = Start
+        }
+    }
+}
+)",
+         {{"text hint Pick one of them\nor none"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "group").height, CONTAINER_FRAME * 2 + 16 * 3);
+             EXPECT_EQ(bounds(f, "start").y, bounds(f, "group").bottom() + f->getControl("start")->getMargin().top);
+         }},
+        {"a flow row of buttons sized to their texts before a label",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 400
+    container page
+    {
+        size = 300, 300
+        layout = LAYOUT_VERTICAL
+        container row
+        {
+            width = 280
+            autoSize = AUTO_SIZE_HEIGHT
+            layout = LAYOUT_FLOW
+            button one
+            {
+                text = First choice
+            }
+            button two
+            {
+                text = Second choice
+            }
+            button three
+            {
+                text = Third
+            }
+        }
+        label tail
+        {
+            text = Tail
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             // The third button opens a second row.
+             EXPECT_GT(bounds(f, "three").y, bounds(f, "one").y);
+             EXPECT_EQ(bounds(f, "tail").y, bounds(f, "row").bottom());
+         }},
+        {"a flow list sized, then sized to its labels' height, in a vertical form, before a label",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 400
+    layout = LAYOUT_VERTICAL
+    container list
+    {
+        layout = LAYOUT_FLOW
+        label a
+        {
+            text = Alpha
+        }
+        label b
+        {
+            text = Beta
+        }
+        label c
+        {
+            text = Gamma
+        }
+        label d
+        {
+            text = Delta
+        }
+    }
+    label tail
+    {
+        text = tail
+    }
+}
+)",
+         {{"size list 300 200", "autoSize list HEIGHT"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "list").height, CONTAINER_FRAME * 2 + 16);
+             EXPECT_EQ(bounds(f, "tail").y, bounds(f, "list").bottom());
+         }},
+        {"the demo's scrolling list after its first row takes the height of its text", demoList,
+         {{"autoSize item1 HEIGHT", "text item1 First"}, {"scrollTo list 0 -1000"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "item2").y, 16);
+             // Scrolled to its end, the list's last row is at the bottom of its view.
+             const gameplay::Control* last = f->getControl("last");
+             const gameplay::Container* list = static_cast<gameplay::Container*>(f->getControl("list"));
+             ASSERT_TRUE(last && list);
+             EXPECT_EQ(bottomEdge(f, "last"), 196);
+             // The view less the horizontal bar's 6-pixel band, which it keeps whichever way it scrolls.
+             const float view = 150 - CONTAINER_FRAME * 2 - 6;
+             EXPECT_EQ(list->getScrollPosition().y, view - 196);
+         }},
+        {"a form sized to its height, aligned bottom centre, holding a check box 30% wide sized to its text",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 300
+    autoSize = AUTO_SIZE_HEIGHT
+    alignment = ALIGN_BOTTOM_HCENTER
+    layout = LAYOUT_FLOW
+    checkBox box
+    {
+        size = 30%, 20
+        autoSize = AUTO_SIZE_BOTH
+        text = Check
+    }
+    checkBox twin
+    {
+        text = Check this
+    }
+}
+)",
+         {{"text box Check this"}},
+         [](Form* f) {
+             // The size that follows the text wins over the fraction; the form stands on the window's bottom.
+             EXPECT_EQ(bounds(f, "box").width, bounds(f, "twin").width);
+             EXPECT_EQ(f->getBounds().bottom(), 600);
+             EXPECT_EQ(f->getBounds().x, 200);
+         }},
+        // Where a child's place or size follows the size of a container sized to its children, the container
+        // does not count it, nor, on an axis its layout stacks, any child after one sized in fractions.
+        {"a vertical container sized to its children's height, a child half its height among them",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 400
+    container column
+    {
+        width = 200
+        autoSize = AUTO_SIZE_HEIGHT
+        layout = LAYOUT_VERTICAL
+        label a
+        {
+            size = 100, 20
+        }
+        container half
+        {
+            size = 100, 50%
+        }
+        label b
+        {
+            size = 100, 20
+        }
+    }
+}
+)",
+         {{"size a 100 30"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "column").height, CONTAINER_FRAME * 2 + 30);
+             EXPECT_EQ(bounds(f, "half").height, 15);
+             EXPECT_EQ(bounds(f, "b").y, 45);
+         }},
+        {"a container sized to its children, one of them aligned bottom right",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 400
+    container box
+    {
+        label a
+        {
+            size = 50, 20
+        }
+        label b
+        {
+            size = 80, 40
+            alignment = ALIGN_BOTTOM_RIGHT
+        }
+    }
+}
+)",
+         {{"size a 60 30"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "box"), Rectangle(0, 0, 60 + CONTAINER_FRAME * 2, 30 + CONTAINER_FRAME * 2));
+             EXPECT_EQ(bounds(f, "b"), Rectangle(-20, -10, 80, 40));
+         }},
+        {"a flow container sized to its children keeps them in one row",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 400
+    container row
+    {
+        layout = LAYOUT_FLOW
+        label a
+        {
+            size = 60, 20
+        }
+        label b
+        {
+            size = 60, 20
+        }
+        label c
+        {
+            size = 60, 20
+        }
+    }
+}
+)",
+         {{"add row label d size=60,20"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "row"), Rectangle(0, 0, 240 + CONTAINER_FRAME * 2, 20 + CONTAINER_FRAME * 2));
+             EXPECT_EQ(bounds(f, "d"), Rectangle(180, 0, 60, 20));
+         }},
+        {"a container drawing a thicker border while hovered",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 300
+    container box
+    {
+        size = 200, 100
+        layout = LAYOUT_FLOW
+        label a
+        {
+            size = 90, 20
+        }
+        label b
+        {
+            size = 90, 10
+        }
+        label c
+        {
+            size = 40, 20
+            alignment = ALIGN_BOTTOM_RIGHT
+        }
+    }
+}
+)",
+         {{"border box 20 20 20 20 16"}, {"hover box"}},
+         [](Form* f) {
+             // The hover border is drawn over the content, which stays inside the normal border.
+             EXPECT_EQ(f->getControl("box")->getState(), gameplay::Control::HOVER);
+             EXPECT_EQ(bounds(f, "b"), Rectangle(0, 20, 90, 10));
+             EXPECT_EQ(bounds(f, "c"), Rectangle(140, 60, 40, 20));
+         }},
+        // Found by the random forms.
+        {"a container moved into an empty sibling sized to its children",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    container box7
+    {
+    }
+    container box12
+    {
+    }
+}
+)",
+         {{"move box7 box12"}},
+         [](Form* f) { EXPECT_EQ(bounds(f, "box12").width, CONTAINER_FRAME * 4); }},
+        {"an aligned button in a flow container sized to its children, after a wide image",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    container box2
+    {
+        size = 78, 25
+        container box3
+        {
+            layout = LAYOUT_FLOW
+            image image4
+            {
+                path = res/ui/default.png
+            }
+            radioButton radioButton5
+            {
+                alignment = ALIGN_LEFT
+            }
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) { EXPECT_EQ(bounds(f, "box3").width, bounds(f, "image4").width + CONTAINER_FRAME * 2); }},
+        {"a control aligned bottom right in a form sized to its children",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    image image3
+    {
+    }
+}
+)",
+         {{"size image3 274 0"}, {"alignment image3 ALIGN_BOTTOM_RIGHT"}},
+         [](Form* f) { EXPECT_EQ(f->getBounds().width, FORM_FRAME * 2); }},
+        {"a button placed, then aligned, in a flow container sized to its children",
+         R"(form form
+{
+    theme = res/ui/default.theme
+}
+)",
+         {{"add form container box2 layout=LAYOUT_FLOW", "add box2 button button3 text=Score:1"},
+          {"size form 79 161"},
+          {"position button3 193 168", "alignment button3 ALIGN_LEFT"}},
+         // The size counts the children without their margins.
+         [](Form* f) { EXPECT_EQ(bounds(f, "box2").width, bounds(f, "button3").right() + CONTAINER_FRAME * 2); }},
+        {"a scroll position given to a container that does not scroll",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    container box2
+    {
+        image image3
+        {
+        }
+    }
+}
+)",
+         {{"scrollTo box2 -149 -105"}},
+         [](Form* f) {
+             EXPECT_EQ(static_cast<gameplay::Container*>(f->getControl("box2"))->getScrollPosition(),
+                       gameplay::Vector2::zero());
+         }},
+        {"a form that stops scrolling after scrolling to a focus",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    style = Button
+}
+)",
+         {{"scroll form VERTICAL"},
+          {"add form radioButton radioButton1 size=126,94 text=Added", "focus form"},
+          {"scroll form NONE"}},
+         [](Form* f) { EXPECT_EQ(f->getControl("radioButton1")->getClipBounds().y, 0); }},
+        {"a container's width set to the fraction it had while it followed the content",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    container box13
+    {
+        size = 47%, 2
+        autoSize = AUTO_SIZE_BOTH
+    }
+}
+)",
+         {{"width box13 47%"}},
+         // The form, sized to its children, counts none sized in fractions: its content is 0 wide.
+         [](Form* f) { EXPECT_EQ(bounds(f, "box13").width, 0); }},
+        {"a radio button's width set to the fraction it had while it followed the text",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    radioButton radioButton3
+    {
+        size = 71%, 33
+        autoSize = AUTO_SIZE_WIDTH
+    }
+}
+)",
+         {{"width radioButton3 71%"}},
+         [](Form* f) { EXPECT_EQ(bounds(f, "radioButton3").width, 0); }},
+        {"a check box with a look of its own, sized to its text, a fraction high, losing its font",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    slider slider1
+    {
+        height = 73
+    }
+    checkBox checkBox2
+    {
+        size = 285, 69%
+        margin
+        {
+            top = 12
+            bottom = 12
+            left = 3
+            right = 9
+        }
+    }
+}
+)",
+         {{"autoSize checkBox2 BOTH"}, {"font checkBox2 0"}},
+         // Without a font nothing follows the text: the fraction of the form's 73 pixels of content.
+         [](Form* f) { EXPECT_FLOAT_EQ(bounds(f, "checkBox2").height, 73 * 0.69f); }},
+    };
+    LayoutCheck check(files);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::string failure;
+        Form* form = check.load(FormCase{row.form, row.steps}, &failure);
+        ASSERT_NE(form, nullptr);
+        const gameplay::test::Released<Form> held(form);
+        EXPECT_EQ(failure, "");
+        row.check(form);
+    }
+}
+
+unsigned long environmentNumber(const char* name, unsigned long fallback)
+{
+    const char* value = std::getenv(name);
+    return value && value[0] ? std::strtoul(value, nullptr, 10) : fallback;
+}
+
+// Random forms, each changed step by step. A long run: GAMEPLAY_LAYOUT_SEED (the first seed), GAMEPLAY_LAYOUT_FORMS
+// (how many) or GAMEPLAY_LAYOUT_MINUTES (run on until then). Failing forms are counted; the first
+// GAMEPLAY_LAYOUT_SHRINK of them (1 by default) are shrunk to a few controls and printed as rows of the layout
+// table, the others named by their seeds.
+TEST_F(FormLayoutTest, RandomFormsStandWhereACompleteLayoutPutsThemAfterEveryFrame)
+{
+    const unsigned long first = environmentNumber("GAMEPLAY_LAYOUT_SEED", 1);
+    const unsigned long minutes = environmentNumber("GAMEPLAY_LAYOUT_MINUTES", 0);
+    const unsigned long forms = environmentNumber("GAMEPLAY_LAYOUT_FORMS", minutes ? ~0ul : 3000);
+    const unsigned long shrinks = environmentNumber("GAMEPLAY_LAYOUT_SHRINK", 1);
+    const auto start = std::chrono::steady_clock::now();
+    LayoutCheck check(files);
+    unsigned long failures = 0;
+    unsigned long ran = 0;
+    unsigned long changes = 0;
+    std::string seeds;
+    for (unsigned long seed = first; seed - first < forms; ++seed)
+    {
+        if (minutes && std::chrono::steady_clock::now() - start > std::chrono::minutes(minutes))
+            break;
+        const GeneratedCase made = gameplay::test::generateFormCase(static_cast<std::uint32_t>(seed));
+        ++ran;
+        for (const auto& step : made.steps)
+            changes += step.size();
+        const std::string failure = check.run(made.toCase());
+        if (failure.empty())
+            continue;
+        if (failures++ >= shrinks)
+        {
+            seeds += " " + std::to_string(seed);
+            continue;
+        }
+        const GeneratedCase shrunk = gameplay::test::shrinkFormCase(
+            made, [&check](const FormCase& c) { return check.failsInChild(c); });
+        ADD_FAILURE() << "seed " << seed << ": " << failure << "\nshrunk: " << check.run(shrunk.toCase()) << "\n"
+                      << shrunk.asTableRow();
+    }
+    EXPECT_EQ(failures, 0u) << "failing seeds beyond the shrunk ones:" << seeds;
+    std::printf("%lu forms from seed %lu, %lu changes, %lu failing\n", ran, first, changes, failures);
+}
+
+}
