@@ -532,7 +532,7 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
             if (!attached)
                 return false;
         }
-        entry.nodes.push_back(node);
+        keep(entry, node);
     }
     else
     {
@@ -563,6 +563,11 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
     return true;
 }
 
+void SceneLoader::keep(SceneNode& entry, Node* node)
+{
+    entry.nodes.push_back(_kept.hold(node));
+}
+
 bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::string& file, const std::string& id)
 {
     Bundle* bundle = _bundles.open(file);
@@ -581,7 +586,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
         NodeIndex& sceneIndex = *_indexes.front();
         const bool inScene = sceneIndex.find(id.c_str()) != nullptr;
         const unsigned int leaving = sceneIndex.getLeavingCount();
-        Node* node = bundle->loadNodeWithIndex(id.c_str(), &sceneIndex, &_files);
+        Node* node = bundle->loadNodeWithIndex(id.c_str(), &sceneIndex, &_files, parent);
         if (node && (inScene || sceneIndex.getLeavingCount() != leaving))
         {
             for (size_t i = inScene ? 0 : 1; i < _indexes.size(); ++i)
@@ -597,7 +602,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
             node->setId(entry.nodeId);
             stitched = attachNode(node, parent);
             if (stitched)
-                entry.nodes.push_back(node);
+                keep(entry, node);
             node->release();
         }
     }
@@ -615,7 +620,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
             node->setId((entry.nodeId + refId.substr(id.size())).c_str());
             const bool attached = attachNode(node, parent);
             if (attached)
-                entry.nodes.push_back(node);
+                keep(entry, node);
             node->release();
             if (!attached)
             {
@@ -643,7 +648,7 @@ bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std:
             return false;
         }
         renameNode(node, entry.nodeId);
-        entry.nodes.push_back(node);
+        keep(entry, node);
         return true;
     }
 
@@ -658,7 +663,7 @@ bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std:
     {
         const std::string rest = std::string(node->getId()).substr(id.size());
         renameNode(node, entry.nodeId + rest);
-        entry.nodes.push_back(node);
+        keep(entry, node);
     }
     return true;
 }
