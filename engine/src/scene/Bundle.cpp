@@ -1086,7 +1086,8 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
         node->release();
         node = nullptr;
     }
-    if (node && !loadNodeAnimations())
+    // Channels are made on the nodes the call read: a node handed back needs none of them read.
+    if (node && !_trackedNodes->empty() && !loadNodeAnimations())
     {
         node->release();
         node = nullptr;
