@@ -296,14 +296,22 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
     return new Bundle(path, stream, fileSize, version[0], version[1], references);
 }
 
+std::array<unsigned char, 15> Bundle::headerOf() const
+{
+    std::array<unsigned char, 15> header{};
+    const uint32_t count = static_cast<uint32_t>(_references.size());
+    memcpy(header.data(), IDENTIFIER, 9);
+    header[9] = _versionMajor;
+    header[10] = _versionMinor;
+    memcpy(header.data() + 11, &count, sizeof(count));
+    return header;
+}
+
 Bundle::Places Bundle::findPlaces(unsigned int type) const
 {
     Places places;
+    places.header = headerOf();
     const uint32_t count = static_cast<uint32_t>(_references.size());
-    memcpy(places.header.data(), IDENTIFIER, 9);
-    places.header[9] = _versionMajor;
-    places.header[10] = _versionMinor;
-    memcpy(places.header.data() + 11, &count, sizeof(count));
     uint64_t position = places.header.size();
     for (unsigned int i = 0; i < count; ++i)
     {
@@ -314,6 +322,37 @@ Bundle::Places Bundle::findPlaces(unsigned int type) const
         position += 4 + ref.id.size() + 4 + 4;
     }
     return places;
+}
+
+void Bundle::closeFile()
+{
+    if (_shared)
+    {
+        const auto it = openBundles.find(_path);
+        if (it != openBundles.end() && it->second == this)
+            openBundles.erase(it);
+        _shared = false;
+    }
+    delete _stream;
+    _stream = nullptr;
+}
+
+bool Bundle::reopenFile()
+{
+    if (_stream)
+        return true;
+    std::unique_ptr<Stream> stream(FileSystem::open(_path.c_str()));
+    std::array<unsigned char, 15> header;
+    if (!stream || stream->length() != _fileSize || stream->read(header.data(), 1, header.size()) != header.size() ||
+        header != headerOf())
+    {
+        GP_WARN("Bundle '%s' is no longer the file its reference table was read from.", _path.c_str());
+        return false;
+    }
+    _stream = stream.release();
+    if (openBundles.emplace(_path, this).second)
+        _shared = true;
+    return true;
 }
 
 Bundle* Bundle::reopen(const std::string& path, const Places& places, const std::string& id, unsigned int type)

@@ -62,6 +62,8 @@ class Bundle : public Ref
     friend class SceneLoader;
     // The font cache opens a bundle again at a record an earlier open found.
     friend class FontCache;
+    // A scene load keeps the bundles it reads from, with only a few files open.
+    friend class RecentBundles;
 
 public:
     /** Object type codes of the reference table. */
@@ -280,8 +282,21 @@ private:
         std::unordered_map<std::string, Entry> entries;
     };
 
+    // The file's first bytes as this bundle read them: its identifier, version and count of references.
+    std::array<unsigned char, 15> headerOf() const;
+
     // The places of this bundle's records of that type (an id's first reference, as lookups by id find it).
     Places findPlaces(unsigned int type) const;
+
+    // Closes the file, keeping the reference table; the bundle is no longer shared through the open-bundle
+    // list. Nothing may be read until reopenFile.
+    void closeFile();
+
+    // Opens the file again after closeFile; false, with a warning, when it is gone or no longer the file the
+    // table was read from (its size or header differ). Shared again when no other bundle of the path is.
+    bool reopenFile();
+
+    bool isFileOpen() const { return _stream != nullptr; }
 
     // The open bundle of path, or else the file opened again holding only the reference to the record id of
     // that type at its place, never shared. Null, without a message, when id has no place or the file is no

@@ -177,7 +177,8 @@ private:
     // Every property file read, by file path: the urls' files, and the material files of the bundles the
     // load reads models from.
     PropertyFiles _files;
-    // The main bundle, held until the load ends, and the few stitched from last.
+    // Every bundle the load reads from, with its reference table, until the load ends; the files of the main
+    // one and of the few stitched from last stay open.
     RecentBundles _bundles;
     // Every url the file uses, with the namespace it designates (null until resolved).
     std::map<std::string, Properties*> _urls;

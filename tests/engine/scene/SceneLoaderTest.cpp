@@ -5,6 +5,7 @@
 
 #include "BundleWriter.h"
 #include "LogCapture.h"
+#include "ProcessReads.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -119,10 +120,33 @@ void expectEntriesInOrder(Scene* scene)
     EXPECT_EQ(i, ENTRIES);
 }
 
-// Scene files whose entries cost a few nodes each of the scene's index: at most one walk of the scene, and a
-// few nodes placed by a climb per entry. Each of these took the square of the file: the index made again or
-// its nodes ordered anew per entry.
-TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndex)
+// More bundles than a load keeps open, each a node "n" and a reference table of about 150 KB.
+const unsigned int CYCLED_BUNDLES = 40;
+const unsigned int CYCLED_URLS = 3 * CYCLED_BUNDLES;
+
+uint64_t writeCycledBundles(TempDir& files)
+{
+    uint64_t bytes = 0;
+    for (unsigned int b = 0; b < CYCLED_BUNDLES; ++b)
+    {
+        BundleWriter w;
+        BundleWriter::Node n;
+        n.id = "n";
+        n.transform[12] = static_cast<float>(b);
+        w.addNode(n);
+        // Names of records no url asks for.
+        for (unsigned int i = 0; i < 8000; ++i)
+            w.addReference(id("unused", i), BundleWriter::MESH, 0);
+        bytes += w.bytes().size();
+        files.write(id("res/b", b) + ".gpb", w.bytes());
+    }
+    return bytes;
+}
+
+// Scene files whose entries cost a few nodes each of the scene's index (at most one walk of the scene, and a
+// few nodes placed by a climb per entry), and the bytes of their own records. Each of these took the square
+// of the file: the index made again or its nodes ordered anew per entry, or a reference table read per url.
+TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
 {
     struct Row
     {
@@ -147,6 +171,21 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndex)
              return uint64_t(0);
          },
          "path = res/main.gpb\n" + urlEntries("res/other.gpb"), ENTRIES, expectEntriesInOrder},
+        {"urls taking turns over more bundles than stay open (each url read its bundle's table again)",
+         writeCycledBundles,
+         [] {
+             std::string text;
+             for (unsigned int i = 0; i < CYCLED_URLS; ++i)
+                 text += "node " + id("e", i) + "\n{\nurl = " + id("res/b", i % CYCLED_BUNDLES) + ".gpb#n\n}\n";
+             return text;
+         }(),
+         CYCLED_URLS,
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), CYCLED_URLS);
+             for (unsigned int i : {0u, CYCLED_BUNDLES, CYCLED_URLS - 1})
+                 EXPECT_EQ(scene->findNode(id("e", i).c_str())->getTranslation().x,
+                           static_cast<float>(i % CYCLED_BUNDLES));
+         }},
         {"entries with a nested w, each followed by a top-level entry w (all nodes of w were ordered per entry)",
          [](TempDir&) { return uint64_t(0); },
          [] {
@@ -170,16 +209,20 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndex)
         gameplay::test::LogCapture log;
         TempDir files;
         const std::string text = "scene s\n{\n" + row.text + "}\n";
-        row.write(files);
+        const uint64_t written = row.write(files) + text.size();
         files.write("s.scene", text);
         uint64_t walks = 0;
         uint64_t places = 0;
+        const uint64_t before = gameplay::test::bytesReadByProcess();
         Scene* scene = SceneLoaderAccess::load("s.scene", &walks, &places);
+        const uint64_t read = gameplay::test::bytesReadByProcess() - before;
         ASSERT_NE(scene, nullptr) << log.text();
         EXPECT_TRUE(log.messages().empty()) << log.text();
         row.check(scene);
         EXPECT_LE(walks, 1u);
         EXPECT_LE(places, 4u * row.entries);
+        // A url opens its bundle again at most: its header and its record, a buffer or two of the C library.
+        EXPECT_LE(read, written + 16384u * row.entries);
         scene->release();
     }
 }
