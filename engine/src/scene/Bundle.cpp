@@ -181,7 +181,7 @@ Bundle::MeshData::~MeshData()
 Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsigned char major, unsigned char minor,
                std::vector<Reference>& references)
     : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false),
-      _callerScene(nullptr), _sceneIndex(nullptr), _bindingJoints(false), _destination(nullptr),
+      _callerScene(nullptr), _sceneIndex(nullptr), _bindingJoints(false), _loadingNode(false), _destination(nullptr),
       _keepSceneAnswers(false), _propertyFiles(nullptr)
 {
     _references.swap(references);
@@ -800,6 +800,8 @@ void Bundle::clearLoadState()
     _sceneIndex = nullptr;
     _bindingJoints = false;
     _destination = nullptr;
+    _loadingNode = false;
+    _skinnedRecords.clear();
     _ownSceneIndex.reset();
     _topIndex.reset();
     _propertyFiles = nullptr;
@@ -1113,6 +1115,7 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
     clearLoadState();
     _propertyFiles = files;
     _destination = destination;
+    _loadingNode = true;
     TransformBatch batch;
     _trackedNodes.reset(new std::map<std::string, Node*>());
     Scene* scene = sceneIndex ? sceneIndex->getScene() : nullptr;
@@ -1200,6 +1203,8 @@ Node* Bundle::findOrReadNode(const char* id, Scene* sceneContext, Node* nodeCont
     if (!id)
         id = "";
     Node* node = findExistingNode(id, sceneContext, nodeContext);
+    if (!node)
+        node = findTracked(id);
     if (node)
     {
         node->addRef();
@@ -1208,6 +1213,31 @@ Node* Bundle::findOrReadNode(const char* id, Scene* sceneContext, Node* nodeCont
     if (!seekTo(id, NODE))
         return nullptr;
     return readNode(sceneContext, nodeContext, 1);
+}
+
+Node* Bundle::findTracked(const char* id)
+{
+    // The node read from the record that id's reference names, tracked under that record's own id.
+    const Reference* ref = _trackedNodes ? findReference(id) : nullptr;
+    const char* recordId = ref && ref->type == NODE ? getIdFromOffset(ref->offset) : nullptr;
+    if (!recordId)
+        return nullptr;
+    const auto tracked = _trackedNodes->find(recordId);
+    return tracked == _trackedNodes->end() ? nullptr : tracked->second;
+}
+
+bool Bundle::passSkinnedRecord(unsigned int depth, bool* passed)
+{
+    *passed = false;
+    const long start = _stream->position();
+    const auto known = _skinnedRecords.find(start);
+    if (known != _skinnedRecords.end() && !known->second)
+        return true;
+    if (!skipNode(depth))
+        return false;
+    *passed = _skinnedRecords[start];
+    // Not passed: read from its start.
+    return *passed || _stream->seek(start, SEEK_SET);
 }
 
 Node* Bundle::readNode(Scene* sceneContext, Node* nodeContext, unsigned int depth)
@@ -1321,6 +1351,16 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
                 return false;
             continue;
         }
+        // A record read for a skin's joints (a joint's, or its skeleton's top) brings the skeleton, without
+        // the other skinned nodes on it: each would bring its own skin's joints in turn.
+        if (_bindingJoints && _loadingNode)
+        {
+            bool passed = false;
+            if (!passSkinnedRecord(depth + 1, &passed))
+                return false;
+            if (passed)
+                continue;
+        }
         Node* child = readNode(sceneContext, nodeContext, depth + 1);
         if (!child)
             return false;
@@ -1415,6 +1455,7 @@ void Bundle::restoreMovedNodes()
 
 bool Bundle::skipNode(unsigned int depth)
 {
+    const long start = _stream->position();
     const char* id = getIdFromOffset();
     const char* name = id ? id : "";
     if (depth > MAX_NODE_DEPTH)
@@ -1457,7 +1498,11 @@ bool Bundle::skipNode(unsigned int depth)
     CameraRecord camera;
     LightRecord light;
     ModelRecord model;
-    return readCameraRecord(camera) && readLightRecord(light) && readModelRecord(model);
+    if (!readCameraRecord(camera) || !readLightRecord(light) || !readModelRecord(model))
+        return false;
+    if (start >= 0)
+        _skinnedRecords[start] = type != Node::JOINT && model.skin;
+    return true;
 }
 
 void Bundle::setTransform(const float* m, Node* node)

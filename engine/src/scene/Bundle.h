@@ -372,6 +372,13 @@ private:
     // node record of that id read; null after an error.
     Node* findOrReadNode(const char* id, Scene* sceneContext, Node* nodeContext);
 
+    // The node this load read from the record the reference of id names; null when none.
+    Node* findTracked(const char* id);
+
+    // While a node load binds joints: reads past the record at the stream position when it is a node (not a
+    // joint) with a skinned model, setting passed; else leaves the stream where it was. False after an error.
+    bool passSkinnedRecord(unsigned int depth, bool* passed);
+
     // The node of that id that already exists in the scene, else under nodeContext; null when none.
     // While joints are bound, the index of those nodes answers instead of a walk of both trees. inScene,
     // when given, tells whether the node is the scene's.
@@ -475,6 +482,10 @@ private:
     // Skins of the current load waiting for their joints, and whether they are being bound.
     std::vector<MeshSkinData> _meshSkins;
     bool _bindingJoints;
+    // Whether the load is loadNodeWithIndex's, and the records parsed past, by offset: whether each is a node
+    // (not a joint) with a skinned model.
+    bool _loadingNode;
+    std::unordered_map<long, bool> _skinnedRecords;
     // Where the caller of loadNodeWithIndex will attach the node; null for the top level or none.
     Node* _destination;
     // Nodes that joint binding looked up, held to the end of the load so the
