@@ -182,7 +182,7 @@ Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsig
                std::vector<Reference>& references)
     : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false),
       _callerScene(nullptr), _sceneIndex(nullptr), _bindingJoints(false), _loadingNode(false), _destination(nullptr),
-      _keepSceneAnswers(false), _propertyFiles(nullptr)
+      _keepSceneAnswers(false), _propertyFiles(nullptr), _partialTable(false)
 {
     _references.swap(references);
     // Lookups by id and by offset keep the first reference in file order.
@@ -380,7 +380,16 @@ Bundle* Bundle::reopen(const std::string& path, const Places& places, const std:
         entryType != type || !readUint(stream.get(), &offset) || offset != place->second.offset)
         return nullptr;
     std::vector<Reference> references{{id, type, offset}};
-    return new Bundle(path, stream.release(), fileSize, header[9], header[10], references);
+    Bundle* bundle = new Bundle(path, stream.release(), fileSize, header[9], header[10], references);
+    bundle->_partialTable = true;
+    return bundle;
+}
+
+std::shared_ptr<const Bundle::Places> Bundle::meshPlaces()
+{
+    if (!_meshPlaces && !_partialTable)
+        _meshPlaces = std::make_shared<const Places>(findPlaces(MESH));
+    return _meshPlaces;
 }
 
 bool Bundle::contains(const char* id) const
@@ -1780,6 +1789,7 @@ Mesh* Bundle::createMesh(const char* id)
         return nullptr;
     }
     mesh->_url = _path + "#" + id;
+    mesh->_bundlePlaces = meshPlaces();
     mesh->setVertexData(reinterpret_cast<const float*>(data->vertexData), 0, data->vertexCount);
     mesh->setBoundingBox(data->boundingBox);
     mesh->setBoundingSphere(data->boundingSphere);
@@ -1801,6 +1811,21 @@ Mesh* Bundle::createMesh(const char* id)
 
 Bundle::MeshData* Bundle::readMeshData(const char* url)
 {
+    return readMeshData(url, nullptr);
+}
+
+Bundle::MeshData* Bundle::readMeshDataOf(const Mesh* mesh)
+{
+    if (!mesh)
+    {
+        GP_ERROR("Mesh data of a null mesh.");
+        return nullptr;
+    }
+    return readMeshData(mesh->_url.c_str(), mesh->_bundlePlaces.get());
+}
+
+Bundle::MeshData* Bundle::readMeshData(const char* url, const Places* places)
+{
     if (!url || !*url)
     {
         GP_ERROR("Mesh data URL must be non-empty.");
@@ -1816,7 +1841,10 @@ Bundle::MeshData* Bundle::readMeshData(const char* url)
     const std::string path = text.substr(0, hash);
     const std::string id = text.substr(hash + 1);
 
-    Bundle* bundle = Bundle::create(path.c_str());
+    // A mesh body per mesh of a big bundle would otherwise read its whole reference table per body.
+    Bundle* bundle = places ? reopen(path, *places, id, MESH) : nullptr;
+    if (!bundle)
+        bundle = Bundle::create(path.c_str());
     if (!bundle)
     {
         GP_ERROR("Failed to load bundle '%s'.", path.c_str());
