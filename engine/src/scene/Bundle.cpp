@@ -181,7 +181,8 @@ Bundle::MeshData::~MeshData()
 Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsigned char major, unsigned char minor,
                std::vector<Reference>& references)
     : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false),
-      _callerScene(nullptr), _sceneIndex(nullptr), _keepSceneAnswers(false), _propertyFiles(nullptr)
+      _callerScene(nullptr), _sceneIndex(nullptr), _bindingJoints(false), _loadingNode(false), _destination(nullptr),
+      _keepSceneAnswers(false), _propertyFiles(nullptr), _partialTable(false)
 {
     _references.swap(references);
     // Lookups by id and by offset keep the first reference in file order.
@@ -295,14 +296,22 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
     return new Bundle(path, stream, fileSize, version[0], version[1], references);
 }
 
+std::array<unsigned char, 15> Bundle::headerOf() const
+{
+    std::array<unsigned char, 15> header{};
+    const uint32_t count = static_cast<uint32_t>(_references.size());
+    memcpy(header.data(), IDENTIFIER, 9);
+    header[9] = _versionMajor;
+    header[10] = _versionMinor;
+    memcpy(header.data() + 11, &count, sizeof(count));
+    return header;
+}
+
 Bundle::Places Bundle::findPlaces(unsigned int type) const
 {
     Places places;
+    places.header = headerOf();
     const uint32_t count = static_cast<uint32_t>(_references.size());
-    memcpy(places.header.data(), IDENTIFIER, 9);
-    places.header[9] = _versionMajor;
-    places.header[10] = _versionMinor;
-    memcpy(places.header.data() + 11, &count, sizeof(count));
     uint64_t position = places.header.size();
     for (unsigned int i = 0; i < count; ++i)
     {
@@ -313,6 +322,37 @@ Bundle::Places Bundle::findPlaces(unsigned int type) const
         position += 4 + ref.id.size() + 4 + 4;
     }
     return places;
+}
+
+void Bundle::closeFile()
+{
+    if (_shared)
+    {
+        const auto it = openBundles.find(_path);
+        if (it != openBundles.end() && it->second == this)
+            openBundles.erase(it);
+        _shared = false;
+    }
+    delete _stream;
+    _stream = nullptr;
+}
+
+bool Bundle::reopenFile()
+{
+    if (_stream)
+        return true;
+    std::unique_ptr<Stream> stream(FileSystem::open(_path.c_str()));
+    std::array<unsigned char, 15> header;
+    if (!stream || stream->length() != _fileSize || stream->read(header.data(), 1, header.size()) != header.size() ||
+        header != headerOf())
+    {
+        GP_WARN("Bundle '%s' is no longer the file its reference table was read from.", _path.c_str());
+        return false;
+    }
+    _stream = stream.release();
+    if (openBundles.emplace(_path, this).second)
+        _shared = true;
+    return true;
 }
 
 Bundle* Bundle::reopen(const std::string& path, const Places& places, const std::string& id, unsigned int type)
@@ -340,7 +380,16 @@ Bundle* Bundle::reopen(const std::string& path, const Places& places, const std:
         entryType != type || !readUint(stream.get(), &offset) || offset != place->second.offset)
         return nullptr;
     std::vector<Reference> references{{id, type, offset}};
-    return new Bundle(path, stream.release(), fileSize, header[9], header[10], references);
+    Bundle* bundle = new Bundle(path, stream.release(), fileSize, header[9], header[10], references);
+    bundle->_partialTable = true;
+    return bundle;
+}
+
+std::shared_ptr<const Bundle::Places> Bundle::meshPlaces()
+{
+    if (!_meshPlaces && !_partialTable)
+        _meshPlaces = std::make_shared<const Places>(findPlaces(MESH));
+    return _meshPlaces;
 }
 
 bool Bundle::contains(const char* id) const
@@ -758,6 +807,10 @@ void Bundle::clearLoadState()
     _movedNodes.clear();
     _callerScene = nullptr;
     _sceneIndex = nullptr;
+    _bindingJoints = false;
+    _destination = nullptr;
+    _loadingNode = false;
+    _skinnedRecords.clear();
     _ownSceneIndex.reset();
     _topIndex.reset();
     _propertyFiles = nullptr;
@@ -1066,10 +1119,12 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
     return loadNodeWithIndex(id, &index);
 }
 
-Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files)
+Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files, Node* destination)
 {
     clearLoadState();
     _propertyFiles = files;
+    _destination = destination;
+    _loadingNode = true;
     TransformBatch batch;
     _trackedNodes.reset(new std::map<std::string, Node*>());
     Scene* scene = sceneIndex ? sceneIndex->getScene() : nullptr;
@@ -1082,36 +1137,51 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
         node->release();
         node = nullptr;
     }
-    if (node && !loadNodeAnimations())
+    // Channels are made on the nodes the call read: a node handed back needs none of them read.
+    if (node && !_trackedNodes->empty() && !loadNodeAnimations())
     {
         node->release();
         node = nullptr;
     }
-    if (!node)
+    if (node)
+        returnStrayNodes(node);
+    else
         restoreMovedNodes();
     clearLoadState();
     return node;
 }
 
-Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext)
+Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext, bool* inScene)
 {
+    if (inScene)
+        *inScene = false;
     if (!id)
         return nullptr;
+    Node* node = nullptr;
     if (_nodeIndex)
     {
         if (_keepSceneAnswers && sceneContext)
         {
             const auto kept = _keptSceneAnswers.find(id);
-            if (Node* node = kept != _keptSceneAnswers.end() ? kept->second : _sceneIndex->find(id))
-                return node;
+            node = kept != _keptSceneAnswers.end() ? kept->second : _sceneIndex->find(id);
         }
+    }
+    else if (sceneContext)
+    {
+        node = findInScene(sceneContext, id);
+    }
+    if (node)
+    {
+        if (inScene)
+            *inScene = true;
+        return node;
+    }
+    if (_nodeIndex)
+    {
         const auto found = _nodeIndex->find(id);
         return found == _nodeIndex->end() ? nullptr : found->second;
     }
-    Node* node = sceneContext ? findInScene(sceneContext, id) : nullptr;
-    if (!node && nodeContext)
-        node = findUnder(nodeContext, id);
-    return node;
+    return nodeContext ? findUnder(nodeContext, id) : nullptr;
 }
 
 Node* Bundle::findInScene(Scene* scene, const char* id)
@@ -1142,6 +1212,8 @@ Node* Bundle::findOrReadNode(const char* id, Scene* sceneContext, Node* nodeCont
     if (!id)
         id = "";
     Node* node = findExistingNode(id, sceneContext, nodeContext);
+    if (!node)
+        node = findTracked(id);
     if (node)
     {
         node->addRef();
@@ -1150,6 +1222,31 @@ Node* Bundle::findOrReadNode(const char* id, Scene* sceneContext, Node* nodeCont
     if (!seekTo(id, NODE))
         return nullptr;
     return readNode(sceneContext, nodeContext, 1);
+}
+
+Node* Bundle::findTracked(const char* id)
+{
+    // The node read from the record that id's reference names, tracked under that record's own id.
+    const Reference* ref = _trackedNodes ? findReference(id) : nullptr;
+    const char* recordId = ref && ref->type == NODE ? getIdFromOffset(ref->offset) : nullptr;
+    if (!recordId)
+        return nullptr;
+    const auto tracked = _trackedNodes->find(recordId);
+    return tracked == _trackedNodes->end() ? nullptr : tracked->second;
+}
+
+bool Bundle::passSkinnedRecord(unsigned int depth, bool* passed)
+{
+    *passed = false;
+    const long start = _stream->position();
+    const auto known = _skinnedRecords.find(start);
+    if (known != _skinnedRecords.end() && !known->second)
+        return true;
+    if (!skipNode(depth))
+        return false;
+    *passed = _skinnedRecords[start];
+    // Not passed: read from its start.
+    return *passed || _stream->seek(start, SEEK_SET);
 }
 
 Node* Bundle::readNode(Scene* sceneContext, Node* nodeContext, unsigned int depth)
@@ -1239,11 +1336,16 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
     ChildBatch children(node, depth == 1);
     for (unsigned int i = 0; i < childCount; ++i)
     {
-        Node* existing = findExistingNode(getIdFromOffset(), sceneContext, nodeContext);
+        bool inScene = false;
+        Node* existing = findExistingNode(getIdFromOffset(), sceneContext, nodeContext, &inScene);
         if (existing)
         {
             if (!skipNode(depth + 1))
                 return false;
+            // A skeleton's record read for a skin is no part of the node the caller asked for: the caller's
+            // nodes stay where they are, instead of following a record the load may let go of.
+            if (inScene && _callerScene && _bindingJoints)
+                continue;
             // Put back where it was if the load fails: it is the caller's, not ours.
             if (_callerScene && existing->getScene() == _callerScene)
             {
@@ -1257,6 +1359,16 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
             if (!adoptChild(node, existing))
                 return false;
             continue;
+        }
+        // A record read for a skin's joints (a joint's, or its skeleton's top) brings the skeleton, without
+        // the other skinned nodes on it: each would bring its own skin's joints in turn.
+        if (_bindingJoints && _loadingNode)
+        {
+            bool passed = false;
+            if (!passSkinnedRecord(depth + 1, &passed))
+                return false;
+            if (passed)
+                continue;
         }
         Node* child = readNode(sceneContext, nodeContext, depth + 1);
         if (!child)
@@ -1312,6 +1424,31 @@ bool Bundle::adoptChild(Node* node, Node* child)
     return true;
 }
 
+void Bundle::returnStrayNodes(const Node* loaded)
+{
+    for (auto it = _movedNodes.rbegin(); it != _movedNodes.rend(); ++it)
+    {
+        const Node* top = it->node;
+        while (top != loaded && top->getParent())
+            top = top->getParent();
+        if (top == loaded)
+            continue;
+        if (it->parent)
+        {
+            // A parent that is the node's own descendant by now keeps it where it is; addChild has said why.
+            it->parent->addChild(it->node);
+            if (_sceneIndex && it->node->getParent() == it->parent)
+                _sceneIndex->attachedBelow(it->node);
+        }
+        else
+        {
+            _callerScene->addNode(it->node);
+            if (_sceneIndex)
+                _sceneIndex->appended(it->node);
+        }
+    }
+}
+
 void Bundle::restoreMovedNodes()
 {
     if (_sceneIndex && !_movedNodes.empty())
@@ -1327,6 +1464,7 @@ void Bundle::restoreMovedNodes()
 
 bool Bundle::skipNode(unsigned int depth)
 {
+    const long start = _stream->position();
     const char* id = getIdFromOffset();
     const char* name = id ? id : "";
     if (depth > MAX_NODE_DEPTH)
@@ -1369,7 +1507,11 @@ bool Bundle::skipNode(unsigned int depth)
     CameraRecord camera;
     LightRecord light;
     ModelRecord model;
-    return readCameraRecord(camera) && readLightRecord(light) && readModelRecord(model);
+    if (!readCameraRecord(camera) || !readLightRecord(light) || !readModelRecord(model))
+        return false;
+    if (start >= 0)
+        _skinnedRecords[start] = type != Node::JOINT && model.skin;
+    return true;
 }
 
 void Bundle::setTransform(const float* m, Node* node)
@@ -1647,6 +1789,7 @@ Mesh* Bundle::createMesh(const char* id)
         return nullptr;
     }
     mesh->_url = _path + "#" + id;
+    mesh->_bundlePlaces = meshPlaces();
     mesh->setVertexData(reinterpret_cast<const float*>(data->vertexData), 0, data->vertexCount);
     mesh->setBoundingBox(data->boundingBox);
     mesh->setBoundingSphere(data->boundingSphere);
@@ -1668,6 +1811,21 @@ Mesh* Bundle::createMesh(const char* id)
 
 Bundle::MeshData* Bundle::readMeshData(const char* url)
 {
+    return readMeshData(url, nullptr);
+}
+
+Bundle::MeshData* Bundle::readMeshDataOf(const Mesh* mesh)
+{
+    if (!mesh)
+    {
+        GP_ERROR("Mesh data of a null mesh.");
+        return nullptr;
+    }
+    return readMeshData(mesh->_url.c_str(), mesh->_bundlePlaces.get());
+}
+
+Bundle::MeshData* Bundle::readMeshData(const char* url, const Places* places)
+{
     if (!url || !*url)
     {
         GP_ERROR("Mesh data URL must be non-empty.");
@@ -1683,7 +1841,10 @@ Bundle::MeshData* Bundle::readMeshData(const char* url)
     const std::string path = text.substr(0, hash);
     const std::string id = text.substr(hash + 1);
 
-    Bundle* bundle = Bundle::create(path.c_str());
+    // A mesh body per mesh of a big bundle would otherwise read its whole reference table per body.
+    Bundle* bundle = places ? reopen(path, *places, id, MESH) : nullptr;
+    if (!bundle)
+        bundle = Bundle::create(path.c_str());
     if (!bundle)
     {
         GP_ERROR("Failed to load bundle '%s'.", path.c_str());
@@ -1980,11 +2141,13 @@ bool Bundle::resolveJointReferences(Scene* sceneContext, Node* nodeContext)
     }
     // Reading a joint's record may queue more skins: the list grows while it is walked.
     bool resolved = true;
+    _bindingJoints = true;
     for (size_t i = 0; i < _meshSkins.size() && resolved; ++i)
     {
         MeshSkinData data = _meshSkins[i];
         resolved = resolveJoints(data, sceneContext, nodeContext);
     }
+    _bindingJoints = false;
     _nodeIndex.reset();
     _keptSceneAnswers.clear();
     _keepSceneAnswers = false;
@@ -2067,11 +2230,19 @@ bool Bundle::resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeCo
     skin->setRootJoint(rootJoint);
 
     // The skeleton is drawn through the model; but a root holding the model's
-    // own node (joints nested under it) keeps the model in the scene.
+    // own node (joints nested under it) keeps the model in the scene, and so
+    // does one holding the node the caller will attach the loaded node under.
     Node* rootNode = skin->getRootNode();
     if (!sceneContext || !rootNode)
         return true;
+    const Node* modelTop = nullptr;
     for (Node* n = data.model->getNode(); n; n = n->getParent())
+    {
+        if (n == rootNode)
+            return true;
+        modelTop = n;
+    }
+    for (const Node* n = modelTop == nodeContext ? _destination : nullptr; n; n = n->getParent())
     {
         if (n == rootNode)
             return true;

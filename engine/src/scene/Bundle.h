@@ -6,6 +6,7 @@
 #include "graphics/Mesh.h"
 #include "core/Ref.h"
 #include "graphics/VertexFormat.h"
+#include "scene/BundlePlaces.h"
 
 #include <array>
 #include <cstdint>
@@ -62,6 +63,8 @@ class Bundle : public Ref
     friend class SceneLoader;
     // The font cache opens a bundle again at a record an earlier open found.
     friend class FontCache;
+    // A scene load keeps the bundles it reads from, with only a few files open.
+    friend class RecentBundles;
 
 public:
     /** Object type codes of the reference table. */
@@ -160,8 +163,11 @@ public:
     /**
      * As loadNode(id), but a node of scene with that id is returned itself,
      * and child records naming nodes of scene move those nodes under the new
-     * node instead of being read. When the load fails, the moved nodes go
-     * back to their former parents (at the end of their sibling lists).
+     * node instead of being read. Records read only to bind skins (a joint's,
+     * the top of its skeleton) leave the nodes of scene where they are. When
+     * the load fails, the moved nodes go back to their former parents (at the
+     * end of their sibling lists), and so do those that end up outside the
+     * node returned.
      */
     Node* loadNode(const char* id, Scene* scene);
 
@@ -187,6 +193,13 @@ public:
      * and its stream position is the same afterwards.
      */
     static MeshData* readMeshData(const char* url);
+
+    /**
+     * The record mesh was read from, as readMeshData(mesh->getUrl()) gives
+     * it; a mesh that a bundle made opens its file again at its record
+     * without reading the bundle's reference table, unless the file changed.
+     */
+    static MeshData* readMeshDataOf(const Mesh* mesh);
 
     /**
      * The material file that goes with the bundle: the bundle's path with its
@@ -262,29 +275,36 @@ private:
 
     static Bundle* open(Stream* stream, const std::string& path, uint64_t fileSize);
 
-    // Where the records of one type lie in a file, by id, with the file's header: enough to open the same file
-    // again at one of them, checking only the header and the id's entry instead of reading the reference table.
-    struct Places
-    {
-        struct Entry
-        {
-            // Where the id's entry of the reference table starts.
-            uint64_t position;
-            unsigned int offset;
-        };
+    using Places = BundlePlaces;
 
-        std::array<unsigned char, 15> header{};
-        std::unordered_map<std::string, Entry> entries;
-    };
+    // The file's first bytes as this bundle read them: its identifier, version and count of references.
+    std::array<unsigned char, 15> headerOf() const;
 
     // The places of this bundle's records of that type (an id's first reference, as lookups by id find it).
     Places findPlaces(unsigned int type) const;
+
+    // Closes the file, keeping the reference table; the bundle is no longer shared through the open-bundle
+    // list. Nothing may be read until reopenFile.
+    void closeFile();
+
+    // Opens the file again after closeFile; false, with a warning, when it is gone or no longer the file the
+    // table was read from (its size or header differ). Shared again when no other bundle of the path is.
+    bool reopenFile();
+
+    bool isFileOpen() const { return _stream != nullptr; }
 
     // The open bundle of path, or else the file opened again holding only the reference to the record id of
     // that type at its place, never shared. Null, without a message, when id has no place or the file is no
     // longer as the places were found (its header, or the id's entry of its table, differs): the caller then
     // opens it afresh.
     static Bundle* reopen(const std::string& path, const Places& places, const std::string& id, unsigned int type);
+
+    // The places of this bundle's meshes, found once and shared by the meshes it makes; null for a bundle
+    // opened again at one record, whose table is not the file's.
+    std::shared_ptr<const Places> meshPlaces();
+
+    // readMeshData of url, opening its file again at the mesh's place when places has it.
+    static MeshData* readMeshData(const char* url, const Places* places);
 
     // Bytes from the stream position to the end of the file; 0 when the position cannot be told.
     uint64_t remaining() const;
@@ -325,8 +345,11 @@ private:
 
     // loadNode(id, scene) with the scene's index (null for no scene): the load looks the scene's nodes up
     // in it and tells it of every node of the scene it moves or removes, so a reader may keep it. With
-    // files, the models' materials come from the files read there, which outlive the load.
-    Node* loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files = nullptr);
+    // files, the models' materials come from the files read there, which outlive the load. destination is
+    // the node of the scene the caller will attach the node under (null: the top level), so that a
+    // skeleton holding it keeps its place in the scene.
+    Node* loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files = nullptr,
+                            Node* destination = nullptr);
 
     // loadScene(id), the models' materials from the files read in files (null: the load's own).
     Scene* loadScene(const char* id, PropertyFiles* files);
@@ -351,9 +374,17 @@ private:
     // node record of that id read; null after an error.
     Node* findOrReadNode(const char* id, Scene* sceneContext, Node* nodeContext);
 
+    // The node this load read from the record the reference of id names; null when none.
+    Node* findTracked(const char* id);
+
+    // While a node load binds joints: reads past the record at the stream position when it is a node (not a
+    // joint) with a skinned model, setting passed; else leaves the stream where it was. False after an error.
+    bool passSkinnedRecord(unsigned int depth, bool* passed);
+
     // The node of that id that already exists in the scene, else under nodeContext; null when none.
-    // While joints are bound, the index of those nodes answers instead of a walk of both trees.
-    Node* findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext);
+    // While joints are bound, the index of those nodes answers instead of a walk of both trees. inScene,
+    // when given, tells whether the node is the scene's.
+    Node* findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext, bool* inScene = nullptr);
 
     // findNode of the scene or the node, through the load's index of it when there is one.
     Node* findInScene(Scene* scene, const char* id);
@@ -372,6 +403,10 @@ private:
 
     // Puts the nodes of the caller's scene moved by a failed load back.
     void restoreMovedNodes();
+
+    // Puts back the nodes of the caller's scene that the load moved but that are not below loaded (the node
+    // it returns), in the end: a skeleton's record read for a skin took one they were under.
+    void returnStrayNodes(const Node* loaded);
 
     bool readCameraRecord(CameraRecord& record);
     bool readLightRecord(LightRecord& record);
@@ -446,8 +481,15 @@ private:
     std::unique_ptr<NodeIndex> _ownSceneIndex;
     std::unique_ptr<NodeIndex> _topIndex;
     std::vector<MovedNode> _movedNodes;
-    // Skins of the current load waiting for their joints.
+    // Skins of the current load waiting for their joints, and whether they are being bound.
     std::vector<MeshSkinData> _meshSkins;
+    bool _bindingJoints;
+    // Whether the load is loadNodeWithIndex's, and the records parsed past, by offset: whether each is a node
+    // (not a joint) with a skinned model.
+    bool _loadingNode;
+    std::unordered_map<long, bool> _skinnedRecords;
+    // Where the caller of loadNodeWithIndex will attach the node; null for the top level or none.
+    Node* _destination;
     // Nodes that joint binding looked up, held to the end of the load so the
     // tracked-nodes map never names a freed node.
     std::vector<Node*> _heldNodes;
@@ -464,6 +506,9 @@ private:
     // Where the load's models take their materials from, so the material file is read once a load: the
     // files of the caller's own load, or the load's, made at its first material.
     PropertyFiles* _propertyFiles;
+    // Whether the reference table holds only the one entry reopen read.
+    bool _partialTable;
+    std::shared_ptr<const Places> _meshPlaces;
     std::unique_ptr<PropertyFiles> _ownPropertyFiles;
 };
 
