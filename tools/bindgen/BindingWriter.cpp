@@ -271,6 +271,8 @@ private:
     // Classes handed out by pointer or reference (borrowed), to the functions that hand them out (qualified by
     // the class they are bound on, which the borrowed object keeps alive; "static" before a static one).
     std::map<std::string, std::set<std::pair<std::string, std::string>>> _handedOut;
+    // Classes whose objects a bound function gives the script as its own, to those functions.
+    std::map<std::string, std::set<std::string>> _ownedGiven;
     // The call description's lines of each class (by registered name) and of the global functions.
     std::map<std::string, std::vector<std::string>> _described;
     std::vector<std::string> _describedFunctions;
@@ -565,9 +567,25 @@ bool Writer::checkOwners(std::string& error)
             problems.push_back("class " + name + " is owned by " + owner->second + " but handed out by " + givers +
                                ", which cannot keep its owner alive");
     }
+    // What a script owns its collector frees: a class whose destructor it cannot call (and that is not
+    // reference-counted) would leak every object a script let go of. A collector hidden on purpose is the
+    // script's business (a message, which destroy frees).
+    for (const auto& given : _ownedGiven)
+    {
+        const ClassModel* model = findClass(given.first);
+        const auto hide = _list.hide.find(given.first);
+        if (!model || derivesFromRef(given.first) || model->hasVirtuals || !model->destructorBlocked ||
+            (hide != _list.hide.end() && hide->second.count("__gc")))
+            continue;
+        std::string givers;
+        for (const std::string& giver : given.second)
+            givers += (givers.empty() ? "" : ", ") + giver;
+        problems.push_back("class " + given.first + " is given to scripts as their own by " + givers +
+                           ", but its destructor is not public: scripts cannot free it; hide those functions");
+    }
     if (problems.empty())
         return true;
-    error = "objects handed to scripts with no owner that keeps them:";
+    error = "objects handed to scripts that nothing keeps or frees:";
     for (const std::string& problem : problems)
         error += "\n  " + problem;
     return false;
@@ -771,6 +789,8 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         wrap = "ScriptWrapper::owned(%)";
     if (member.kind != Member::CONSTRUCTOR)
         noteHandedOut(qualified, member, wrap);
+    if (wrap.find("owned(") != std::string::npos && member.result.base == TypeRef::RECORD)
+        _ownedGiven[member.result.name].insert(full);
     uses.classes.insert(memberUses.classes.begin(), memberUses.classes.end());
     uses.enums.insert(memberUses.enums.begin(), memberUses.enums.end());
 

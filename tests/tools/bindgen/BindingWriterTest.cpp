@@ -487,7 +487,7 @@ const char* const OWNED_LIST = "class Body\nclass Car\nclass Garage\nclass Hit\n
 
 TEST_F(BindingWriterTest, AClassHandedOutByPointerMustHaveAnOwnerThatKeepsIt)
 {
-    const std::string unowned = "objects handed to scripts with no owner that keeps them:\n"
+    const std::string unowned = "objects handed to scripts that nothing keeps or frees:\n"
                                 "  class Part is handed out by Body::findPart (static), Body::getMainPart, "
                                 "Body::getPart, Car::getTrunk, Garage::lend but has no owner: mark it tracked, name "
                                 "its owner, or hide those functions\n"
@@ -502,7 +502,7 @@ TEST_F(BindingWriterTest, AClassHandedOutByPointerMustHaveAnOwnerThatKeepsIt)
         {"nothing declared", "", unowned},
         {"an owner that only some givers can keep",
          "tracked Wheel\nowner Part Body\n",
-         "objects handed to scripts with no owner that keeps them:\n"
+         "objects handed to scripts that nothing keeps or frees:\n"
          "  class Part is owned by Body but handed out by Body::findPart (static), Garage::lend, which cannot keep "
          "its owner alive"},
         {"the other givers hidden", "tracked Wheel\nowner Part Body\nhide Body findPart\nhide Car findPart\nhide Garage lend\n", ""},
@@ -539,6 +539,54 @@ TEST_F(BindingWriterTest, AClassHandedOutByPointerMustHaveAnOwnerThatKeepsIt)
     EXPECT_TRUE(reported("annotation says class Hit is owned by Truck, which is not bound"));
     EXPECT_FALSE(generate("owner Part\n", OWNED_LIST, OWNED_HEADER));
     EXPECT_EQ("annotation line 1: cannot read 'owner' with 1 words", error);
+}
+
+// A slot is the rack's to free: its destructor is private.
+const char* const FREED_HEADER = R"(
+namespace gameplay
+{
+class Slot
+{
+public:
+    static Slot* create();
+    int size() const;
+private:
+    ~Slot();
+    friend class Rack;
+};
+
+class Rack
+{
+public:
+    static Rack* create();
+    Slot* makeSlot();
+};
+}
+)";
+
+TEST_F(BindingWriterTest, WhatAScriptOwnsItMustBeAbleToFree)
+{
+    const struct
+    {
+        const char* what;
+        const char* annotations;
+        std::string error;
+    } cases[] = {
+        {"given to the script as its own", "owned static *::create*\nowned Rack::makeSlot\nowner Slot Rack\n",
+         "objects handed to scripts that nothing keeps or frees:\n"
+         "  class Slot is given to scripts as their own by Rack::makeSlot, Slot::create, but its destructor is not "
+         "public: scripts cannot free it; hide those functions"},
+        {"those functions hidden", "owned static *::create*\nhide Slot create\nhide Rack makeSlot\n", ""},
+        {"borrowed from its owner", "owned static *::create*\nhide Slot create\nowner Slot Rack\n", ""},
+        {"a collector hidden on purpose (the script frees it another way)",
+         "owned static *::create*\nowned Rack::makeSlot\nowner Slot Rack\nhide Slot __gc\n", ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.error.empty(), generate(c.annotations, "class Rack\nclass Slot\n", FREED_HEADER)) << c.what;
+        EXPECT_EQ(c.error, error) << c.what;
+        error.clear();
+    }
 }
 
 TEST(BindingListTest, PatternsMatchWithWildcards)

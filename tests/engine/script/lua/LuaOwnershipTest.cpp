@@ -689,6 +689,14 @@ TEST_F(LuaOwnershipTest, WhatTheShutdownFreesIsEmptyForTheScriptThatBeganIt)
     EXPECT_EQ(nullptr, scripts->getLuaState());
 }
 
+TEST_F(LuaOwnershipTest, WhatTheGameOrAMeshMakesAndFreesNoScriptMakes)
+{
+    // A second controller or listener a script made held clips (a world, a sound context) nothing tore down in
+    // order: a clip it scheduled leaked. A part a script made apart from its mesh could never be freed.
+    EXPECT_EQ("nil nil nil nil nil;", run("note(AnimationController.new, AudioController.new, PhysicsController.new, "
+                                          "AudioListener.new, MeshPart.create)"));
+}
+
 TEST_F(LuaOwnershipTest, NoScriptClosesTheStateItRunsIn)
 {
     // The platform's entry points that end the game or pump its input are not the scripts'.
