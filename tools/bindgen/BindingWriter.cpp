@@ -266,6 +266,7 @@ private:
     // Annotations that matched what is bound: "Class::method name" for takes.
     std::set<std::string> _takesUsed;
     std::set<std::string> _givesUsed;
+    std::set<std::string> _requiresUsed;
     // "Class::method name" for reads, writes and index.
     std::set<std::string> _sizedUsed;
     // Classes handed out by pointer or reference (borrowed), to the functions that hand them out (qualified by
@@ -654,6 +655,10 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
     // The object itself: a member that takes or gives one of its script object's references says so.
     const auto takes = _list.takes.find(full);
     const auto taken = [&](const std::string& name) { return takes != _list.takes.end() && takes->second.count(name); };
+    const auto requires = _list.requires.find(full);
+    const auto needsObject = [&](const std::string& name) {
+        return requires != _list.requires.end() && requires->second.count(name);
+    };
     std::string self;
     if (wrapper.isMember && taken("this"))
     {
@@ -760,6 +765,14 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
             spelling = "ScriptWrapper::Taken<" + type.name + ">";
             described = "taken:" + registeredName(type.name);
             _takesUsed.insert(full + " " + parameter.name);
+        }
+        else if (needsObject(parameter.name) && type.pointers == 1 && type.base == TypeRef::RECORD)
+        {
+            // An object the call reads unchecked: nil would reach it as a null pointer.
+            spelling = (type.constTarget ? "const " : "") + type.name + "&";
+            argument = "&" + name;
+            described = "object!:" + registeredName(type.name);
+            _requiresUsed.insert(full + " " + parameter.name);
         }
         else if (type.pointers == 1 && type.base == TypeRef::RECORD && !type.constTarget && !parameter.nullDefault &&
                  _list.needs.count(type.name))
@@ -1438,6 +1451,14 @@ bool Writer::write(std::string& error)
         {
             if (!_takesUsed.count(takes.first + " " + name))
                 report("annotation says " + takes.first + " takes " + name + ", which is not bound");
+        }
+    }
+    for (const auto& requires : _list.requires)
+    {
+        for (const std::string& name : requires.second)
+        {
+            if (!_requiresUsed.count(requires.first + " " + name))
+                report("annotation says " + requires.first + " requires " + name + ", which is not bound");
         }
     }
     for (const std::string& gives : _list.gives)

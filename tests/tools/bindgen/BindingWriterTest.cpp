@@ -299,6 +299,8 @@ TEST_F(BindingWriterTest, SizeAnnotationsTieArraysAndIndexesToTheirCounts)
                          "writes Shape::getCorners corners 4\n"
                          "index Shape::getPart index 3\n"
                          "needs Shape::Size Square\n"
+                         "requires Shape::adopt child\n"
+                         "requires Shape::fill nothing\n"
                          "owned Shape::dump\n"
                          "reads Shape::setPoints nothing 1\n"))
         << error;
@@ -316,6 +318,8 @@ TEST_F(BindingWriterTest, SizeAnnotationsTieArraysAndIndexesToTheirCounts)
         "[](Shape* self, ScriptWrapper::Index<unsigned int> index) { return self->getPart(index.below(3)); }",
         // A destination value: an object, never nil.
         "[](Shape* self, Shape::Size& out) { self->measure(&out); }",
+        // An object the call reads unchecked: never nil either.
+        "[](Shape* self, Shape& child) { self->adopt(&child); }",
         // A text made for the caller: copied for the script, then freed.
         "[](Shape* self) { return ScriptWrapper::owned(self->dump()); }",
     };
@@ -323,6 +327,7 @@ TEST_F(BindingWriterTest, SizeAnnotationsTieArraysAndIndexesToTheirCounts)
         EXPECT_NE(std::string::npos, shape.find(entry)) << entry;
     EXPECT_TRUE(reported("annotation sizes Shape::setPoints nothing, which is not bound"));
     EXPECT_TRUE(reported("annotation needs objects of class Square, which is not bound"));
+    EXPECT_TRUE(reported("annotation says Shape::fill requires nothing, which is not bound"));
 
     // An enumeration tells a name it does not know from the first enumerator's.
     EXPECT_NE(std::string::npos, file("lua_ShapeKind.h").find("static constexpr const char* TYPE = \"Shape::Kind\";"));
@@ -331,6 +336,7 @@ TEST_F(BindingWriterTest, SizeAnnotationsTieArraysAndIndexesToTheirCounts)
     // Without the annotations: plain pointers, and every class says how its objects are handed over.
     ASSERT_TRUE(generate("pending Circle\n")) << error;
     EXPECT_NE(std::string::npos, file("lua_Shape.cpp").find("[](Shape* self, Shape::Size* out) { self->measure(out); }"));
+    EXPECT_NE(std::string::npos, file("lua_Shape.cpp").find("[](Shape* self, Shape* child) { self->adopt(child); }"));
     EXPECT_NE(std::string::npos, file("lua_Target.cpp").find("ScriptUtil::setObjectHandling(\"Target\", "));
     EXPECT_FALSE(generate("reads Shape::fill values\n"));
     EXPECT_EQ("annotation line 1: cannot read 'reads' with 2 words", error);

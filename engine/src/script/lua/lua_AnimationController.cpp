@@ -37,7 +37,7 @@ static int lua_AnimationController_resume(lua_State* state)
 static int lua_AnimationController_schedule(lua_State* state)
 {
     return ScriptWrapper::method<AnimationController>(state, "lua_AnimationController_schedule",
-        [](AnimationController* self, AnimationClip* clip) { self->schedule(clip); });
+        [](AnimationController* self, AnimationClip& clip) { self->schedule(&clip); });
 }
 
 static int lua_AnimationController_stopAllAnimations(lua_State* state)

@@ -44,8 +44,8 @@ static int lua_Joint_addChild(lua_State* state)
 static int lua_Joint_addListener(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_addListener",
-        [](Joint* self, Transform::Listener* listener) { self->addListener(listener); },
-        [](Joint* self, Transform::Listener* listener, long cookie) { self->addListener(listener, cookie); });
+        [](Joint* self, Transform::Listener& listener) { self->addListener(&listener); },
+        [](Joint* self, Transform::Listener& listener, long cookie) { self->addListener(&listener, cookie); });
 }
 
 static int lua_Joint_addRef(lua_State* state)

@@ -32,7 +32,7 @@ static int lua_PhysicsController_addScriptCallback(lua_State* state)
 static int lua_PhysicsController_addStatusListener(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsController>(state, "lua_PhysicsController_addStatusListener",
-        [](PhysicsController* self, PhysicsController::Listener* listener) { self->addStatusListener(listener); });
+        [](PhysicsController* self, PhysicsController::Listener& listener) { self->addStatusListener(&listener); });
 }
 
 static int lua_PhysicsController_createFixedConstraint(lua_State* state)
