@@ -154,6 +154,16 @@ TEST_F(LuaArgumentTest, NilWhereACallReadsAnObjectRaises)
     }
 }
 
+// A box's or frustum's corners and a joint's palette rows are arrays the engine writes: given a script's one
+// vector, each wrote past it. Scripts do not see them.
+TEST_F(LuaArgumentTest, WhatWritesAnArrayIntoOneObjectIsNotBound)
+{
+    EXPECT_EQ("nil nil nil nil nil;",
+              runAsCall("local f = Camera.createPerspective(45, 1, 1, 10):getFrustum() "
+                        "note(BoundingBox.new().getCorners, f.getCorners, f.getNearCorners, f.getFarCorners, "
+                        "Joint.create('j').writeMatrixPalette)"));
+}
+
 TEST_F(LuaArgumentTest, AnIndexPastItsArrayRaises)
 {
     const CallRow rows[] = {
