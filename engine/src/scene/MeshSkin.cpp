@@ -44,7 +44,7 @@ MeshSkin::MeshSkin()
 MeshSkin::~MeshSkin()
 {
     // Its model frees it when it is given another skin.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
     releaseJoints();
     if (Node* node = _model ? _model->getNode() : nullptr)
         node->removeListener(&_modelNodeListener);
