@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace gameplay
 {
@@ -271,30 +272,26 @@ void Game::tearDown()
 
     Gamepad::clear();
 
+    // Each is taken from the game before it goes: what its destructor reaches
+    // never gets it from the game.
     _animationController->finalize();
-    delete _animationController;
-    _animationController = nullptr;
+    delete std::exchange(_animationController, nullptr);
     _audioController->finalize();
-    delete _audioController;
-    _audioController = nullptr;
+    delete std::exchange(_audioController, nullptr);
     _physicsController->finalize();
-    delete _physicsController;
-    _physicsController = nullptr;
+    delete std::exchange(_physicsController, nullptr);
     _aiController->finalize();
-    delete _aiController;
-    _aiController = nullptr;
+    delete std::exchange(_aiController, nullptr);
 
     ControlFactory::finalize();
     Theme::finalizeDefault();
 
-    delete _audioListener;
-    _audioListener = nullptr;
+    delete std::exchange(_audioListener, nullptr);
 
     FrameBuffer::releaseDefaultFrameBuffer();
     RenderState::releaseDefaultStateBlock();
 
-    delete _properties;
-    _properties = nullptr;
+    delete std::exchange(_properties, nullptr);
 
     _state = UNINITIALIZED;
 }

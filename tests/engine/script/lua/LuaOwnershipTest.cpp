@@ -434,8 +434,17 @@ TEST_F(LuaOwnershipTest, AModelsSkinGoesWithTheNextSkinItIsGiven)
          "true;error " + empty + ";"},
         {"a skin's palette, which its joints reallocate, and a joint's list of its skins",
          "local j = Joint.create('j') note(MeshSkin.new().getMatrixPalette, j.joinSkin, j.leaveSkin)", "nil nil nil;"},
+        // The old skin's joint tells its "transformChanged" function as it goes, from the old skin's destructor.
+        {"the skin asked for as a joint of the old one goes",
+         "function onGone() if not keptSkin then keptSkin = skinnedModel:getSkin() end end "
+         "skinnedModel = model() local s = MeshSkin.new() s:setJointCount(1) "
+         "do local j = Joint.create('j') j:addScriptCallback('transformChanged', 'onGone') s:setJoint(j, 0) end "
+         "skinnedModel:assignSkin(s) collectgarbage() skinnedModel:assignSkin(MeshSkin.new()) "
+         "note(keptSkin:getJointCount())",
+         "0;"},
     };
     check(rows);
+    lua("skinnedModel = nil keptSkin = nil");
 }
 
 TEST_F(LuaOwnershipTest, ANodeThatTellsItsCallbacksAsItGoesIsLentToThem)
