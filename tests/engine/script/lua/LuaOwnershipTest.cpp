@@ -434,6 +434,11 @@ TEST_F(LuaOwnershipTest, AModelsSkinGoesWithTheNextSkinItIsGiven)
          "true;error " + empty + ";"},
         {"a skin's palette, which its joints reallocate, and a joint's list of its skins",
          "local j = Joint.create('j') note(MeshSkin.new().getMatrixPalette, j.joinSkin, j.leaveSkin)", "nil nil nil;"},
+        // The skin does not hold its root joint, which may hold its model.
+        {"a root joint that left its tree and went",
+         "local s = MeshSkin.new() local top = Node.create('top') do local j = Joint.create('root') top:addChild(j) "
+         "s:setRootJoint(j) top:removeChild(j) end collectgarbage() note(s:getRootJoint(), s:getRootNode():getId())",
+         "nil top;"},
         // The old skin's joint tells its "transformChanged" function as it goes, from the old skin's destructor.
         {"the skin asked for as a joint of the old one goes",
          "function onGone() if not keptSkin then keptSkin = skinnedModel:getSkin() end end "
