@@ -386,7 +386,7 @@ Model* Model::clone(NodeCloneContext& context)
     {
         copy->assignSkin(_skin->cloneForContext(context));
         if (context.isCloningSubtree())
-            context.deferSkinJoints(_skin, copy);
+            context.deferSkinJoints(this, copy);
     }
     if (_material)
     {

@@ -406,6 +406,38 @@ TEST_F(LuaOwnershipTest, ACloneContextHoldsWhatItMaps)
     check(rows, sizeof(rows) / sizeof(rows[0]));
 }
 
+TEST_F(LuaOwnershipTest, ASkinWaitingForItsJointsOutlivesWhatAScriptDoesToItsSource)
+{
+    ASSERT_TRUE(writeWorld(files.path() + "world.gpb"));
+    // A model skinned to the joints "root" and "arm" below it; its clone inside an open subtree waits for the
+    // end of the subtree for its joints.
+    lua("function skinned() local skin = MeshSkin.new() local root, arm = Joint.create('root'), Joint.create('arm') "
+        "root:addChild(arm) skin:setJointCount(2) skin:setJoint(root, 0) skin:setJoint(arm, 1) "
+        "skin:setRootJoint(root) local m = Model.create(Bundle.create('world.gpb'):loadMesh('triangle')) "
+        "m:assignSkin(skin) return m end "
+        "function joints(m) local s = m:getSkin() local function id(j) return j and j:getId() end "
+        "return id(s:getJoint(0)), id(s:getJoint(1)), id(s:getRootJoint()) end");
+    const Row rows[] = {
+        {"bound at the end of the subtree",
+         "local m = skinned() local ctx = NodeCloneContext.new() ctx:beginSubtree() local copy = m:clone(ctx) "
+         "note(joints(copy)) ctx:endSubtree() note(joints(copy))",
+         "nil nil nil;root arm root;"},
+        {"its source given another skin before the end",
+         "local m = skinned() local ctx = NodeCloneContext.new() ctx:beginSubtree() local copy = m:clone(ctx) "
+         "m:assignSkin(MeshSkin.new()) ctx:endSubtree() note(copy:getSkin():getJointCount(), joints(copy))",
+         "2 nil nil nil;"},
+        {"its source collected before the end",
+         "local ctx, copy = NodeCloneContext.new() do local m = skinned() ctx:beginSubtree() copy = m:clone(ctx) end "
+         "collectgarbage() ctx:endSubtree() note(joints(copy))",
+         "root arm root;"},
+        {"its context collected before the end",
+         "local copy do local ctx = NodeCloneContext.new() ctx:beginSubtree() copy = skinned():clone(ctx) end "
+         "collectgarbage() note(joints(copy))",
+         "nil nil nil;"},
+    };
+    check(rows, sizeof(rows) / sizeof(rows[0]));
+}
+
 TEST_F(LuaOwnershipTest, AModelsSkinGoesWithTheNextSkinItIsGiven)
 {
     ASSERT_TRUE(writeWorld(files.path() + "world.gpb"));
