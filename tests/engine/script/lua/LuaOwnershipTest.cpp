@@ -190,6 +190,10 @@ TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
          "function onCollision(e, pair, a, b) keptPair, keptA, keptB = pair, a, b end collide('onCollision') "
          "collectgarbage() note(keptA:x(), keptB:z(), keptPair:objectA())",
          "1 6 nil;"},
+        {"the node a scene's walk gave last, removed and let go",
+         "local s = Scene.create('walked') s:addNode('a') s:addNode('b') local n = s:getNext() s:removeNode(n) "
+         "n = nil collectgarbage() note(s:getNext()) s:reset() note(s:getNext():getId())",
+         "nil;b;"},
         {"a message kept from its delivery",
          "function onMessage(m) kept = m note('got', m:getId()) return false end "
          "ai:sendMessage(AIMessage.create(5, 'base', 'scout', 0)) kept:getId()",
