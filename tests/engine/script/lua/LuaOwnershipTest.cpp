@@ -194,6 +194,11 @@ TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
          "local s = Scene.create('walked') s:addNode('a') s:addNode('b') local n = s:getNext() s:removeNode(n) "
          "n = nil collectgarbage() note(s:getNext()) s:reset() note(s:getNext():getId())",
          "nil;b;"},
+        // A render state does not hold the node it is bound to, nor a parameter the node whose getter it calls.
+        {"what would keep a node unheld",
+         "local r = debug.getregistry() note(r.RenderState.setNodeBinding, r.Material.setNodeBinding, "
+         "r.Technique.setNodeBinding, r.Pass.setNodeBinding, r.MaterialParameter.bindValue)",
+         "nil nil nil nil nil;"},
         {"a message kept from its delivery",
          "function onMessage(m) kept = m note('got', m:getId()) return false end "
          "ai:sendMessage(AIMessage.create(5, 'base', 'scout', 0)) kept:getId()",
