@@ -493,6 +493,39 @@ TEST_F(LuaOwnershipTest, AModelsSkinGoesWithTheNextSkinItIsGiven)
     lua("skinnedModel = nil keptSkin = nil");
 }
 
+TEST_F(LuaOwnershipTest, AnObjectWhoseFinalizerLuaCannotCallStillGivesBackWhatItHeld)
+{
+    // deepest(make) calls itself under pcall until Lua refuses one more C call, then makes an object there, the
+    // only one waiting for its finalizer, and collects: calling the finalizer is one C call too many ("error in
+    // __gc metamethod (C stack overflow)"). The level above makes another and collects it as usual. Each made
+    // object is held by its parent too, and a held one shows 2 references: its parent's and the note's.
+    lua("function deepest(make) local ok, e = pcall(deepest, make) if ok then return end "
+        "if tostring(e):find('__gc', 1, true) then gcError = e end make() collectgarbage() end");
+    const struct
+    {
+        const char* what;
+        const char* setUp;
+        const char* make;
+        const char* references;
+    } cases[] = {
+        {"a node", "parent = Node.create('parent')", "parent:addChild(Node.create('child'))",
+         "local n = parent:getFirstChild() while n do note(n:getRefCount()) n = n:getNextSibling() end"},
+        {"an AI state", "agent = AIAgent.create() made = 0",
+         "made = made + 1 agent:getStateMachine():addState(AIState.create('s' .. made))",
+         "for i = 1, made do note(agent:getStateMachine():getState('s' .. i):getRefCount()) end"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ("error in __gc metamethod (C stack overflow);",
+                  run(std::string(c.setUp) + " gcError = nil collectgarbage() deepest(function() " + c.make +
+                      " end) note(gcError)"))
+            << c.what;
+        // Given back once the script that was running has returned.
+        EXPECT_EQ("2;2;", run(c.references)) << c.what;
+    }
+    lua("parent = nil agent = nil");
+}
+
 TEST_F(LuaOwnershipTest, ANodeThatTellsItsCallbacksAsItGoesIsLentToThem)
 {
     lua("function onMoved(t) moved[#moved + 1] = t end");
