@@ -83,8 +83,17 @@ Game::~Game()
             delete listener;
         delete _scriptListeners;
     }
-    delete _properties;
+    // Closed first: its finalizers may still reach what is freed below.
     delete _scriptController;
+    // A script that ran on after a shutdown begun outside any frame may have
+    // asked again for what the shutdown freed (the listener, the default
+    // theme, the configuration): made anew on demand, it goes with the game.
+    delete _audioListener;
+    ControlFactory::finalize();
+    Theme::finalizeDefault();
+    FrameBuffer::releaseDefaultFrameBuffer();
+    RenderState::releaseDefaultStateBlock();
+    delete _properties;
     delete _timeEvents;
     if (__gameInstance == this)
         __gameInstance = nullptr;
@@ -119,6 +128,14 @@ int Game::run()
 {
     if (_state != UNINITIALIZED)
         return -1;
+    // A shutdown begun by a native call from a running script closes that
+    // script's state only when the script returns: a run started before then
+    // would keep the state that is about to close, and be left with none.
+    if (_scriptController && _scriptController->getLuaState())
+    {
+        GP_ERROR("The game cannot start again before the script that shut it down has returned.");
+        return -3;
+    }
 
     loadConfig();
 
@@ -293,6 +310,10 @@ void Game::tearDown()
 
     delete std::exchange(_properties, nullptr);
 
+    // A game run again is a first run again: its first frame initializes, from an elapsed time of 0.
+    _initialized = false;
+    _framesStarted = false;
+    _updateOnceStarted = false;
     _state = UNINITIALIZED;
 }
 

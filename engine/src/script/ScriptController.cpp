@@ -273,6 +273,8 @@ void ScriptController::close()
     _closePending = false;
     _names.clear();
     _argumentClasses.clear();
+    // A state made again (the game run after its shutdown) loads every script anew.
+    _loadedScripts.clear();
     _spares = nullptr;
     _sparesReference = LUA_NOREF;
     ++ScriptUtil::_closing;

@@ -106,8 +106,9 @@ public:
 
     /**
      * Runs a script file, a path relative to the resource folder or absolute,
-     * once; again only when forceReload is set. A file that fails to compile
-     * or run logs a warning and is tried again by the next call.
+     * once in each script state (a state made again after finalize runs it
+     * again); again only when forceReload is set. A file that fails to
+     * compile or run logs a warning and is tried again by the next call.
      */
     void loadScript(const char* path, bool forceReload = false);
 
