@@ -3,7 +3,9 @@
 // parameter bound to a render state or a batch that went. Materials need
 // effects, and so a GL context (tests/engine/script/lua/LuaOwnershipTest.cpp
 // has the other families).
+#include "app/Platform.h"
 #include "scene/Terrain.h"
+#include "script/ScriptUtil.h"
 
 #include "BuildFiles.h"
 #include "GLContext.h"
@@ -11,8 +13,48 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
+
+// The game's virtual pad: one button, "fire", at the top left.
+const char* const PAD_FORM = R"(form pad
+{
+    theme = res/ui/default.theme
+    size = 100, 100
+    button fire
+    {
+        style = Button
+        position = 0, 0
+        size = 40, 40
+        mapping = A
+    }
+}
+)";
+
+// touch(x, y): a finger goes down at (x, y), as the window reports it.
+int touch(lua_State* state)
+{
+    gameplay::Platform::touchEventInternal(gameplay::Touch::TOUCH_PRESS, static_cast<int>(luaL_checkinteger(state, 1)),
+                                           static_cast<int>(luaL_checkinteger(state, 2)), 0, false);
+    return 0;
+}
+
+int shutDown(lua_State*)
+{
+    gameplay::Platform::shutdownInternal();
+    return 0;
+}
+
+// keep(text): what a script notes where its state may be gone when the test reads it.
+std::string __kept;
+
+int keep(lua_State* state)
+{
+    __kept += std::string(luaL_checkstring(state, 1)) + ";";
+    return 0;
+}
 
 class LuaGraphicsOwnershipTest : public gameplay::test::ScriptFixture
 {
@@ -25,7 +67,11 @@ protected:
         gameplay::test::copyEngineTheme(files);
         gameplay::test::copyBuildFile(files, gameplay::Terrain::DEFAULT_MATERIAL_PATH);
         gameplay::test::copyEngineShaders(files, {"terrain.vert", "terrain.frag"});
+        files.write("res/pad.form", PAD_FORM);
+        files.write("game.config", "gamepads\n{\n    form = res/pad.form\n}\n");
         ScriptFixture::SetUp();
+        gameplay::ScriptUtil::registerFunction("touch", touch);
+        gameplay::ScriptUtil::registerFunction("shutDown", shutDown);
         // A material whose world-view-projection matrix is auto-bound, drawn by a model on a node: the binding is
         // made when the model binds the material to its node.
         lua("VS = 'attribute vec3 a_position; uniform mat4 u_worldViewProjectionMatrix; "
@@ -85,6 +131,25 @@ TEST_F(LuaGraphicsOwnershipTest, WhatAScriptKeepsOfAMaterialOutlivesIt)
     expectRows(rows);
 }
 
-
+// The shutdown frees the virtual pad, whose form's button a script keeps
+// pressed: the button leaves the input as the pad goes, and its function
+// runs from the pad's destructor, the state still open under the script
+// that shut the game down. The pad it asks for is gone.
+TEST_F(LuaGraphicsOwnershipTest, APadAskedForAsItGoesIsGone)
+{
+    gameplay::ScriptUtil::registerFunction("keep", keep);
+    __kept.clear();
+    frame();
+    lua("function onFire(control, evt) if evt == 'RELEASE' then "
+        "keep(evt) keep(tostring(Game.getInstance():getGamepad(0))) "
+        "keep(select(2, pcall(keptPad.getButtonCount, keptPad))) end end "
+        "function pressAndShutDown() keptPad = Game.getInstance():getGamepad(0) "
+        "fire = keptPad:getForm():getControl('fire') fire:addScriptCallback('controlEvent', 'onFire') "
+        "collectgarbage() local b = fire:getAbsoluteBounds() touch(b:x() + b:width() / 2, b:y() + b:height() / 2) "
+        "shutDown() end");
+    scripts->executeFunction<void>("pressAndShutDown");
+    EXPECT_EQ(nullptr, scripts->getLuaState());
+    EXPECT_EQ("RELEASE;nil;The 'Gamepad' object is empty: it was released or handed over.;", __kept);
+}
 
 }
