@@ -132,10 +132,12 @@ bool readBindingList(const std::string& listText, const std::string& annotationT
         {
             list.owners[words[1]] = words[2];
         }
-        else if (verb == "takes" && words.size() >= 3 && words[1].find("::") != std::string::npos)
+        else if ((verb == "takes" || verb == "requires") && words.size() >= 3 &&
+                 words[1].find("::") != std::string::npos)
         {
+            auto& parameters = verb == "takes" ? list.takes : list.requires;
             for (const std::string& name : rest(2))
-                list.takes[words[1]].insert(name);
+                parameters[words[1]].insert(name);
         }
         else if ((verb == "reads" || verb == "writes" || verb == "index") && words.size() >= 4 &&
                  words[1].find("::") != std::string::npos)

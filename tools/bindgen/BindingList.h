@@ -78,6 +78,9 @@ namespace bindgen
  *                               written or read through unchecked: the
  *                               parameter takes an object, never nil or a
  *                               table
+ *     requires CLASS::METHOD NAME...  the call reads the objects these
+ *                               pointer parameters point at unchecked: each
+ *                               takes an object, never nil
  *     index CLASS::METHOD NAME COUNT
  *                               the index parameter NAME must be below
  *                               COUNT, or the script gets a script error
@@ -115,6 +118,8 @@ struct BindingList
     // Class to the class that owns its objects.
     std::map<std::string, std::string> owners;
     std::set<std::string> needs;
+    // Function to the pointer parameters it reads unchecked.
+    std::map<std::string, std::set<std::string>> requires;
     // Function to parameter to the count expression.
     std::map<std::string, std::map<std::string, std::string>> reads;
     std::map<std::string, std::map<std::string, std::string>> writes;

@@ -105,6 +105,62 @@ std::string replaceNames(const std::string& expression, const std::string& own,
     return result;
 }
 
+// A type's name as one word of the call description ("unsigned_int").
+std::string oneWord(std::string name)
+{
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
+// An array's element as the call description says it: a number type or a class.
+std::string describedElement(const TypeRef& type)
+{
+    return type.base == TypeRef::RECORD ? registeredName(type.name) : oneWord(type.name);
+}
+
+// What a script passes for a parameter, given how the wrapper takes it (its spelling):
+// "bool", a number type ("unsigned_int"), "text" ("text?" when nil is taken too),
+// "enum:Qualified::Name", "object:Class" (an object or nil), "object!:Class" (an
+// object), "numbers:float" (a table of numbers).
+std::string describeParameter(const TypeRef& type, const std::string& spelling)
+{
+    if (spelling == "ScriptWrapper::NullableText")
+        return "text?";
+    if (type.base == TypeRef::STD_STRING || (type.base == TypeRef::CHAR && type.pointers == 1))
+        return "text";
+    if (type.base == TypeRef::ENUM)
+        return "enum:" + type.name;
+    if (type.base == TypeRef::RECORD)
+        return (type.pointers == 0 ? "object!:" : "object:") + registeredName(type.name);
+    if (type.pointers == 1)
+        return "numbers:" + oneWord(type.name);
+    return oneWord(type.name);
+}
+
+// What a call gives the script, given how the wrapper hands it over (wrap): "void", a
+// number type, "bool", "text", "enum:Name", "owned:Class" (the script's own), "copy:Class"
+// (a copy the script owns), "object:Class" (borrowed), "numbers:float".
+std::string describeResult(const TypeRef& type, const std::string& wrap)
+{
+    if (type.base == TypeRef::CHAR && type.pointers == 1)
+        return "text";
+    if (type.base == TypeRef::RECORD)
+    {
+        if (wrap.find("owned(") != std::string::npos)
+            return "owned:" + registeredName(type.name);
+        return (type.pointers == 0 && wrap == "%" ? "copy:" : "object:") + registeredName(type.name);
+    }
+    if (type.pointers == 1)
+        return "numbers:" + oneWord(type.name);
+    if (type.base == TypeRef::VOID)
+        return "void";
+    if (type.base == TypeRef::STD_STRING)
+        return "text";
+    if (type.base == TypeRef::ENUM)
+        return "enum:" + type.name;
+    return oneWord(type.name);
+}
+
 // What a wrapper entry refers to, for its file's includes.
 struct Uses
 {
@@ -112,11 +168,13 @@ struct Uses
     std::set<std::string> enums;
 };
 
-// One overload as a lambda, and the parameter types that tell it apart.
+// One overload as a lambda, the parameter types that tell it apart, and its
+// parameters and result as the call description says them.
 struct Entry
 {
     std::string lambda;
     std::string signature;
+    std::string description;
 };
 
 struct Wrapper
@@ -187,6 +245,9 @@ private:
     bool checkOwners(std::string& error);
 
     void writeClass(const std::string& qualified);
+    /** The call description's lines of a class: what it is, then each entry of its wrappers. */
+    void describeClass(const std::string& qualified, const std::vector<Wrapper>& wrappers, const std::string& passing);
+    void writeDescription();
     void writeEnum(const EnumModel& model);
     void writeGlobal();
     void writeAll();
@@ -205,11 +266,17 @@ private:
     // Annotations that matched what is bound: "Class::method name" for takes.
     std::set<std::string> _takesUsed;
     std::set<std::string> _givesUsed;
+    std::set<std::string> _requiresUsed;
     // "Class::method name" for reads, writes and index.
     std::set<std::string> _sizedUsed;
     // Classes handed out by pointer or reference (borrowed), to the functions that hand them out (qualified by
     // the class they are bound on, which the borrowed object keeps alive; "static" before a static one).
     std::map<std::string, std::set<std::pair<std::string, std::string>>> _handedOut;
+    // Classes whose objects a bound function gives the script as its own, to those functions.
+    std::map<std::string, std::set<std::string>> _ownedGiven;
+    // The call description's lines of each class (by registered name) and of the global functions.
+    std::map<std::string, std::vector<std::string>> _described;
+    std::vector<std::string> _describedFunctions;
 };
 
 bool Writer::isValueClass(const std::string& qualified) const
@@ -501,9 +568,25 @@ bool Writer::checkOwners(std::string& error)
             problems.push_back("class " + name + " is owned by " + owner->second + " but handed out by " + givers +
                                ", which cannot keep its owner alive");
     }
+    // What a script owns its collector frees: a class whose destructor it cannot call (and that is not
+    // reference-counted) would leak every object a script let go of. A collector hidden on purpose is the
+    // script's business (a message, which destroy frees).
+    for (const auto& given : _ownedGiven)
+    {
+        const ClassModel* model = findClass(given.first);
+        const auto hide = _list.hide.find(given.first);
+        if (!model || derivesFromRef(given.first) || model->hasVirtuals || !model->destructorBlocked ||
+            (hide != _list.hide.end() && hide->second.count("__gc")))
+            continue;
+        std::string givers;
+        for (const std::string& giver : given.second)
+            givers += (givers.empty() ? "" : ", ") + giver;
+        problems.push_back("class " + given.first + " is given to scripts as their own by " + givers +
+                           ", but its destructor is not public: scripts cannot free it; hide those functions");
+    }
     if (problems.empty())
         return true;
-    error = "objects handed to scripts with no owner that keeps them:";
+    error = "objects handed to scripts that nothing keeps or frees:";
     for (const std::string& problem : problems)
         error += "\n  " + problem;
     return false;
@@ -560,17 +643,22 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
     const std::string full = member.owner + "::" + member.name;
     std::string why;
 
-    const auto addEntry = [&wrapper](const std::string& lambda, const std::string& signature) {
+    const auto addEntry = [&wrapper](const std::string& lambda, const std::string& signature,
+                                     const std::string& description) {
         for (const Entry& entry : wrapper.entries)
         {
             if (entry.signature == signature)
                 return;
         }
-        wrapper.entries.push_back({lambda, signature});
+        wrapper.entries.push_back({lambda, signature, description});
     };
     // The object itself: a member that takes or gives one of its script object's references says so.
     const auto takes = _list.takes.find(full);
     const auto taken = [&](const std::string& name) { return takes != _list.takes.end() && takes->second.count(name); };
+    const auto requires = _list.requires.find(full);
+    const auto needsObject = [&](const std::string& name) {
+        return requires != _list.requires.end() && requires->second.count(name);
+    };
     std::string self;
     if (wrapper.isMember && taken("this"))
     {
@@ -599,7 +687,7 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         }
         std::string expression = wrap;
         expression.replace(expression.find('%'), 1, target);
-        addEntry("[](" + self + ") { return " + expression + "; }", "");
+        addEntry("[](" + self + ") { return " + expression + "; }", "", "-> " + describeResult(member.result, wrap));
         noteHandedOut(qualified, member, wrap);
         Parameter value;
         value.name = "value";
@@ -610,7 +698,8 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         if (!member.isConst && storable && bindParameter(value, spelling, fieldUses, why))
         {
             const std::string parameters = (self.empty() ? "" : self + ", ") + spelling + " value";
-            addEntry("[](" + parameters + ") { " + target + " = value; }", spelling);
+            addEntry("[](" + parameters + ") { " + target + " = value; }", spelling,
+                     "value=" + describeParameter(value.type, spelling) + " -> void");
         }
         uses.classes.insert(fieldUses.classes.begin(), fieldUses.classes.end());
         uses.enums.insert(fieldUses.enums.begin(), fieldUses.enums.end());
@@ -619,6 +708,8 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
 
     Uses memberUses;
     std::vector<std::string> spellings;
+    // Each parameter as the call description says it: "name=type".
+    std::vector<std::string> descriptions;
     std::vector<std::string> names;
     // What the call is given for each parameter: its name, or a check of it ("values.reads(count)").
     std::vector<std::string> passed;
@@ -649,6 +740,7 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         const std::string name =
             parameter.name == "self" || parameter.name == "value" ? parameter.name + "_" : parameter.name;
         std::string argument = name;
+        std::string described = describeParameter(type, spelling);
         const std::string* reads = sizedBy(_list.reads, parameter.name);
         const std::string* writes = sizedBy(_list.writes, parameter.name);
         const std::string* index = sizedBy(_list.index, parameter.name);
@@ -658,18 +750,29 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
             const std::string element = spelling.substr(0, spelling.size() - 1);
             spelling = "const ScriptWrapper::Array<" + element + ">&";
             argument = reads ? name + ".reads(" + *reads + ")" : name + ".writes(" + *writes + ")";
+            described = std::string(reads ? "reads:" : "writes:") + describedElement(type);
             _sizedUsed.insert(full + " " + parameter.name);
         }
         else if (index && type.pointers == 0 && (type.base == TypeRef::SIGNED || type.base == TypeRef::UNSIGNED))
         {
             spelling = "ScriptWrapper::Index<" + spelling + ">";
             argument = name + ".below(" + *index + ")";
+            described = "index:" + described;
             _sizedUsed.insert(full + " " + parameter.name);
         }
         else if (taken(parameter.name) && type.pointers == 1 && type.base == TypeRef::RECORD)
         {
             spelling = "ScriptWrapper::Taken<" + type.name + ">";
+            described = "taken:" + registeredName(type.name);
             _takesUsed.insert(full + " " + parameter.name);
+        }
+        else if (needsObject(parameter.name) && type.pointers == 1 && type.base == TypeRef::RECORD)
+        {
+            // An object the call reads unchecked: nil would reach it as a null pointer.
+            spelling = (type.constTarget ? "const " : "") + type.name + "&";
+            argument = "&" + name;
+            described = "object!:" + registeredName(type.name);
+            _requiresUsed.insert(full + " " + parameter.name);
         }
         else if (type.pointers == 1 && type.base == TypeRef::RECORD && !type.constTarget && !parameter.nullDefault &&
                  _list.needs.count(type.name))
@@ -677,7 +780,9 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
             // A value the call writes into (a vector, a matrix) or reads unchecked: it needs one.
             spelling = type.name + "&";
             argument = "&" + name;
+            described = "object!:" + registeredName(type.name);
         }
+        descriptions.push_back(parameter.name + "=" + described);
         spellings.push_back(spelling);
         names.push_back(name);
         passed.push_back(argument);
@@ -697,6 +802,8 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         wrap = "ScriptWrapper::owned(%)";
     if (member.kind != Member::CONSTRUCTOR)
         noteHandedOut(qualified, member, wrap);
+    if (wrap.find("owned(") != std::string::npos && member.result.base == TypeRef::RECORD)
+        _ownedGiven[member.result.name].insert(full);
     uses.classes.insert(memberUses.classes.begin(), memberUses.classes.end());
     uses.enums.insert(memberUses.enums.begin(), memberUses.enums.end());
 
@@ -718,11 +825,14 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
 
     const bool returns = member.kind == Member::CONSTRUCTOR || member.result.base != TypeRef::VOID ||
                          member.result.pointers > 0;
+    const std::string result = member.kind == Member::CONSTRUCTOR ? "owned:" + registeredName(qualified)
+                                                                  : describeResult(member.result, wrap);
     for (size_t count = required; count <= last; ++count)
     {
         std::string parameters = self;
         std::string arguments;
         std::string signature;
+        std::string description;
         // A check may name a parameter this form leaves out: its default stands for it.
         std::map<std::string, std::string> defaults;
         for (size_t i = count; i < last; ++i)
@@ -732,6 +842,7 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
             parameters += (parameters.empty() ? "" : ", ") + spellings[i] + " " + names[i];
             arguments += (i ? ", " : "") + replaceNames(passed[i], names[i], defaults);
             signature += spellings[i] + ",";
+            description += descriptions[i] + " ";
         }
         for (size_t i = 0; i < fixedValues.size(); ++i)
             arguments += (arguments.empty() ? "" : ", ") + fixedValues[i];
@@ -745,7 +856,8 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
             call = object + "->" + member.name + "(" + arguments + ")";
         std::string expression = wrap;
         expression.replace(expression.find('%'), 1, call);
-        addEntry("[](" + parameters + ") { " + (returns ? "return " : "") + expression + "; }", signature);
+        addEntry("[](" + parameters + ") { " + (returns ? "return " : "") + expression + "; }", signature,
+                 description + "-> " + result);
     }
 }
 
@@ -797,7 +909,8 @@ void Writer::writeClass(const std::string& qualified)
         }
         // A plain record (no constructor declared) is made with its implicit default constructor.
         if (!model.declaresConstructor && !model.destructorBlocked)
-            wrapper.entries.push_back({"[]() { return ScriptWrapper::owned(new " + qualified + "()); }", ""});
+            wrapper.entries.push_back({"[]() { return ScriptWrapper::owned(new " + qualified + "()); }", "",
+                                       "-> owned:" + name});
         if (!wrapper.entries.empty())
             wrappers.push_back(wrapper);
     }
@@ -867,6 +980,7 @@ void Writer::writeClass(const std::string& qualified)
 
     std::sort(wrappers.begin(), wrappers.end(),
               [](const Wrapper& a, const Wrapper& b) { return a.function < b.function; });
+    describeClass(qualified, wrappers, passing);
     if (collects)
     {
         source << "\nstatic int lua_" << name << "__gc(lua_State* state)\n{\n";
@@ -919,6 +1033,91 @@ void Writer::writeClass(const std::string& qualified)
     }
     source << "\n}\n";
     _bindings.files["lua_" + name + ".cpp"] = source.str();
+}
+
+void Writer::describeClass(const std::string& qualified, const std::vector<Wrapper>& wrappers,
+                           const std::string& passing)
+{
+    const ClassModel& model = *findClass(qualified);
+    const std::string name = registeredName(qualified);
+    std::string path = qualified;
+    for (size_t at = path.find("::"); at != std::string::npos; at = path.find("::", at + 1))
+        path.replace(at, 2, ".");
+    std::string line = "class " + name + " " + path;
+    if (derivesFromRef(qualified))
+        line += " ref";
+    else if (isValueClass(qualified))
+        line += " value";
+    if (!trackedRoot(qualified).empty())
+        line += " tracked";
+    if (passing == "LENT")
+        line += " lent";
+    if (model.abstract)
+        line += " abstract";
+    // The classes whose parameters take its objects: the registered hierarchy pairs.
+    std::vector<std::string> bases;
+    if (!model.nested)
+    {
+        std::vector<std::string> ancestry;
+        ancestors(qualified, ancestry);
+        for (const std::string& base : ancestry)
+        {
+            if (isBoundClass(base) && !findClass(base)->nested)
+                bases.push_back(registeredName(base));
+        }
+        std::sort(bases.begin(), bases.end());
+    }
+    if (!bases.empty())
+    {
+        line += " :";
+        for (const std::string& base : bases)
+            line += " " + base;
+    }
+    std::vector<std::string>& lines = _described[name];
+    lines.push_back(line);
+    for (const Wrapper& wrapper : wrappers)
+    {
+        const std::string prefix = wrapper.scriptName.empty() ? "new " + name + " "
+                                   : (wrapper.isStatic ? "static " : "member ") + name + " " + wrapper.scriptName + " ";
+        for (const Entry& entry : wrapper.entries)
+            lines.push_back(prefix + entry.description);
+    }
+}
+
+void Writer::writeDescription()
+{
+    std::ostringstream text;
+    // The generated line, as a comment of a text file ("# " for "// ").
+    text << "# " << (GENERATED_LINE + 3) << "\n";
+    text << "# What scripts can call, for tools that write calls: one line a class, enumeration or entry (an\n"
+            "# overload at one argument count).\n"
+            "#   class NAME SCRIPT.PATH [ref|value] [tracked] [lent] [abstract] [: CLASSES ITS OBJECTS PASS AS]\n"
+            "#   enum QUALIFIED::NAME ENUMERATOR...\n"
+            "#   new CLASS PARAMETER... -> RESULT          (CLASS.new)\n"
+            "#   static CLASS NAME PARAMETER... -> RESULT  (CLASS.NAME)\n"
+            "#   member CLASS NAME PARAMETER... -> RESULT  (object:NAME)\n"
+            "#   function NAME PARAMETER... -> RESULT\n"
+            "# A parameter is name=type: bool, a number type (unsigned_int), text, text? (or nil),\n"
+            "# enum:NAME (an enumerator's name), object:CLASS (or nil), object!:CLASS, taken:CLASS (the\n"
+            "# script's own object, which the call takes over), numbers:TYPE (a table of at most 16),\n"
+            "# reads:TYPE and writes:TYPE (a table the call checks against a count), index:TYPE.\n"
+            "# A result: void, bool, a number type, text, enum:NAME, owned:CLASS (the script's own),\n"
+            "# copy:CLASS (a copy), object:CLASS (borrowed), numbers:TYPE.\n";
+    for (const auto& described : _described)
+    {
+        for (const std::string& line : described.second)
+            text << line << "\n";
+    }
+    for (const std::string& enumName : _boundEnums)
+    {
+        text << "enum " << enumName;
+        for (const auto& enumerator : _model.enums.at(enumName).enumerators)
+            text << " " << enumerator.first;
+        text << "\n";
+    }
+    for (const std::string& line : _describedFunctions)
+        text << line << "\n";
+    _bindings.files["bindings.txt"] = text.str();
 }
 
 void Writer::writeEnum(const EnumModel& model)
@@ -1006,6 +1205,7 @@ void Writer::writeGlobal()
             addEntries("", {&member, false}, wrapper, uses, skipped);
             for (Entry& entry : wrapper.entries)
             {
+                _describedFunctions.push_back("function " + name + " " + entry.description);
                 // A free function is called by its own name, not through a class.
                 const std::string qualifiedCall = "::" + name + "(";
                 const size_t at = entry.lambda.find(qualifiedCall);
@@ -1224,6 +1424,7 @@ bool Writer::write(std::string& error)
         writeEnum(_model.enums.at(name));
     writeGlobal();
     writeAll();
+    writeDescription();
     if (!checkOwners(error))
     {
         _bindings.files.clear();
@@ -1250,6 +1451,14 @@ bool Writer::write(std::string& error)
         {
             if (!_takesUsed.count(takes.first + " " + name))
                 report("annotation says " + takes.first + " takes " + name + ", which is not bound");
+        }
+    }
+    for (const auto& requires : _list.requires)
+    {
+        for (const std::string& name : requires.second)
+        {
+            if (!_requiresUsed.count(requires.first + " " + name))
+                report("annotation says " + requires.first + " requires " + name + ", which is not bound");
         }
     }
     for (const std::string& gives : _list.gives)

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace gameplay
 {
@@ -344,12 +345,41 @@ Font* Font::findClosestSize(int size)
 
 void Font::addSizeVariant(Font* variant)
 {
-    if (!variant || variant == this)
+    if (!variant)
     {
-        GP_WARN("A size variant must be another font.");
+        GP_WARN("A size variant must be a font.");
+        return;
+    }
+    // A variant that holds this font, however deep: neither of the two would ever be freed.
+    if (variant->holds(this))
+    {
+        GP_WARN("A size variant must be another font, one that does not hold this one among its sizes.");
+        // The caller's reference was handed over all the same.
+        variant->release();
         return;
     }
     _sizes.push_back(variant);
+}
+
+bool Font::holds(const Font* font) const
+{
+    // A list, not recursion, however long a chain of variants a script makes; each font once, however many
+    // fonts share it as a variant.
+    std::vector<const Font*> left{this};
+    std::unordered_set<const Font*> seen{this};
+    while (!left.empty())
+    {
+        const Font* next = left.back();
+        left.pop_back();
+        if (next == font)
+            return true;
+        for (const Font* size : next->_sizes)
+        {
+            if (seen.insert(size).second)
+                left.push_back(size);
+        }
+    }
+    return false;
 }
 
 void Font::prepareBatch()

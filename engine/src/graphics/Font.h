@@ -241,12 +241,17 @@ public:
 
     /**
      * Appends a size variant and takes over the caller's reference to it; the
-     * bundle reader calls it for every size after the first. Null or this
-     * font itself is refused with a warning.
+     * bundle reader calls it for every size after the first. Null, this font
+     * itself and a font that holds this one among its sizes (the two would
+     * hold each other) are refused with a warning, the reference released
+     * all the same.
      */
     void addSizeVariant(Font* variant);
 
 private:
+    /** Whether font is this one or among its size variants, however deep. */
+    bool holds(const Font* font) const;
+
     Font();
     ~Font() override;
 

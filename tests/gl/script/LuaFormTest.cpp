@@ -162,14 +162,30 @@ TEST_F(LuaFormTest, AStyleOrBatchItsOwnerLetsGoIsEmptyForTheScript)
 
 // A size variant of the theme's font (a font needs GL for its effect) is handed over: the font takes
 // the script's reference, the script's object of it is emptied, and collecting releases nothing twice.
+// A variant that holds the font (itself, or one it was given as a variant) is refused, and the
+// reference handed over released all the same: no two fonts are left holding each other.
 TEST_F(LuaFormTest, ASizeVariantIsHandedToTheFont)
 {
-    lua("font = Font.create('res/Font.gpb') local sizes = font:getSizeCount() "
-        "local variant = Bundle.create('res/Font.gpb'):loadFont(font:getId()) "
-        "font:addSizeVariant(variant) note(pcall(variant.getSize, variant)) "
-        "variant = nil collectgarbage() note(font:getSizeCount() - sizes, font:getSize(sizes) == font:getSize(0))");
-    EXPECT_EQ("false The 'Font' object is empty: it was released or handed over.;1 true;", notes());
-    lua("font = nil collectgarbage()");
+    lua("function loaded() return Bundle.create('res/Font.gpb'):loadFont(Font.create('res/Font.gpb'):getId()) end");
+    const std::string empty = "false The 'Font' object is empty: it was released or handed over.;";
+    const std::string taken = empty + "1 true;";
+    const std::string takenFromA = empty + "true;";
+    const char* const refused =
+        "addSizeVariant -- A size variant must be another font, one that does not hold this one among its sizes.";
+    const CallRow rows[] = {
+        {"another font",
+         "local font = loaded() local sizes = font:getSizeCount() local variant = loaded() "
+         "font:addSizeVariant(variant) note(pcall(variant.getSize, variant)) "
+         "variant = nil collectgarbage() note(font:getSizeCount() - sizes, font:getSize(sizes) == font:getSize(0))",
+         taken.c_str(), ""},
+        {"the font itself", "local font = loaded() font:addSizeVariant(font) note(pcall(font.getSize, font))",
+         empty.c_str(), refused},
+        {"each font the other's",
+         "local a, b = loaded(), loaded() local sizes = b:getSizeCount() b:addRef() a:addSizeVariant(b) "
+         "b:addSizeVariant(a) note(pcall(a.getSize, a)) note(b:getSizeCount() == sizes)",
+         takenFromA.c_str(), refused},
+    };
+    expectRows(rows);
 }
 
 }

@@ -14,21 +14,21 @@ static int lua_AnimationClip__gc(lua_State* state)
 static int lua_AnimationClip_addBeginListener(lua_State* state)
 {
     return ScriptWrapper::method<AnimationClip>(state, "lua_AnimationClip_addBeginListener",
-        [](AnimationClip* self, AnimationClip::Listener* listener) { self->addBeginListener(listener); },
+        [](AnimationClip* self, AnimationClip::Listener& listener) { self->addBeginListener(&listener); },
         [](AnimationClip* self, const char* function) { self->addBeginListener(function); });
 }
 
 static int lua_AnimationClip_addEndListener(lua_State* state)
 {
     return ScriptWrapper::method<AnimationClip>(state, "lua_AnimationClip_addEndListener",
-        [](AnimationClip* self, AnimationClip::Listener* listener) { self->addEndListener(listener); },
+        [](AnimationClip* self, AnimationClip::Listener& listener) { self->addEndListener(&listener); },
         [](AnimationClip* self, const char* function) { self->addEndListener(function); });
 }
 
 static int lua_AnimationClip_addListener(lua_State* state)
 {
     return ScriptWrapper::method<AnimationClip>(state, "lua_AnimationClip_addListener",
-        [](AnimationClip* self, AnimationClip::Listener* listener, unsigned long eventTime) { self->addListener(listener, eventTime); },
+        [](AnimationClip* self, AnimationClip::Listener& listener, unsigned long eventTime) { self->addListener(&listener, eventTime); },
         [](AnimationClip* self, const char* function, unsigned long eventTime) { self->addListener(function, eventTime); });
 }
 

@@ -10,12 +10,6 @@ static int lua_AnimationController__gc(lua_State* state)
     return ScriptWrapper::collect<AnimationController>(state, "lua_AnimationController__gc");
 }
 
-static int lua_AnimationController__init(lua_State* state)
-{
-    return ScriptWrapper::function(state, "lua_AnimationController__init",
-        []() { return ScriptWrapper::owned(new AnimationController()); });
-}
-
 static int lua_AnimationController_finalize(lua_State* state)
 {
     return ScriptWrapper::method<AnimationController>(state, "lua_AnimationController_finalize",
@@ -43,7 +37,7 @@ static int lua_AnimationController_resume(lua_State* state)
 static int lua_AnimationController_schedule(lua_State* state)
 {
     return ScriptWrapper::method<AnimationController>(state, "lua_AnimationController_schedule",
-        [](AnimationController* self, AnimationClip* clip) { self->schedule(clip); });
+        [](AnimationController* self, AnimationClip& clip) { self->schedule(&clip); });
 }
 
 static int lua_AnimationController_stopAllAnimations(lua_State* state)
@@ -78,7 +72,7 @@ void luaRegister_AnimationController()
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
-    ScriptUtil::registerClass("AnimationController", lua_members, lua_AnimationController__init, lua_AnimationController__gc, lua_statics, {});
+    ScriptUtil::registerClass("AnimationController", lua_members, nullptr, lua_AnimationController__gc, lua_statics, {});
     ScriptUtil::setObjectHandling("AnimationController", ScriptWrapper::handling<AnimationController>(ScriptWrapper::HELD));
 }
 

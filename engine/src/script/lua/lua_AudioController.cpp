@@ -9,12 +9,6 @@ static int lua_AudioController__gc(lua_State* state)
     return ScriptWrapper::collect<AudioController>(state, "lua_AudioController__gc");
 }
 
-static int lua_AudioController__init(lua_State* state)
-{
-    return ScriptWrapper::function(state, "lua_AudioController__init",
-        []() { return ScriptWrapper::owned(new AudioController()); });
-}
-
 static int lua_AudioController_finalize(lua_State* state)
 {
     return ScriptWrapper::method<AudioController>(state, "lua_AudioController_finalize",
@@ -77,7 +71,7 @@ void luaRegister_AudioController()
     const luaL_Reg lua_statics[] = {
         {"LOOPBACK_FREQUENCY", lua_AudioController_static_LOOPBACK_FREQUENCY},
         {nullptr, nullptr}};
-    ScriptUtil::registerClass("AudioController", lua_members, lua_AudioController__init, lua_AudioController__gc, lua_statics, {});
+    ScriptUtil::registerClass("AudioController", lua_members, nullptr, lua_AudioController__gc, lua_statics, {});
     ScriptUtil::setObjectHandling("AudioController", ScriptWrapper::handling<AudioController>(ScriptWrapper::HELD));
 }
 

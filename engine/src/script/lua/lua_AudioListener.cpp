@@ -11,12 +11,6 @@ static int lua_AudioListener__gc(lua_State* state)
     return ScriptWrapper::collect<AudioListener>(state, "lua_AudioListener__gc");
 }
 
-static int lua_AudioListener__init(lua_State* state)
-{
-    return ScriptWrapper::function(state, "lua_AudioListener__init",
-        []() { return ScriptWrapper::owned(new AudioListener()); });
-}
-
 static int lua_AudioListener_cameraChanged(lua_State* state)
 {
     return ScriptWrapper::method<AudioListener>(state, "lua_AudioListener_cameraChanged",
@@ -117,7 +111,7 @@ void luaRegister_AudioListener()
     const luaL_Reg lua_statics[] = {
         {"getInstance", lua_AudioListener_static_getInstance},
         {nullptr, nullptr}};
-    ScriptUtil::registerClass("AudioListener", lua_members, lua_AudioListener__init, lua_AudioListener__gc, lua_statics, {});
+    ScriptUtil::registerClass("AudioListener", lua_members, nullptr, lua_AudioListener__gc, lua_statics, {});
     ScriptUtil::setObjectHandling("AudioListener", ScriptWrapper::handling<AudioListener>(ScriptWrapper::HELD));
 }
 

@@ -31,12 +31,6 @@ static int lua_BoundingBox_getCenter(lua_State* state)
         [](BoundingBox* self, Vector3& dst) { self->getCenter(&dst); });
 }
 
-static int lua_BoundingBox_getCorners(lua_State* state)
-{
-    return ScriptWrapper::method<BoundingBox>(state, "lua_BoundingBox_getCorners",
-        [](BoundingBox* self, Vector3& dst) { self->getCorners(&dst); });
-}
-
 static int lua_BoundingBox_intersects(lua_State* state)
 {
     return ScriptWrapper::method<BoundingBox>(state, "lua_BoundingBox_intersects",
@@ -99,7 +93,6 @@ void luaRegister_BoundingBox()
 {
     const luaL_Reg lua_members[] = {
         {"getCenter", lua_BoundingBox_getCenter},
-        {"getCorners", lua_BoundingBox_getCorners},
         {"intersects", lua_BoundingBox_intersects},
         {"isEmpty", lua_BoundingBox_isEmpty},
         {"max", lua_BoundingBox_max},

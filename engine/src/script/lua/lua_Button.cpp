@@ -37,7 +37,7 @@ static int lua_Button__gc(lua_State* state)
 static int lua_Button_addListener(lua_State* state)
 {
     return ScriptWrapper::method<Button>(state, "lua_Button_addListener",
-        [](Button* self, Control::Listener* listener, int eventFlags) { self->addListener(listener, eventFlags); });
+        [](Button* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); });
 }
 
 static int lua_Button_addRef(lua_State* state)

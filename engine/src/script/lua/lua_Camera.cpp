@@ -24,7 +24,7 @@ static int lua_Camera__gc(lua_State* state)
 static int lua_Camera_addListener(lua_State* state)
 {
     return ScriptWrapper::method<Camera>(state, "lua_Camera_addListener",
-        [](Camera* self, Camera::Listener* listener) { self->addListener(listener); });
+        [](Camera* self, Camera::Listener& listener) { self->addListener(&listener); });
 }
 
 static int lua_Camera_addRef(lua_State* state)

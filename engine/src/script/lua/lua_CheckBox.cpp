@@ -37,7 +37,7 @@ static int lua_CheckBox__gc(lua_State* state)
 static int lua_CheckBox_addListener(lua_State* state)
 {
     return ScriptWrapper::method<CheckBox>(state, "lua_CheckBox_addListener",
-        [](CheckBox* self, Control::Listener* listener, int eventFlags) { self->addListener(listener, eventFlags); });
+        [](CheckBox* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); });
 }
 
 static int lua_CheckBox_addRef(lua_State* state)

@@ -45,7 +45,7 @@ static int lua_Container_addControl(lua_State* state)
 static int lua_Container_addListener(lua_State* state)
 {
     return ScriptWrapper::method<Container>(state, "lua_Container_addListener",
-        [](Container* self, Control::Listener* listener, int eventFlags) { self->addListener(listener, eventFlags); });
+        [](Container* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); });
 }
 
 static int lua_Container_addRef(lua_State* state)

@@ -35,7 +35,7 @@ static int lua_Control__gc(lua_State* state)
 static int lua_Control_addListener(lua_State* state)
 {
     return ScriptWrapper::method<Control>(state, "lua_Control_addListener",
-        [](Control* self, Control::Listener* listener, int eventFlags) { self->addListener(listener, eventFlags); });
+        [](Control* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); });
 }
 
 static int lua_Control_addRef(lua_State* state)

@@ -50,7 +50,7 @@ static int lua_FileSystem_static_loadResourceAliases(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_FileSystem_static_loadResourceAliases",
         [](const char* aliasFilePath) { FileSystem::loadResourceAliases(aliasFilePath); },
-        [](Properties* properties) { FileSystem::loadResourceAliases(properties); });
+        [](Properties& properties) { FileSystem::loadResourceAliases(&properties); });
 }
 
 static int lua_FileSystem_static_readAll(lua_State* state)

@@ -46,7 +46,7 @@ static int lua_Form_addControl(lua_State* state)
 static int lua_Form_addListener(lua_State* state)
 {
     return ScriptWrapper::method<Form>(state, "lua_Form_addListener",
-        [](Form* self, Control::Listener* listener, int eventFlags) { self->addListener(listener, eventFlags); });
+        [](Form* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); });
 }
 
 static int lua_Form_addRef(lua_State* state)

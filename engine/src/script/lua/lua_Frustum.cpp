@@ -29,22 +29,10 @@ static int lua_Frustum_getBottom(lua_State* state)
         [](Frustum* self) { return self->getBottom(); });
 }
 
-static int lua_Frustum_getCorners(lua_State* state)
-{
-    return ScriptWrapper::method<Frustum>(state, "lua_Frustum_getCorners",
-        [](Frustum* self, Vector3& corners) { self->getCorners(&corners); });
-}
-
 static int lua_Frustum_getFar(lua_State* state)
 {
     return ScriptWrapper::method<Frustum>(state, "lua_Frustum_getFar",
         [](Frustum* self) { return self->getFar(); });
-}
-
-static int lua_Frustum_getFarCorners(lua_State* state)
-{
-    return ScriptWrapper::method<Frustum>(state, "lua_Frustum_getFarCorners",
-        [](Frustum* self, Vector3& corners) { self->getFarCorners(&corners); });
 }
 
 static int lua_Frustum_getLeft(lua_State* state)
@@ -63,12 +51,6 @@ static int lua_Frustum_getNear(lua_State* state)
 {
     return ScriptWrapper::method<Frustum>(state, "lua_Frustum_getNear",
         [](Frustum* self) { return self->getNear(); });
-}
-
-static int lua_Frustum_getNearCorners(lua_State* state)
-{
-    return ScriptWrapper::method<Frustum>(state, "lua_Frustum_getNearCorners",
-        [](Frustum* self, Vector3& corners) { self->getNearCorners(&corners); });
 }
 
 static int lua_Frustum_getRight(lua_State* state)
@@ -105,13 +87,10 @@ void luaRegister_Frustum()
 {
     const luaL_Reg lua_members[] = {
         {"getBottom", lua_Frustum_getBottom},
-        {"getCorners", lua_Frustum_getCorners},
         {"getFar", lua_Frustum_getFar},
-        {"getFarCorners", lua_Frustum_getFarCorners},
         {"getLeft", lua_Frustum_getLeft},
         {"getMatrix", lua_Frustum_getMatrix},
         {"getNear", lua_Frustum_getNear},
-        {"getNearCorners", lua_Frustum_getNearCorners},
         {"getRight", lua_Frustum_getRight},
         {"getTop", lua_Frustum_getTop},
         {"intersects", lua_Frustum_intersects},

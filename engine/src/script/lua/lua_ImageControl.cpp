@@ -36,7 +36,7 @@ static int lua_ImageControl__gc(lua_State* state)
 static int lua_ImageControl_addListener(lua_State* state)
 {
     return ScriptWrapper::method<ImageControl>(state, "lua_ImageControl_addListener",
-        [](ImageControl* self, Control::Listener* listener, int eventFlags) { self->addListener(listener, eventFlags); });
+        [](ImageControl* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); });
 }
 
 static int lua_ImageControl_addRef(lua_State* state)

@@ -25,7 +25,6 @@
 #include "script/lua/lua_Transform.h"
 #include "script/lua/lua_TransformListener.h"
 #include "script/lua/lua_Vector3.h"
-#include "script/lua/lua_Vector4.h"
 
 namespace gameplay
 {
@@ -44,8 +43,8 @@ static int lua_Joint_addChild(lua_State* state)
 static int lua_Joint_addListener(lua_State* state)
 {
     return ScriptWrapper::method<Joint>(state, "lua_Joint_addListener",
-        [](Joint* self, Transform::Listener* listener) { self->addListener(listener); },
-        [](Joint* self, Transform::Listener* listener, long cookie) { self->addListener(listener, cookie); });
+        [](Joint* self, Transform::Listener& listener) { self->addListener(&listener); },
+        [](Joint* self, Transform::Listener& listener, long cookie) { self->addListener(&listener, cookie); });
 }
 
 static int lua_Joint_addRef(lua_State* state)
@@ -943,12 +942,6 @@ static int lua_Joint_update(lua_State* state)
         [](Joint* self, float elapsedTime) { self->update(elapsedTime); });
 }
 
-static int lua_Joint_writeMatrixPalette(lua_State* state)
-{
-    return ScriptWrapper::method<Joint>(state, "lua_Joint_writeMatrixPalette",
-        [](Joint* self, const Matrix& bindShape, Vector4& rows) { self->writeMatrixPalette(bindShape, &rows); });
-}
-
 void luaRegister_Joint()
 {
     const luaL_Reg lua_members[] = {
@@ -1077,7 +1070,6 @@ void luaRegister_Joint()
         {"translateY", lua_Joint_translateY},
         {"translateZ", lua_Joint_translateZ},
         {"update", lua_Joint_update},
-        {"writeMatrixPalette", lua_Joint_writeMatrixPalette},
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {"ANIMATE_ROTATE", lua_Joint_static_ANIMATE_ROTATE},

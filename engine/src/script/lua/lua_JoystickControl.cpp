@@ -37,7 +37,7 @@ static int lua_JoystickControl__gc(lua_State* state)
 static int lua_JoystickControl_addListener(lua_State* state)
 {
     return ScriptWrapper::method<JoystickControl>(state, "lua_JoystickControl_addListener",
-        [](JoystickControl* self, Control::Listener* listener, int eventFlags) { self->addListener(listener, eventFlags); });
+        [](JoystickControl* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); });
 }
 
 static int lua_JoystickControl_addRef(lua_State* state)

@@ -36,7 +36,7 @@ static int lua_Label__gc(lua_State* state)
 static int lua_Label_addListener(lua_State* state)
 {
     return ScriptWrapper::method<Label>(state, "lua_Label_addListener",
-        [](Label* self, Control::Listener* listener, int eventFlags) { self->addListener(listener, eventFlags); });
+        [](Label* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); });
 }
 
 static int lua_Label_addRef(lua_State* state)

@@ -42,8 +42,8 @@ static int lua_Node_addChild(lua_State* state)
 static int lua_Node_addListener(lua_State* state)
 {
     return ScriptWrapper::method<Node>(state, "lua_Node_addListener",
-        [](Node* self, Transform::Listener* listener) { self->addListener(listener); },
-        [](Node* self, Transform::Listener* listener, long cookie) { self->addListener(listener, cookie); });
+        [](Node* self, Transform::Listener& listener) { self->addListener(&listener); },
+        [](Node* self, Transform::Listener& listener, long cookie) { self->addListener(&listener, cookie); });
 }
 
 static int lua_Node_addRef(lua_State* state)

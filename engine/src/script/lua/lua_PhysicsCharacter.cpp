@@ -26,8 +26,8 @@ static int lua_PhysicsCharacter__gc(lua_State* state)
 static int lua_PhysicsCharacter_addCollisionListener(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsCharacter>(state, "lua_PhysicsCharacter_addCollisionListener",
-        [](PhysicsCharacter* self, PhysicsCollisionObject::CollisionListener* listener) { self->addCollisionListener(listener); },
-        [](PhysicsCharacter* self, PhysicsCollisionObject::CollisionListener* listener, PhysicsCollisionObject* object) { self->addCollisionListener(listener, object); },
+        [](PhysicsCharacter* self, PhysicsCollisionObject::CollisionListener& listener) { self->addCollisionListener(&listener); },
+        [](PhysicsCharacter* self, PhysicsCollisionObject::CollisionListener& listener, PhysicsCollisionObject* object) { self->addCollisionListener(&listener, object); },
         [](PhysicsCharacter* self, const char* function) { self->addCollisionListener(function); },
         [](PhysicsCharacter* self, const char* function, PhysicsCollisionObject* object) { self->addCollisionListener(function, object); });
 }

@@ -22,8 +22,8 @@ static int lua_PhysicsCollisionObject__gc(lua_State* state)
 static int lua_PhysicsCollisionObject_addCollisionListener(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsCollisionObject>(state, "lua_PhysicsCollisionObject_addCollisionListener",
-        [](PhysicsCollisionObject* self, PhysicsCollisionObject::CollisionListener* listener) { self->addCollisionListener(listener); },
-        [](PhysicsCollisionObject* self, PhysicsCollisionObject::CollisionListener* listener, PhysicsCollisionObject* object) { self->addCollisionListener(listener, object); },
+        [](PhysicsCollisionObject* self, PhysicsCollisionObject::CollisionListener& listener) { self->addCollisionListener(&listener); },
+        [](PhysicsCollisionObject* self, PhysicsCollisionObject::CollisionListener& listener, PhysicsCollisionObject* object) { self->addCollisionListener(&listener, object); },
         [](PhysicsCollisionObject* self, const char* function) { self->addCollisionListener(function); },
         [](PhysicsCollisionObject* self, const char* function, PhysicsCollisionObject* object) { self->addCollisionListener(function, object); });
 }

@@ -23,12 +23,6 @@ static int lua_PhysicsController__gc(lua_State* state)
     return ScriptWrapper::collect<PhysicsController>(state, "lua_PhysicsController__gc");
 }
 
-static int lua_PhysicsController__init(lua_State* state)
-{
-    return ScriptWrapper::function(state, "lua_PhysicsController__init",
-        []() { return ScriptWrapper::owned(new PhysicsController()); });
-}
-
 static int lua_PhysicsController_addScriptCallback(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsController>(state, "lua_PhysicsController_addScriptCallback",
@@ -38,7 +32,7 @@ static int lua_PhysicsController_addScriptCallback(lua_State* state)
 static int lua_PhysicsController_addStatusListener(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsController>(state, "lua_PhysicsController_addStatusListener",
-        [](PhysicsController* self, PhysicsController::Listener* listener) { self->addStatusListener(listener); });
+        [](PhysicsController* self, PhysicsController::Listener& listener) { self->addStatusListener(&listener); });
 }
 
 static int lua_PhysicsController_createFixedConstraint(lua_State* state)
@@ -186,7 +180,7 @@ void luaRegister_PhysicsController()
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
         {nullptr, nullptr}};
-    ScriptUtil::registerClass("PhysicsController", lua_members, lua_PhysicsController__init, lua_PhysicsController__gc, lua_statics, {});
+    ScriptUtil::registerClass("PhysicsController", lua_members, nullptr, lua_PhysicsController__gc, lua_statics, {});
     ScriptUtil::setObjectHandling("PhysicsController", ScriptWrapper::handling<PhysicsController>(ScriptWrapper::HELD));
 }
 

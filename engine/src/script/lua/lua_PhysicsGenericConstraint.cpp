@@ -111,19 +111,19 @@ static int lua_PhysicsGenericConstraint_setTranslationOffsetB(lua_State* state)
 static int lua_PhysicsGenericConstraint_static_centerOfMassMidpoint(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_PhysicsGenericConstraint_static_centerOfMassMidpoint",
-        [](const Node* a, const Node* b) { return PhysicsConstraint::centerOfMassMidpoint(a, b); });
+        [](const Node& a, const Node& b) { return PhysicsConstraint::centerOfMassMidpoint(&a, &b); });
 }
 
 static int lua_PhysicsGenericConstraint_static_getRotationOffset(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_PhysicsGenericConstraint_static_getRotationOffset",
-        [](const Node* node, const Vector3& point) { return PhysicsConstraint::getRotationOffset(node, point); });
+        [](const Node& node, const Vector3& point) { return PhysicsConstraint::getRotationOffset(&node, point); });
 }
 
 static int lua_PhysicsGenericConstraint_static_getTranslationOffset(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_PhysicsGenericConstraint_static_getTranslationOffset",
-        [](const Node* node, const Vector3& point) { return PhysicsConstraint::getTranslationOffset(node, point); });
+        [](const Node& node, const Vector3& point) { return PhysicsConstraint::getTranslationOffset(&node, point); });
 }
 
 void luaRegister_PhysicsGenericConstraint()

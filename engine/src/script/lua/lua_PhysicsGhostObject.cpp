@@ -24,8 +24,8 @@ static int lua_PhysicsGhostObject__gc(lua_State* state)
 static int lua_PhysicsGhostObject_addCollisionListener(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsGhostObject>(state, "lua_PhysicsGhostObject_addCollisionListener",
-        [](PhysicsGhostObject* self, PhysicsCollisionObject::CollisionListener* listener) { self->addCollisionListener(listener); },
-        [](PhysicsGhostObject* self, PhysicsCollisionObject::CollisionListener* listener, PhysicsCollisionObject* object) { self->addCollisionListener(listener, object); },
+        [](PhysicsGhostObject* self, PhysicsCollisionObject::CollisionListener& listener) { self->addCollisionListener(&listener); },
+        [](PhysicsGhostObject* self, PhysicsCollisionObject::CollisionListener& listener, PhysicsCollisionObject* object) { self->addCollisionListener(&listener, object); },
         [](PhysicsGhostObject* self, const char* function) { self->addCollisionListener(function); },
         [](PhysicsGhostObject* self, const char* function, PhysicsCollisionObject* object) { self->addCollisionListener(function, object); });
 }

@@ -25,8 +25,8 @@ static int lua_PhysicsRigidBody__gc(lua_State* state)
 static int lua_PhysicsRigidBody_addCollisionListener(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsRigidBody>(state, "lua_PhysicsRigidBody_addCollisionListener",
-        [](PhysicsRigidBody* self, PhysicsCollisionObject::CollisionListener* listener) { self->addCollisionListener(listener); },
-        [](PhysicsRigidBody* self, PhysicsCollisionObject::CollisionListener* listener, PhysicsCollisionObject* object) { self->addCollisionListener(listener, object); },
+        [](PhysicsRigidBody* self, PhysicsCollisionObject::CollisionListener& listener) { self->addCollisionListener(&listener); },
+        [](PhysicsRigidBody* self, PhysicsCollisionObject::CollisionListener& listener, PhysicsCollisionObject* object) { self->addCollisionListener(&listener, object); },
         [](PhysicsRigidBody* self, const char* function) { self->addCollisionListener(function); },
         [](PhysicsRigidBody* self, const char* function, PhysicsCollisionObject* object) { self->addCollisionListener(function, object); });
 }

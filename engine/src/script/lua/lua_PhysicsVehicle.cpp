@@ -23,8 +23,8 @@ static int lua_PhysicsVehicle__gc(lua_State* state)
 static int lua_PhysicsVehicle_addCollisionListener(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsVehicle>(state, "lua_PhysicsVehicle_addCollisionListener",
-        [](PhysicsVehicle* self, PhysicsCollisionObject::CollisionListener* listener) { self->addCollisionListener(listener); },
-        [](PhysicsVehicle* self, PhysicsCollisionObject::CollisionListener* listener, PhysicsCollisionObject* object) { self->addCollisionListener(listener, object); },
+        [](PhysicsVehicle* self, PhysicsCollisionObject::CollisionListener& listener) { self->addCollisionListener(&listener); },
+        [](PhysicsVehicle* self, PhysicsCollisionObject::CollisionListener& listener, PhysicsCollisionObject* object) { self->addCollisionListener(&listener, object); },
         [](PhysicsVehicle* self, const char* function) { self->addCollisionListener(function); },
         [](PhysicsVehicle* self, const char* function, PhysicsCollisionObject* object) { self->addCollisionListener(function, object); });
 }

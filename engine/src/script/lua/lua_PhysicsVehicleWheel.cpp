@@ -24,8 +24,8 @@ static int lua_PhysicsVehicleWheel__gc(lua_State* state)
 static int lua_PhysicsVehicleWheel_addCollisionListener(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsVehicleWheel>(state, "lua_PhysicsVehicleWheel_addCollisionListener",
-        [](PhysicsVehicleWheel* self, PhysicsCollisionObject::CollisionListener* listener) { self->addCollisionListener(listener); },
-        [](PhysicsVehicleWheel* self, PhysicsCollisionObject::CollisionListener* listener, PhysicsCollisionObject* object) { self->addCollisionListener(listener, object); },
+        [](PhysicsVehicleWheel* self, PhysicsCollisionObject::CollisionListener& listener) { self->addCollisionListener(&listener); },
+        [](PhysicsVehicleWheel* self, PhysicsCollisionObject::CollisionListener& listener, PhysicsCollisionObject* object) { self->addCollisionListener(&listener, object); },
         [](PhysicsVehicleWheel* self, const char* function) { self->addCollisionListener(function); },
         [](PhysicsVehicleWheel* self, const char* function, PhysicsCollisionObject* object) { self->addCollisionListener(function, object); });
 }

@@ -37,7 +37,7 @@ static int lua_RadioButton__gc(lua_State* state)
 static int lua_RadioButton_addListener(lua_State* state)
 {
     return ScriptWrapper::method<RadioButton>(state, "lua_RadioButton_addListener",
-        [](RadioButton* self, Control::Listener* listener, int eventFlags) { self->addListener(listener, eventFlags); });
+        [](RadioButton* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); });
 }
 
 static int lua_RadioButton_addRef(lua_State* state)

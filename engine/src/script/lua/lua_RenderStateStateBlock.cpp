@@ -30,7 +30,7 @@ static int lua_RenderStateStateBlock_bind(lua_State* state)
 static int lua_RenderStateStateBlock_cloneInto(lua_State* state)
 {
     return ScriptWrapper::method<RenderState::StateBlock>(state, "lua_RenderStateStateBlock_cloneInto",
-        [](RenderState::StateBlock* self, RenderState::StateBlock* target) { self->cloneInto(target); });
+        [](RenderState::StateBlock* self, RenderState::StateBlock& target) { self->cloneInto(&target); });
 }
 
 static int lua_RenderStateStateBlock_getChangeBits(lua_State* state)

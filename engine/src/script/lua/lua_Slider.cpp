@@ -36,7 +36,7 @@ static int lua_Slider__gc(lua_State* state)
 static int lua_Slider_addListener(lua_State* state)
 {
     return ScriptWrapper::method<Slider>(state, "lua_Slider_addListener",
-        [](Slider* self, Control::Listener* listener, int eventFlags) { self->addListener(listener, eventFlags); });
+        [](Slider* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); });
 }
 
 static int lua_Slider_addRef(lua_State* state)

@@ -38,7 +38,7 @@ static int lua_TextBox__gc(lua_State* state)
 static int lua_TextBox_addListener(lua_State* state)
 {
     return ScriptWrapper::method<TextBox>(state, "lua_TextBox_addListener",
-        [](TextBox* self, Control::Listener* listener, int eventFlags) { self->addListener(listener, eventFlags); });
+        [](TextBox* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); });
 }
 
 static int lua_TextBox_addRef(lua_State* state)

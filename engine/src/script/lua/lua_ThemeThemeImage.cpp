@@ -58,7 +58,7 @@ static int lua_ThemeThemeImage_release(lua_State* state)
 static int lua_ThemeThemeImage_static_create(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_ThemeThemeImage_static_create",
-        [](float tw, float th, const Properties* properties, const Vector4& defaultColor) { return ScriptWrapper::owned(Theme::ThemeImage::create(tw, th, properties, defaultColor)); });
+        [](float tw, float th, const Properties& properties, const Vector4& defaultColor) { return ScriptWrapper::owned(Theme::ThemeImage::create(tw, th, &properties, defaultColor)); });
 }
 
 void luaRegister_ThemeThemeImage()

@@ -29,8 +29,8 @@ static int lua_Transform__init(lua_State* state)
 static int lua_Transform_addListener(lua_State* state)
 {
     return ScriptWrapper::method<Transform>(state, "lua_Transform_addListener",
-        [](Transform* self, Transform::Listener* listener) { self->addListener(listener); },
-        [](Transform* self, Transform::Listener* listener, long cookie) { self->addListener(listener, cookie); });
+        [](Transform* self, Transform::Listener& listener) { self->addListener(&listener); },
+        [](Transform* self, Transform::Listener& listener, long cookie) { self->addListener(&listener, cookie); });
 }
 
 static int lua_Transform_addScriptCallback(lua_State* state)

@@ -108,6 +108,62 @@ TEST_F(LuaArgumentTest, AnOutputArrayIsSizedByTheEngineAndGivenBack)
     expectRows(rows);
 }
 
+// Where a call reads an object unchecked, now or when it tells a listener it kept, nil is refused before
+// the engine sees it (each of these read a null pointer). Each row: the script, the type the error names,
+// its parameter, and the stack index the conversion's warning gives.
+TEST_F(LuaArgumentTest, NilWhereACallReadsAnObjectRaises)
+{
+    const struct
+    {
+        const char* what;
+        const char* script;
+        int parameter;
+        const char* type;
+        int index;
+    } rows[] = {
+        {"the midpoint of no node", "PhysicsConstraint.centerOfMassMidpoint(nil, Node.create('n'))", 1, "Node", 1},
+        {"the midpoint of no second node, through a derived class",
+         "PhysicsHingeConstraint.centerOfMassMidpoint(Node.create('n'), nil)", 2, "Node", 2},
+        {"the offset from no node", "PhysicsConstraint.getTranslationOffset(nil, Vector3.new())", 1, "Node", 1},
+        {"the rotation from no node", "PhysicsConstraint.getRotationOffset(nil, Vector3.new())", 1, "Node", 1},
+        {"no clip to schedule", "Game.getInstance():getAnimationController():schedule(nil)", 1, "AnimationClip", 2},
+        // The last overload tried takes a path.
+        {"aliases from no namespace", "FileSystem.loadResourceAliases(nil)", 1, "const char*", 1},
+        {"a state block cloned into none", "RenderState.StateBlock.create():cloneInto(nil)", 1,
+         "RenderState::StateBlock", 2},
+        {"a theme image of no namespace", "Theme.ThemeImage.create(1, 1, nil, Vector4.new())", 3, "Properties", 3},
+        {"no listener for a node, which moves", "local n = Node.create('n') n:addListener(nil) n:setTranslationX(1)",
+         1, "Transform::Listener", 2},
+        {"no listener for the physics status", "Game.getInstance():getPhysicsController():addStatusListener(nil)", 1,
+         "PhysicsController::Listener", 2},
+        {"no listener for a clip's start",
+         "Node.create('n'):createAnimationFromTo('a', 10, {0}, {1}, 'LINEAR', 100):getClip():addBeginListener(nil)", 1,
+         "AnimationClip::Listener", 2},
+    };
+    for (const auto& row : rows)
+    {
+        std::string warnings;
+        EXPECT_EQ("error Failed to convert parameter " + std::to_string(row.parameter) + " to type '" + row.type +
+                      "'.;",
+                  runAsCall(row.script, &warnings))
+            << row.what;
+        EXPECT_EQ("getObjectPointer -- Attempting to pass NULL for required non-NULL parameter at index " +
+                      std::to_string(row.index) + " (likely a reference or by-value parameter).",
+                  warnings)
+            << row.what;
+    }
+}
+
+// A box's or frustum's corners and a joint's palette rows are arrays the engine writes: given a script's one
+// vector, each wrote past it. Scripts do not see them.
+TEST_F(LuaArgumentTest, WhatWritesAnArrayIntoOneObjectIsNotBound)
+{
+    EXPECT_EQ("nil nil nil nil nil;",
+              runAsCall("local f = Camera.createPerspective(45, 1, 1, 10):getFrustum() "
+                        "note(BoundingBox.new().getCorners, f.getCorners, f.getNearCorners, f.getFarCorners, "
+                        "Joint.create('j').writeMatrixPalette)"));
+}
+
 TEST_F(LuaArgumentTest, AnIndexPastItsArrayRaises)
 {
     const CallRow rows[] = {
