@@ -11,6 +11,7 @@
 #include "core/Logger.h"
 #include "physics/PhysicsController.h"
 #include "app/Platform.h"
+#include "app/ScreenDisplayer.h"
 #include "core/Properties.h"
 #include "graphics/RenderState.h"
 #include "scene/SceneLoader.h"
@@ -87,10 +88,12 @@ Game::~Game()
     delete _scriptController;
     // A script that ran on after a shutdown begun outside any frame may have
     // asked again for what the shutdown freed (the listener, the default
-    // theme, the configuration): made anew on demand, it goes with the game.
+    // theme, the configuration, a started screen): made anew on demand, it
+    // goes with the game.
     delete _audioListener;
     ControlFactory::finalize();
     Theme::finalizeDefault();
+    ScreenDisplayer::discard();
     FrameBuffer::releaseDefaultFrameBuffer();
     RenderState::releaseDefaultStateBlock();
     delete _properties;
@@ -302,6 +305,8 @@ void Game::tearDown()
 
     ControlFactory::finalize();
     Theme::finalizeDefault();
+    // A screen a script started and never finished has nothing left to be shown before.
+    ScreenDisplayer::discard();
 
     delete std::exchange(_audioListener, nullptr);
 

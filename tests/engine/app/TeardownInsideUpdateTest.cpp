@@ -416,6 +416,10 @@ const AfterShutdownRow AFTER_SHUTDOWN_ROWS[] = {
      followedBy(SHUTDOWN, {"true", "true"}),
      // Without GL the empty default theme has no texture.
      {"create -- Texture size 1x1 exceeds the largest GL allows (0).", "create -- Texture must not be null."}},
+    // The script never finishes it.
+    {"a screen started after the shutdown",
+     "function drawn() hook('drawn') end ScreenDisplayer.start('drawn', 0) hook('started')", false,
+     followedBy(SHUTDOWN, {"started"}), {}},
     // The state the script runs in closes when it returns: a run begun before would be left without one.
     {"Game:run() from the script that shut the game down",
      "hook('run ' .. Game.getInstance():run() .. ' ' .. Game.getInstance():getState())", true,

@@ -785,6 +785,24 @@ TEST_F(LuaOwnershipTest, WhatTheGameOrAMeshMakesAndFreesNoScriptMakes)
                                           "AudioListener.new, MeshPart.create)"));
 }
 
+// The function that draws a screen runs inside ScreenDisplayer.start, which notes the time once it returns.
+TEST_F(LuaOwnershipTest, AScreensDrawingFunctionMayEndTheScreen)
+{
+    EXPECT_EQ("drawn;back;", run("function draw() note('drawn') ScreenDisplayer.finish() end "
+                                 "ScreenDisplayer.start('draw', 0) note('back')"))
+        << "finished by its drawing function";
+    // The shutdown forgets the screen without waiting out its time (an hour); the state closes once the
+    // script has returned.
+    ScriptUtil::registerFunction("shutDown", shutDown);
+    ScriptUtil::registerFunction("keep", keep);
+    __kept.clear();
+    lua("function draw() keep('drawn') shutDown() end "
+        "function inner() ScreenDisplayer.start('draw', 3600000) keep('back') end");
+    scripts->executeFunction<void>("inner");
+    EXPECT_EQ("drawn;back;", __kept);
+    EXPECT_EQ(nullptr, scripts->getLuaState());
+}
+
 TEST_F(LuaOwnershipTest, NoScriptClosesTheStateItRunsIn)
 {
     // The platform's entry points that end the game or pump its input are not the scripts'.
