@@ -19,7 +19,7 @@ AIController::AIController()
 AIController::~AIController()
 {
     // The shutdown frees it, also while a script that holds it still runs.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
     // A game deleted without its shutdown never finalized the controller;
     // agents must not be left pointing at a list that is gone.
     clear();

@@ -21,7 +21,7 @@ AnimationController::AnimationController()
 AnimationController::~AnimationController()
 {
     // The shutdown frees it, also while a script that holds it still runs.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
 }
 
 void AnimationController::initialize()

@@ -11,6 +11,7 @@
 #include "core/Logger.h"
 #include "physics/PhysicsController.h"
 #include "app/Platform.h"
+#include "app/ScreenDisplayer.h"
 #include "core/Properties.h"
 #include "graphics/RenderState.h"
 #include "scene/SceneLoader.h"
@@ -22,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace gameplay
 {
@@ -82,8 +84,19 @@ Game::~Game()
             delete listener;
         delete _scriptListeners;
     }
-    delete _properties;
+    // Closed first: its finalizers may still reach what is freed below.
     delete _scriptController;
+    // A script that ran on after a shutdown begun outside any frame may have
+    // asked again for what the shutdown freed (the listener, the default
+    // theme, the configuration, a started screen): made anew on demand, it
+    // goes with the game.
+    delete _audioListener;
+    ControlFactory::finalize();
+    Theme::finalizeDefault();
+    ScreenDisplayer::discard();
+    FrameBuffer::releaseDefaultFrameBuffer();
+    RenderState::releaseDefaultStateBlock();
+    delete _properties;
     delete _timeEvents;
     if (__gameInstance == this)
         __gameInstance = nullptr;
@@ -118,6 +131,14 @@ int Game::run()
 {
     if (_state != UNINITIALIZED)
         return -1;
+    // A shutdown begun by a native call from a running script closes that
+    // script's state only when the script returns: a run started before then
+    // would keep the state that is about to close, and be left with none.
+    if (_scriptController && _scriptController->getLuaState())
+    {
+        GP_ERROR("The game cannot start again before the script that shut it down has returned.");
+        return -3;
+    }
 
     loadConfig();
 
@@ -271,31 +292,33 @@ void Game::tearDown()
 
     Gamepad::clear();
 
+    // Each is taken from the game before it goes: what its destructor reaches
+    // never gets it from the game.
     _animationController->finalize();
-    delete _animationController;
-    _animationController = nullptr;
+    delete std::exchange(_animationController, nullptr);
     _audioController->finalize();
-    delete _audioController;
-    _audioController = nullptr;
+    delete std::exchange(_audioController, nullptr);
     _physicsController->finalize();
-    delete _physicsController;
-    _physicsController = nullptr;
+    delete std::exchange(_physicsController, nullptr);
     _aiController->finalize();
-    delete _aiController;
-    _aiController = nullptr;
+    delete std::exchange(_aiController, nullptr);
 
     ControlFactory::finalize();
     Theme::finalizeDefault();
+    // A screen a script started and never finished has nothing left to be shown before.
+    ScreenDisplayer::discard();
 
-    delete _audioListener;
-    _audioListener = nullptr;
+    delete std::exchange(_audioListener, nullptr);
 
     FrameBuffer::releaseDefaultFrameBuffer();
     RenderState::releaseDefaultStateBlock();
 
-    delete _properties;
-    _properties = nullptr;
+    delete std::exchange(_properties, nullptr);
 
+    // A game run again is a first run again: its first frame initializes, from an elapsed time of 0.
+    _initialized = false;
+    _framesStarted = false;
+    _updateOnceStarted = false;
     _state = UNINITIALIZED;
 }
 

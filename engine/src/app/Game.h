@@ -82,7 +82,11 @@ public:
     /**
      * Loads the configuration, takes the display size and starts the game.
      * Returns 0 when it runs, -1 (changing nothing) when it was already
-     * started, -2 after an orderly shutdown when start-up failed.
+     * started, -2 after an orderly shutdown when start-up failed, and -3
+     * (logged, changing nothing) when a script that shut the game down
+     * outside a frame asks for it before it has returned. A game run again
+     * after its shutdown is a first run again: its scripts load anew, and
+     * its first frame calls initialize() and the scripts' "initialize".
      */
     int run();
 
@@ -105,7 +109,7 @@ public:
 
     State getState() const;
 
-    /** True once the first frame has called initialize(). */
+    /** True once the first frame of the run has called initialize(); false again after the shutdown. */
     bool isInitialized() const;
 
     bool canExit() const;

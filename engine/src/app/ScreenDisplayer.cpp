@@ -28,14 +28,26 @@ void ScreenDisplayer::start(const char* function, unsigned long time)
     __displayer->_time = time;
     if (Game* game = Game::getInstance())
         game->renderOnce(function);
-    // Taken after drawing, so the drawing does not count against the time shown.
-    __displayer->_startTime = Game::getGameTime();
+    // Taken after drawing, so the drawing does not count against the time shown. The drawing function may
+    // have finished the screen already, or shut the game down.
+    if (__displayer)
+        __displayer->_startTime = Game::getGameTime();
 }
 
 void ScreenDisplayer::finish()
 {
     ScreenDisplayer* displayer = __displayer;
     __displayer = nullptr;
+    delete displayer;
+}
+
+void ScreenDisplayer::discard()
+{
+    ScreenDisplayer* displayer = __displayer;
+    __displayer = nullptr;
+    if (!displayer)
+        return;
+    displayer->_time = 0;
     delete displayer;
 }
 

@@ -33,6 +33,9 @@ public:
     /** Waits out the screen's minimum time and forgets it; nothing without a start. */
     static void finish();
 
+    /** Forgets a screen started and not finished, without waiting: the game goes. */
+    static void discard();
+
 private:
     ScreenDisplayer(const ScreenDisplayer&) = delete;
     ScreenDisplayer& operator=(const ScreenDisplayer&) = delete;

@@ -26,7 +26,7 @@ AudioController::AudioController()
 AudioController::~AudioController()
 {
     // The shutdown frees it, also while a script that holds it still runs.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
     _playingSources.clear();
     delete _device;
 }

@@ -15,7 +15,7 @@ AudioListener::AudioListener()
 AudioListener::~AudioListener()
 {
     // The shutdown frees it, also while a script that holds it still runs.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
     setCamera(nullptr);
 }
 

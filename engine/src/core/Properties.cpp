@@ -163,7 +163,7 @@ Properties::Properties(Stream* stream, const char* name, const char* id, const c
 Properties::~Properties()
 {
     // A namespace goes with its file, the game's configuration with the shutdown.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
     deleteChildren();
 }
 

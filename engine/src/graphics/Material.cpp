@@ -21,8 +21,13 @@ Material::Material() : _currentTechnique(nullptr)
 
 Material::~Material()
 {
+    // A technique a script keeps outlives its material as one of none.
     for (Technique* technique : _techniques)
+    {
+        technique->_material = nullptr;
+        technique->_parent = nullptr;
         technique->release();
+    }
 }
 
 Material* Material::create(const char* url)

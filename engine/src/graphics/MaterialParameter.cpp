@@ -10,7 +10,7 @@
 namespace gameplay
 {
 
-MaterialParameter::MethodBinding::MethodBinding(MaterialParameter* param) : _parameter(param), _autoBinding(false)
+MaterialParameter::MethodBinding::MethodBinding(MaterialParameter* param) : _parameter(param), _takenBack(false)
 {
 }
 
@@ -108,6 +108,18 @@ void MaterialParameter::clearValue()
     _count = 1;
     _value.floatPtrValue = nullptr;
     _type = NONE;
+}
+
+void MaterialParameter::markTakenBack()
+{
+    if (_type == METHOD && _value.method)
+        _value.method->_takenBack = true;
+}
+
+void MaterialParameter::forgetInstance(const void* instance)
+{
+    if (_type == METHOD && _value.method && _value.method->instance() == instance)
+        clearValue();
 }
 
 void MaterialParameter::setArray(Type type, const void* values, unsigned int count, size_t elementSize, bool copy)
@@ -531,9 +543,12 @@ void MaterialParameter::cloneInto(MaterialParameter* target) const
         target->setSamplers(_value.samplerArrayValue, _count, true);
         break;
     case METHOD:
+        // A binding to what this parameter belongs to stays with it: its owner takes back only its own
+        // parameter's binding, and a copy would outlive the owner.
+        if (_value.method->_takenBack)
+            break;
         // Its own binding, pushing into its own uniform, on the same instance and getter.
         target->_value.method = _value.method->cloneFor(target);
-        target->_value.method->_autoBinding = _value.method->_autoBinding;
         target->_type = METHOD;
         target->_dynamic = true;
         break;

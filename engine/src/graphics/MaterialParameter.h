@@ -33,6 +33,7 @@ class Node;
 class MaterialParameter : public AnimationTarget, public Ref
 {
     friend class RenderState;
+    friend class SpriteBatch;
 
 public:
     /** The one animatable property: the numeric value, component by component. */
@@ -75,12 +76,19 @@ public:
         /** The same instance and getter, pushing into another parameter's uniform. */
         virtual MethodBinding* cloneFor(MaterialParameter* param) const = 0;
 
+        /** The object whose getter is called. */
+        virtual const void* instance() const = 0;
+
         // The uniform of the parameter this binding pushes into.
         Uniform* uniform() const;
 
         MaterialParameter* _parameter;
-        // Made by an auto-binding: a render state's clone rebuilds it instead of copying it.
-        bool _autoBinding;
+        // The instance is what the parameter belongs to (the render state of an
+        // auto-binding, a sprite batch's projection), which takes the binding
+        // back when it lets go of the parameter or goes (forgetInstance): it is
+        // never copied into another parameter, which would outlive it. A render
+        // state's clone rebuilds its auto-bindings instead.
+        bool _takenBack;
 
     private:
         MethodBinding(const MethodBinding&) = delete;
@@ -108,6 +116,8 @@ public:
         {
             return new MethodValueBinding(param, _instance, _valueMethod);
         }
+
+        const void* instance() const override { return _instance; }
 
         ClassType* _instance;
         ValueMethod _valueMethod;
@@ -139,6 +149,8 @@ public:
         {
             return new MethodArrayBinding(param, _instance, _valueMethod, _countMethod);
         }
+
+        const void* instance() const override { return _instance; }
 
         ClassType* _instance;
         ValueMethod _valueMethod;
@@ -211,7 +223,7 @@ public:
     Texture::Sampler* setValue(const char* texturePath, bool generateMipmaps);
     Texture::Sampler* setSampler(const char* texturePath, bool generateMipmaps);
 
-    /** Calls valueMethod on instance at every bind. */
+    /** Calls valueMethod on instance at every bind; the instance is not retained. */
     template <class ClassType, class ParameterType>
     void bindValue(ClassType* instance, ParameterType (ClassType::*valueMethod)() const)
     {
@@ -246,7 +258,11 @@ public:
      */
     void bind(Effect* effect);
 
-    /** Empties target, then gives it a copy of this value (arrays copied into its own storage) and channels. */
+    /**
+     * Empties target, then gives it a copy of this value (arrays copied into
+     * its own storage) and channels. A binding to what this parameter belongs
+     * to (an auto-binding's render state) is not copied: target stays empty.
+     */
     void cloneInto(MaterialParameter* target) const;
 
     unsigned int getAnimationPropertyComponentCount(int propertyId) const override;
@@ -262,6 +278,12 @@ private:
 
     // Releases samplers and bindings, frees owned storage; leaves NONE with count 1.
     void clearValue();
+
+    // Marks the method binding just made as one its instance takes back.
+    void markTakenBack();
+
+    // Empties a method binding whose instance is instance, which lets go of the parameter or goes.
+    void forgetInstance(const void* instance);
 
     // Points the parameter at count elements of elementSize bytes, copied when copy is set.
     void setArray(Type type, const void* values, unsigned int count, size_t elementSize, bool copy);

@@ -41,6 +41,7 @@ public:
 
     VertexAttributeBinding* getVertexAttributeBinding() const;
 
+    /** The technique the pass belongs to; null once the technique has gone. */
     Technique* getTechnique() const;
 
     /**

@@ -63,8 +63,12 @@ RenderState::~RenderState()
 {
     if (_state)
         _state->release();
+    // A script may keep a parameter: its auto-binding must not call this render state after it goes.
     for (MaterialParameter* parameter : _parameters)
+    {
+        parameter->forgetInstance(this);
         parameter->release();
+    }
 }
 
 MaterialParameter* RenderState::getParameter(const char* name)
@@ -118,6 +122,7 @@ void RenderState::removeParameter(const char* name)
             MaterialParameter* parameter = *it;
             _parameters.erase(it);
             _parameterIndex.reset();
+            parameter->forgetInstance(this);
             parameter->release();
             return;
         }
@@ -235,8 +240,7 @@ void RenderState::applyAutoBinding(const char* uniformName, const char* autoBind
         GP_WARN("Unsupported auto binding type (%s).", autoBinding);
         return;
     }
-    if (param->_type == MaterialParameter::METHOD && param->_value.method)
-        param->_value.method->_autoBinding = true;
+    param->markTakenBack();
 }
 
 const Matrix& RenderState::autoBindingGetWorldMatrix() const
@@ -365,9 +369,10 @@ void RenderState::cloneInto(RenderState* target, NodeCloneContext& context) cons
 
     for (MaterialParameter* parameter : _parameters)
     {
-        // The target rebuilds these from its own auto-bindings when it gets a node.
+        // Bindings to what a parameter belongs to stay with it: the target rebuilds its auto-bindings from its
+        // own when it gets a node.
         if (parameter->_type == MaterialParameter::METHOD && parameter->_value.method &&
-            parameter->_value.method->_autoBinding)
+            parameter->_value.method->_takenBack)
             continue;
 
         MaterialParameter* copy = MaterialParameter::create(parameter->_name.c_str());

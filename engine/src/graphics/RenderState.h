@@ -261,7 +261,11 @@ public:
     /** Appends the parameter with an added reference; an earlier one of the same name still wins lookups. */
     void addParameter(MaterialParameter* parameter);
 
-    /** Removes and releases the first parameter of that name; nothing when there is none. */
+    /**
+     * Removes and releases the first parameter of that name, which loses a
+     * binding to this render state (an auto-binding's); nothing when there is
+     * none.
+     */
     void removeParameter(const char* name);
 
     /**
@@ -309,7 +313,8 @@ protected:
     /** Copies this level's auto-bindings, parameters (not the auto-bound ones) and state block into target. */
     void cloneInto(RenderState* target, NodeCloneContext& context) const;
 
-    // Technique to material, pass to technique; not retained.
+    // Technique to material, pass to technique; not retained: the parent
+    // empties it when it goes before its child (which a script may keep).
     RenderState* _parent;
 
 private:

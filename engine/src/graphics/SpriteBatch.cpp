@@ -41,15 +41,21 @@ void setVertex(SpriteBatch::QuadVertex& v, float x, float y, float z, float u, f
 }
 
 SpriteBatch::SpriteBatch()
-    : _batch(nullptr), _sampler(nullptr), _customEffect(false), _defaultEffect(nullptr), _textureWidthRatio(0.0f),
-      _textureHeightRatio(0.0f)
+    : _batch(nullptr), _sampler(nullptr), _customEffect(false), _defaultEffect(nullptr), _projection(nullptr),
+      _textureWidthRatio(0.0f), _textureHeightRatio(0.0f)
 {
 }
 
 SpriteBatch::~SpriteBatch()
 {
     // A particle emitter frees its batch when it takes another texture.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
+    // A script may keep the material, or the parameter: it must not call this batch after it goes.
+    if (_projection)
+    {
+        _projection->forgetInstance(this);
+        _projection->release();
+    }
     // The mesh batch holds the material, whose pass holds the effect: it goes first.
     delete _batch;
     if (_sampler)
@@ -158,7 +164,11 @@ SpriteBatch* SpriteBatch::create(Texture* texture, Effect* effect, unsigned int 
         Matrix::createOrthographicOffCenter(0, viewport.width, viewport.height, 0, 0, 1, &batch->_projectionMatrix);
     }
 
-    material->getParameter("u_projectionMatrix")->bindValue(batch, &SpriteBatch::getProjectionMatrix);
+    MaterialParameter* projection = material->getParameter("u_projectionMatrix");
+    projection->bindValue(batch, &SpriteBatch::getProjectionMatrix);
+    projection->markTakenBack();
+    projection->addRef();
+    batch->_projection = projection;
     return batch;
 }
 

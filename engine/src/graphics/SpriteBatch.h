@@ -14,6 +14,7 @@ namespace gameplay
 
 class Effect;
 class Material;
+class MaterialParameter;
 class MeshBatch;
 
 /**
@@ -142,6 +143,8 @@ private:
     bool _customEffect;
     // The engine's sprite effect, one reference of our own; null for a custom effect.
     Effect* _defaultEffect;
+    // The material's parameter bound to this batch's projection, held: the batch takes the binding back.
+    MaterialParameter* _projection;
     float _textureWidthRatio;
     float _textureHeightRatio;
     Matrix _projectionMatrix;

@@ -14,8 +14,13 @@ Technique::Technique(const char* id, Material* material) : _id(id ? id : ""), _m
 
 Technique::~Technique()
 {
+    // A pass a script keeps outlives its technique as one of none.
     for (Pass* pass : _passes)
+    {
+        pass->_technique = nullptr;
+        pass->_parent = nullptr;
         pass->release();
+    }
 }
 
 const char* Technique::getId() const

@@ -34,6 +34,7 @@ public:
     /** Binds this technique, then every pass, to the node. */
     void setNodeBinding(Node* node) override;
 
+    /** The material the technique belongs to; null once the material has gone. */
     Material* getMaterial() const;
 
 private:

@@ -50,7 +50,7 @@ Gamepad::Gamepad(Form* form)
 Gamepad::~Gamepad()
 {
     // A script may keep the pad (in a global, from a "gamepadEvent" function): it is empty from now on.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
     for (JoystickControl*& joystick : _uiJoysticks)
         drop(joystick);
     for (Button*& button : _uiButtons)

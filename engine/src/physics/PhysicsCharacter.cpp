@@ -8,6 +8,7 @@
 #include "physics/PhysicsSetting.h"
 #include "physics/bullet.h"
 #include "scene/Node.h"
+#include "script/ScriptLifeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,8 @@ PhysicsCharacter::PhysicsCharacter(Node* node, const PhysicsCollisionShape::Defi
 
 PhysicsCharacter::~PhysicsCharacter()
 {
+    // Dying before its own part goes, not only once the base's destructor runs.
+    const ScriptLifeline::Dying dying(static_cast<PhysicsCollisionObject*>(this));
     if (_dropped)
         *_dropped = true;
     if (!_actionInterface)

@@ -183,7 +183,7 @@ PhysicsCollisionObject::PhysicsCollisionObject(Node* node, int group, int mask)
 PhysicsCollisionObject::~PhysicsCollisionObject()
 {
     // Its node frees it when it takes another or goes: what a script keeps of it is empty from now on.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
     PhysicsController* controller = getController();
     if (controller)
         controller->purgeCollisionObject(this);

@@ -22,7 +22,7 @@ PhysicsConstraint::PhysicsConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
 PhysicsConstraint::~PhysicsConstraint()
 {
     // Either body frees it when it goes: what a script keeps of it is empty from now on.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
     if (_a)
         _a->removeConstraint(this);
     if (_b)

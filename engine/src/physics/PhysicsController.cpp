@@ -209,7 +209,7 @@ PhysicsController::PhysicsController()
 PhysicsController::~PhysicsController()
 {
     // The shutdown frees it, also while a script that holds it still runs.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
     destroyWorld();
 }
 

@@ -5,6 +5,7 @@
 #include "physics/PhysicsController.h"
 #include "physics/bullet.h"
 #include "scene/Node.h"
+#include "script/ScriptLifeline.h"
 
 
 namespace gameplay
@@ -39,6 +40,8 @@ PhysicsGhostObject::PhysicsGhostObject(Node* node, const PhysicsCollisionShape::
 
 PhysicsGhostObject::~PhysicsGhostObject()
 {
+    // Dying before its own part goes, not only once the base's destructor runs.
+    const ScriptLifeline::Dying dying(static_cast<PhysicsCollisionObject*>(this));
     destroyGhost();
 }
 

@@ -9,6 +9,7 @@
 #include "scene/HeightField.h"
 #include "scene/Node.h"
 #include "scene/Terrain.h"
+#include "script/ScriptLifeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +140,8 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
 
 PhysicsRigidBody::~PhysicsRigidBody()
 {
+    // Dying before its own part goes, not only once the base's destructor runs.
+    const ScriptLifeline::Dying dying(static_cast<PhysicsCollisionObject*>(this));
     // Each constraint's destructor asks this body to forget it, which it now ignores.
     _inDestruction = true;
     for (PhysicsConstraint* constraint : _constraints)

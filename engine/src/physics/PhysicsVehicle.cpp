@@ -8,6 +8,7 @@
 #include "physics/PhysicsVehicleWheel.h"
 #include "physics/bullet.h"
 #include "scene/Node.h"
+#include "script/ScriptLifeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,8 @@ void PhysicsVehicle::initialize()
 
 PhysicsVehicle::~PhysicsVehicle()
 {
+    // Dying before its own part goes, not only once the base's destructor runs.
+    const ScriptLifeline::Dying dying(static_cast<PhysicsCollisionObject*>(this));
     // Wheels outlive their vehicle on their nodes; they must not reach it again.
     for (PhysicsVehicleWheel* wheel : _wheels)
     {

@@ -7,6 +7,7 @@
 #include "physics/bullet.h"
 #include "scene/Node.h"
 #include "scene/VehicleSites.h"
+#include "script/ScriptLifeline.h"
 
 #include <cstring>
 #include <functional>
@@ -51,6 +52,8 @@ PhysicsVehicleWheel::PhysicsVehicleWheel(Node* node)
 
 PhysicsVehicleWheel::~PhysicsVehicleWheel()
 {
+    // Dying before its own part goes, not only once the base's destructor runs.
+    const ScriptLifeline::Dying dying(static_cast<PhysicsCollisionObject*>(this));
     unbind();
 }
 

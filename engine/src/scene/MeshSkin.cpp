@@ -44,7 +44,7 @@ MeshSkin::MeshSkin()
 MeshSkin::~MeshSkin()
 {
     // Its model frees it when it is given another skin.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
     releaseJoints();
     if (Node* node = _model ? _model->getNode() : nullptr)
         node->removeListener(&_modelNodeListener);
@@ -212,11 +212,22 @@ void MeshSkin::setRootJoint(Joint* joint)
 {
     if (_rootJointParent)
         _rootJointParent->removeListener(this);
-    _rootJoint = joint;
+    listRootJoint(joint);
     _rootJointParent = _rootJoint ? _rootJoint->getParent() : nullptr;
     if (_rootJointParent)
         _rootJointParent->addListener(this, 1);
     setRootNode(_rootJoint ? _rootJoint->getRootNode() : nullptr);
+}
+
+// The root joint is not held (it may hold the model), but it lists the skin as
+// its slots' joints do: it empties the root when it goes, wherever it is then.
+void MeshSkin::listRootJoint(Joint* joint)
+{
+    if (_rootJoint)
+        _rootJoint->leaveSkin(this);
+    _rootJoint = joint;
+    if (_rootJoint)
+        _rootJoint->joinSkin(this);
 }
 
 Node* MeshSkin::getRootNode() const
@@ -373,9 +384,9 @@ void MeshSkin::bindClonedJoints(const MeshSkin& source, const std::function<Node
 
     // Not a listener of the copied root joint's parent.
     if (std::strcmp(clonedRoot->getId(), source._rootJoint->getId()) == 0)
-        _rootJoint = asJoint(clonedRoot);
+        listRootJoint(asJoint(clonedRoot));
     else
-        _rootJoint = asJoint(find(source._rootJoint->getId()));
+        listRootJoint(asJoint(find(source._rootJoint->getId())));
 
     for (size_t i = 0; i < source._joints.size(); ++i)
     {

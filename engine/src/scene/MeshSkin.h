@@ -79,7 +79,8 @@ public:
     Joint* getRootJoint() const;
 
     /**
-     * Makes joint the root joint (not retained) and the node at the top of
+     * Makes joint the root joint (not retained: it lists the skin, and a root
+     * joint that goes leaves the skin without one) and the node at the top of
      * its tree the root node. The skin listens to the joint's parent of the
      * moment, so that a move of the skeleton makes the model's bounds stale,
      * until the root joint is set again or that node goes.
@@ -147,6 +148,9 @@ private:
     // setRootJoint(null), then each joint leaves the skin and is released.
     void releaseJoints();
 
+    // Makes joint the root joint, which the old one leaves and the new one joins.
+    void listRootJoint(Joint* joint);
+
     // Makes node the root node, retained unless it holds the model.
     void setRootNode(Node* node);
 
@@ -163,7 +167,7 @@ private:
     // Takes the joint out of slot, letting go of it when held.
     void dropJoint(size_t slot);
 
-    // Called by a joint being destroyed that the skin did not hold: its slots are emptied.
+    // Called by a joint being destroyed that the skin did not hold (or its root joint): its slots are emptied.
     void forgetJoint(Joint* joint);
 
     // Called by the model when it takes the skin (model) or lets it go (null).

@@ -13,6 +13,7 @@
 #include "scene/NodeCloneContext.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace gameplay
 {
@@ -40,7 +41,7 @@ Model::~Model()
         delete[] _partMaterials;
     }
     _mesh->release();
-    delete _skin;
+    delete std::exchange(_skin, nullptr);
 }
 
 Model* Model::create(Mesh* mesh)
@@ -222,10 +223,12 @@ void Model::assignSkin(MeshSkin* skin)
 {
     if (skin == _skin)
         return;
-    delete _skin;
-    _skin = skin;
+    // The new skin is stored before the old one goes: a script its destructor reaches (a joint's
+    // "transformChanged" function as the joint goes) asks the model and finds the new one.
+    MeshSkin* old = std::exchange(_skin, skin);
     if (_skin)
         _skin->setModel(this);
+    delete old;
 }
 
 Node* Model::getNode() const
@@ -383,7 +386,7 @@ Model* Model::clone(NodeCloneContext& context)
     {
         copy->assignSkin(_skin->cloneForContext(context));
         if (context.isCloningSubtree())
-            context.deferSkinJoints(_skin, copy);
+            context.deferSkinJoints(this, copy);
     }
     if (_material)
     {

@@ -26,6 +26,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace gameplay
 {
@@ -767,8 +768,8 @@ PhysicsCollisionObject* Node::adoptCollisionObject(PhysicsCollisionObject* objec
 void Node::dropCollisionObject()
 {
     const bool vehicle = carriesVehicle();
-    delete _collisionObject;
-    _collisionObject = nullptr;
+    // Taken out before it goes: what its destructor reaches finds the node without it.
+    delete std::exchange(_collisionObject, nullptr);
     if (vehicle)
         countVehicles(-1);
 }

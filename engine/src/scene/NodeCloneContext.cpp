@@ -62,7 +62,10 @@ NodeCloneContext::NodeCloneContext() = default;
 NodeCloneContext::~NodeCloneContext()
 {
     for (PendingSkin& pending : _pendingSkins)
+    {
         pending.copy->release();
+        releaseEntry(pending.source);
+    }
     forgetAll(_clonedAnimations);
     forgetAll(_clonedNodes);
 }
@@ -95,10 +98,11 @@ bool NodeCloneContext::isCloningSubtree() const
     return _subtreeDepth > 0;
 }
 
-void NodeCloneContext::deferSkinJoints(const MeshSkin* source, Model* copy)
+void NodeCloneContext::deferSkinJoints(const Model* source, Model* copy)
 {
+    holdEntry(source);
     copy->addRef();
-    _pendingSkins.push_back({source, copy});
+    _pendingSkins.push_back({source, source->getSkin(), copy});
 }
 
 void NodeCloneContext::beginSubtree()
@@ -124,13 +128,19 @@ void NodeCloneContext::endSubtree()
     for (PendingSkin& entry : pending)
     {
         MeshSkin* skin = entry.copy->getSkin();
-        if (skin && skin->_rootNode)
+        const MeshSkin* source = entry.source->getSkin();
+        if (skin && skin->_rootNode && source && source == entry.skin)
         {
             Node* root = skin->_rootNode;
-            skin->bindClonedJoints(*entry.source,
-                                   [&skeletons, root](const char* id) { return skeletons.find(root, id); });
+            skin->bindClonedJoints(*source, [&skeletons, root](const char* id) { return skeletons.find(root, id); });
         }
+    }
+    // Let go of only once every skin is bound: what a release frees may reach a script, which may change the
+    // skins and skeletons still to bind.
+    for (PendingSkin& entry : pending)
+    {
         entry.copy->release();
+        releaseEntry(entry.source);
     }
 }
 

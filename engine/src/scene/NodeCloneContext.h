@@ -17,7 +17,8 @@ class Node;
  * channels find the copies of the nodes and animations they refer to. It
  * holds a reference on every key and value it maps (a script may keep a
  * context after the copies it named were collected), and on the copied
- * models whose skins wait for their joints.
+ * models whose skins wait for their joints and the models they were copied
+ * from.
  */
 class NodeCloneContext
 {
@@ -40,12 +41,13 @@ public:
     bool isCloningSubtree() const;
 
     /**
-     * Gives copy's skin the joints of source's skeleton copy once the whole
-     * tree being cloned is there (MeshSkin::bindClonedJoints): a skinned node
-     * may be cloned before the joints it names. The context holds copy until
-     * then.
+     * Gives copy's skin the joints of the copy of source's skeleton once the
+     * whole tree being cloned is there (MeshSkin::bindClonedJoints): a
+     * skinned node may be cloned before the joints it names. The context
+     * holds both models until then; a source given another skin meanwhile
+     * (a script may, between the calls of a clone) binds nothing.
      */
-    void deferSkinJoints(const MeshSkin* source, Model* copy);
+    void deferSkinJoints(const Model* source, Model* copy);
 
     /** Brackets the cloning of one subtree; the outermost end binds the waiting skins. */
     void beginSubtree();
@@ -60,7 +62,9 @@ private:
 
     struct PendingSkin
     {
-        const MeshSkin* source;
+        const Model* source;
+        // The skin the copy was made from: the source's while it keeps it.
+        const MeshSkin* skin;
         Model* copy;
     };
     std::vector<PendingSkin> _pendingSkins;

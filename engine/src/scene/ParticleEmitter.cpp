@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace gameplay
 {
@@ -558,8 +559,8 @@ void ParticleEmitter::setTexture(Texture* texture, TextureBlending textureBlendi
     // Without mipmaps a mipmapping filter would leave the texture incomplete (drawn black).
     batch->getSampler()->setFilterMode(texture->isMipmapped() ? Texture::LINEAR_MIPMAP_LINEAR : Texture::LINEAR,
                                        Texture::LINEAR);
-    delete _spriteBatch;
-    _spriteBatch = batch;
+    // Stored before the old batch goes: its destructor never finds it still the emitter's.
+    delete std::exchange(_spriteBatch, batch);
 
     // Particles are hidden by what is in front of them but do not hide one another.
     RenderState::StateBlock* state = _spriteBatch->getStateBlock();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace gameplay
 {
@@ -36,6 +37,7 @@ Scene::~Scene()
         _activeCamera->release();
         _activeCamera = nullptr;
     }
+    setNextItr(nullptr);
     removeAllNodes();
     __sceneList.erase(std::remove(__sceneList.begin(), __sceneList.end(), this), __sceneList.end());
 }
@@ -285,8 +287,18 @@ void Scene::update(float elapsedTime)
 
 void Scene::reset()
 {
-    _nextItr = nullptr;
+    setNextItr(nullptr);
     _nextReset = true;
+}
+
+void Scene::setNextItr(Node* node)
+{
+    // Held first, let go of last: the old one's going may reach a script that walks on.
+    if (node)
+        node->addRef();
+    Node* previous = std::exchange(_nextItr, node);
+    if (previous)
+        previous->release();
 }
 
 bool Scene::isNodeVisible(Node* node) const
@@ -310,27 +322,29 @@ Node* Scene::findNextVisibleSibling(Node* node) const
     return node;
 }
 
+// The node last given is held: a script may remove it, and let it go, between two calls. Once it has left
+// the scene the walk ends.
 Node* Scene::getNext()
 {
+    Node* next = nullptr;
     if (_nextReset)
     {
-        _nextItr = findNextVisibleSibling(_firstNode);
+        next = findNextVisibleSibling(_firstNode);
         _nextReset = false;
-        return _nextItr;
     }
-    if (!_nextItr)
-        return nullptr;
-
-    Node* next = findNextVisibleSibling(_nextItr->getFirstChild());
-    if (!next)
-        next = findNextVisibleSibling(_nextItr->getNextSibling());
-    if (!next)
+    else if (_nextItr && _nextItr->getScene() == this)
     {
-        for (Node* ancestor = _nextItr->getParent(); ancestor && !next; ancestor = ancestor->getParent())
-            next = findNextVisibleSibling(ancestor->getNextSibling());
+        next = findNextVisibleSibling(_nextItr->getFirstChild());
+        if (!next)
+            next = findNextVisibleSibling(_nextItr->getNextSibling());
+        if (!next)
+        {
+            for (Node* ancestor = _nextItr->getParent(); ancestor && !next; ancestor = ancestor->getParent())
+                next = findNextVisibleSibling(ancestor->getNextSibling());
+        }
     }
-    _nextItr = next;
-    return _nextItr;
+    setNextItr(next);
+    return next;
 }
 
 }

@@ -112,7 +112,8 @@ public:
      * node is visible when it is active and carries a form, a particle
      * emitter, terrain, a light or a camera, or its bounds meet the active
      * camera's frustum (without an active camera every active node counts).
-     * An invisible node is skipped with its subtree.
+     * An invisible node is skipped with its subtree. The walk ends (null)
+     * once the node it gave last has left the scene.
      */
     Node* getNext();
 
@@ -141,6 +142,9 @@ private:
 
     Node* findNextVisibleSibling(Node* node) const;
 
+    // Holds node as the one getNext gave last, letting go of the one before.
+    void setNextItr(Node* node);
+
     std::string _id;
     Camera* _activeCamera;
     Node* _firstNode;
@@ -148,6 +152,7 @@ private:
     unsigned int _nodeCount;
     Vector3 _ambientColor;
     bool _bindAudioListenerToCamera;
+    // The node getNext gave last, held.
     Node* _nextItr;
     bool _nextReset;
     // The top-level nodes whose subtrees hold a vehicle.

@@ -89,6 +89,8 @@ TerrainPatch::TerrainPatch(Terrain* terrain, unsigned int index, unsigned int ro
 
 TerrainPatch::~TerrainPatch()
 {
+    // A script may keep a level's material: it must not stay bound to the terrain's node, which it does not hold.
+    setNodeBinding(nullptr);
     for (Model* model : _levels)
         model->release();
     while (!_layers.empty())
@@ -375,6 +377,8 @@ bool TerrainPatch::updateMaterial()
         return true;
     _dirtyBits &= ~DIRTY_MATERIAL;
 
+    // The materials let go of below may live on in a script: none stays bound to the terrain's node.
+    setNodeBinding(nullptr);
     CurrentPatch current(_index);
     for (Model* model : _levels)
     {

@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "scene/SceneLoader.h"
+#include "script/ScriptAllocator.h"
 #include "script/ScriptUtil.h"
 #include "script/lua/lua_all_bindings.h"
 
@@ -152,7 +153,8 @@ static bool errorsUnwindNativeFrames(lua_State* state)
 }
 
 ScriptController::ScriptController()
-    : _lua(nullptr), _spares(nullptr), _sparesReference(LUA_NOREF), _spareTypes(), _running(0), _closePending(false)
+    : _allocator(new ScriptAllocator()), _lua(nullptr), _spares(nullptr), _sparesReference(LUA_NOREF), _spareTypes(),
+      _running(0), _closePending(false)
 {
 }
 
@@ -160,6 +162,13 @@ ScriptController::~ScriptController()
 {
     // The game deletes its controller without finalize when it ends without a shutdown.
     finalize();
+}
+
+// An error outside any protected call ends the process; this says why first.
+static int panic(lua_State* state)
+{
+    GP_ERROR("Unprotected error in a call to the Lua API (%s).", errorText(state).c_str());
+    return 0;
 }
 
 // Runs a chunk of script text under a protected call; false leaves the error on the stack.
@@ -175,12 +184,13 @@ void ScriptController::initialize()
     // A controller initialized again (a game started after its shutdown) registers the classes anew.
     _hierarchy.clear();
     _stringFromEnum.clear();
-    _lua = luaL_newstate();
+    _lua = lua_newstate(ScriptAllocator::allocate, _allocator.get());
     if (!_lua)
     {
         GP_ERROR("Failed to initialize Lua scripting engine.");
         return;
     }
+    lua_atpanic(_lua, panic);
     if (!errorsUnwindNativeFrames(_lua))
     {
         GP_ERROR("Lua runs as its C build, which skips the engine's destructors on every script error, so "
@@ -263,11 +273,31 @@ void ScriptController::close()
     _closePending = false;
     _names.clear();
     _argumentClasses.clear();
+    // A state made again (the game run after its shutdown) loads every script anew.
+    _loadedScripts.clear();
     _spares = nullptr;
     _sparesReference = LUA_NOREF;
     ++ScriptUtil::_closing;
     lua_close(state);
     --ScriptUtil::_closing;
+    giveBackUnfinalized();
+}
+
+void ScriptController::giveBackUnfinalized()
+{
+    // A reference given back may reach a script, which may leave more.
+    while (_allocator->hasUnfinalized())
+    {
+        for (ScriptUtil::LuaObject& object : _allocator->takeUnfinalized())
+        {
+            // As the collector finds it: an object whose owner freed it holds only its lifeline.
+            const auto found = _objectHandling.find(*object.type);
+            if (object.lifeline && !object.lifeline->alive())
+                ScriptUtil::empty(&object);
+            else if (found != _objectHandling.end() && found->second.dispose)
+                found->second.dispose(&object);
+        }
+    }
 }
 
 ScriptController::Running::Running(ScriptController* controller) : _controller(controller)
@@ -277,8 +307,12 @@ ScriptController::Running::Running(ScriptController* controller) : _controller(c
 
 ScriptController::Running::~Running()
 {
-    if (--_controller->_running == 0 && _controller->_closePending && _controller->_lua)
+    if (--_controller->_running > 0)
+        return;
+    if (_controller->_closePending && _controller->_lua)
         _controller->close();
+    else if (_controller->_allocator->hasUnfinalized())
+        _controller->giveBackUnfinalized();
 }
 
 // Compiles and runs a file (the work is its name).
@@ -1391,6 +1425,7 @@ int ScriptController::makeSpareObjectsProtected(lua_State* state)
     {
         auto* blank = static_cast<ScriptUtil::LuaObject*>(lua_newuserdata(state, sizeof(ScriptUtil::LuaObject)));
         *blank = ScriptUtil::LuaObject{};
+        blank->mark = ScriptUtil::objectMark();
         // A script the allocation ran may have made spares itself, taken some, or replaced the thread.
         if (controller->_spares != spares)
             break;

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -20,6 +21,7 @@ namespace gameplay
 {
 
 class Ref;
+class ScriptAllocator;
 
 /**
  * How objects of a registered class handed to a script function as plain
@@ -104,8 +106,9 @@ public:
 
     /**
      * Runs a script file, a path relative to the resource folder or absolute,
-     * once; again only when forceReload is set. A file that fails to compile
-     * or run logs a warning and is tried again by the next call.
+     * once in each script state (a state made again after finalize runs it
+     * again); again only when forceReload is set. A file that fails to
+     * compile or run logs a warning and is tried again by the next call.
      */
     void loadScript(const char* path, bool forceReload = false);
 
@@ -402,6 +405,13 @@ private:
 
     void close();
 
+    /**
+     * Gives back what the script objects Lua freed without their collectors
+     * still held (ScriptAllocator), as the collectors would have. Called when
+     * no script runs: a reference given back may reach a script.
+     */
+    void giveBackUnfinalized();
+
     void runCallbacks(ScriptCallback callback, const char* signature, ...);
 
     // A registered class derived from another, with the casts between their instances.
@@ -412,6 +422,8 @@ private:
         void* (*downcast)(void*);
     };
 
+    // The script state's memory, for the state's lifetime and what its closing frees.
+    std::unique_ptr<ScriptAllocator> _allocator;
     lua_State* _lua;
     std::map<std::string, std::vector<DerivedClass>, std::less<>> _hierarchy;
     std::vector<std::string> _callbacks[CALLBACK_COUNT];

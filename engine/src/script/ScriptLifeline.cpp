@@ -27,6 +27,9 @@ struct Lifelines
     std::unordered_map<void*, Watch> watched;
     // The watched values that point at each object.
     std::unordered_map<const void*, std::unordered_set<void*>> watchers;
+    // The objects whose destructors are running, the innermost last: a destructor's guard ends before the
+    // destructor that freed its object does.
+    std::vector<const void*> dying;
 };
 
 Lifelines& lifelines()
@@ -43,7 +46,11 @@ ScriptLifeline::ScriptLifeline(const void* object) : _object(object), _holders(1
 
 ScriptLifeline* ScriptLifeline::hold(const void* object)
 {
-    ScriptLifeline*& lifeline = lifelines().byObject[object];
+    Lifelines& all = lifelines();
+    // Never listed: the address is free for the next object once the destructor is done.
+    if (!all.dying.empty() && std::find(all.dying.begin(), all.dying.end(), object) != all.dying.end())
+        return new ScriptLifeline(nullptr);
+    ScriptLifeline*& lifeline = all.byObject[object];
     if (!lifeline)
         lifeline = new ScriptLifeline(object);
     ++lifeline->_holders;
@@ -170,6 +177,19 @@ void ScriptLifeline::unwatch(void* value)
         return;
     unlist(all, value, found->second);
     all.watched.erase(found);
+}
+
+ScriptLifeline::Dying::Dying(const void* object) : _object(object)
+{
+    cut(object);
+    lifelines().dying.push_back(object);
+}
+
+ScriptLifeline::Dying::~Dying()
+{
+    std::vector<const void*>& dying = lifelines().dying;
+    if (!dying.empty() && dying.back() == _object)
+        dying.pop_back();
 }
 
 }

@@ -25,7 +25,11 @@ namespace gameplay
 class ScriptLifeline
 {
 public:
-    /** The lifeline of object, made on first use; the caller holds it until release(). */
+    /**
+     * The lifeline of object, made on first use; the caller holds it until
+     * release(). For an object whose destructor is running (Dying), a
+     * lifeline of its own that is cut already.
+     */
     static ScriptLifeline* hold(const void* object);
 
     /** Gives back what hold() took. */
@@ -62,6 +66,26 @@ public:
 
     /** Stops watching value; called before it is freed. */
     static void unwatch(void* value);
+
+    /**
+     * Made first thing in the destructor of an object its owner frees: cuts
+     * the object's lifeline, and until the destructor is done every script
+     * object made of it is empty from the start. What the destructor reaches
+     * (a script function told as a joint of a dying skin goes) cannot keep
+     * the dying object as if it lived on.
+     */
+    class Dying
+    {
+    public:
+        explicit Dying(const void* object);
+        ~Dying();
+
+    private:
+        Dying(const Dying&) = delete;
+        Dying& operator=(const Dying&) = delete;
+
+        const void* _object;
+    };
 
 private:
     explicit ScriptLifeline(const void* object);

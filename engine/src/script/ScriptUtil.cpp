@@ -3,9 +3,11 @@
 #include "core/Logger.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace gameplay
 {
@@ -202,12 +204,33 @@ ScriptUtil::LuaObject* ScriptUtil::newObject(lua_State* state, void* instance, C
     object->type = type;
     object->owner = nullptr;
     object->lifeline = nullptr;
+    object->mark = objectMark();
     if (type)
     {
         lua_insert(state, -2);
         lua_setmetatable(state, -2);
     }
     return object;
+}
+
+uint64_t ScriptUtil::objectMark()
+{
+    // Never 0 (a blank object's), and no script can know it: no value a script crafts in a block of the same
+    // size passes for an object of the program's.
+    static const uint64_t mark = [] {
+        uint64_t value = reinterpret_cast<uintptr_t>(&objectMark);
+        try
+        {
+            std::random_device device;
+            value ^= (uint64_t(device()) << 32) | device();
+        }
+        catch (...)
+        {
+            value ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        }
+        return value | 1;
+    }();
+    return mark;
 }
 
 void ScriptUtil::missingMetatable(lua_State* state, ClassTag type)

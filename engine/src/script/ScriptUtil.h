@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -65,6 +66,10 @@ public:
         // collision object): its lifeline, held; the script object is empty
         // once it is cut. Null for any other object.
         ScriptLifeline* lifeline;
+        // objectMark(): an object the program made. What such an object still
+        // holds when Lua frees it without its collector is given back all the
+        // same (ScriptAllocator).
+        uint64_t mark;
     };
 
     /**
@@ -286,6 +291,9 @@ public:
      * meant to hand over and raises missingMetatable.
      */
     static LuaObject* newObject(lua_State* state, void* instance, ClassTag type);
+
+    /** The mark of the script objects the program makes: chosen at random once per process. */
+    static uint64_t objectMark();
 
     /** Raises the script error for a class whose metatable newObject did not find. */
     [[noreturn]] static void missingMetatable(lua_State* state, ClassTag type);

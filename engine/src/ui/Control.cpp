@@ -658,6 +658,8 @@ void Control::setCursorColor(const Vector4& color, unsigned char states)
 void Control::setFont(Font* font, unsigned char states)
 {
     changeLook(states, [&](Overlay* overlay) { overlay->setFont(font); });
+    // The look held the old font, maybe alone: what the control took of it goes now, not at the next update.
+    updateState(getState());
     if (_autoSize != AUTO_SIZE_NONE)
         setDirty(DIRTY_BOUNDS);
 }

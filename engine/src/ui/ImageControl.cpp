@@ -5,6 +5,7 @@
 #include "ui/FiniteNumber.h"
 
 #include <string>
+#include <utility>
 
 namespace gameplay
 {
@@ -35,8 +36,8 @@ ImageControl* ImageControl::create(Theme::Style* style, Properties* properties)
 
 void ImageControl::setImage(const char* path)
 {
-    delete _batch;
-    _batch = nullptr;
+    // Taken out before it goes, as every owner of a tracked object does.
+    delete std::exchange(_batch, nullptr);
 
     Texture* texture = Texture::create(path, false);
     if (!texture)

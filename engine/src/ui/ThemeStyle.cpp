@@ -48,7 +48,7 @@ Theme::Style::Style(const Style& copy)
 Theme::Style::~Style()
 {
     // A control frees its own copy when it takes another style, a theme its styles when it goes.
-    ScriptLifeline::cut(this);
+    const ScriptLifeline::Dying dying(this);
     for (Overlay*& overlay : _overlays)
     {
         if (overlay)

@@ -172,14 +172,19 @@ public:
         return made;
     }
 
-    /** Ghosts a, b and c, b overlapping the other two; a's collision with b shuts the game down. */
+    /**
+     * Ghosts a, b and c, b overlapping the other two; the listener of a's and
+     * of c's collision with b each shut the game down when told. The pairs
+     * are told in the order of their objects' addresses: whichever is told
+     * first shuts the game down, the other is still told.
+     */
     void overlappingGhosts()
     {
         Node* a = ghost("a", 0.0f);
         Node* b = ghost("b", 0.5f);
         Node* c = ghost("c", 1.0f);
-        a->getCollisionObject()->addCollisionListener(hook("collision a", shutDown), b->getCollisionObject());
-        c->getCollisionObject()->addCollisionListener(hook("collision c"), b->getCollisionObject());
+        a->getCollisionObject()->addCollisionListener(hook("collision", shutDown), b->getCollisionObject());
+        c->getCollisionObject()->addCollisionListener(hook("collision", shutDown), b->getCollisionObject());
     }
 
     /** Plays a clip of node's x translation lasting duration ms; it begins at the next update. */
@@ -233,7 +238,7 @@ const TeardownRow TEARDOWN_ROWS[] = {
      [](TeardownInsideUpdateTest& t) {
          t.overlappingGhosts();
      },
-     frameOf16, followedBy({"animation update 16", "physics update 16", "collision a", "collision c"}, SHUTDOWN)},
+     frameOf16, followedBy({"animation update 16", "physics update 16", "collision", "collision"}, SHUTDOWN)},
     {"shutdown from a physics status listener",
      [](TeardownInsideUpdateTest& t) {
          PhysicsRigidBody::Parameters falling(1.0f);
@@ -311,7 +316,7 @@ const TeardownRow TEARDOWN_ROWS[] = {
          t.overlappingGhosts();
      },
      [](TeardownInsideUpdateTest& t) { t.call("Game.getInstance():getPhysicsController():update(16)"); },
-     followedBy({"physics update 16", "collision a", "collision c"}, SHUTDOWN)},
+     followedBy({"physics update 16", "collision", "collision"}, SHUTDOWN)},
     {"shutdown from a clip's end listener during an animation update a script runs",
      [](TeardownInsideUpdateTest& t) {
          t.play(t.node("a"), 10)->addEndListener(t.hook("end a", t.shutDown));
@@ -363,5 +368,90 @@ TEST_P(TeardownInsideUpdateTest, NothingRunsAfterTheTeardown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Updates, TeardownInsideUpdateTest, ::testing::ValuesIn(TEARDOWN_ROWS));
+
+// A shutdown a script begins outside any frame (by a native call) takes
+// effect at once, and the script runs on in a state that closes when it
+// returns. Each row's lines run after that shutdown, in a game of its own:
+// what they ask for is freed with the game (LeakSanitizer), and a game run
+// again once they have returned is a first run again.
+struct AfterShutdownRow
+{
+    const char* what;
+    const char* lines;
+    // Whether the test runs the game again once the script has returned, and lets its first frame run.
+    bool runAgain;
+    Strings order;
+    Strings errors;
+};
+
+void PrintTo(const AfterShutdownRow& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+int shutDownFromScript(lua_State*)
+{
+    Platform::shutdownInternal();
+    return 0;
+}
+
+class AfterShutdownTest : public gameplay::test::ScriptFixture, public ::testing::WithParamInterface<AfterShutdownRow>
+{
+protected:
+    AfterShutdownTest() { game->recordControllers = true; }
+};
+
+// A game started again: its controllers, then its first frame, whose "initialize" the configuration's script
+// (loaded again) defines.
+const Strings RUN_AGAIN = {"animation initialize", "audio initialize", "physics initialize", "ai initialize",
+                           "initialize",           "script initialize", "animation update 0", "physics update 0",
+                           "ai update 0",          "update 0",          "audio update 0",     "render 0"};
+
+const AfterShutdownRow AFTER_SHUTDOWN_ROWS[] = {
+    {"a game run again after its shutdown", "", true, followedBy(SHUTDOWN, RUN_AGAIN), {}},
+    {"the audio listener asked for after the shutdown",
+     "hook(tostring(Game.getInstance():getAudioListener() ~= nil))", false, followedBy(SHUTDOWN, {"true"}), {}},
+    {"the configuration and the default theme asked for after the shutdown",
+     "hook(tostring(Game.getInstance():getConfig() ~= nil)) hook(tostring(Theme.getDefault() ~= nil))", false,
+     followedBy(SHUTDOWN, {"true", "true"}),
+     // Without GL the empty default theme has no texture.
+     {"create -- Texture size 1x1 exceeds the largest GL allows (0).", "create -- Texture must not be null."}},
+    // The script never finishes it.
+    {"a screen started after the shutdown",
+     "function drawn() hook('drawn') end ScreenDisplayer.start('drawn', 0) hook('started')", false,
+     followedBy(SHUTDOWN, {"started"}), {}},
+    // The state the script runs in closes when it returns: a run begun before would be left without one.
+    {"Game:run() from the script that shut the game down",
+     "hook('run ' .. Game.getInstance():run() .. ' ' .. Game.getInstance():getState())", true,
+     followedBy(followedBy(SHUTDOWN, {"run -3 UNINITIALIZED"}), RUN_AGAIN),
+     {"run -- The game cannot start again before the script that shut it down has returned."}},
+};
+
+TEST_P(AfterShutdownTest, TheScriptRunsOnAloneAndTheNextRunIsAFirstRun)
+{
+    const AfterShutdownRow& row = GetParam();
+    // The first state loads the script too: the second loads it again.
+    files.write("game.config", "scripts\n{\n    initialize = game.lua#onInitialize\n}\n");
+    files.write("game.lua", "function onInitialize() hook('script initialize') end");
+    ScriptUtil::registerFunction("hook", recordHook);
+    ScriptUtil::registerFunction("shutDown", shutDownFromScript);
+    frame();
+    game->take();
+    LogCapture log;
+    lua(std::string("function called() Game.getInstance():getScriptController():loadScript('game.lua') shutDown() ") +
+        row.lines + " end");
+    scripts->executeFunction<void>("called");
+    EXPECT_EQ(nullptr, scripts->getLuaState());
+    if (row.runAgain)
+    {
+        ASSERT_EQ(0, game->run());
+        ScriptUtil::registerFunction("hook", recordHook);
+        frame();
+    }
+    EXPECT_EQ(row.order, game->take());
+    EXPECT_EQ(row.errors, log.errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShutdownOutsideAFrame, AfterShutdownTest, ::testing::ValuesIn(AFTER_SHUTDOWN_ROWS));
 
 }

@@ -188,6 +188,7 @@ TEST_F(TimeEventTest, ScriptEventsCallTheFunctionWithTheLateness)
 
 // The shutdown frees what calls the script functions: their events go with
 // it, so a game started again never fires them. The game's own listeners stay.
+// The second run's first frame initializes the game again.
 TEST_F(TimeEventTest, ScriptEventsLeftAtShutdownDoNotFireAfterARestart)
 {
     Listener native(game.get(), "native");
@@ -197,7 +198,7 @@ TEST_F(TimeEventTest, ScriptEventsLeftAtShutdownDoNotFireAfterARestart)
     ASSERT_EQ(run(), 0);
     game->take();
     frame(60);
-    EXPECT_EQ(events(), Strings{"native 10"});
+    EXPECT_EQ(events(), (Strings{"initialize", "native 10"}));
 }
 
 }

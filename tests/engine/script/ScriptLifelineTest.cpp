@@ -126,4 +126,30 @@ TEST(ScriptLifelineTest, ACutTellsOnlyTheValuesThatPointAtItsObject)
     ScriptLifeline::unwatch(&t);
 }
 
+// From its Dying guard to the guard's end (the object's destructor) an
+// object is dying: a lifeline asked for meanwhile is cut from the start,
+// also after a base class's destructor guarded it again; one asked for
+// afterwards (for the next object at that address) lives.
+TEST(ScriptLifelineTest, AnObjectHeldWhileItsDestructorRunsIsCutFromTheStart)
+{
+    const void* object = &__objects[0];
+    std::vector<ScriptLifeline*> held{ScriptLifeline::hold(object)};
+    {
+        const ScriptLifeline::Dying dying(object);
+        EXPECT_FALSE(held[0]->alive()) << "the guard cuts";
+        held.push_back(ScriptLifeline::hold(object));
+        {
+            const ScriptLifeline::Dying base(object);
+        }
+        held.push_back(ScriptLifeline::hold(object));
+    }
+    held.push_back(ScriptLifeline::hold(object));
+    EXPECT_FALSE(held[1]->alive());
+    EXPECT_FALSE(held[2]->alive()) << "the base's guard ended, not the object's";
+    EXPECT_TRUE(held[3]->alive());
+    for (ScriptLifeline* lifeline : held)
+        lifeline->release();
+    ScriptLifeline::cut(object);
+}
+
 }

@@ -172,4 +172,18 @@ TEST_F(LuaFormTest, ASizeVariantIsHandedToTheFont)
     lua("font = nil collectgarbage()");
 }
 
+// A label measures and draws with its look's font, which the look holds: a font the look lets go of
+// (its last holder) must not be what the label measures or draws with next.
+TEST_F(LuaFormTest, ALabelNeverUsesTheFontItsLookLetGoOf)
+{
+    lua("local form = Form.create('fonts', nil) local label = Label.create('l', nil) form:addControl(label) "
+        "label:setText('hi') label:setAutoSize('AUTO_SIZE_BOTH') "
+        "do label:setFont(Bundle.create('res/Font.gpb'):loadFont(Font.create('res/Font.gpb'):getId())) end "
+        "collectgarbage() form:update(0) local width = label:getWidth() note(width > 0) "
+        "label:setFont(nil) collectgarbage() label:setText('much longer') form:update(0) form:draw() "
+        "note(label:getWidth() == width)");
+    // Without a font the label keeps the size it had.
+    EXPECT_EQ("true;true;", notes());
+}
+
 }

@@ -102,12 +102,6 @@ static int lua_Material_removeParameter(lua_State* state)
         [](Material* self, const char* name) { self->removeParameter(name); });
 }
 
-static int lua_Material_setNodeBinding(lua_State* state)
-{
-    return ScriptWrapper::method<Material>(state, "lua_Material_setNodeBinding",
-        [](Material* self, Node* node) { self->setNodeBinding(node); });
-}
-
 static int lua_Material_setParameterAutoBinding(lua_State* state)
 {
     return ScriptWrapper::method<Material>(state, "lua_Material_setParameterAutoBinding",
@@ -178,7 +172,6 @@ void luaRegister_Material()
         {"getTechniqueCount", lua_Material_getTechniqueCount},
         {"release", lua_Material_release},
         {"removeParameter", lua_Material_removeParameter},
-        {"setNodeBinding", lua_Material_setNodeBinding},
         {"setParameterAutoBinding", lua_Material_setParameterAutoBinding},
         {"setStateBlock", lua_Material_setStateBlock},
         {"setTechnique", lua_Material_setTechnique},

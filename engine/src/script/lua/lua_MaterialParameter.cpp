@@ -5,7 +5,6 @@
 #include "script/lua/lua_CurveInterpolationType.h"
 #include "script/lua/lua_Effect.h"
 #include "script/lua/lua_Matrix.h"
-#include "script/lua/lua_Node.h"
 #include "script/lua/lua_Properties.h"
 #include "script/lua/lua_TextureSampler.h"
 #include "script/lua/lua_Vector2.h"
@@ -30,12 +29,6 @@ static int lua_MaterialParameter_bind(lua_State* state)
 {
     return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_bind",
         [](MaterialParameter* self, Effect* effect) { self->bind(effect); });
-}
-
-static int lua_MaterialParameter_bindValue(lua_State* state)
-{
-    return ScriptWrapper::method<MaterialParameter>(state, "lua_MaterialParameter_bindValue",
-        [](MaterialParameter* self, Node* node, const char* binding) { self->bindValue(node, binding); });
 }
 
 static int lua_MaterialParameter_cloneInto(lua_State* state)
@@ -256,7 +249,6 @@ void luaRegister_MaterialParameter()
     const luaL_Reg lua_members[] = {
         {"addRef", lua_MaterialParameter_addRef},
         {"bind", lua_MaterialParameter_bind},
-        {"bindValue", lua_MaterialParameter_bindValue},
         {"cloneInto", lua_MaterialParameter_cloneInto},
         {"createAnimation", lua_MaterialParameter_createAnimation},
         {"createAnimationFromBy", lua_MaterialParameter_createAnimationFromBy},

@@ -112,12 +112,6 @@ static int lua_Pass_removeParameter(lua_State* state)
         [](Pass* self, const char* name) { self->removeParameter(name); });
 }
 
-static int lua_Pass_setNodeBinding(lua_State* state)
-{
-    return ScriptWrapper::method<Pass>(state, "lua_Pass_setNodeBinding",
-        [](Pass* self, Node* node) { self->setNodeBinding(node); });
-}
-
 static int lua_Pass_setParameterAutoBinding(lua_State* state)
 {
     return ScriptWrapper::method<Pass>(state, "lua_Pass_setParameterAutoBinding",
@@ -174,7 +168,6 @@ void luaRegister_Pass()
         {"initialize", lua_Pass_initialize},
         {"release", lua_Pass_release},
         {"removeParameter", lua_Pass_removeParameter},
-        {"setNodeBinding", lua_Pass_setNodeBinding},
         {"setParameterAutoBinding", lua_Pass_setParameterAutoBinding},
         {"setStateBlock", lua_Pass_setStateBlock},
         {"setVertexAttributeBinding", lua_Pass_setVertexAttributeBinding},

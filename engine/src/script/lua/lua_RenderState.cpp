@@ -73,12 +73,6 @@ static int lua_RenderState_removeParameter(lua_State* state)
         [](RenderState* self, const char* name) { self->removeParameter(name); });
 }
 
-static int lua_RenderState_setNodeBinding(lua_State* state)
-{
-    return ScriptWrapper::method<RenderState>(state, "lua_RenderState_setNodeBinding",
-        [](RenderState* self, Node* node) { self->setNodeBinding(node); });
-}
-
 static int lua_RenderState_setParameterAutoBinding(lua_State* state)
 {
     return ScriptWrapper::method<RenderState>(state, "lua_RenderState_setParameterAutoBinding",
@@ -117,7 +111,6 @@ void luaRegister_RenderState()
         {"getStateBlock", lua_RenderState_getStateBlock},
         {"release", lua_RenderState_release},
         {"removeParameter", lua_RenderState_removeParameter},
-        {"setNodeBinding", lua_RenderState_setNodeBinding},
         {"setParameterAutoBinding", lua_RenderState_setParameterAutoBinding},
         {"setStateBlock", lua_RenderState_setStateBlock},
         {nullptr, nullptr}};

@@ -105,12 +105,6 @@ static int lua_Technique_removeParameter(lua_State* state)
         [](Technique* self, const char* name) { self->removeParameter(name); });
 }
 
-static int lua_Technique_setNodeBinding(lua_State* state)
-{
-    return ScriptWrapper::method<Technique>(state, "lua_Technique_setNodeBinding",
-        [](Technique* self, Node* node) { self->setNodeBinding(node); });
-}
-
 static int lua_Technique_setParameterAutoBinding(lua_State* state)
 {
     return ScriptWrapper::method<Technique>(state, "lua_Technique_setParameterAutoBinding",
@@ -154,7 +148,6 @@ void luaRegister_Technique()
         {"getStateBlock", lua_Technique_getStateBlock},
         {"release", lua_Technique_release},
         {"removeParameter", lua_Technique_removeParameter},
-        {"setNodeBinding", lua_Technique_setNodeBinding},
         {"setParameterAutoBinding", lua_Technique_setParameterAutoBinding},
         {"setStateBlock", lua_Technique_setStateBlock},
         {nullptr, nullptr}};

@@ -190,6 +190,15 @@ TEST_F(LuaOwnershipTest, WhatAScriptKeepsStaysAliveOrSaysItIsGone)
          "function onCollision(e, pair, a, b) keptPair, keptA, keptB = pair, a, b end collide('onCollision') "
          "collectgarbage() note(keptA:x(), keptB:z(), keptPair:objectA())",
          "1 6 nil;"},
+        {"the node a scene's walk gave last, removed and let go",
+         "local s = Scene.create('walked') s:addNode('a') s:addNode('b') local n = s:getNext() s:removeNode(n) "
+         "n = nil collectgarbage() note(s:getNext()) s:reset() note(s:getNext():getId())",
+         "nil;b;"},
+        // A render state does not hold the node it is bound to, nor a parameter the node whose getter it calls.
+        {"what would keep a node unheld",
+         "local r = debug.getregistry() note(r.RenderState.setNodeBinding, r.Material.setNodeBinding, "
+         "r.Technique.setNodeBinding, r.Pass.setNodeBinding, r.MaterialParameter.bindValue)",
+         "nil nil nil nil nil;"},
         {"a message kept from its delivery",
          "function onMessage(m) kept = m note('got', m:getId()) return false end "
          "ai:sendMessage(AIMessage.create(5, 'base', 'scout', 0)) kept:getId()",
@@ -406,6 +415,38 @@ TEST_F(LuaOwnershipTest, ACloneContextHoldsWhatItMaps)
     check(rows, sizeof(rows) / sizeof(rows[0]));
 }
 
+TEST_F(LuaOwnershipTest, ASkinWaitingForItsJointsOutlivesWhatAScriptDoesToItsSource)
+{
+    ASSERT_TRUE(writeWorld(files.path() + "world.gpb"));
+    // A model skinned to the joints "root" and "arm" below it; its clone inside an open subtree waits for the
+    // end of the subtree for its joints.
+    lua("function skinned() local skin = MeshSkin.new() local root, arm = Joint.create('root'), Joint.create('arm') "
+        "root:addChild(arm) skin:setJointCount(2) skin:setJoint(root, 0) skin:setJoint(arm, 1) "
+        "skin:setRootJoint(root) local m = Model.create(Bundle.create('world.gpb'):loadMesh('triangle')) "
+        "m:assignSkin(skin) return m end "
+        "function joints(m) local s = m:getSkin() local function id(j) return j and j:getId() end "
+        "return id(s:getJoint(0)), id(s:getJoint(1)), id(s:getRootJoint()) end");
+    const Row rows[] = {
+        {"bound at the end of the subtree",
+         "local m = skinned() local ctx = NodeCloneContext.new() ctx:beginSubtree() local copy = m:clone(ctx) "
+         "note(joints(copy)) ctx:endSubtree() note(joints(copy))",
+         "nil nil nil;root arm root;"},
+        {"its source given another skin before the end",
+         "local m = skinned() local ctx = NodeCloneContext.new() ctx:beginSubtree() local copy = m:clone(ctx) "
+         "m:assignSkin(MeshSkin.new()) ctx:endSubtree() note(copy:getSkin():getJointCount(), joints(copy))",
+         "2 nil nil nil;"},
+        {"its source collected before the end",
+         "local ctx, copy = NodeCloneContext.new() do local m = skinned() ctx:beginSubtree() copy = m:clone(ctx) end "
+         "collectgarbage() ctx:endSubtree() note(joints(copy))",
+         "root arm root;"},
+        {"its context collected before the end",
+         "local copy do local ctx = NodeCloneContext.new() ctx:beginSubtree() copy = skinned():clone(ctx) end "
+         "collectgarbage() note(joints(copy))",
+         "nil nil nil;"},
+    };
+    check(rows, sizeof(rows) / sizeof(rows[0]));
+}
+
 TEST_F(LuaOwnershipTest, AModelsSkinGoesWithTheNextSkinItIsGiven)
 {
     ASSERT_TRUE(writeWorld(files.path() + "world.gpb"));
@@ -434,8 +475,55 @@ TEST_F(LuaOwnershipTest, AModelsSkinGoesWithTheNextSkinItIsGiven)
          "true;error " + empty + ";"},
         {"a skin's palette, which its joints reallocate, and a joint's list of its skins",
          "local j = Joint.create('j') note(MeshSkin.new().getMatrixPalette, j.joinSkin, j.leaveSkin)", "nil nil nil;"},
+        // The skin does not hold its root joint, which may hold its model.
+        {"a root joint that left its tree and went",
+         "local s = MeshSkin.new() local top = Node.create('top') do local j = Joint.create('root') top:addChild(j) "
+         "s:setRootJoint(j) top:removeChild(j) end collectgarbage() note(s:getRootJoint(), s:getRootNode():getId())",
+         "nil top;"},
+        // The old skin's joint tells its "transformChanged" function as it goes, from the old skin's destructor.
+        {"the skin asked for as a joint of the old one goes",
+         "function onGone() if not keptSkin then keptSkin = skinnedModel:getSkin() end end "
+         "skinnedModel = model() local s = MeshSkin.new() s:setJointCount(1) "
+         "do local j = Joint.create('j') j:addScriptCallback('transformChanged', 'onGone') s:setJoint(j, 0) end "
+         "skinnedModel:assignSkin(s) collectgarbage() skinnedModel:assignSkin(MeshSkin.new()) "
+         "note(keptSkin:getJointCount())",
+         "0;"},
     };
     check(rows);
+    lua("skinnedModel = nil keptSkin = nil");
+}
+
+TEST_F(LuaOwnershipTest, AnObjectWhoseFinalizerLuaCannotCallStillGivesBackWhatItHeld)
+{
+    // deepest(make) calls itself under pcall until Lua refuses one more C call, then makes an object there, the
+    // only one waiting for its finalizer, and collects: calling the finalizer is one C call too many ("error in
+    // __gc metamethod (C stack overflow)"). The level above makes another and collects it as usual. Each made
+    // object is held by its parent too, and a held one shows 2 references: its parent's and the note's.
+    lua("function deepest(make) local ok, e = pcall(deepest, make) if ok then return end "
+        "if tostring(e):find('__gc', 1, true) then gcError = e end make() collectgarbage() end");
+    const struct
+    {
+        const char* what;
+        const char* setUp;
+        const char* make;
+        const char* references;
+    } cases[] = {
+        {"a node", "parent = Node.create('parent')", "parent:addChild(Node.create('child'))",
+         "local n = parent:getFirstChild() while n do note(n:getRefCount()) n = n:getNextSibling() end"},
+        {"an AI state", "agent = AIAgent.create() made = 0",
+         "made = made + 1 agent:getStateMachine():addState(AIState.create('s' .. made))",
+         "for i = 1, made do note(agent:getStateMachine():getState('s' .. i):getRefCount()) end"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ("error in __gc metamethod (C stack overflow);",
+                  run(std::string(c.setUp) + " gcError = nil collectgarbage() deepest(function() " + c.make +
+                      " end) note(gcError)"))
+            << c.what;
+        // Given back once the script that was running has returned.
+        EXPECT_EQ("2;2;", run(c.references)) << c.what;
+    }
+    lua("parent = nil agent = nil");
 }
 
 TEST_F(LuaOwnershipTest, ANodeThatTellsItsCallbacksAsItGoesIsLentToThem)
@@ -686,6 +774,24 @@ TEST_F(LuaOwnershipTest, WhatTheShutdownFreesIsEmptyForTheScriptThatBeganIt)
                   "The 'AIController'" + empty + "The 'AnimationController'" + empty + "The 'AudioController'" +
                   empty + "The 'AudioListener'" + empty + "The 'Properties'" + empty + "true;",
               __kept);
+    EXPECT_EQ(nullptr, scripts->getLuaState());
+}
+
+// The function that draws a screen runs inside ScreenDisplayer.start, which notes the time once it returns.
+TEST_F(LuaOwnershipTest, AScreensDrawingFunctionMayEndTheScreen)
+{
+    EXPECT_EQ("drawn;back;", run("function draw() note('drawn') ScreenDisplayer.finish() end "
+                                 "ScreenDisplayer.start('draw', 0) note('back')"))
+        << "finished by its drawing function";
+    // The shutdown forgets the screen without waiting out its time (an hour); the state closes once the
+    // script has returned.
+    ScriptUtil::registerFunction("shutDown", shutDown);
+    ScriptUtil::registerFunction("keep", keep);
+    __kept.clear();
+    lua("function draw() keep('drawn') shutDown() end "
+        "function inner() ScreenDisplayer.start('draw', 3600000) keep('back') end");
+    scripts->executeFunction<void>("inner");
+    EXPECT_EQ("drawn;back;", __kept);
     EXPECT_EQ(nullptr, scripts->getLuaState());
 }
 
