@@ -184,16 +184,17 @@ void addPhysicsShapes(std::vector<Shape>& shapes)
                                   return false;
                               bool ok = true;
                               PhysicsRigidBody::Parameters parameters(0.0f);
-                              for (unsigned int i = 0; i < n && ok; ++i)
+                              // The top level in order: a search by id per body would cost the scene's size each.
+                              unsigned int made = 0;
+                              for (Node* node = scene->getFirstNode(); node && ok; node = node->getNextSibling(), ++made)
                               {
-                                  Node* node = scene->findNode(id("n", i).c_str(), false);
-                                  ok = node && node->getModel() &&
+                                  ok = node->getModel() &&
                                        node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY,
                                                                 PhysicsCollisionShape::mesh(node->getModel()->getMesh()),
                                                                 &parameters);
                               }
                               scene->release();
-                              return ok;
+                              return ok && made == n;
                           };
                           return load;
                       }});
