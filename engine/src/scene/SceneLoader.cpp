@@ -539,11 +539,11 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
         std::string file;
         std::string id;
         splitUrl(url->value, &file, &id);
+        // The url stays: a child entry is applied below each node of its parent entry, each time with its url.
         const bool stitched =
             file.empty() ? stitchFromMainScene(entry, parent, id) : stitchFromBundle(entry, parent, file, id);
         if (!stitched)
             return false;
-        entry.properties.erase(url);
     }
 
     for (Node* node : entry.nodes)
