@@ -1,6 +1,7 @@
 #include "RandomSceneCheck.h"
 
 #include "LogCapture.h"
+#include "SceneIds.h"
 #include "SceneTreeReport.h"
 #include "TempDir.h"
 #include "WalkedSceneLoad.h"
@@ -138,6 +139,9 @@ std::vector<RandomSceneCheck::Fault> RandomSceneCheck::check(const RandomScenePa
             faults.push_back({"not again", "a second load differs from the first at " +
                                                firstDifference(firstText, report.text)});
         }
+        // Skins whose skeletons hold each other's models keep each other alive: the engine's tests let go of
+        // the models first.
+        releaseModels(scene);
         scene->release();
     }
     for (const std::string& error : log.errors())

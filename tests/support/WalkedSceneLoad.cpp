@@ -1,5 +1,7 @@
 #include "WalkedSceneLoad.h"
 
+#include "SceneIds.h"
+
 #include "core/Properties.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
@@ -32,7 +34,10 @@ WalkedSceneLoad::~WalkedSceneLoad()
     for (Node* node : _held)
         node->release();
     if (_scene)
+    {
+        releaseModels(_scene);
         _scene->release();
+    }
     for (Bundle* bundle : _bundles)
         bundle->release();
 }
