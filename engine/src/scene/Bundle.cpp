@@ -2077,8 +2077,14 @@ bool Bundle::resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeCo
             return true;
     }
     // Only a top-level node of the scene leaves it (a joint's getScene asks its skins' models, so the node's
-    // own is asked); skins sharing a root tell the index once.
-    if (!rootNode->getParent() && rootNode->Node::getScene() == sceneContext)
+    // own is asked); skins sharing a root tell the index once. It leaves only while the model's tree is in the
+    // scene (or is the node being loaded), which reaches the root through the skin: skins whose skeletons hold
+    // each other's models would otherwise take every one of them out.
+    const Node* modelTop = data.model->getNode();
+    while (modelTop && modelTop->getParent())
+        modelTop = modelTop->getParent();
+    const bool modelInScene = modelTop && (modelTop == nodeContext || modelTop->Node::getScene() == sceneContext);
+    if (modelInScene && !rootNode->getParent() && rootNode->Node::getScene() == sceneContext)
     {
         keepSceneAnswers(rootNode);
         if (_sceneIndex && _sceneIndex->getScene() == sceneContext)

@@ -9,6 +9,7 @@
 
 #include "BundleBytes.h"
 #include "BundleWriter.h"
+#include "HostileBundles.h"
 #include "LogCapture.h"
 #include "SceneIds.h"
 #include "SkinFixture.h"
@@ -443,5 +444,68 @@ TEST_F(SkinnedBundleTest, JointsAboveTheSkinnedNodeGoWithTheScene)
             destroyed.watch(node);
         scene->release();
         EXPECT_EQ(destroyed.count(), static_cast<int>(watched.size()));
+    }
+}
+
+// A skeleton reached through a skin leaves the scene's top level, but only
+// while the skinned model's tree is in the scene: skins whose skeletons hold
+// each other's models took every one of them out, and the scene came out
+// empty. Each node is still reached, once.
+TEST_F(SkinnedBundleTest, SkinsWhoseSkeletonsHoldEachOthersModelsLeaveOneOfThemInTheScene)
+{
+    // A node record of that id and type, skinned to the joints given (none: no model).
+    const auto node = [](const char* id, bool joint, std::vector<std::string> skinJoints,
+                         std::vector<BundleWriter::Node> children = {}) {
+        BundleWriter::Node n;
+        n.id = id;
+        n.type = joint ? BundleWriter::JOINT : BundleWriter::PLAIN_NODE;
+        if (!skinJoints.empty())
+        {
+            n.model.mesh = "m";
+            n.model.skinned = true;
+            n.model.skin.joints = std::move(skinJoints);
+        }
+        n.children = std::move(children);
+        return n;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<BundleWriter::Node> nodes;
+        Strings top;
+        size_t reached;
+    };
+    const Row rows[] = {
+        {"two joints, each skinned to the other",
+         {node("a", true, {"#b"}), node("b", true, {"#a"})},
+         {"a"},
+         2},
+        {"a skeleton holding a model skinned to a joint in the other's tree",
+         {node("p", false, {}, {node("j", true, {"#k"})}), node("k", true, {}, {node("m1", false, {"#j"})})},
+         {"p"},
+         4},
+        {"three skins in a ring", {node("a", true, {"#b"}), node("b", true, {"#c"}), node("c", true, {"#a"})},
+         {"c"},
+         3},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        BundleWriter w;
+        w.addMesh("m", gameplay::test::pointsMesh(3));
+        w.addScene("s", row.nodes, "", NO_AMBIENT);
+        Bundle* bundle = fromBytes(w.bytes());
+        ASSERT_NE(bundle, nullptr);
+        Scene* scene = bundle->loadScene();
+        bundle->release();
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_EQ(log.text(), "");
+        EXPECT_EQ(topLevelIds(scene), row.top);
+        const gameplay::test::SceneWalks walks = gameplay::test::walkScene(scene);
+        EXPECT_EQ(walks.foundNodes, row.reached);
+        EXPECT_EQ(walks.visitedNodes, row.reached);
+        // The skins keep each other's skeletons alive: the models go first.
+        gameplay::test::releaseModels(scene);
+        scene->release();
     }
 }
