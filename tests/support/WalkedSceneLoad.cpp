@@ -20,13 +20,9 @@ namespace gameplay
 namespace test
 {
 
-WalkedSceneLoad::WalkedSceneLoad(const RandomScenePair& pair) : _pair(pair), _scene(nullptr)
+WalkedSceneLoad::WalkedSceneLoad(const RandomScenePair& pair) : _pair(pair), _scene(nullptr), _loaded(false)
 {
-    if (!load() && _scene)
-    {
-        _scene->release();
-        _scene = nullptr;
-    }
+    _loaded = load();
 }
 
 WalkedSceneLoad::~WalkedSceneLoad()

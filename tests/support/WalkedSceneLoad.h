@@ -48,7 +48,7 @@ public:
     WalkedSceneLoad& operator=(const WalkedSceneLoad&) = delete;
 
     /** The scene, held by this object; null after a rejection. */
-    Scene* scene() const { return _scene; }
+    Scene* scene() const { return _loaded ? _scene : nullptr; }
 
     const Rejection& rejection() const { return _rejection; }
 
@@ -80,7 +80,9 @@ private:
     void findLost(const std::vector<Applied>& applied);
 
     const RandomScenePair& _pair;
+    // What a rejected load built is let go of with the rest, when this object goes.
     Scene* _scene;
+    bool _loaded;
     std::vector<Applied> _entries;
     // Every node taken by an entry, and every bundle opened, held to the end.
     std::vector<Node*> _held;
