@@ -108,6 +108,8 @@ BNode randomNode(Dice& dice, unsigned int depth, std::vector<std::string>& aroun
         node.model.mesh = RandomScenePair::MESH_ID;
         node.model.skinned = dice.chance(60);
     }
+    if (dice.chance(10))
+        node.camera.type = BundleWriter::PERSPECTIVE;
     around.push_back(node.id);
     const unsigned int children = depth < 3 ? dice.below(depth == 0 ? 4 : 3) : 0;
     for (unsigned int i = 0; i < children; ++i)
@@ -228,6 +230,11 @@ RandomScenePair::BundleFile randomBundle(Dice& dice, const std::string& path, bo
         forEachBundleNode(bundle, [&](const BNode& node) { targets.push_back(node.id); });
     }
     animate(dice, bundle, targets);
+    if (bundle.hasScene && dice.chance(30))
+        forEachNode(bundle.scene, [&](const BNode& node) {
+            if (bundle.activeCamera.empty() || dice.chance(30))
+                bundle.activeCamera = node.id;
+        });
     return bundle;
 }
 
@@ -385,6 +392,8 @@ void nodeOutline(const BNode& node, const std::string& indent, std::string& text
             text += (i ? " " : "") + floatText(node.transform[i]);
         text += "]";
     }
+    if (node.camera.type != BundleWriter::NO_CAMERA)
+        text += " camera";
     if (!node.model.mesh.empty())
     {
         text += " model";
@@ -511,6 +520,8 @@ RandomScenePair RandomScenePair::generate(uint32_t seed)
     for (unsigned int i = 0; i < entries; ++i)
         pair.entries.push_back(randomEntry(dice, pair, 0, number));
     randomAnimations(dice, pair);
+    if (dice.chance(30))
+        pair.activeCamera = dice.chance(50) ? dice.pick(ENTRY_IDS) : dice.pick(RECORD_IDS);
     return pair;
 }
 
@@ -523,7 +534,7 @@ std::string RandomScenePair::bundleBytes(const BundleFile& bundle)
     if (bundle.hasScene)
     {
         const float ambient[3] = {0, 0, 0};
-        writer.addScene(SCENE_ID, bundle.scene, "", ambient);
+        writer.addScene(SCENE_ID, bundle.scene, bundle.activeCamera, ambient);
     }
     if (!bundle.animations.empty())
         writer.addAnimations(ANIMATIONS_ID, bundle.animations);
@@ -535,6 +546,8 @@ std::string RandomScenePair::sceneText() const
     std::string text = "scene random\n{\n";
     if (!mainPath.empty())
         text += "path = " + mainPath + "\n";
+    if (!activeCamera.empty())
+        text += "activeCamera = " + activeCamera + "\n";
     for (const Entry& entry : entries)
         entryText(entry, text);
     if (!sceneAnimations.empty())
@@ -626,6 +639,12 @@ std::vector<RandomScenePair> RandomScenePair::smaller() const
             list[i].type = BundleWriter::PLAIN_NODE;
             return true;
         },
+        [](std::vector<BNode>& list, size_t i) {
+            if (list[i].camera.type == BundleWriter::NO_CAMERA)
+                return false;
+            list[i].camera = BundleWriter::Camera();
+            return true;
+        },
     };
     for (const Edit<BNode>& edit : nodeEdits)
     {
@@ -702,6 +721,19 @@ std::vector<RandomScenePair> RandomScenePair::smaller() const
             });
         }
     }
+    tryEdit([](RandomScenePair& pair) {
+        const bool had = !pair.activeCamera.empty();
+        pair.activeCamera.clear();
+        return had;
+    });
+    for (size_t b = 0; b < bundles.size(); ++b)
+    {
+        tryEdit([b](RandomScenePair& pair) {
+            const bool had = !pair.bundles[b].activeCamera.empty();
+            pair.bundles[b].activeCamera.clear();
+            return had;
+        });
+    }
     for (size_t a = 0; a < sceneAnimations.size(); ++a)
     {
         tryEdit([a](RandomScenePair& pair) {
@@ -747,7 +779,8 @@ std::string RandomScenePair::outline() const
     std::string text;
     for (const BundleFile& bundle : bundles)
     {
-        text += bundle.path + ":\n";
+        text += bundle.path + (bundle.activeCamera.empty() ? "" : " (active camera " + bundle.activeCamera + ")") +
+                ":\n";
         for (const BNode& record : bundle.records)
             nodeOutline(record, "  ", text);
         if (bundle.hasScene)

@@ -19,7 +19,8 @@ class TempDir;
  * A scene file and the bundles and animation file it names, made at random
  * from a seed: bundles of models skinned to joints anywhere in the file
  * (skeletons shared by several skins and nested in each other), ids used
- * again and again, child records naming nodes read before, and animations;
+ * again and again, child records naming nodes read before, cameras and
+ * animations;
  * node entries with urls exact and by prefix into the main bundle (by id or
  * by its path) and into others, nested entries, repeated names, transforms,
  * tags, and animations with clips from a property file.
@@ -38,6 +39,8 @@ public:
         std::string path;
         bool hasScene = false;
         std::vector<BundleWriter::Node> scene;
+        // The scene's active camera, a node id ("" for none).
+        std::string activeCamera;
         std::vector<BundleWriter::Node> records;
         std::vector<BundleWriter::Animation> animations;
     };
@@ -119,6 +122,8 @@ public:
     std::vector<Entry> entries;
     std::vector<AnimationSpec> animationFile;
     std::vector<SceneAnimation> sceneAnimations;
+    // The scene file's "activeCamera" ("" for none).
+    std::string activeCamera;
 };
 
 }

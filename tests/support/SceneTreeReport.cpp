@@ -4,6 +4,7 @@
 #include "animation/AnimationClip.h"
 #include "animation/AnimationTarget.h"
 #include "math/Matrix.h"
+#include "scene/Camera.h"
 #include "scene/Joint.h"
 #include "scene/MeshSkin.h"
 #include "scene/Model.h"
@@ -140,7 +141,7 @@ private:
     std::vector<Node*> _order;
 };
 
-std::string nodeLine(const TreeWalk& walk, Node* node, const std::vector<std::string>& tagNames,
+std::string nodeLine(const TreeWalk& walk, Scene* scene, Node* node, const std::vector<std::string>& tagNames,
                      const std::vector<std::string>& animationIds,
                      std::unordered_map<const Animation*, size_t>& animations)
 {
@@ -162,6 +163,8 @@ std::string nodeLine(const TreeWalk& walk, Node* node, const std::vector<std::st
         if (node->hasTag(tag.c_str()))
             line << " " << tag << "=" << node->getTag(tag.c_str());
     }
+    if (Camera* camera = node->getCamera())
+        line << " camera" << (scene->getActiveCamera() == camera ? " (active)" : "");
     if (Model* model = node->getModel())
     {
         line << " model";
@@ -200,7 +203,7 @@ SceneTreeReport reportSceneTree(Scene* scene, const std::vector<std::string>& ta
     walk.walkScene(scene);
     std::unordered_map<const Animation*, size_t> animations;
     for (Node* node : walk.order())
-        report.text += nodeLine(walk, node, tagNames, animationIds, animations) + "\n";
+        report.text += nodeLine(walk, scene, node, tagNames, animationIds, animations) + "\n";
     return report;
 }
 

@@ -16,8 +16,9 @@ namespace test
  * A loaded scene written out and checked: its tree (the top-level nodes and
  * everything below them, then each skeleton that a skin leads to outside
  * it), one line a node, numbered in the order met: id, type, transform,
- * tags, model and skin (joints by number), animations and their clips. Two
- * loads of the same files must give the same text.
+ * tags, camera (and whether it is the scene's active one), model and skin
+ * (joints by number), animations and their clips. Two loads of the same
+ * files must give the same text.
  *
  * faults lists what is wrong with the tree: a node met twice, or whose
  * parent or sibling links disagree, a count of children or top-level nodes

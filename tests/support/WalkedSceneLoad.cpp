@@ -86,6 +86,12 @@ bool WalkedSceneLoad::load()
     }
     applyTransforms(_entries);
     applyTags(_entries);
+    if (!_pair.activeCamera.empty())
+    {
+        Node* node = _scene->findNode(_pair.activeCamera.c_str(), true, true);
+        if (node && node->getCamera())
+            _scene->setActiveCamera(node->getCamera());
+    }
 
     for (size_t i = 0; i < _pair.sceneAnimations.size(); ++i)
     {
