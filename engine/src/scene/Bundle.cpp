@@ -181,7 +181,8 @@ Bundle::MeshData::~MeshData()
 Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsigned char major, unsigned char minor,
                std::vector<Reference>& references)
     : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false),
-      _callerScene(nullptr), _sceneIndex(nullptr), _keepSceneAnswers(false), _propertyFiles(nullptr)
+      _callerScene(nullptr), _sceneIndex(nullptr), _bindingJoints(false), _destination(nullptr),
+      _keepSceneAnswers(false), _propertyFiles(nullptr)
 {
     _references.swap(references);
     // Lookups by id and by offset keep the first reference in file order.
@@ -295,14 +296,22 @@ Bundle* Bundle::open(Stream* stream, const std::string& path, uint64_t fileSize)
     return new Bundle(path, stream, fileSize, version[0], version[1], references);
 }
 
+std::array<unsigned char, 15> Bundle::headerOf() const
+{
+    std::array<unsigned char, 15> header{};
+    const uint32_t count = static_cast<uint32_t>(_references.size());
+    memcpy(header.data(), IDENTIFIER, 9);
+    header[9] = _versionMajor;
+    header[10] = _versionMinor;
+    memcpy(header.data() + 11, &count, sizeof(count));
+    return header;
+}
+
 Bundle::Places Bundle::findPlaces(unsigned int type) const
 {
     Places places;
+    places.header = headerOf();
     const uint32_t count = static_cast<uint32_t>(_references.size());
-    memcpy(places.header.data(), IDENTIFIER, 9);
-    places.header[9] = _versionMajor;
-    places.header[10] = _versionMinor;
-    memcpy(places.header.data() + 11, &count, sizeof(count));
     uint64_t position = places.header.size();
     for (unsigned int i = 0; i < count; ++i)
     {
@@ -313,6 +322,37 @@ Bundle::Places Bundle::findPlaces(unsigned int type) const
         position += 4 + ref.id.size() + 4 + 4;
     }
     return places;
+}
+
+void Bundle::closeFile()
+{
+    if (_shared)
+    {
+        const auto it = openBundles.find(_path);
+        if (it != openBundles.end() && it->second == this)
+            openBundles.erase(it);
+        _shared = false;
+    }
+    delete _stream;
+    _stream = nullptr;
+}
+
+bool Bundle::reopenFile()
+{
+    if (_stream)
+        return true;
+    std::unique_ptr<Stream> stream(FileSystem::open(_path.c_str()));
+    std::array<unsigned char, 15> header;
+    if (!stream || stream->length() != _fileSize || stream->read(header.data(), 1, header.size()) != header.size() ||
+        header != headerOf())
+    {
+        GP_WARN("Bundle '%s' is no longer the file its reference table was read from.", _path.c_str());
+        return false;
+    }
+    _stream = stream.release();
+    if (openBundles.emplace(_path, this).second)
+        _shared = true;
+    return true;
 }
 
 Bundle* Bundle::reopen(const std::string& path, const Places& places, const std::string& id, unsigned int type)
@@ -758,6 +798,8 @@ void Bundle::clearLoadState()
     _movedNodes.clear();
     _callerScene = nullptr;
     _sceneIndex = nullptr;
+    _bindingJoints = false;
+    _destination = nullptr;
     _ownSceneIndex.reset();
     _topIndex.reset();
     _propertyFiles = nullptr;
@@ -1066,10 +1108,11 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
     return loadNodeWithIndex(id, &index);
 }
 
-Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files)
+Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files, Node* destination)
 {
     clearLoadState();
     _propertyFiles = files;
+    _destination = destination;
     TransformBatch batch;
     _trackedNodes.reset(new std::map<std::string, Node*>());
     Scene* scene = sceneIndex ? sceneIndex->getScene() : nullptr;
@@ -1082,36 +1125,51 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
         node->release();
         node = nullptr;
     }
-    if (node && !loadNodeAnimations())
+    // Channels are made on the nodes the call read: a node handed back needs none of them read.
+    if (node && !_trackedNodes->empty() && !loadNodeAnimations())
     {
         node->release();
         node = nullptr;
     }
-    if (!node)
+    if (node)
+        returnStrayNodes(node);
+    else
         restoreMovedNodes();
     clearLoadState();
     return node;
 }
 
-Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext)
+Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext, bool* inScene)
 {
+    if (inScene)
+        *inScene = false;
     if (!id)
         return nullptr;
+    Node* node = nullptr;
     if (_nodeIndex)
     {
         if (_keepSceneAnswers && sceneContext)
         {
             const auto kept = _keptSceneAnswers.find(id);
-            if (Node* node = kept != _keptSceneAnswers.end() ? kept->second : _sceneIndex->find(id))
-                return node;
+            node = kept != _keptSceneAnswers.end() ? kept->second : _sceneIndex->find(id);
         }
+    }
+    else if (sceneContext)
+    {
+        node = findInScene(sceneContext, id);
+    }
+    if (node)
+    {
+        if (inScene)
+            *inScene = true;
+        return node;
+    }
+    if (_nodeIndex)
+    {
         const auto found = _nodeIndex->find(id);
         return found == _nodeIndex->end() ? nullptr : found->second;
     }
-    Node* node = sceneContext ? findInScene(sceneContext, id) : nullptr;
-    if (!node && nodeContext)
-        node = findUnder(nodeContext, id);
-    return node;
+    return nodeContext ? findUnder(nodeContext, id) : nullptr;
 }
 
 Node* Bundle::findInScene(Scene* scene, const char* id)
@@ -1239,11 +1297,16 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
     ChildBatch children(node, depth == 1);
     for (unsigned int i = 0; i < childCount; ++i)
     {
-        Node* existing = findExistingNode(getIdFromOffset(), sceneContext, nodeContext);
+        bool inScene = false;
+        Node* existing = findExistingNode(getIdFromOffset(), sceneContext, nodeContext, &inScene);
         if (existing)
         {
             if (!skipNode(depth + 1))
                 return false;
+            // A skeleton's record read for a skin is no part of the node the caller asked for: the caller's
+            // nodes stay where they are, instead of following a record the load may let go of.
+            if (inScene && _callerScene && _bindingJoints)
+                continue;
             // Put back where it was if the load fails: it is the caller's, not ours.
             if (_callerScene && existing->getScene() == _callerScene)
             {
@@ -1310,6 +1373,31 @@ bool Bundle::adoptChild(Node* node, Node* child)
     if (_topIndex && _topIndex->getRoot() == node)
         _topIndex->appended(child);
     return true;
+}
+
+void Bundle::returnStrayNodes(const Node* loaded)
+{
+    for (auto it = _movedNodes.rbegin(); it != _movedNodes.rend(); ++it)
+    {
+        const Node* top = it->node;
+        while (top != loaded && top->getParent())
+            top = top->getParent();
+        if (top == loaded)
+            continue;
+        if (it->parent)
+        {
+            // A parent that is the node's own descendant by now keeps it where it is; addChild has said why.
+            it->parent->addChild(it->node);
+            if (_sceneIndex && it->node->getParent() == it->parent)
+                _sceneIndex->attachedBelow(it->node);
+        }
+        else
+        {
+            _callerScene->addNode(it->node);
+            if (_sceneIndex)
+                _sceneIndex->appended(it->node);
+        }
+    }
 }
 
 void Bundle::restoreMovedNodes()
@@ -1980,11 +2068,13 @@ bool Bundle::resolveJointReferences(Scene* sceneContext, Node* nodeContext)
     }
     // Reading a joint's record may queue more skins: the list grows while it is walked.
     bool resolved = true;
+    _bindingJoints = true;
     for (size_t i = 0; i < _meshSkins.size() && resolved; ++i)
     {
         MeshSkinData data = _meshSkins[i];
         resolved = resolveJoints(data, sceneContext, nodeContext);
     }
+    _bindingJoints = false;
     _nodeIndex.reset();
     _keptSceneAnswers.clear();
     _keepSceneAnswers = false;
@@ -2067,11 +2157,19 @@ bool Bundle::resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeCo
     skin->setRootJoint(rootJoint);
 
     // The skeleton is drawn through the model; but a root holding the model's
-    // own node (joints nested under it) keeps the model in the scene.
+    // own node (joints nested under it) keeps the model in the scene, and so
+    // does one holding the node the caller will attach the loaded node under.
     Node* rootNode = skin->getRootNode();
     if (!sceneContext || !rootNode)
         return true;
+    const Node* modelTop = nullptr;
     for (Node* n = data.model->getNode(); n; n = n->getParent())
+    {
+        if (n == rootNode)
+            return true;
+        modelTop = n;
+    }
+    for (const Node* n = modelTop == nodeContext ? _destination : nullptr; n; n = n->getParent())
     {
         if (n == rootNode)
             return true;
@@ -2080,9 +2178,6 @@ bool Bundle::resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeCo
     // own is asked); skins sharing a root tell the index once. It leaves only while the model's tree is in the
     // scene (or is the node being loaded), which reaches the root through the skin: skins whose skeletons hold
     // each other's models would otherwise take every one of them out.
-    const Node* modelTop = data.model->getNode();
-    while (modelTop && modelTop->getParent())
-        modelTop = modelTop->getParent();
     const bool modelInScene = modelTop && (modelTop == nodeContext || modelTop->Node::getScene() == sceneContext);
     if (modelInScene && !rootNode->getParent() && rootNode->Node::getScene() == sceneContext)
     {

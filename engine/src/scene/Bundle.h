@@ -62,6 +62,8 @@ class Bundle : public Ref
     friend class SceneLoader;
     // The font cache opens a bundle again at a record an earlier open found.
     friend class FontCache;
+    // A scene load keeps the bundles it reads from, with only a few files open.
+    friend class RecentBundles;
 
 public:
     /** Object type codes of the reference table. */
@@ -160,8 +162,11 @@ public:
     /**
      * As loadNode(id), but a node of scene with that id is returned itself,
      * and child records naming nodes of scene move those nodes under the new
-     * node instead of being read. When the load fails, the moved nodes go
-     * back to their former parents (at the end of their sibling lists).
+     * node instead of being read. Records read only to bind skins (a joint's,
+     * the top of its skeleton) leave the nodes of scene where they are. When
+     * the load fails, the moved nodes go back to their former parents (at the
+     * end of their sibling lists), and so do those that end up outside the
+     * node returned.
      */
     Node* loadNode(const char* id, Scene* scene);
 
@@ -277,8 +282,21 @@ private:
         std::unordered_map<std::string, Entry> entries;
     };
 
+    // The file's first bytes as this bundle read them: its identifier, version and count of references.
+    std::array<unsigned char, 15> headerOf() const;
+
     // The places of this bundle's records of that type (an id's first reference, as lookups by id find it).
     Places findPlaces(unsigned int type) const;
+
+    // Closes the file, keeping the reference table; the bundle is no longer shared through the open-bundle
+    // list. Nothing may be read until reopenFile.
+    void closeFile();
+
+    // Opens the file again after closeFile; false, with a warning, when it is gone or no longer the file the
+    // table was read from (its size or header differ). Shared again when no other bundle of the path is.
+    bool reopenFile();
+
+    bool isFileOpen() const { return _stream != nullptr; }
 
     // The open bundle of path, or else the file opened again holding only the reference to the record id of
     // that type at its place, never shared. Null, without a message, when id has no place or the file is no
@@ -325,8 +343,11 @@ private:
 
     // loadNode(id, scene) with the scene's index (null for no scene): the load looks the scene's nodes up
     // in it and tells it of every node of the scene it moves or removes, so a reader may keep it. With
-    // files, the models' materials come from the files read there, which outlive the load.
-    Node* loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files = nullptr);
+    // files, the models' materials come from the files read there, which outlive the load. destination is
+    // the node of the scene the caller will attach the node under (null: the top level), so that a
+    // skeleton holding it keeps its place in the scene.
+    Node* loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files = nullptr,
+                            Node* destination = nullptr);
 
     // loadScene(id), the models' materials from the files read in files (null: the load's own).
     Scene* loadScene(const char* id, PropertyFiles* files);
@@ -352,8 +373,9 @@ private:
     Node* findOrReadNode(const char* id, Scene* sceneContext, Node* nodeContext);
 
     // The node of that id that already exists in the scene, else under nodeContext; null when none.
-    // While joints are bound, the index of those nodes answers instead of a walk of both trees.
-    Node* findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext);
+    // While joints are bound, the index of those nodes answers instead of a walk of both trees. inScene,
+    // when given, tells whether the node is the scene's.
+    Node* findExistingNode(const char* id, Scene* sceneContext, Node* nodeContext, bool* inScene = nullptr);
 
     // findNode of the scene or the node, through the load's index of it when there is one.
     Node* findInScene(Scene* scene, const char* id);
@@ -372,6 +394,10 @@ private:
 
     // Puts the nodes of the caller's scene moved by a failed load back.
     void restoreMovedNodes();
+
+    // Puts back the nodes of the caller's scene that the load moved but that are not below loaded (the node
+    // it returns), in the end: a skeleton's record read for a skin took one they were under.
+    void returnStrayNodes(const Node* loaded);
 
     bool readCameraRecord(CameraRecord& record);
     bool readLightRecord(LightRecord& record);
@@ -446,8 +472,11 @@ private:
     std::unique_ptr<NodeIndex> _ownSceneIndex;
     std::unique_ptr<NodeIndex> _topIndex;
     std::vector<MovedNode> _movedNodes;
-    // Skins of the current load waiting for their joints.
+    // Skins of the current load waiting for their joints, and whether they are being bound.
     std::vector<MeshSkinData> _meshSkins;
+    bool _bindingJoints;
+    // Where the caller of loadNodeWithIndex will attach the node; null for the top level or none.
+    Node* _destination;
     // Nodes that joint binding looked up, held to the end of the load so the
     // tracked-nodes map never names a freed node.
     std::vector<Node*> _heldNodes;

@@ -41,13 +41,13 @@ bool holds(const Node* ancestor, const Node* node)
 }
 
 NodeIndex::NodeIndex(Scene* scene)
-    : _scene(scene), _root(nullptr), _built(false), _leavingCount(0), _epoch(0), _walk(0),
+    : _scene(scene), _root(nullptr), _built(false), _placed(0), _leavingCount(0), _epoch(0), _walk(0),
       _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
 
 NodeIndex::NodeIndex(Node* root)
-    : _scene(nullptr), _root(root), _built(false), _leavingCount(0), _epoch(0), _walk(0),
+    : _scene(nullptr), _root(root), _built(false), _placed(0), _leavingCount(0), _epoch(0), _walk(0),
       _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
@@ -182,10 +182,10 @@ void NodeIndex::walk()
     uint64_t place = 0;
     for (Node* node : nodes)
     {
-        const auto met = _met.try_emplace(node, Met{LEARNED, LEARNED, NONE});
+        const auto met = _met.try_emplace(node);
         if (met.second)
         {
-            file(node);
+            file(node, met.first->second);
             noteSkin(node);
         }
         Met& known = met.first->second;
@@ -199,6 +199,7 @@ void NodeIndex::walk()
             {
                 ids.first = node;
                 ids.answered = _epoch;
+                ids.keyed = false;
             }
         }
         ++place;
@@ -213,14 +214,58 @@ void NodeIndex::walk()
     _learned.clear();
 }
 
-NodeIndex::Ids& NodeIndex::file(Node* node)
+NodeIndex::Ids& NodeIndex::file(Node* node, Met& met)
 {
     const auto filed = _ids.try_emplace(node->_id);
     Ids& ids = filed.first->second;
-    ids.nodes.push_back(node);
     if (filed.second && _sorted)
         _sortedIds.emplace(filed.first->first, &ids);
+    if (met.filed == &ids)
+        return ids;
+    if (Ids* before = met.filed)
+    {
+        // Out of the id it had, in place of that id's last node.
+        Node* last = before->nodes.back();
+        before->nodes[met.slot] = last;
+        _met[last].slot = met.slot;
+        before->nodes.pop_back();
+        if (before->first == node)
+            before->answered = NONE;
+    }
+    met.filed = &ids;
+    met.slot = ids.nodes.size();
+    ids.nodes.push_back(node);
     return ids;
+}
+
+void NodeIndex::answerWith(Node* node, Ids& ids)
+{
+    if (ids.nodes.size() == 1)
+    {
+        // The only node of its id in the tree is its answer, wherever it is.
+        ids.first = node;
+        ids.answered = _epoch;
+        ids.keyed = false;
+        return;
+    }
+    if (ids.answered != _epoch || !ids.first || ids.first->_id != node->_id)
+    {
+        ids.answered = NONE;
+        return;
+    }
+    if (!ids.keyed)
+        ids.keyed = plainKey(ids.first, ids.firstKey);
+    Key key;
+    if (!ids.keyed || !plainKey(node, key))
+    {
+        ids.answered = NONE;
+        return;
+    }
+    if (key < ids.firstKey)
+    {
+        ids.first = node;
+        ids.firstKey.swap(key);
+    }
 }
 
 bool NodeIndex::noteSkin(const Node* node)
@@ -270,7 +315,7 @@ bool NodeIndex::skinsLeadOut()
 
 void NodeIndex::learn(Node* node)
 {
-    const auto met = _met.try_emplace(node, Met{LEARNED, LEARNED, NONE});
+    const auto met = _met.try_emplace(node);
     if (met.second)
     {
         meet(node);
@@ -286,17 +331,7 @@ void NodeIndex::meet(Node* node)
     known.place = LEARNED;
     known.walk = LEARNED;
     _learned.push_back(node);
-    Ids& ids = file(node);
-    // The only node of its id in the tree is its answer, wherever it is.
-    if (ids.nodes.size() == 1)
-    {
-        ids.first = node;
-        ids.answered = _epoch;
-    }
-    else
-    {
-        ids.answered = NONE;
-    }
+    answerWith(node, file(node, known));
     // A skin that leads out may have the search enter a skeleton earlier than before.
     if (noteSkin(node))
     {
@@ -305,13 +340,13 @@ void NodeIndex::meet(Node* node)
         if (_met.find(root) == _met.end())
         {
             Node* skeleton = const_cast<Node*>(root);
-            _met.emplace(skeleton, Met{LEARNED, LEARNED, NONE});
+            _met.emplace(skeleton, Met());
             meet(skeleton);
         }
     }
     for (Node* child = node->_firstChild; child; child = child->_nextSibling)
     {
-        const auto childMet = _met.try_emplace(child, Met{LEARNED, LEARNED, NONE});
+        const auto childMet = _met.try_emplace(child);
         if (childMet.second)
             meet(child);
         else
@@ -345,26 +380,14 @@ void NodeIndex::renamed(Node* node, const std::string& oldId)
 {
     if (!_built || oldId == node->_id)
         return;
-    const auto old = _ids.find(oldId);
-    if (old != _ids.end())
-        old->second.answered = NONE;
-    const auto filed = _ids.try_emplace(node->_id);
-    Ids& ids = filed.first->second;
-    if (filed.second && _sorted)
-        _sortedIds.emplace(filed.first->first, &ids);
-    if (std::find(ids.nodes.begin(), ids.nodes.end(), node) == ids.nodes.end())
-        ids.nodes.push_back(node);
-    const bool alone = std::all_of(ids.nodes.begin(), ids.nodes.end(),
-                                   [&](const Node* other) { return other == node || other->_id != node->_id; });
-    if (alone)
+    const auto met = _met.find(node);
+    if (met == _met.end())
     {
-        ids.first = node;
-        ids.answered = _epoch;
+        // Not a node the search reaches, as far as the index knows.
+        invalidate();
+        return;
     }
-    else
-    {
-        ids.answered = NONE;
-    }
+    answerWith(node, file(node, met->second));
 }
 
 void NodeIndex::invalidate()
@@ -384,17 +407,22 @@ void NodeIndex::invalidate()
 
 void NodeIndex::answer(const std::string& id, Ids& ids)
 {
-    // Nodes renamed since are filed under their new ids.
-    ids.nodes.erase(std::remove_if(ids.nodes.begin(), ids.nodes.end(), [&](const Node* node) { return node->_id != id; }),
-                    ids.nodes.end());
-    std::vector<Node*> nodes = ids.nodes;
+    std::vector<Node*> nodes;
+    nodes.reserve(ids.nodes.size());
+    for (Node* node : ids.nodes)
+    {
+        if (node->_id == id)
+            nodes.push_back(node);
+    }
     order(nodes);
     ids.first = nodes.empty() ? nullptr : nodes.front();
     ids.answered = _epoch;
+    ids.keyed = false;
 }
 
 bool NodeIndex::plainKey(const Node* node, Key& key)
 {
+    ++_placed;
     key.clear();
     _path.clear();
     const Node* n = node;

@@ -84,19 +84,31 @@ public:
     /** How many times leaving() was told: a user sees whether another changed the tree. */
     unsigned int getLeavingCount() const { return _leavingCount; }
 
+    /** The walks of the whole tree the index has made, and the nodes it has placed by a climb: its work. */
+    uint64_t getWalkCount() const { return _walk; }
+    uint64_t getPlaceCount() const { return _placed; }
+
 private:
     static const uint64_t NONE = ~uint64_t(0);
+    static const uint64_t LEARNED = ~uint64_t(0) - 1;
+
+    struct Ids;
 
     // A node the index has met.
     struct Met
     {
+        Met() = default;
+        Met(uint64_t place, uint64_t walk, uint64_t reached) : place(place), walk(walk), reached(reached) {}
+
         // Where the walk numbered walk first met it; LEARNED for a node met since the last walk.
-        uint64_t place;
-        uint64_t walk;
+        uint64_t place = LEARNED;
+        uint64_t walk = LEARNED;
         // The epoch in which a climb found it in the tree the index searches, without a skin.
-        uint64_t reached;
+        uint64_t reached = NONE;
+        // The id it is filed under, and where in that id's nodes.
+        Ids* filed = nullptr;
+        size_t slot = 0;
     };
-    static const uint64_t LEARNED = ~uint64_t(0) - 1;
 
     // The skinned nodes met whose skins have this root, and whether one leads a search into its tree from
     // outside it, as found in the epoch checked.
@@ -107,19 +119,22 @@ private:
         bool leadsIn = false;
     };
 
-    // The nodes met with one id (some may have been renamed since), and the answer found for it.
+    // A node's place in a search that does not go through skins: one step per level from the top, each a
+    // part of its parent's search (2 the children, 3 the subtree of one) and the child's place among its
+    // siblings (Node::_siblingPlace).
+    using Key = std::vector<std::pair<unsigned int, uint64_t>>;
+
+    // The nodes met with one id (a node renamed untold keeps its place here), and the answer found for it.
     struct Ids
     {
         std::vector<Node*> nodes;
         Node* first = nullptr;
         // The epoch the answer holds for; NONE when it is to be found again.
         uint64_t answered = NONE;
+        // The answer's place, when keyed: a node met later goes before it only when its own place is less.
+        Key firstKey;
+        bool keyed = false;
     };
-
-    // A node's place in a search that does not go through skins: one step per level from the top, each a
-    // part of its parent's search (2 the children, 3 the subtree of one) and the child's place among its
-    // siblings (Node::_siblingPlace).
-    using Key = std::vector<std::pair<unsigned int, uint64_t>>;
 
     void build();
 
@@ -141,8 +156,12 @@ private:
     // Whether any skin leads a search out of its skinned node's tree.
     bool skinsLeadOut();
 
-    // Files node under its id.
-    Ids& file(Node* node);
+    // Files node, which the index has met, under its id; takes it out of the id it was filed under before.
+    Ids& file(Node* node, Met& met);
+
+    // Takes node a step closer to being the answer of the id it was just filed under: it is the answer when it
+    // is alone, or placed before the answer; else the answer is found again at the next lookup.
+    void answerWith(Node* node, Ids& ids);
 
     // Finds the id's answer again.
     void answer(const std::string& id, Ids& ids);
@@ -161,6 +180,7 @@ private:
     Scene* _scene;
     Node* _root;
     bool _built;
+    uint64_t _placed;
     unsigned int _leavingCount;
     // Bumped by every change that may move or remove nodes already met: answers found before it are found again.
     uint64_t _epoch;

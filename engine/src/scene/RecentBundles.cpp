@@ -11,52 +11,65 @@ RecentBundles::RecentBundles(size_t kept) : _kept(kept > 0 ? kept : 1)
 
 RecentBundles::~RecentBundles()
 {
-    for (Entry& entry : _recent)
-        entry.second->release();
-    for (auto& pinned : _pinned)
-        pinned.second->release();
+    for (auto& entry : _bundles)
+        entry.second.bundle->release();
 }
 
 Bundle* RecentBundles::open(const std::string& path, bool pinned)
 {
-    const auto held = _pinned.find(path);
-    if (held != _pinned.end())
-        return held->second;
-
-    const auto recent = _byPath.find(path);
-    if (recent != _byPath.end())
+    const auto found = _bundles.find(path);
+    if (found == _bundles.end())
     {
-        Bundle* bundle = recent->second->second;
-        if (pinned)
-        {
-            _pinned.emplace(path, bundle);
-            _recent.erase(recent->second);
-            _byPath.erase(recent);
-        }
-        else
-        {
-            _recent.splice(_recent.begin(), _recent, recent->second);
-        }
+        Bundle* bundle = Bundle::create(path.c_str());
+        if (!bundle)
+            return nullptr;
+        Entry& entry = _bundles.emplace(path, Entry{bundle, pinned, false, {}}).first->second;
+        if (!pinned)
+            use(entry);
         return bundle;
     }
 
-    Bundle* bundle = Bundle::create(path.c_str());
-    if (!bundle)
-        return nullptr;
-    if (pinned)
+    Entry& entry = found->second;
+    if (pinned && !entry.pinned)
     {
-        _pinned.emplace(path, bundle);
-        return bundle;
+        entry.pinned = true;
+        if (entry.listed)
+            _openFiles.erase(entry.place);
+        entry.listed = false;
     }
-    if (_recent.size() == _kept)
+    if (!entry.bundle->isFileOpen() && !entry.bundle->reopenFile())
     {
-        _byPath.erase(_recent.back().first);
-        _recent.back().second->release();
-        _recent.pop_back();
+        // Changed or gone since: read afresh, or not at all.
+        Bundle* bundle = Bundle::create(path.c_str());
+        if (!bundle)
+            return nullptr;
+        entry.bundle->release();
+        entry.bundle = bundle;
     }
-    _recent.emplace_front(path, bundle);
-    _byPath.emplace(path, _recent.begin());
-    return bundle;
+    if (!entry.pinned)
+        use(entry);
+    return entry.bundle;
+}
+
+void RecentBundles::use(Entry& entry)
+{
+    if (entry.listed)
+    {
+        _openFiles.splice(_openFiles.begin(), _openFiles, entry.place);
+        return;
+    }
+    _openFiles.push_front(&entry);
+    entry.place = _openFiles.begin();
+    entry.listed = true;
+    while (_openFiles.size() > _kept)
+    {
+        Entry* last = _openFiles.back();
+        _openFiles.pop_back();
+        last->listed = false;
+        // Another holder may be reading it.
+        if (last->bundle->getRefCount() == 1)
+            last->bundle->closeFile();
+    }
 }
 
 }

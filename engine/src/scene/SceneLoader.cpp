@@ -532,7 +532,7 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
             if (!attached)
                 return false;
         }
-        entry.nodes.push_back(node);
+        keep(entry, node);
     }
     else
     {
@@ -563,6 +563,11 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
     return true;
 }
 
+void SceneLoader::keep(SceneNode& entry, Node* node)
+{
+    entry.nodes.push_back(_kept.hold(node));
+}
+
 bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::string& file, const std::string& id)
 {
     Bundle* bundle = _bundles.open(file);
@@ -575,31 +580,37 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
     bool stitched = true;
     if (entry.exactMatch)
     {
-        // The load tells the scene's index of the nodes it moves; the parents' indexes are made again when
-        // it moves any. A node the scene has already, handed back, is renamed and moved untold: every index
-        // is made again.
+        // The load tells the scene's index of the nodes of the scene it moves; the parents' indexes are made
+        // again when it moves any. A node the scene has already comes back itself, and every index is told
+        // of its move and its new id.
         NodeIndex& sceneIndex = *_indexes.front();
-        const bool inScene = sceneIndex.find(id.c_str()) != nullptr;
+        const Node* existing = sceneIndex.find(id.c_str());
         const unsigned int leaving = sceneIndex.getLeavingCount();
-        Node* node = bundle->loadNodeWithIndex(id.c_str(), &sceneIndex, &_files);
-        if (node && (inScene || sceneIndex.getLeavingCount() != leaving))
-        {
-            for (size_t i = inScene ? 0 : 1; i < _indexes.size(); ++i)
-                _indexes[i]->invalidate();
-        }
+        Node* node = bundle->loadNodeWithIndex(id.c_str(), &sceneIndex, &_files, parent);
         if (!node)
         {
             GP_ERROR_AS("applyNodeUrls", "Could not load node '%s' from GPB file '%s'.", id.c_str(), file.c_str());
-            stitched = false;
+            return false;
+        }
+        if (node == existing)
+        {
+            for (const std::unique_ptr<NodeIndex>& index : _indexes)
+                index->leaving(node);
+            renameNode(node, entry.nodeId);
         }
         else
         {
+            if (sceneIndex.getLeavingCount() != leaving)
+            {
+                for (size_t i = 1; i < _indexes.size(); ++i)
+                    _indexes[i]->invalidate();
+            }
             node->setId(entry.nodeId);
-            stitched = attachNode(node, parent);
-            if (stitched)
-                entry.nodes.push_back(node);
-            node->release();
         }
+        stitched = attachNode(node, parent);
+        if (stitched)
+            keep(entry, node);
+        node->release();
     }
     else
     {
@@ -615,7 +626,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
             node->setId((entry.nodeId + refId.substr(id.size())).c_str());
             const bool attached = attachNode(node, parent);
             if (attached)
-                entry.nodes.push_back(node);
+                keep(entry, node);
             node->release();
             if (!attached)
             {
@@ -643,7 +654,7 @@ bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std:
             return false;
         }
         renameNode(node, entry.nodeId);
-        entry.nodes.push_back(node);
+        keep(entry, node);
         return true;
     }
 
@@ -658,7 +669,7 @@ bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std:
     {
         const std::string rest = std::string(node->getId()).substr(id.size());
         renameNode(node, entry.nodeId + rest);
-        entry.nodes.push_back(node);
+        keep(entry, node);
     }
     return true;
 }

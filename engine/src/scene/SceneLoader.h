@@ -2,6 +2,7 @@
 #define GAMEPLAY_SCENELOADER_H_
 
 #include "core/PropertyFiles.h"
+#include "core/Ref.h"
 #include "scene/RecentBundles.h"
 
 #include <map>
@@ -100,7 +101,7 @@ private:
         Properties* space = nullptr;
         // False when the "url" ended in '*': every node whose id begins with the rest.
         bool exactMatch = true;
-        // Held by the scene, not by the entry.
+        // Each held by the load (_kept) until it ends: a later stitch may take a node out of the scene.
         std::vector<Node*> nodes;
         std::vector<SceneNode> children;
         std::vector<SceneNodeProperty> properties;
@@ -143,6 +144,8 @@ private:
     Scene* loadMainSceneData();
 
     bool applyNodeUrls(SceneNode& entry, Node* parent);
+    // Makes node one of the entry's, held until the load ends.
+    void keep(SceneNode& entry, Node* node);
     // Stitches a node: adds it under parent, or at the scene's top level without one.
     bool attachNode(Node* node, Node* parent);
     // The first node of that id under parent, or in the scene without one.
@@ -174,11 +177,14 @@ private:
     // Every property file read, by file path: the urls' files, and the material files of the bundles the
     // load reads models from.
     PropertyFiles _files;
-    // The main bundle, held until the load ends, and the few stitched from last.
+    // Every bundle the load reads from, with its reference table, until the load ends; the files of the main
+    // one and of the few stitched from last stay open.
     RecentBundles _bundles;
     // Every url the file uses, with the namespace it designates (null until resolved).
     std::map<std::string, Properties*> _urls;
     std::vector<SceneNode> _sceneNodes;
+    // The entries' nodes.
+    RefHold _kept;
     std::vector<SceneAnimation> _animations;
     std::string _mainBundlePath;
     std::string _path;

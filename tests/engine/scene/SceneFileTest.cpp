@@ -443,6 +443,113 @@ TEST_F(SceneFileTest, EntriesFindTheFirstNodeOfTheirIdInTheScenesOrder)
     }
 }
 
+namespace
+{
+
+// A joint record, or a plain one when joint is false, with these children and a model on mesh "m" skinned to
+// the joints named (none: no model).
+BundleWriter::Node record(const std::string& id, bool joint, Strings skin = {},
+                          std::vector<BundleWriter::Node> children = {})
+{
+    BundleWriter::Node node = placed(id, 0, std::move(children));
+    node.type = joint ? BundleWriter::JOINT : BundleWriter::PLAIN_NODE;
+    if (!skin.empty())
+    {
+        node.model.mesh = "m";
+        node.model.skinned = true;
+        for (const std::string& joint : skin)
+            node.model.skin.joints.push_back("#" + joint);
+    }
+    return node;
+}
+
+// A bundle of these records, beside mesh "m"; as the scene "s" when asScene.
+std::string recordsBundle(const std::vector<BundleWriter::Node>& records, bool asScene = false)
+{
+    BundleWriter w;
+    w.addMesh("m", gameplay::test::pointsMesh(3));
+    const float ambient[3] = {0, 0, 0};
+    if (asScene)
+        w.addScene("s", records, "", ambient);
+    else
+        for (const BundleWriter::Node& r : records)
+            w.addNode(r);
+    return w.bytes();
+}
+
+}
+
+// The records a stitch reads to bind a skin's joints (a joint's, or its
+// skeleton's top) may name nodes of the scene as their children. Those nodes
+// stay where the file put them (a record the load lets go of once the skin is
+// bound once took them along, out of the scene or freed with it), and a
+// skeleton holding the node the stitched one goes under stays in the scene.
+// The node "b" of each file moves by 1 along x.
+TEST_F(SceneFileTest, EveryEntrysNodeStaysInTheSceneWhateverASkinsRecordsName)
+{
+    const std::string pair = "node e\n{\nnode ab\n{\nurl = res/b1.gpb#e127\n}\nnode b\n{\ntranslate = 1, 0, 0\n}\n}\n"
+                             "node f\n{\nurl = res/b1.gpb#b18\n}\n";
+    struct Row
+    {
+        const char* what;
+        std::string bundle;
+        // The main bundle's scene, when there is one.
+        std::string main;
+        std::string nodes;
+        Strings ids;
+    };
+    const Row rows[] = {
+        {"a joint's record under the skeleton's top holds a skin naming a record that takes e",
+         recordsBundle({record("e127", false, {"a117", "b18"}),
+                        record("b18", true, {}, {record("a117", true, {"f"})}), record("f", false, {}, {record("e", false)})}),
+         "", pair, {"e", "ab", "b", "f", "a117"}},
+        {"the same with one joint",
+         recordsBundle({record("b18", false, {}, {record("a117", true, {"f"})}), record("f", false, {}, {record("e", false)}),
+                        record("e127", false, {"a117"})}),
+         "", pair, {"e", "ab", "b", "f", "a117"}},
+        {"e the main scene's node",
+         recordsBundle({record("b18", false, {}, {record("a117", true, {"f"})}), record("f", false, {}, {record("e", false)}),
+                        record("e127", false, {"a117"})}),
+         recordsBundle({record("e", false)}, true), pair, {"e", "ab", "b", "f", "a117"}},
+        {"a record named as a joint that is none takes e, which the next url's record takes again",
+         recordsBundle({record("b18", false, {}, {record("e", false)}), record("e127", false, {"b18"})}), "", pair,
+         {"f", "e", "ab", "b"}},
+        {"the skeleton's top holds e and the joint",
+         recordsBundle({record("ab", false, {}, {record("e", false), record("b18", true)}), record("e127", false, {"b18"})}),
+         "", pair, {"e", "ab", "b", "f"}},
+        {"the skeleton's top takes a child record of the stitched node, with e taken below it",
+         recordsBundle({record("e127", false, {"j"}, {record("t", false, {}, {record("e", false)})}),
+                        record("r", false, {}, {record("t", false), record("j", true)})}),
+         "", "node e\n{\nnode ab\n{\nurl = res/b1.gpb#e127\n}\nnode b\n{\ntranslate = 1, 0, 0\n}\n}\n",
+         {"e", "ab", "b"}},
+        {"the skin's joint is the main scene's, below the node the stitched one goes under",
+         recordsBundle({record("e", false, {}, {record("j", true)}), record("e127", false, {"j"})}),
+         recordsBundle({record("e", false, {}, {record("j", true)})}, true),
+         "node e\n{\nnode ab\n{\nurl = res/b1.gpb#e127\n}\nnode b\n{\ntranslate = 1, 0, 0\n}\n}\n", {"e", "j", "ab", "b"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        files.write("res/b1.gpb", row.bundle);
+        std::string text = "scene s\n{\n";
+        if (!row.main.empty())
+        {
+            files.write("res/rig.gpb", row.main);
+            text += "path = res/rig.gpb\n";
+        }
+        Scene* scene = load(text + row.nodes + "}\n");
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        EXPECT_EQ(allIds(scene), row.ids);
+        Node* b = scene->findNode("b");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->getScene(), scene);
+        EXPECT_EQ(b->getTranslationWorld().x, 1.0f);
+        scene->release();
+    }
+}
+
 // Many empty nodes, at the top level or below one node: each entry looks its
 // id up in an index kept for the load, not by a walk of the scene it has
 // made so far, and a child is appended without a walk of the children

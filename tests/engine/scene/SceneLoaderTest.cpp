@@ -1,8 +1,43 @@
+#include "scene/NodeIndex.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
 #include "scene/SceneLoader.h"
+
+#include "BundleWriter.h"
+#include "LogCapture.h"
+#include "ProcessReads.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gameplay
+{
+
+// Loads a scene file with a loader of its own, and tells the work of its scene's index.
+struct SceneLoaderAccess
+{
+    static Scene* load(const char* url, uint64_t* walks, uint64_t* places)
+    {
+        SceneLoader loader;
+        Scene* scene = loader.loadInternal(url);
+        *walks = loader._indexes.empty() ? 0 : loader._indexes.front()->getWalkCount();
+        *places = loader._indexes.empty() ? 0 : loader._indexes.front()->getPlaceCount();
+        return scene;
+    }
+};
+
+}
+
+using gameplay::BundleWriter;
+using gameplay::Node;
+using gameplay::Scene;
 using gameplay::SceneLoader;
+using gameplay::SceneLoaderAccess;
+using gameplay::test::TempDir;
 
 namespace
 {
@@ -41,6 +76,155 @@ TEST(SceneLoaderTest, EmptyUrlLeavesBothPartsAlone)
     SceneLoader::splitUrl("", &file, &id);
     EXPECT_EQ("f", file);
     EXPECT_EQ("i", id);
+}
+
+const unsigned int ENTRIES = 4000;
+
+std::string id(const char* prefix, unsigned int i)
+{
+    return prefix + std::to_string(i);
+}
+
+// A bundle of top-level nodes p0 to p<count - 1>: the scene "s", or node records outside one.
+std::string plainNodes(unsigned int count, bool asScene)
+{
+    BundleWriter w;
+    std::vector<BundleWriter::Node> nodes(count);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        nodes[i].id = id("p", i);
+        if (!asScene)
+            w.addNode(nodes[i]);
+    }
+    const float ambient[3] = {0, 0, 0};
+    if (asScene)
+        w.addScene("s", nodes, "", ambient);
+    return w.bytes();
+}
+
+// Entries e0 to e<ENTRIES - 1>, each with a url naming p<i> of the bundle at path.
+std::string urlEntries(const std::string& path)
+{
+    std::string text;
+    for (unsigned int i = 0; i < ENTRIES; ++i)
+        text += "node " + id("e", i) + "\n{\nurl = " + path + "#" + id("p", i) + "\n}\n";
+    return text;
+}
+
+// The scene's top level is e0 to e<ENTRIES - 1>, in order.
+void expectEntriesInOrder(Scene* scene)
+{
+    unsigned int i = 0;
+    for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling(), ++i)
+        ASSERT_EQ(node->getId(), id("e", i));
+    EXPECT_EQ(i, ENTRIES);
+}
+
+// More bundles than a load keeps open, each a node "n" and a reference table of about 150 KB.
+const unsigned int CYCLED_BUNDLES = 40;
+const unsigned int CYCLED_URLS = 3 * CYCLED_BUNDLES;
+
+uint64_t writeCycledBundles(TempDir& files)
+{
+    uint64_t bytes = 0;
+    for (unsigned int b = 0; b < CYCLED_BUNDLES; ++b)
+    {
+        BundleWriter w;
+        BundleWriter::Node n;
+        n.id = "n";
+        n.transform[12] = static_cast<float>(b);
+        w.addNode(n);
+        // Names of records no url asks for.
+        for (unsigned int i = 0; i < 8000; ++i)
+            w.addReference(id("unused", i), BundleWriter::MESH, 0);
+        bytes += w.bytes().size();
+        files.write(id("res/b", b) + ".gpb", w.bytes());
+    }
+    return bytes;
+}
+
+// Scene files whose entries cost a few nodes each of the scene's index (at most one walk of the scene, and a
+// few nodes placed by a climb per entry), and the bytes of their own records. Each of these took the square
+// of the file: the index made again or its nodes ordered anew per entry, or a reference table read per url.
+TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
+{
+    struct Row
+    {
+        const char* what;
+        // Writes the files the scene file names; the bytes written.
+        std::function<uint64_t(TempDir&)> write;
+        std::string text;
+        unsigned int entries;
+        std::function<void(Scene*)> check;
+    };
+    const Row rows[] = {
+        {"entries naming the main bundle's nodes by its path (every index was made again per entry)",
+         [](TempDir& files) {
+             files.write("res/main.gpb", plainNodes(ENTRIES, true));
+             return uint64_t(0);
+         },
+         "path = res/main.gpb\n" + urlEntries("res/main.gpb"), ENTRIES, expectEntriesInOrder},
+        {"entries naming nodes of another bundle that the main scene has by the same ids",
+         [](TempDir& files) {
+             files.write("res/main.gpb", plainNodes(ENTRIES, true));
+             files.write("res/other.gpb", plainNodes(ENTRIES, false));
+             return uint64_t(0);
+         },
+         "path = res/main.gpb\n" + urlEntries("res/other.gpb"), ENTRIES, expectEntriesInOrder},
+        {"urls taking turns over more bundles than stay open (each url read its bundle's table again)",
+         writeCycledBundles,
+         [] {
+             std::string text;
+             for (unsigned int i = 0; i < CYCLED_URLS; ++i)
+                 text += "node " + id("e", i) + "\n{\nurl = " + id("res/b", i % CYCLED_BUNDLES) + ".gpb#n\n}\n";
+             return text;
+         }(),
+         CYCLED_URLS,
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), CYCLED_URLS);
+             for (unsigned int i : {0u, CYCLED_BUNDLES, CYCLED_URLS - 1})
+                 EXPECT_EQ(scene->findNode(id("e", i).c_str())->getTranslation().x,
+                           static_cast<float>(i % CYCLED_BUNDLES));
+         }},
+        {"entries with a nested w, each followed by a top-level entry w (all nodes of w were ordered per entry)",
+         [](TempDir&) { return uint64_t(0); },
+         [] {
+             std::string text;
+             for (unsigned int i = 0; i < ENTRIES; ++i)
+                 text += "node " + id("p", i) + "\n{\nnode w\n{\n}\n}\nnode w\n{\ntranslate = 1, 0, 0\n}\n";
+             return text;
+         }(),
+         ENTRIES,
+         [](Scene* scene) {
+             EXPECT_EQ(scene->getNodeCount(), ENTRIES);
+             EXPECT_EQ(scene->findNode("w")->getParent(), scene->findNode("p0"));
+             EXPECT_EQ(scene->findNode("w")->getTranslation().x, static_cast<float>(ENTRIES))
+                 << "every top-level entry w finds the first";
+             EXPECT_EQ(scene->findNode("p1")->getFirstChild()->getTranslation().x, 0.0f);
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        gameplay::test::LogCapture log;
+        TempDir files;
+        const std::string text = "scene s\n{\n" + row.text + "}\n";
+        const uint64_t written = row.write(files) + text.size();
+        files.write("s.scene", text);
+        uint64_t walks = 0;
+        uint64_t places = 0;
+        const uint64_t before = gameplay::test::bytesReadByProcess();
+        Scene* scene = SceneLoaderAccess::load("s.scene", &walks, &places);
+        const uint64_t read = gameplay::test::bytesReadByProcess() - before;
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        row.check(scene);
+        EXPECT_LE(walks, 1u);
+        EXPECT_LE(places, 4u * row.entries);
+        // A url opens its bundle again at most: its header and its record, a buffer or two of the C library.
+        EXPECT_LE(read, written + 16384u * row.entries);
+        scene->release();
+    }
 }
 
 }
