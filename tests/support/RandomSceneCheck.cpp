@@ -148,6 +148,23 @@ std::vector<RandomSceneCheck::Fault> RandomSceneCheck::check(const RandomScenePa
         faults.push_back({"logged", "the load logs an error: " + error});
     for (const std::string& warning : log.warnings())
         faults.push_back({"logged", "the load logs a warning: " + warning});
+
+    // The same file with a last entry that fails: the load lets go of everything it built (the sanitizers
+    // see what it does not), and says why.
+    std::string failing = pair.sceneText();
+    failing.insert(failing.rfind('}'), "node zz\n{\nurl = res/missing.gpb#x\n}\n");
+    folder.write("fails.scene", failing);
+    log.clear();
+    if (Scene* scene = Scene::load("fails.scene"))
+    {
+        faults.push_back({"failing load", "a load whose last entry fails gives a scene"});
+        releaseModels(scene);
+        scene->release();
+    }
+    const std::vector<std::string> expected = {
+        "applyNodeUrls -- Failed to load GPB file 'res/missing.gpb' for node stitching."};
+    if (log.errors() != expected)
+        faults.push_back({"failing load", "a load whose last entry fails logs: " + joined(log.errors())});
     return faults;
 }
 

@@ -15,6 +15,7 @@
 #include "physics/PhysicsSetting.h"
 #include "physics/PhysicsSocketConstraint.h"
 #include "physics/PhysicsSpringConstraint.h"
+#include "scene/AbandonedNodes.h"
 #include "scene/Bundle.h"
 #include "scene/Camera.h"
 #include "scene/ChildBatch.h"
@@ -151,7 +152,7 @@ Scene* SceneLoader::loadInternal(Properties* properties, const std::string& path
     _indexes.emplace_back(new NodeIndex(_scene));
     if (!buildNodes(sceneProperties))
     {
-        _scene->release();
+        AbandonedNodes::releaseScene(_scene);
         return nullptr;
     }
     return _scene;
