@@ -1,6 +1,9 @@
 // Scene bundles (".gpb"), loaded with Bundle::loadScene and walked.
 
 #include "core/Properties.h"
+#include "scene/Bundle.h"
+#include "scene/MeshSkin.h"
+#include "scene/Model.h"
 #include "scene/Node.h"
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
@@ -34,6 +37,26 @@ BundleWriter::Node plain(const std::string& nodeId, std::vector<BundleWriter::No
     node.id = nodeId;
     node.children = std::move(children);
     return node;
+}
+
+// A joint "r" with joints joints "j<i>", all its children or each the child of the one before; ids gets
+// their ids, "r" first.
+BundleWriter::Node jointTree(unsigned int joints, bool chain, std::vector<std::string>& ids)
+{
+    BundleWriter::Node root = plain("r");
+    root.type = BundleWriter::JOINT;
+    ids.push_back("r");
+    BundleWriter::Node* parent = &root;
+    for (unsigned int j = 0; j < joints; ++j)
+    {
+        parent->children.push_back(plain(id("j", j)));
+        BundleWriter::Node* joint = &parent->children.back();
+        joint->type = BundleWriter::JOINT;
+        ids.push_back(id("j", j));
+        if (chain)
+            parent = joint;
+    }
+    return root;
 }
 
 // 200 chains of depth nodes "c<chain>_<level>", each inside the one before.
@@ -70,15 +93,8 @@ std::string oneSkinBundle(unsigned int joints)
 {
     BundleWriter w;
     w.addMesh("m", smallMesh());
-    BundleWriter::Node root = plain("r");
-    root.type = BundleWriter::JOINT;
-    std::vector<std::string> ids = {"r"};
-    for (unsigned int i = 0; i < joints; ++i)
-    {
-        root.children.push_back(plain(id("j", i)));
-        root.children.back().type = BundleWriter::JOINT;
-        ids.push_back(id("j", i));
-    }
+    std::vector<std::string> ids;
+    const BundleWriter::Node root = jointTree(joints, false, ids);
     BundleWriter::Node skinned = plain("skinned");
     skinned.model = skinnedModel(ids);
     return sceneOf(w, {root, skinned});
@@ -208,15 +224,8 @@ void addBundleShapes(std::vector<Shape>& shapes)
                       [](unsigned int n, const Folder& folder) {
                           BundleWriter w;
                           w.addMesh("m", smallMesh());
-                          BundleWriter::Node root = plain("r");
-                          root.type = BundleWriter::JOINT;
-                          std::vector<std::string> joints = {"r"};
-                          for (unsigned int j = 0; j < 7; ++j)
-                          {
-                              root.children.push_back(plain(id("j", j)));
-                              root.children.back().type = BundleWriter::JOINT;
-                              joints.push_back(id("j", j));
-                          }
+                          std::vector<std::string> joints;
+                          const BundleWriter::Node root = jointTree(7, false, joints);
                           std::vector<BundleWriter::Node> nodes = {root};
                           for (unsigned int i = 0; i < n; ++i)
                           {
@@ -224,6 +233,46 @@ void addBundleShapes(std::vector<Shape>& shapes)
                               nodes.back().model = skinnedModel(joints);
                           }
                           return bundleLoad(folder, sceneOf(w, nodes), id("n", n - 1), false);
+                      }});
+    // loadNode by id of 32 of the skins of one skeleton of sixteen joints under a plain top node: each brings
+    // the skeleton once, without the others.
+    shapes.push_back({reader, "skinned nodes below a shared skeleton, 32 loaded by id", "skins", 250, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          BundleWriter w;
+                          w.addMesh("m", smallMesh());
+                          std::vector<std::string> joints;
+                          BundleWriter::Node top = plain("top", {jointTree(15, true, joints)});
+                          for (unsigned int i = 0; i < n; ++i)
+                          {
+                              top.children.push_back(plain(id("n", i)));
+                              top.children.back().model = skinnedModel(joints);
+                          }
+                          w.addNode(top);
+                          const std::string bytes = w.bytes();
+                          const std::string path = folder.write("skeleton.gpb", bytes);
+                          Load load;
+                          load.bytes = bytes.size();
+                          load.run = [path, n] {
+                              Bundle* bundle = Bundle::create(path.c_str());
+                              if (!bundle)
+                                  return false;
+                              bool ok = true;
+                              for (unsigned int k = 0; k < 32 && ok; ++k)
+                              {
+                                  Node* node = bundle->loadNode(id("n", k * n / 32).c_str());
+                                  ok = node && node->getModel() && node->getModel()->getSkin() &&
+                                       node->getModel()->getSkin()->getRootJoint();
+                                  if (node)
+                                  {
+                                      // The skin holds its skeleton, which may hold the node.
+                                      node->setModel(nullptr);
+                                      node->release();
+                                  }
+                              }
+                              bundle->release();
+                              return ok;
+                          };
+                          return load;
                       }});
     // As many skins as a fifth of the joints, each naming eight of them.
     shapes.push_back({reader, "skins over one large tree of joints", "skins", 500, Needs::GL,

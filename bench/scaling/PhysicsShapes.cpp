@@ -3,7 +3,10 @@
 
 #include "graphics/PngWriter.h"
 #include "physics/PhysicsCollisionObject.h"
+#include "physics/PhysicsCollisionShape.h"
+#include "physics/PhysicsRigidBody.h"
 #include "physics/PhysicsVehicle.h"
+#include "scene/Model.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
@@ -67,11 +70,20 @@ std::string boxes(unsigned int count, bool sizes)
 
 // Places scattered over a square 3 units apart, none touching another: Bullet's tree of bounds
 // stays balanced, as it does not for bodies added in order along a line.
-std::string place(unsigned int i, unsigned int count)
+void placeAt(unsigned int i, unsigned int count, unsigned int* x, unsigned int* z)
 {
     const unsigned int side = static_cast<unsigned int>(std::ceil(std::sqrt(static_cast<double>(count))));
     const unsigned int cell = static_cast<unsigned int>((uint64_t(i) * 7919u) % (uint64_t(side) * side));
-    return std::to_string(cell % side * 3) + ", 0, " + std::to_string(cell / side * 3);
+    *x = cell % side * 3;
+    *z = cell / side * 3;
+}
+
+std::string place(unsigned int i, unsigned int count)
+{
+    unsigned int x = 0;
+    unsigned int z = 0;
+    placeAt(i, count, &x, &z);
+    return std::to_string(x) + ", 0, " + std::to_string(z);
 }
 
 Load boxesScene(unsigned int n, const Folder& folder, bool sizes)
@@ -141,6 +153,49 @@ void addPhysicsShapes(std::vector<Shape>& shapes)
                                                             "\n        rigidBodyModel = hull\n        collisionObject = " +
                                                             physicsPath + "#mesh\n");
                           return physicsScene(folder, text + "}\n", bundle.size(), id("n", n - 1));
+                      }});
+    // Static bodies made from code after the load, each on its node's own mesh: the bundle is closed by then.
+    shapes.push_back({reader, "mesh bodies made after a load, a mesh each", "bodies", 250, Needs::GAME,
+                      [](unsigned int n, const Folder& folder) {
+                          BundleWriter w;
+                          std::vector<BundleWriter::Node> nodes(n);
+                          for (unsigned int i = 0; i < n; ++i)
+                          {
+                              BundleWriter::Mesh mesh = smallMesh();
+                              mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+                              mesh.boundsMax[0] = mesh.boundsMax[2] = 1;
+                              w.addMesh(id("m", i), mesh);
+                              nodes[i].id = id("n", i);
+                              nodes[i].model.mesh = id("m", i);
+                              unsigned int x = 0;
+                              unsigned int z = 0;
+                              placeAt(i, n, &x, &z);
+                              nodes[i].transform[12] = static_cast<float>(x);
+                              nodes[i].transform[14] = static_cast<float>(z);
+                          }
+                          w.addScene("s", nodes, "", AMBIENT);
+                          const std::string bundle = w.bytes();
+                          const std::string path = folder.write("level.gpb", bundle);
+                          Load load;
+                          load.bytes = bundle.size();
+                          load.run = [path, n] {
+                              Scene* scene = loadBundleScene(path);
+                              if (!scene)
+                                  return false;
+                              bool ok = true;
+                              PhysicsRigidBody::Parameters parameters(0.0f);
+                              for (unsigned int i = 0; i < n && ok; ++i)
+                              {
+                                  Node* node = scene->findNode(id("n", i).c_str(), false);
+                                  ok = node && node->getModel() &&
+                                       node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY,
+                                                                PhysicsCollisionShape::mesh(node->getModel()->getMesh()),
+                                                                &parameters);
+                              }
+                              scene->release();
+                              return ok;
+                          };
+                          return load;
                       }});
     shapes.push_back({reader, "triangles of one mesh shape", "triangles", 10000, Needs::GAME,
                       [](unsigned int n, const Folder& folder) {

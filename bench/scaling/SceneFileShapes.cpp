@@ -187,6 +187,41 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
                               text += entry(id("n", i), "        translate = 0, 1, 0\n");
                           return sceneFileLoad(folder, text + "}\n", bundle.size(), id("n", n - 1));
                       }});
+    shapes.push_back({reader, "urls naming the main bundle's nodes by its path", "entries", 1000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          const std::string bundle = plainNodes(ids("n", n));
+                          const std::string path = folder.write("main.gpb", bundle);
+                          std::string text = "scene big\n{\n    path = " + path + "\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("e", i), "        url = " + path + "#" + id("n", i) + "\n");
+                          return sceneFileLoad(folder, text + "}\n", bundle.size(), id("e", n - 1));
+                      }});
+    // Each url names the next of 40 bundles in turn, more than a load keeps open.
+    shapes.push_back({reader, "urls taking turns over 40 bundles", "urls", 1000, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          const unsigned int bundles = 40;
+                          std::vector<std::string> paths;
+                          uint64_t bytes = 0;
+                          for (unsigned int b = 0; b < bundles; ++b)
+                          {
+                              const std::string bundle = plainNodes(ids("n", (n + bundles - 1) / bundles));
+                              bytes += bundle.size();
+                              paths.push_back(folder.write(id("b", b) + ".gpb", bundle));
+                          }
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("e", i),
+                                            "        url = " + paths[i % bundles] + "#" + id("n", i / bundles) + "\n");
+                          return sceneFileLoad(folder, text + "}\n", bytes, id("e", n - 1));
+                      }});
+    shapes.push_back({reader, "entries with a nested w, each followed by a top-level entry w", "pairs", 1000,
+                      Needs::GL, [](unsigned int n, const Folder& folder) {
+                          std::string text = "scene big\n{\n";
+                          for (unsigned int i = 0; i < n; ++i)
+                              text += entry(id("p", i), "    " + entry("w")) +
+                                      entry("w", "        translate = 1, 0, 0\n");
+                          return sceneFileLoad(folder, text + "}\n", 0, id("p", n - 1));
+                      }});
     shapes.push_back({reader, "models dressed from one material file", "entries", 500, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           const std::string bundle = nodesBundle(n, true);

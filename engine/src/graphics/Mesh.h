@@ -8,6 +8,7 @@
 #include "graphics/VertexFormat.h"
 #include "graphics/gl.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class MeshPart;
  * without parts is drawn whole with its own primitive type. The mesh owns
  * its parts.
  */
+struct BundlePlaces;
+
 class Mesh : public Ref
 {
     // The scene-bundle reader names meshes by url.
@@ -111,6 +114,8 @@ private:
     Mesh& operator=(const Mesh&) = delete;
 
     std::string _url;
+    // Where the bundle the mesh came from keeps its mesh records, to read them again without its whole table.
+    std::shared_ptr<const BundlePlaces> _bundlePlaces;
     const VertexFormat _vertexFormat;
     unsigned int _vertexCount;
     GLuint _vertexBuffer;

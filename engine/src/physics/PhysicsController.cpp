@@ -1370,7 +1370,7 @@ PhysicsCollisionShape* PhysicsController::createMesh(Mesh* mesh, const Vector3& 
         }
     }
 
-    Bundle::MeshData* data = Bundle::readMeshData(url);
+    Bundle::MeshData* data = Bundle::readMeshDataOf(mesh);
     if (!data)
     {
         GP_ERROR("Failed to load mesh data from url '%s'.", url);

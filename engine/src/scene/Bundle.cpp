@@ -182,8 +182,8 @@ Bundle::MeshData::~MeshData()
 Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsigned char major, unsigned char minor,
                std::vector<Reference>& references)
     : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false),
-      _callerScene(nullptr), _sceneIndex(nullptr), _bindingJoints(false), _destination(nullptr),
-      _keepSceneAnswers(false), _propertyFiles(nullptr)
+      _callerScene(nullptr), _sceneIndex(nullptr), _bindingJoints(false), _loadingNode(false), _destination(nullptr),
+      _keepSceneAnswers(false), _propertyFiles(nullptr), _partialTable(false)
 {
     _references.swap(references);
     // Lookups by id and by offset keep the first reference in file order.
@@ -381,7 +381,16 @@ Bundle* Bundle::reopen(const std::string& path, const Places& places, const std:
         entryType != type || !readUint(stream.get(), &offset) || offset != place->second.offset)
         return nullptr;
     std::vector<Reference> references{{id, type, offset}};
-    return new Bundle(path, stream.release(), fileSize, header[9], header[10], references);
+    Bundle* bundle = new Bundle(path, stream.release(), fileSize, header[9], header[10], references);
+    bundle->_partialTable = true;
+    return bundle;
+}
+
+std::shared_ptr<const Bundle::Places> Bundle::meshPlaces()
+{
+    if (!_meshPlaces && !_partialTable)
+        _meshPlaces = std::make_shared<const Places>(findPlaces(MESH));
+    return _meshPlaces;
 }
 
 bool Bundle::contains(const char* id) const
@@ -801,6 +810,8 @@ void Bundle::clearLoadState()
     _sceneIndex = nullptr;
     _bindingJoints = false;
     _destination = nullptr;
+    _loadingNode = false;
+    _skinnedRecords.clear();
     _ownSceneIndex.reset();
     _topIndex.reset();
     _propertyFiles = nullptr;
@@ -1114,6 +1125,7 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
     clearLoadState();
     _propertyFiles = files;
     _destination = destination;
+    _loadingNode = true;
     TransformBatch batch;
     _trackedNodes.reset(new std::map<std::string, Node*>());
     Scene* scene = sceneIndex ? sceneIndex->getScene() : nullptr;
@@ -1204,6 +1216,8 @@ Node* Bundle::findOrReadNode(const char* id, Scene* sceneContext, Node* nodeCont
     if (!id)
         id = "";
     Node* node = findExistingNode(id, sceneContext, nodeContext);
+    if (!node)
+        node = findTracked(id);
     if (node)
     {
         node->addRef();
@@ -1212,6 +1226,31 @@ Node* Bundle::findOrReadNode(const char* id, Scene* sceneContext, Node* nodeCont
     if (!seekTo(id, NODE))
         return nullptr;
     return readNode(sceneContext, nodeContext, 1);
+}
+
+Node* Bundle::findTracked(const char* id)
+{
+    // The node read from the record that id's reference names, tracked under that record's own id.
+    const Reference* ref = _trackedNodes ? findReference(id) : nullptr;
+    const char* recordId = ref && ref->type == NODE ? getIdFromOffset(ref->offset) : nullptr;
+    if (!recordId)
+        return nullptr;
+    const auto tracked = _trackedNodes->find(recordId);
+    return tracked == _trackedNodes->end() ? nullptr : tracked->second;
+}
+
+bool Bundle::passSkinnedRecord(unsigned int depth, bool* passed)
+{
+    *passed = false;
+    const long start = _stream->position();
+    const auto known = _skinnedRecords.find(start);
+    if (known != _skinnedRecords.end() && !known->second)
+        return true;
+    if (!skipNode(depth))
+        return false;
+    *passed = _skinnedRecords[start];
+    // Not passed: read from its start.
+    return *passed || _stream->seek(start, SEEK_SET);
 }
 
 Node* Bundle::readNode(Scene* sceneContext, Node* nodeContext, unsigned int depth)
@@ -1325,6 +1364,16 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
                 return false;
             continue;
         }
+        // A record read for a skin's joints (a joint's, or its skeleton's top) brings the skeleton, without
+        // the other skinned nodes on it: each would bring its own skin's joints in turn.
+        if (_bindingJoints && _loadingNode)
+        {
+            bool passed = false;
+            if (!passSkinnedRecord(depth + 1, &passed))
+                return false;
+            if (passed)
+                continue;
+        }
         Node* child = readNode(sceneContext, nodeContext, depth + 1);
         if (!child)
             return false;
@@ -1419,6 +1468,7 @@ void Bundle::restoreMovedNodes()
 
 bool Bundle::skipNode(unsigned int depth)
 {
+    const long start = _stream->position();
     const char* id = getIdFromOffset();
     const char* name = id ? id : "";
     if (depth > MAX_NODE_DEPTH)
@@ -1461,7 +1511,11 @@ bool Bundle::skipNode(unsigned int depth)
     CameraRecord camera;
     LightRecord light;
     ModelRecord model;
-    return readCameraRecord(camera) && readLightRecord(light) && readModelRecord(model);
+    if (!readCameraRecord(camera) || !readLightRecord(light) || !readModelRecord(model))
+        return false;
+    if (start >= 0)
+        _skinnedRecords[start] = type != Node::JOINT && model.skin;
+    return true;
 }
 
 void Bundle::setTransform(const float* m, Node* node)
@@ -1739,6 +1793,7 @@ Mesh* Bundle::createMesh(const char* id)
         return nullptr;
     }
     mesh->_url = _path + "#" + id;
+    mesh->_bundlePlaces = meshPlaces();
     mesh->setVertexData(reinterpret_cast<const float*>(data->vertexData), 0, data->vertexCount);
     mesh->setBoundingBox(data->boundingBox);
     mesh->setBoundingSphere(data->boundingSphere);
@@ -1760,6 +1815,21 @@ Mesh* Bundle::createMesh(const char* id)
 
 Bundle::MeshData* Bundle::readMeshData(const char* url)
 {
+    return readMeshData(url, nullptr);
+}
+
+Bundle::MeshData* Bundle::readMeshDataOf(const Mesh* mesh)
+{
+    if (!mesh)
+    {
+        GP_ERROR("Mesh data of a null mesh.");
+        return nullptr;
+    }
+    return readMeshData(mesh->_url.c_str(), mesh->_bundlePlaces.get());
+}
+
+Bundle::MeshData* Bundle::readMeshData(const char* url, const Places* places)
+{
     if (!url || !*url)
     {
         GP_ERROR("Mesh data URL must be non-empty.");
@@ -1775,7 +1845,10 @@ Bundle::MeshData* Bundle::readMeshData(const char* url)
     const std::string path = text.substr(0, hash);
     const std::string id = text.substr(hash + 1);
 
-    Bundle* bundle = Bundle::create(path.c_str());
+    // A mesh body per mesh of a big bundle would otherwise read its whole reference table per body.
+    Bundle* bundle = places ? reopen(path, *places, id, MESH) : nullptr;
+    if (!bundle)
+        bundle = Bundle::create(path.c_str());
     if (!bundle)
     {
         GP_ERROR("Failed to load bundle '%s'.", path.c_str());

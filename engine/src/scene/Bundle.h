@@ -6,6 +6,7 @@
 #include "graphics/Mesh.h"
 #include "core/Ref.h"
 #include "graphics/VertexFormat.h"
+#include "scene/BundlePlaces.h"
 
 #include <array>
 #include <cstdint>
@@ -194,6 +195,13 @@ public:
     static MeshData* readMeshData(const char* url);
 
     /**
+     * The record mesh was read from, as readMeshData(mesh->getUrl()) gives
+     * it; a mesh that a bundle made opens its file again at its record
+     * without reading the bundle's reference table, unless the file changed.
+     */
+    static MeshData* readMeshDataOf(const Mesh* mesh);
+
+    /**
      * The material file that goes with the bundle: the bundle's path with its
      * extension replaced by ".material" when that file exists; "" otherwise,
      * and for a path whose last '.' stands in its first three characters.
@@ -267,20 +275,7 @@ private:
 
     static Bundle* open(Stream* stream, const std::string& path, uint64_t fileSize);
 
-    // Where the records of one type lie in a file, by id, with the file's header: enough to open the same file
-    // again at one of them, checking only the header and the id's entry instead of reading the reference table.
-    struct Places
-    {
-        struct Entry
-        {
-            // Where the id's entry of the reference table starts.
-            uint64_t position;
-            unsigned int offset;
-        };
-
-        std::array<unsigned char, 15> header{};
-        std::unordered_map<std::string, Entry> entries;
-    };
+    using Places = BundlePlaces;
 
     // The file's first bytes as this bundle read them: its identifier, version and count of references.
     std::array<unsigned char, 15> headerOf() const;
@@ -303,6 +298,13 @@ private:
     // longer as the places were found (its header, or the id's entry of its table, differs): the caller then
     // opens it afresh.
     static Bundle* reopen(const std::string& path, const Places& places, const std::string& id, unsigned int type);
+
+    // The places of this bundle's meshes, found once and shared by the meshes it makes; null for a bundle
+    // opened again at one record, whose table is not the file's.
+    std::shared_ptr<const Places> meshPlaces();
+
+    // readMeshData of url, opening its file again at the mesh's place when places has it.
+    static MeshData* readMeshData(const char* url, const Places* places);
 
     // Bytes from the stream position to the end of the file; 0 when the position cannot be told.
     uint64_t remaining() const;
@@ -371,6 +373,13 @@ private:
     // A node with that id in the scene, else under nodeContext, with a reference added; else the
     // node record of that id read; null after an error.
     Node* findOrReadNode(const char* id, Scene* sceneContext, Node* nodeContext);
+
+    // The node this load read from the record the reference of id names; null when none.
+    Node* findTracked(const char* id);
+
+    // While a node load binds joints: reads past the record at the stream position when it is a node (not a
+    // joint) with a skinned model, setting passed; else leaves the stream where it was. False after an error.
+    bool passSkinnedRecord(unsigned int depth, bool* passed);
 
     // The node of that id that already exists in the scene, else under nodeContext; null when none.
     // While joints are bound, the index of those nodes answers instead of a walk of both trees. inScene,
@@ -475,6 +484,10 @@ private:
     // Skins of the current load waiting for their joints, and whether they are being bound.
     std::vector<MeshSkinData> _meshSkins;
     bool _bindingJoints;
+    // Whether the load is loadNodeWithIndex's, and the records parsed past, by offset: whether each is a node
+    // (not a joint) with a skinned model.
+    bool _loadingNode;
+    std::unordered_map<long, bool> _skinnedRecords;
     // Where the caller of loadNodeWithIndex will attach the node; null for the top level or none.
     Node* _destination;
     // Nodes that joint binding looked up, held to the end of the load so the
@@ -494,6 +507,9 @@ private:
     // Where the load's models take their materials from, so the material file is read once a load: the
     // files of the caller's own load, or the load's, made at its first material.
     PropertyFiles* _propertyFiles;
+    // Whether the reference table holds only the one entry reopen read.
+    bool _partialTable;
+    std::shared_ptr<const Places> _meshPlaces;
     std::unique_ptr<PropertyFiles> _ownPropertyFiles;
 };
 

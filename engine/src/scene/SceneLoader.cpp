@@ -585,7 +585,9 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
         // again when it moves any. A node the scene has already comes back itself, and every index is told
         // of its move and its new id.
         NodeIndex& sceneIndex = *_indexes.front();
-        const Node* existing = sceneIndex.find(id.c_str());
+        // Held: were the load to free it, a node it makes could take its address and pass for it.
+        RefHold held;
+        const Node* existing = held.hold(sceneIndex.find(id.c_str()));
         const unsigned int leaving = sceneIndex.getLeavingCount();
         Node* node = bundle->loadNodeWithIndex(id.c_str(), &sceneIndex, &_files, parent);
         if (!node)

@@ -4,10 +4,15 @@
 #include "scene/Bundle.h"
 #include "scene/HeightField.h"
 #include "scene/Model.h"
+#include "scene/Scene.h"
 
+#include "BundleWriter.h"
+#include "HostileBundles.h"
 #include "MathExpect.h"
 #include "PhysicsFixture.h"
 #include "PngWriter.h"
+#include "ProcessReads.h"
+#include "TempDir.h"
 
 #include <png.h>
 
@@ -768,6 +773,61 @@ TEST_F(PhysicsCollisionShapeTest, MeshShapesTakeTheNodesModelMesh)
     EXPECT_TRUE(definitionOf(strip, "shape = MESH").isEmpty());
     EXPECT_EQ(log.errors(), std::vector<std::string>{"create -- Mesh collision objects are currently only supported "
                                                      "on meshes with primitive type equal to TRIANGLES."});
+}
+
+// A scene of many meshes, each of a node "n<i>", under long ids: its reference table is most of the file.
+std::string meshLevel(unsigned int meshes, float scale)
+{
+    BundleWriter w;
+    std::vector<BundleWriter::Node> nodes;
+    for (unsigned int i = 0; i < meshes; ++i)
+    {
+        const std::string mesh = std::string(400, 'm') + std::to_string(i);
+        BundleWriter::Mesh data = gameplay::test::triangleMesh();
+        for (float& v : data.vertices)
+            v *= scale;
+        w.addMesh(mesh, data);
+        BundleWriter::Node node;
+        node.id = "n" + std::to_string(i);
+        node.model.mesh = mesh;
+        nodes.push_back(node);
+    }
+    const float ambient[3] = {0, 0, 0};
+    w.addScene("level", nodes, "", ambient);
+    return w.bytes();
+}
+
+// Mesh bodies made from code after a load read their own records: each read its bundle's whole reference
+// table again, the square of the level. A file rewritten since is read afresh.
+TEST_F(PhysicsCollisionShapeTest, MeshShapesAfterALoadReadOnlyTheirOwnRecords)
+{
+    const unsigned int meshes = 300;
+    gameplay::test::TempDir files;
+    const std::string level = meshLevel(meshes, 1.0f);
+    files.write("res/level.gpb", level);
+    Scene* scene = Scene::load("res/level.gpb");
+    ASSERT_NE(scene, nullptr) << log.text();
+
+    const Definition definition = definitionOf(scene->findNode("n0"), "shape = MESH");
+    const uint64_t before = gameplay::test::bytesReadByProcess();
+    for (unsigned int i = 1; i < meshes; ++i)
+    {
+        Node* node = scene->findNode(("n" + std::to_string(i)).c_str());
+        ASSERT_NE(shapeFor(node, definitionOf(node, "shape = MESH")), nullptr) << i << log.text();
+    }
+    // A few blocks of the file per body, whatever the size of its table.
+    EXPECT_LE(gameplay::test::bytesReadByProcess() - before, 2 * level.size() + meshes * 32 * 1024);
+    EXPECT_EQ(log.text(), "");
+
+    // The same records at other places, twice the size.
+    files.write("res/level.gpb", std::string(meshLevel(meshes + 1, 2.0f)));
+    PhysicsCollisionShape* shape = shapeFor(scene->findNode("n0"), definition);
+    ASSERT_NE(shape, nullptr) << log.text();
+    const btIndexedMesh& part =
+        static_cast<btTriangleIndexVertexArray*>(PhysicsControllerAccess::meshInterface(shape))->getIndexedMeshArray()[0];
+    const float* vertices = reinterpret_cast<const float*>(part.m_vertexBase);
+    EXPECT_EQ(vertices[3], 2.0f);
+    scene->release();
 }
 
 }

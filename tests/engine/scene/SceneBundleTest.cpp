@@ -12,6 +12,7 @@
 
 #include "BundleBytes.h"
 #include "BundleWriter.h"
+#include "CountingStream.h"
 #include "HostileBundles.h"
 #include "LogCapture.h"
 #include "MathExpect.h"
@@ -21,7 +22,6 @@
 #include "Shapes.h"
 #include "SkinFixture.h"
 #include "TempDir.h"
-#include "core/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,6 @@ using gameplay::Bundle;
 using gameplay::BundleWriter;
 using gameplay::Camera;
 using gameplay::Light;
-using gameplay::MemoryStream;
 using gameplay::Mesh;
 using gameplay::MeshPart;
 using gameplay::Model;
@@ -88,36 +87,6 @@ std::vector<std::string> childIds(Node* parent)
         ids.push_back(n->getId());
     return ids;
 }
-
-// A stream over bytes in memory that counts the seeks made on it.
-class SeekCounter : public gameplay::Stream
-{
-public:
-    SeekCounter(const std::string& bytes, unsigned int* seeks)
-        : _stream(MemoryStream::create(bytes.data(), bytes.size())), _seeks(seeks)
-    {
-    }
-    bool canRead() override { return true; }
-    bool canWrite() override { return false; }
-    bool canSeek() override { return true; }
-    void close() override { _stream->close(); }
-    size_t read(void* ptr, size_t size, size_t count) override { return _stream->read(ptr, size, count); }
-    char* readLine(char* str, int num) override { return _stream->readLine(str, num); }
-    size_t write(const void*, size_t, size_t) override { return 0; }
-    bool eof() override { return _stream->eof(); }
-    size_t length() override { return _stream->length(); }
-    long position() override { return _stream->position(); }
-    bool seek(long offset, int origin) override
-    {
-        ++*_seeks;
-        return _stream->seek(offset, origin);
-    }
-    bool rewind() override { return _stream->rewind(); }
-
-private:
-    std::unique_ptr<MemoryStream> _stream;
-    unsigned int* _seeks;
-};
 
 class SceneBundleTest : public ::testing::Test
 {
@@ -588,15 +557,17 @@ TEST_F(SceneBundleTest, SkinsOnOneLongJointChainFollowItsParentIdsOnce)
 {
     const unsigned int chain = 2000;
     const unsigned int skins = 2000;
-    unsigned int seeks = 0;
-    Bundle* bundle = Bundle::create(new SeekCounter(gameplay::test::jointChainBundle(chain, skins), &seeks), "c.gpb");
+    gameplay::test::StreamCounts counts;
+    Bundle* bundle = Bundle::create(new gameplay::test::CountingStream(gameplay::test::jointChainBundle(chain, skins),
+                                                                      &counts),
+                                    "c.gpb");
     ASSERT_NE(bundle, nullptr);
-    seeks = 0;
+    counts.seeks = 0;
     Scene* scene = bundle->loadScene();
     bundle->release();
     ASSERT_NE(scene, nullptr) << log.text();
     EXPECT_EQ(log.text(), "");
-    EXPECT_LT(seeks, 10 * (chain + skins));
+    EXPECT_LT(counts.seeks, 10u * (chain + skins));
 
     gameplay::Joint* bottom = nullptr;
     for (unsigned int i = 0; i < skins; ++i)

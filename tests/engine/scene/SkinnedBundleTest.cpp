@@ -9,6 +9,7 @@
 
 #include "BundleBytes.h"
 #include "BundleWriter.h"
+#include "CountingStream.h"
 #include "HostileBundles.h"
 #include "LogCapture.h"
 #include "SceneIds.h"
@@ -586,5 +587,98 @@ TEST_F(SkinnedBundleTest, AFailedLoadLetsGoOfSkinsHoldingEachOthersSkeletons)
         log.clear();
         EXPECT_TRUE(row.fails());
         EXPECT_EQ(log.errors(), row.errors);
+    }
+}
+
+namespace
+{
+
+// The skeleton "r": the root joint "j" with chains of joints "c<k>_<i>" below it, then skins model nodes
+// "m<i>" beside them, each skinned to every joint.
+std::string sharedSkeletonBundle(unsigned int chains, unsigned int length, unsigned int skins)
+{
+    BundleWriter::Node root = gameplay::test::node("j");
+    root.type = BundleWriter::JOINT;
+    std::vector<std::string> joints = {"#j"};
+    for (unsigned int k = 0; k < chains; ++k)
+    {
+        BundleWriter::Node* parent = &root;
+        for (unsigned int i = 0; i < length; ++i)
+        {
+            const std::string id = "c" + std::to_string(k) + "_" + std::to_string(i);
+            parent->children.push_back(gameplay::test::node(id));
+            parent = &parent->children.back();
+            parent->type = BundleWriter::JOINT;
+            joints.push_back("#" + id);
+        }
+    }
+    BundleWriter::Node skeleton = gameplay::test::node("r", {root});
+    for (unsigned int i = 0; i < skins; ++i)
+    {
+        BundleWriter::Node model = gameplay::test::node("m" + std::to_string(i));
+        model.model.mesh = "mesh";
+        model.model.skinned = true;
+        model.model.skin.joints = joints;
+        skeleton.children.push_back(model);
+    }
+    BundleWriter w;
+    w.addMesh("mesh", gameplay::test::pointsMesh(3));
+    w.addNode(skeleton);
+    return w.bytes();
+}
+
+}
+
+// A skinned node below the root of a skeleton that many skins share, loaded
+// by its id: its joints are looked up among the nodes the load read (not
+// sought and read through again per joint of each skin), and the skeleton
+// comes without the other skinned nodes, whose skins would each be bound in
+// turn. Each load reads about the file once.
+TEST_F(SkinnedBundleTest, ASkinnedNodeOfASharedSkeletonComesWithItsSkeletonAlone)
+{
+    struct Row
+    {
+        const char* what;
+        unsigned int chains;
+        unsigned int length;
+        unsigned int skins;
+    };
+    const Row rows[] = {
+        {"60 skins of 16 joints in a chain", 1, 15, 60},
+        {"60 skins of 64 joints in four chains", 4, 16, 60},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const std::string bytes = sharedSkeletonBundle(row.chains, row.length, row.skins);
+        gameplay::test::StreamCounts counts;
+        Bundle* bundle = Bundle::create(new gameplay::test::CountingStream(bytes, &counts), "shared.gpb");
+        ASSERT_NE(bundle, nullptr);
+        for (unsigned int i : {0u, row.skins / 2, row.skins - 1})
+        {
+            const std::string id = "m" + std::to_string(i);
+            SCOPED_TRACE(id);
+            counts = gameplay::test::StreamCounts();
+            Node* node = bundle->loadNode(id.c_str());
+            ASSERT_NE(node, nullptr) << log.text();
+            EXPECT_EQ(log.text(), "");
+            MeshSkin* skin = skinOnNode(node);
+            ASSERT_NE(skin, nullptr);
+            for (unsigned int j = 0; j < skin->getJointCount(); ++j)
+                EXPECT_NE(skin->getJoint(j), nullptr) << j;
+            ASSERT_NE(skin->getRootNode(), nullptr);
+            EXPECT_STREQ(skin->getRootNode()->getId(), "r");
+            EXPECT_STREQ(skin->getRootJoint()->getId(), "j");
+            std::vector<Node*> skeleton(1, skin->getRootNode());
+            skin->getRootNode()->findNodes("", skeleton, true, false);
+            for (Node* n : skeleton)
+                EXPECT_TRUE(n == node || !n->getModel()) << "another skinned node came along: " << n->getId();
+            EXPECT_LE(counts.bytes, 2 * bytes.size());
+            // A few seeks per record of the file, not one per joint of every skin.
+            EXPECT_LE(counts.seeks, 4u * (skin->getJointCount() + row.skins));
+            gameplay::test::releaseModels(node);
+            node->release();
+        }
+        bundle->release();
     }
 }

@@ -140,5 +140,6 @@ void luaRegister_Bundle()
 // Not bound (no script form for these types):
 // - Bundle::create: parameter 'stream' of type 'gameplay::Stream *'
 // - Bundle::readMeshData: result of type 'gameplay::Bundle::MeshData *'
+// - Bundle::readMeshDataOf: result of type 'gameplay::Bundle::MeshData *'
 
 }
