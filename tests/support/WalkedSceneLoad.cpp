@@ -233,7 +233,15 @@ bool WalkedSceneLoad::attach(Node* node, Node* parent)
         return true;
     }
     parent->addChild(node);
-    return node->getParent() == parent;
+    if (node->getParent() != parent)
+        return false;
+    // A skeleton out of the scene that a node is put in comes back to the scene.
+    Node* top = parent;
+    while (top->getParent())
+        top = top->getParent();
+    if (top->Node::getScene() != _scene)
+        _scene->addNode(top);
+    return true;
 }
 
 void WalkedSceneLoad::take(Applied& applied, Node* node)

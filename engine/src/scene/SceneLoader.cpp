@@ -460,6 +460,19 @@ bool SceneLoader::attachNode(Node* node, Node* parent)
         parent->addChild(node);
         if (node->getParent() != parent)
             return false;
+        // A parent found through a skin may be in a skeleton out of the scene, drawn through the model: a node
+        // put there is reached only through that model, and when it holds the model itself nothing reaches
+        // either. The skeleton comes back to the scene.
+        Node* top = parent;
+        while (top->getParent())
+            top = top->getParent();
+        if (top->Node::getScene() != _scene)
+        {
+            _scene->addNode(top);
+            // Once per skeleton: it is in the scene from now on.
+            for (const std::unique_ptr<NodeIndex>& index : _indexes)
+                index->invalidate();
+        }
     }
     // Last below the innermost parent, somewhere in the middle of the trees around it.
     for (size_t i = 0; i + 1 < _indexes.size(); ++i)

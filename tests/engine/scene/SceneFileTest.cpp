@@ -848,3 +848,41 @@ TEST_F(SceneFileTest, APrefixOverASharedSkeletonTakesEachNodeOnce)
     EXPECT_EQ(reached[1]->getTranslation().y, 1.0f) << "moved once";
     scene->release();
 }
+
+// A url may put a node under a parent found through a skin, in a skeleton
+// out of the scene that is drawn through its model. When the node moved there
+// holds that model, nothing in the scene reached the skeleton any more: the
+// entries' nodes were lost, and the skeleton and the model held each other
+// (a leak). The skeleton comes back to the scene.
+TEST_F(SceneFileTest, ANodeMovedIntoASkeletonOutOfTheSceneStaysInTheScene)
+{
+    struct Row
+    {
+        const char* what;
+        // The main bundle's scene.
+        std::string main;
+        std::string nodes;
+        Strings ids;
+    };
+    const Row rows[] = {
+        // a1's child record b2 takes the b2 read before, with the model ab: the skeleton b leaves the scene.
+        {"a child entry's url hands back the model below the skeleton's joint its parent entry renamed",
+         recordsBundle({record("b", false, {}, {record("a", true, {}, {record("b2", false, {}, {record("ab", false, {"a"})})})}),
+                        record("a1", false, {}, {record("b2", false)})},
+                       true),
+         "node b1\n{\nurl = a\nnode g\n{\nurl = res/other.gpb#b2\n}\n}\n", {"a1", "b", "b1", "g", "ab"}},
+    };
+    files.write("res/other.gpb", recordsBundle({}));
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        files.write("res/rig.gpb", row.main);
+        Scene* scene = load("scene s\n{\npath = res/rig.gpb\n" + row.nodes + "}\n");
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        EXPECT_EQ(allIds(scene), row.ids);
+        gameplay::test::releaseModels(scene);
+        scene->release();
+    }
+}
