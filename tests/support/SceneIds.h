@@ -56,6 +56,30 @@ inline SceneWalks walkScene(Scene* scene)
     return walks;
 }
 
+/**
+ * Has every node a search from top reaches (top too) let go of its model:
+ * skins whose skeletons hold each other's models keep each other's trees
+ * alive until then.
+ */
+inline void releaseModels(Node* top)
+{
+    std::vector<Node*> reached(1, top);
+    top->findNodes("", reached, true, false);
+    for (Node* node : reached)
+        node->addRef();
+    for (Node* node : reached)
+        node->setModel(nullptr);
+    for (Node* node : reached)
+        node->release();
+}
+
+/** The same for every node a search of scene reaches. */
+inline void releaseModels(Scene* scene)
+{
+    for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
+        releaseModels(node);
+}
+
 }
 }
 

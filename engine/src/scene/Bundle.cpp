@@ -13,6 +13,7 @@
 #include "graphics/Texture.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
+#include "scene/AbandonedNodes.h"
 #include "scene/Camera.h"
 #include "scene/ChildBatch.h"
 #include "scene/Joint.h"
@@ -1046,7 +1047,7 @@ Scene* Bundle::readScene(const char* id)
     if (!read(&nodeCount))
     {
         GP_ERROR_AS("loadScene", "Failed to read the scene's number of children.");
-        scene->release();
+        AbandonedNodes::releaseScene(scene);
         return nullptr;
     }
     for (unsigned int i = 0; i < nodeCount; ++i)
@@ -1054,7 +1055,7 @@ Scene* Bundle::readScene(const char* id)
         Node* node = readNode(scene, nullptr, 1);
         if (!node)
         {
-            scene->release();
+            AbandonedNodes::releaseScene(scene);
             return nullptr;
         }
         scene->addNode(node);
@@ -1065,7 +1066,7 @@ Scene* Bundle::readScene(const char* id)
     std::string activeCamera;
     if (!readString(activeCamera))
     {
-        scene->release();
+        AbandonedNodes::releaseScene(scene);
         return nullptr;
     }
     if (activeCamera.size() >= 2 && activeCamera[0] == '#')
@@ -1084,7 +1085,7 @@ Scene* Bundle::readScene(const char* id)
         {
             GP_ERROR_AS("loadScene", "Failed to read %s component of the scene's ambient color in bundle '%s'.",
                         components[i], _path.c_str());
-            scene->release();
+            AbandonedNodes::releaseScene(scene);
             return nullptr;
         }
     }
@@ -1092,7 +1093,7 @@ Scene* Bundle::readScene(const char* id)
 
     if (!loadSceneAnimations(scene))
     {
-        scene->release();
+        AbandonedNodes::releaseScene(scene);
         return nullptr;
     }
 
@@ -1100,7 +1101,7 @@ Scene* Bundle::readScene(const char* id)
     _trackedNodes.reset(new std::map<std::string, Node*>());
     if (!resolveJointReferences(scene, nullptr))
     {
-        scene->release();
+        AbandonedNodes::releaseScene(scene);
         return nullptr;
     }
     return scene;
@@ -1132,15 +1133,14 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
     _sceneIndex = sceneIndex;
 
     Node* node = findOrReadNode(id, scene, nullptr);
-    if (node && !resolveJointReferences(scene, node))
-    {
-        node->release();
-        node = nullptr;
-    }
     // Channels are made on the nodes the call read: a node handed back needs none of them read.
-    if (node && !_trackedNodes->empty() && !loadNodeAnimations())
+    if (node && (!resolveJointReferences(scene, node) || (!_trackedNodes->empty() && !loadNodeAnimations())))
     {
-        node->release();
+        // Without a scene, nobody else sees what the call read.
+        if (scene)
+            node->release();
+        else
+            AbandonedNodes::releaseNode(node);
         node = nullptr;
     }
     if (node)
@@ -1179,7 +1179,11 @@ Node* Bundle::findExistingNode(const char* id, Scene* sceneContext, Node* nodeCo
     if (_nodeIndex)
     {
         const auto found = _nodeIndex->find(id);
-        return found == _nodeIndex->end() ? nullptr : found->second;
+        if (found == _nodeIndex->end())
+            return nullptr;
+        if (inScene)
+            *inScene = found->second.second;
+        return found->second.first;
     }
     return nodeContext ? findUnder(nodeContext, id) : nullptr;
 }
@@ -1342,9 +1346,9 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
         {
             if (!skipNode(depth + 1))
                 return false;
-            // A skeleton's record read for a skin is no part of the node the caller asked for: the caller's
-            // nodes stay where they are, instead of following a record the load may let go of.
-            if (inScene && _callerScene && _bindingJoints)
+            // A skeleton's record read for a skin is no part of the node or scene the caller asked for: the
+            // scene's nodes stay where they are, instead of following a record the load may let go of.
+            if (inScene && _bindingJoints)
                 continue;
             // Put back where it was if the load fails: it is the caller's, not ours.
             if (_callerScene && existing->getScene() == _callerScene)
@@ -2132,12 +2136,13 @@ bool Bundle::resolveJointReferences(Scene* sceneContext, Node* nodeContext)
         std::vector<Node*> nodes;
         if (sceneContext && !_keepSceneAnswers)
             sceneContext->findNodes("", nodes, true, false);
+        const size_t sceneNodes = nodes.size();
         if (nodeContext)
             nodeContext->findNodes("", nodes, true, false);
-        _nodeIndex.reset(new std::unordered_map<std::string, Node*>());
+        _nodeIndex.reset(new std::unordered_map<std::string, std::pair<Node*, bool>>());
         _nodeIndex->reserve(nodes.size());
-        for (Node* node : nodes)
-            _nodeIndex->emplace(node->getId(), node);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            _nodeIndex->emplace(nodes[i]->getId(), std::make_pair(nodes[i], i < sceneNodes));
     }
     // Reading a joint's record may queue more skins: the list grows while it is walked.
     bool resolved = true;
@@ -2248,8 +2253,11 @@ bool Bundle::resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeCo
             return true;
     }
     // Only a top-level node of the scene leaves it (a joint's getScene asks its skins' models, so the node's
-    // own is asked); skins sharing a root tell the index once.
-    if (!rootNode->getParent() && rootNode->Node::getScene() == sceneContext)
+    // own is asked); skins sharing a root tell the index once. It leaves only while the model's tree is in the
+    // scene (or is the node being loaded), which reaches the root through the skin: skins whose skeletons hold
+    // each other's models would otherwise take every one of them out.
+    const bool modelInScene = modelTop && (modelTop == nodeContext || modelTop->Node::getScene() == sceneContext);
+    if (modelInScene && !rootNode->getParent() && rootNode->Node::getScene() == sceneContext)
     {
         keepSceneAnswers(rootNode);
         if (_sceneIndex && _sceneIndex->getScene() == sceneContext)

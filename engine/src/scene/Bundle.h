@@ -498,7 +498,8 @@ private:
     // While joints are bound: the nodes of the scene, then of the node context, by id (the first in
     // the order a search meets them), indexed once per load so that a lookup walks no tree. With the
     // caller's scene index, the scene's nodes are its answers instead, those kept before a move first.
-    std::unique_ptr<std::unordered_map<std::string, Node*>> _nodeIndex;
+    // With each node, whether it is the scene's.
+    std::unique_ptr<std::unordered_map<std::string, std::pair<Node*, bool>>> _nodeIndex;
     bool _keepSceneAnswers;
     std::unordered_map<std::string, Node*> _keptSceneAnswers;
     // The meshes the models of the load were given, by mesh id, each held once.

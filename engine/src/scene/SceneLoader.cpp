@@ -15,6 +15,7 @@
 #include "physics/PhysicsSetting.h"
 #include "physics/PhysicsSocketConstraint.h"
 #include "physics/PhysicsSpringConstraint.h"
+#include "scene/AbandonedNodes.h"
 #include "scene/Bundle.h"
 #include "scene/Camera.h"
 #include "scene/ChildBatch.h"
@@ -151,7 +152,7 @@ Scene* SceneLoader::loadInternal(Properties* properties, const std::string& path
     _indexes.emplace_back(new NodeIndex(_scene));
     if (!buildNodes(sceneProperties))
     {
-        _scene->release();
+        AbandonedNodes::releaseScene(_scene);
         return nullptr;
     }
     return _scene;
@@ -459,6 +460,19 @@ bool SceneLoader::attachNode(Node* node, Node* parent)
         parent->addChild(node);
         if (node->getParent() != parent)
             return false;
+        // A parent found through a skin may be in a skeleton out of the scene, drawn through the model: a node
+        // put there is reached only through that model, and when it holds the model itself nothing reaches
+        // either. The skeleton comes back to the scene.
+        Node* top = parent;
+        while (top->getParent())
+            top = top->getParent();
+        if (top->Node::getScene() != _scene)
+        {
+            _scene->addNode(top);
+            // Once per skeleton: it is in the scene from now on.
+            for (const std::unique_ptr<NodeIndex>& index : _indexes)
+                index->invalidate();
+        }
     }
     // Last below the innermost parent, somewhere in the middle of the trees around it.
     for (size_t i = 0; i + 1 < _indexes.size(); ++i)
@@ -539,11 +553,11 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
         std::string file;
         std::string id;
         splitUrl(url->value, &file, &id);
+        // The url stays: a child entry is applied below each node of its parent entry, each time with its url.
         const bool stitched =
             file.empty() ? stitchFromMainScene(entry, parent, id) : stitchFromBundle(entry, parent, file, id);
         if (!stitched)
             return false;
-        entry.properties.erase(url);
     }
 
     for (Node* node : entry.nodes)

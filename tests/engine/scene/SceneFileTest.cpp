@@ -107,6 +107,19 @@ protected:
         return load("scene\n{\npath = res/main.gpb\n" + nodes + "\n}\n");
     }
 
+    // The same, expected to log nothing and to hold these ids depth first; null when it does not load.
+    Scene* loadOverMainExpecting(const std::string& nodes, const Strings& ids)
+    {
+        log.clear();
+        Scene* scene = loadOverMain(nodes);
+        EXPECT_NE(scene, nullptr) << log.text();
+        if (!scene)
+            return nullptr;
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        EXPECT_EQ(allIds(scene), ids);
+        return scene;
+    }
+
     LogCapture log;
     TempDir files;
 };
@@ -159,6 +172,39 @@ TEST_F(SceneFileTest, TheLastUrlCountsAndChildNamespacesLookUnderTheirParentsNod
     EXPECT_EQ(scene->findNode("seat")->getTranslation().y, 5.0f);
     EXPECT_EQ(scene->findNode("mirror")->getParent(), scene->findNode("racer"));
     scene->release();
+}
+
+// A child entry stands for a node below each node of its parent entry: with
+// a url, each of them gets the node the url names (the url was used for the
+// first alone, and the others got an empty node of the child's id).
+TEST_F(SceneFileTest, AChildEntrysUrlIsAppliedBelowEveryNodeOfItsParentEntry)
+{
+    struct Row
+    {
+        const char* what;
+        const char* nodes;
+        Strings ids; // every node of the scene, depth first
+    };
+    const Row rows[] = {
+        {"below each node a prefix finds in the main scene",
+         "node tree\n{\nurl = pine*\nnode lamp\n{\nurl = res/car.gpb#van\n}\n}\n",
+         {"car", "seat", "#car", "tree1", "lamp", "tree2", "lamp", "treeBig", "lamp"}},
+        {"below each node a prefix brings from a bundle",
+         "node w\n{\nurl = res/parts.gpb#wheel*\nnode lamp\n{\nurl = res/car.gpb#van\n}\n}\n",
+         {"car", "seat", "#car", "pine1", "pine2", "pineBig", "w1", "lamp", "w2", "lamp", "wCap", "lamp"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Scene* scene = loadOverMainExpecting(row.nodes, row.ids);
+        if (!scene)
+            continue;
+        std::vector<Node*> lamps;
+        scene->findNodes("lamp", lamps, true, true);
+        for (Node* lamp : lamps)
+            EXPECT_EQ(lamp->getTranslation().x, 10.0f) << "the van below " << lamp->getParent()->getId();
+        scene->release();
+    }
 }
 
 TEST_F(SceneFileTest, WithoutAMainBundleTheSceneIsBuiltFromTheFileAlone)
@@ -380,11 +426,9 @@ TEST_F(SceneFileTest, EntriesFindTheFirstNodeOfTheirIdInTheScenesOrder)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
-        log.clear();
-        Scene* scene = loadOverMain(row.nodes);
-        ASSERT_NE(scene, nullptr) << log.text();
-        EXPECT_TRUE(log.messages().empty()) << log.text();
-        EXPECT_EQ(allIds(scene), row.ids);
+        Scene* scene = loadOverMainExpecting(row.nodes, row.ids);
+        if (!scene)
+            continue;
         std::vector<Node*> all;
         scene->findNodes("", all, true, false);
         std::string moved;
@@ -803,4 +847,42 @@ TEST_F(SceneFileTest, APrefixOverASharedSkeletonTakesEachNodeOnce)
     EXPECT_EQ(reached[0]->getTranslation().y, 1.0f) << "moved once";
     EXPECT_EQ(reached[1]->getTranslation().y, 1.0f) << "moved once";
     scene->release();
+}
+
+// A url may put a node under a parent found through a skin, in a skeleton
+// out of the scene that is drawn through its model. When the node moved there
+// holds that model, nothing in the scene reached the skeleton any more: the
+// entries' nodes were lost, and the skeleton and the model held each other
+// (a leak). The skeleton comes back to the scene.
+TEST_F(SceneFileTest, ANodeMovedIntoASkeletonOutOfTheSceneStaysInTheScene)
+{
+    struct Row
+    {
+        const char* what;
+        // The main bundle's scene.
+        std::string main;
+        std::string nodes;
+        Strings ids;
+    };
+    const Row rows[] = {
+        // a1's child record b2 takes the b2 read before, with the model ab: the skeleton b leaves the scene.
+        {"a child entry's url hands back the model below the skeleton's joint its parent entry renamed",
+         recordsBundle({record("b", false, {}, {record("a", true, {}, {record("b2", false, {}, {record("ab", false, {"a"})})})}),
+                        record("a1", false, {}, {record("b2", false)})},
+                       true),
+         "node b1\n{\nurl = a\nnode g\n{\nurl = res/other.gpb#b2\n}\n}\n", {"a1", "b", "b1", "g", "ab"}},
+    };
+    files.write("res/other.gpb", recordsBundle({}));
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        files.write("res/rig.gpb", row.main);
+        Scene* scene = load("scene s\n{\npath = res/rig.gpb\n" + row.nodes + "}\n");
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        EXPECT_EQ(allIds(scene), row.ids);
+        gameplay::test::releaseModels(scene);
+        scene->release();
+    }
 }

@@ -10,6 +10,8 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
+#include "SceneIds.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -98,30 +100,6 @@ public:
 private:
     std::vector<Ref*> _refs;
 };
-
-/**
- * Has every node a search from top reaches (top too) let go of its model:
- * skins whose skeletons hold each other's models keep each other's trees
- * alive until then.
- */
-inline void releaseModels(Node* top)
-{
-    std::vector<Node*> reached(1, top);
-    top->findNodes("", reached, true, false);
-    for (Node* node : reached)
-        node->addRef();
-    for (Node* node : reached)
-        node->setModel(nullptr);
-    for (Node* node : reached)
-        node->release();
-}
-
-/** The same for every node a search of scene reaches. */
-inline void releaseModels(Scene* scene)
-{
-    for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
-        releaseModels(node);
-}
 
 /**
  * Nodes and joints by name, in a scene or in free trees, with skinned

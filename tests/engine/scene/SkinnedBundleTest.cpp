@@ -10,10 +10,12 @@
 #include "BundleBytes.h"
 #include "BundleWriter.h"
 #include "CountingStream.h"
+#include "HostileBundles.h"
 #include "LogCapture.h"
 #include "SceneIds.h"
 #include "SkinFixture.h"
 #include "SkinnedTube.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -444,6 +446,147 @@ TEST_F(SkinnedBundleTest, JointsAboveTheSkinnedNodeGoWithTheScene)
             destroyed.watch(node);
         scene->release();
         EXPECT_EQ(destroyed.count(), static_cast<int>(watched.size()));
+    }
+}
+
+// A skeleton reached through a skin leaves the scene's top level, but only
+// while the skinned model's tree is in the scene: skins whose skeletons hold
+// each other's models took every one of them out, and the scene came out
+// empty. Each node is still reached, once.
+TEST_F(SkinnedBundleTest, SkinsWhoseSkeletonsHoldEachOthersModelsLeaveOneOfThemInTheScene)
+{
+    // A node record of that id and type, skinned to the joints given (none: no model).
+    const auto node = [](const char* id, bool joint, std::vector<std::string> skinJoints,
+                         std::vector<BundleWriter::Node> children = {}) {
+        BundleWriter::Node n;
+        n.id = id;
+        n.type = joint ? BundleWriter::JOINT : BundleWriter::PLAIN_NODE;
+        if (!skinJoints.empty())
+        {
+            n.model.mesh = "m";
+            n.model.skinned = true;
+            n.model.skin.joints = std::move(skinJoints);
+        }
+        n.children = std::move(children);
+        return n;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<BundleWriter::Node> nodes;
+        Strings top;
+        size_t reached;
+        std::vector<BundleWriter::Node> outside = {};
+    };
+    const Row rows[] = {
+        {"two joints, each skinned to the other",
+         {node("a", true, {"#b"}), node("b", true, {"#a"})},
+         {"a"},
+         2},
+        {"a skeleton holding a model skinned to a joint in the other's tree",
+         {node("p", false, {}, {node("j", true, {"#k"})}), node("k", true, {}, {node("m1", false, {"#j"})})},
+         {"p"},
+         4},
+        {"three skins in a ring", {node("a", true, {"#b"}), node("b", true, {"#c"}), node("c", true, {"#a"})},
+         {"c"},
+         3},
+        // The record above a joint holds one of the scene's node's id: the scene keeps its node.
+        {"a skeleton's top record outside the scene holding a record of the scene's node's id",
+         {node("b2", true, {}, {node("c", false, {"#b"})})},
+         {"b2"},
+         3,
+         {node("a2", false, {}, {node("b2", true, {}, {node("b", true, {"#b2"})})})}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        BundleWriter w;
+        w.addMesh("m", gameplay::test::pointsMesh(3));
+        for (const BundleWriter::Node& record : row.outside)
+            w.addNode(record);
+        w.addScene("s", row.nodes, "", NO_AMBIENT);
+        Bundle* bundle = fromBytes(w.bytes());
+        ASSERT_NE(bundle, nullptr);
+        Scene* scene = bundle->loadScene();
+        bundle->release();
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_EQ(log.text(), "");
+        EXPECT_EQ(topLevelIds(scene), row.top);
+        const gameplay::test::SceneWalks walks = gameplay::test::walkScene(scene);
+        EXPECT_EQ(walks.foundNodes, row.reached);
+        EXPECT_EQ(walks.visitedNodes, row.reached);
+        // The skins keep each other's skeletons alive: the models go first.
+        gameplay::test::releaseModels(scene);
+        scene->release();
+    }
+}
+
+// Skins whose skeletons hold each other's models keep each other alive. A
+// load that fails after binding them let go of its scene or node with them
+// still holding each other, and they were never freed (the sanitizer build's
+// leak check at exit tells).
+TEST_F(SkinnedBundleTest, AFailedLoadLetsGoOfSkinsHoldingEachOthersSkeletons)
+{
+    // The joints a and b, each skinned to the other; with broken, b's skin names c first, whose record names a
+    // parent that is not in the file (the skeleton's top is looked for from the first joint).
+    const auto ring = [](bool broken) {
+        BundleWriter w;
+        w.addMesh("m", gameplay::test::pointsMesh(3));
+        BundleWriter::Node a;
+        a.id = "a";
+        a.type = BundleWriter::JOINT;
+        a.model.mesh = "m";
+        a.model.skinned = true;
+        a.model.skin.joints = {"#b"};
+        BundleWriter::Node b = a;
+        b.id = "b";
+        b.model.skin.joints = {"#a"};
+        if (broken)
+        {
+            b.model.skin.joints = {"#c", "#a"};
+            writeBareNode(w, "c", BundleWriter::JOINT, "gone");
+        }
+        w.addScene("s", {a, b}, "", NO_AMBIENT);
+        return w.bytes();
+    };
+    gameplay::test::TempDir files;
+    files.write("ring.gpb", ring(false));
+    files.write("broken.gpb", ring(true));
+    files.write("ring.scene", "scene\n{\npath = ring.gpb\nnode lost\n{\nurl = missing.gpb#x\n}\n}\n");
+    const Strings broken = {"resolveJointReferences -- No object with name 'gone' in bundle 'broken.gpb'."};
+    struct Row
+    {
+        const char* what;
+        bool (*fails)();
+        Strings errors;
+    };
+    const Row rows[] = {
+        {"the scene of a bundle whose last skin does not bind",
+         [] {
+             Bundle* bundle = Bundle::create("broken.gpb");
+             Scene* scene = bundle->loadScene();
+             bundle->release();
+             return scene == nullptr;
+         },
+         broken},
+        {"a node of that bundle",
+         [] {
+             Bundle* bundle = Bundle::create("broken.gpb");
+             Node* node = bundle->loadNode("a");
+             bundle->release();
+             return node == nullptr;
+         },
+         broken},
+        {"a scene file over the ring whose last entry fails",
+         [] { return Scene::load("ring.scene") == nullptr; },
+         {"applyNodeUrls -- Failed to load GPB file 'missing.gpb' for node stitching."}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        EXPECT_TRUE(row.fails());
+        EXPECT_EQ(log.errors(), row.errors);
     }
 }
 

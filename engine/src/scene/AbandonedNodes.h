@@ -1,0 +1,34 @@
+#ifndef GAMEPLAY_ABANDONEDNODES_H_
+#define GAMEPLAY_ABANDONEDNODES_H_
+
+#include <vector>
+
+namespace gameplay
+{
+
+class Node;
+class Scene;
+
+/**
+ * What a failed load built, let go of. Skins whose skeletons hold each
+ * other's models keep each other alive, so each node the load built lets go
+ * of its model first; then the references go. Only for nodes nobody else
+ * holds or sees: a model taken from a node someone keeps would be lost to
+ * them. Internal to the engine: gameplay.h does not include it.
+ */
+class AbandonedNodes
+{
+public:
+    /** Has every node a search of scene reaches let go of its model, then releases the caller's scene. */
+    static void releaseScene(Scene* scene);
+
+    /** Has node and every node a search of it reaches let go of its model, then releases the caller's node. */
+    static void releaseNode(Node* node);
+
+    /** Has each node let go of its model, every one held until all have. */
+    static void releaseModels(const std::vector<Node*>& nodes);
+};
+
+}
+
+#endif

@@ -1,0 +1,97 @@
+#ifndef GAMEPLAY_TEST_WALKEDSCENELOAD_H_
+#define GAMEPLAY_TEST_WALKEDSCENELOAD_H_
+
+#include "RandomScenePair.h"
+
+#include <string>
+#include <vector>
+
+namespace gameplay
+{
+
+class Bundle;
+class Node;
+class Scene;
+
+namespace test
+{
+
+/**
+ * The scene a random pair's scene file stands for, built the way the scene
+ * loader builds it (the main bundle's scene, then the entries' urls, their
+ * children below each of their nodes, the transforms, the tags and the
+ * animations, in that order) but with every lookup of an id a walk of the
+ * scene as it is at that moment, and every node an entry stands for held
+ * to the end: what the loader must give with its indexes. Works in the
+ * folder the pair was written to, which must be the resource path.
+ *
+ * A pair that cannot load says why: the entry whose url found nothing, or
+ * whose node could not go under its parent; the animation whose target or
+ * data is missing; or the main bundle, when its scene does not load.
+ */
+class WalkedSceneLoad
+{
+public:
+    struct Rejection
+    {
+        std::string reason;
+        // The entry at fault, child indexes from the top; empty when it is no entry.
+        std::vector<size_t> entry;
+        // The scene animation at fault; -1 when it is none.
+        int animation = -1;
+    };
+
+    explicit WalkedSceneLoad(const RandomScenePair& pair);
+    ~WalkedSceneLoad();
+
+    WalkedSceneLoad(const WalkedSceneLoad&) = delete;
+    WalkedSceneLoad& operator=(const WalkedSceneLoad&) = delete;
+
+    /** The scene, held by this object; null after a rejection. */
+    Scene* scene() const { return _loaded ? _scene : nullptr; }
+
+    const Rejection& rejection() const { return _rejection; }
+
+    /**
+     * Nodes an entry stood for that a search of the scene no longer reaches
+     * at the end, one line each: a load must keep every one in the scene.
+     */
+    const std::vector<std::string>& lostNodes() const { return _lost; }
+
+private:
+    struct Applied
+    {
+        const RandomScenePair::Entry* entry;
+        std::vector<size_t> path;
+        std::vector<Node*> nodes;
+        std::vector<Applied> children;
+    };
+
+    bool load();
+    bool applyUrl(Applied& applied, Node* parent);
+    bool stitchFromBundle(Applied& applied, Node* parent, const std::string& file, const std::string& id,
+                          bool exact);
+    bool stitchFromScene(Applied& applied, Node* parent, const std::string& id, bool exact);
+    bool attach(Node* node, Node* parent);
+    void take(Applied& applied, Node* node);
+    void applyTransforms(std::vector<Applied>& applied);
+    void applyTags(std::vector<Applied>& applied);
+    bool reject(const std::string& reason, const std::vector<size_t>& entry = {}, int animation = -1);
+    void findLost(const std::vector<Applied>& applied);
+
+    const RandomScenePair& _pair;
+    // What a rejected load built is let go of with the rest, when this object goes.
+    Scene* _scene;
+    bool _loaded;
+    std::vector<Applied> _entries;
+    // Every node taken by an entry, and every bundle opened, held to the end.
+    std::vector<Node*> _held;
+    std::vector<Bundle*> _bundles;
+    Rejection _rejection;
+    std::vector<std::string> _lost;
+};
+
+}
+}
+
+#endif
