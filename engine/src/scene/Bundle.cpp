@@ -2069,7 +2069,7 @@ bool Bundle::readMeshSkin(MeshSkinRecord& record)
     }
     // Each joint string takes at least its length: a count the file cannot hold allocates nothing.
     unsigned int jointCount = 0;
-    if (!read(&jointCount) || uint64_t(jointCount) * 4 > remaining())
+    if (!read(&jointCount) || uint64_t(jointCount) * 4 > remaining() || jointCount > MeshSkin::MAX_JOINTS)
     {
         GP_ERROR("Failed to load joint count for mesh skin in bundle '%s'.", path);
         return false;

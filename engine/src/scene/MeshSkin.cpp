@@ -68,6 +68,12 @@ unsigned int MeshSkin::getJointCount() const
 
 void MeshSkin::setJointCount(unsigned int count)
 {
+    // A count comes from scripts and files: one past any real skin would ask for gigabytes.
+    if (count > MAX_JOINTS)
+    {
+        GP_WARN("A skin has at most %u joints; %u asked for.", MAX_JOINTS, count);
+        return;
+    }
     releaseJoints();
     _joints.assign(count, nullptr);
     _jointHeld.assign(count, false);

@@ -52,10 +52,14 @@ public:
 
     unsigned int getJointCount() const;
 
+    /** The most joints a skin has: its palette then takes 768 MB. */
+    static constexpr unsigned int MAX_JOINTS = 1u << 24;
+
     /**
      * Lets go of every joint and the root joint, then makes count empty slots
      * and a palette of 3 x count rows, each joint's three set to the
-     * identity rows.
+     * identity rows. A count past MAX_JOINTS is refused with a warning and
+     * the skin is left as it was.
      */
     void setJointCount(unsigned int count);
 

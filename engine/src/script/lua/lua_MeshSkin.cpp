@@ -106,6 +106,12 @@ static int lua_MeshSkin_setRootJoint(lua_State* state)
         [](MeshSkin* self, Joint* joint) { self->setRootJoint(joint); });
 }
 
+static int lua_MeshSkin_static_MAX_JOINTS(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_MeshSkin_static_MAX_JOINTS",
+        []() { return MeshSkin::MAX_JOINTS; });
+}
+
 static int lua_MeshSkin_transformChanged(lua_State* state)
 {
     return ScriptWrapper::method<MeshSkin>(state, "lua_MeshSkin_transformChanged",
@@ -132,6 +138,7 @@ void luaRegister_MeshSkin()
         {"transformChanged", lua_MeshSkin_transformChanged},
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
+        {"MAX_JOINTS", lua_MeshSkin_static_MAX_JOINTS},
         {nullptr, nullptr}};
     ScriptUtil::registerClass("MeshSkin", lua_members, lua_MeshSkin__init, lua_MeshSkin__gc, lua_statics, {});
     ScriptUtil::setObjectHandling("MeshSkin", ScriptWrapper::handling<MeshSkin>(ScriptWrapper::HELD));
