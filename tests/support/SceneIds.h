@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_TEST_SCENEIDS_H_
 #define GAMEPLAY_TEST_SCENEIDS_H_
 
+#include "scene/AbandonedNodes.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
@@ -65,12 +66,7 @@ inline void releaseModels(Node* top)
 {
     std::vector<Node*> reached(1, top);
     top->findNodes("", reached, true, false);
-    for (Node* node : reached)
-        node->addRef();
-    for (Node* node : reached)
-        node->setModel(nullptr);
-    for (Node* node : reached)
-        node->release();
+    AbandonedNodes::releaseModels(reached);
 }
 
 /** The same for every node a search of scene reaches. */
