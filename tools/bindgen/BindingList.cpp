@@ -128,6 +128,11 @@ bool readBindingList(const std::string& listText, const std::string& annotationT
             for (const std::string& name : rest(1))
                 names.insert(name);
         }
+        else if (verb == "readonly" && words.size() >= 2)
+        {
+            for (const std::string& name : rest(1))
+                list.readonly.insert(name);
+        }
         else if (verb == "owner" && words.size() == 3)
         {
             list.owners[words[1]] = words[2];

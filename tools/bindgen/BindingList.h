@@ -84,6 +84,8 @@ namespace bindgen
  *     index CLASS::METHOD NAME COUNT
  *                               the index parameter NAME must be below
  *                               COUNT, or the script gets a script error
+ *     readonly CLASS::FIELD...  scripts read the field but do not set it
+ *                               (it says what the value owns)
  *
  * COUNT is a C++ expression, the rest of the line: it may name the
  * function's parameters (a parameter the script left out stands for its
@@ -118,6 +120,7 @@ struct BindingList
     // Class to the class that owns its objects.
     std::map<std::string, std::string> owners;
     std::set<std::string> needs;
+    std::set<std::string> readonly;
     // Function to the pointer parameters it reads unchecked.
     std::map<std::string, std::set<std::string>> requires;
     // Function to parameter to the count expression.

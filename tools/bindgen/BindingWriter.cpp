@@ -266,6 +266,7 @@ private:
     // Annotations that matched what is bound: "Class::method name" for takes.
     std::set<std::string> _takesUsed;
     std::set<std::string> _givesUsed;
+    std::set<std::string> _readonlyUsed;
     std::set<std::string> _requiresUsed;
     // "Class::method name" for reads, writes and index.
     std::set<std::string> _sizedUsed;
@@ -695,7 +696,10 @@ void Writer::addEntries(const std::string& qualified, const Candidate& candidate
         std::string spelling;
         // Only values and objects are stored: a text or array would point into script memory.
         const bool storable = member.result.pointers == 0 || member.result.base == TypeRef::RECORD;
-        if (!member.isConst && storable && bindParameter(value, spelling, fieldUses, why))
+        const bool readonly = _list.readonly.count(full) != 0;
+        if (readonly)
+            _readonlyUsed.insert(full);
+        if (!member.isConst && storable && !readonly && bindParameter(value, spelling, fieldUses, why))
         {
             const std::string parameters = (self.empty() ? "" : self + ", ") + spelling + " value";
             addEntry("[](" + parameters + ") { " + target + " = value; }", spelling,
@@ -1465,6 +1469,11 @@ bool Writer::write(std::string& error)
     {
         if (!_givesUsed.count(gives))
             report("annotation says " + gives + " gives a reference, which is not bound");
+    }
+    for (const std::string& readonly : _list.readonly)
+    {
+        if (!_readonlyUsed.count(readonly))
+            report("annotation says field " + readonly + " is read only, which is not bound");
     }
     // Annotations that name classes: each must be bound.
     const struct

@@ -48,8 +48,7 @@ static int lua_PhysicsCollisionShapeDefinition_static_create(lua_State* state)
 static int lua_PhysicsCollisionShapeDefinition_type(lua_State* state)
 {
     return ScriptWrapper::method<PhysicsCollisionShape::Definition>(state, "lua_PhysicsCollisionShapeDefinition_type",
-        [](PhysicsCollisionShape::Definition* self) { return self->type; },
-        [](PhysicsCollisionShape::Definition* self, PhysicsCollisionShape::Type value) { self->type = value; });
+        [](PhysicsCollisionShape::Definition* self) { return self->type; });
 }
 
 void luaRegister_PhysicsCollisionShapeDefinition()

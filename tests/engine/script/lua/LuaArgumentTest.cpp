@@ -164,6 +164,22 @@ TEST_F(LuaArgumentTest, WhatWritesAnArrayIntoOneObjectIsNotBound)
                         "Joint.create('j').writeMatrixPalette)"));
 }
 
+// A shape definition's type says which of its data it holds and gives back: a script that set it would
+// leak a height field, or release box sizes read as one.
+TEST_F(LuaArgumentTest, AFieldThatSaysWhatAValueHoldsIsReadOnly)
+{
+    const CallRow rows[] = {
+        {"a height field's definition made a box",
+         "local d = PhysicsCollisionShape.heightfield(HeightField.create(2, 2)) note(d:type()) d:type('SHAPE_BOX')",
+         "SHAPE_HEIGHTFIELD;error Invalid number of parameters (expected 1).;", ""},
+        {"a box's definition made a height field", "local d = PhysicsCollisionShape.box() d:type('SHAPE_HEIGHTFIELD')",
+         "error Invalid number of parameters (expected 1).;", ""},
+        {"a field that says nothing of what it holds",
+         "local d = PhysicsCollisionShape.box() d:isExplicit(true) note(d:isExplicit())", "true;", ""},
+    };
+    expectRows(rows);
+}
+
 TEST_F(LuaArgumentTest, AnIndexPastItsArrayRaises)
 {
     const CallRow rows[] = {
