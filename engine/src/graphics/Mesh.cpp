@@ -24,12 +24,18 @@ Mesh::~Mesh()
 
 Mesh* Mesh::createMesh(const VertexFormat& vertexFormat, unsigned int vertexCount, bool dynamic)
 {
+    const uint64_t bytes = static_cast<uint64_t>(vertexFormat.getVertexSize()) * vertexCount;
+    if (bytes > MAX_BUFFER_BYTES)
+    {
+        GP_ERROR("A mesh of %u vertices of %u bytes is larger than %zu bytes.", vertexCount,
+                 vertexFormat.getVertexSize(), MAX_BUFFER_BYTES);
+        return nullptr;
+    }
     GLuint buffer = 0;
     GL_ASSERT(glGenBuffers(1, &buffer));
     GL_ASSERT(glBindBuffer(GL_ARRAY_BUFFER, buffer));
-    GL_ASSERT(glBufferData(GL_ARRAY_BUFFER,
-                           static_cast<GLsizeiptr>(static_cast<uint64_t>(vertexFormat.getVertexSize()) * vertexCount),
-                           nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW));
+    GL_ASSERT(glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr,
+                           dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW));
 
     Mesh* mesh = new Mesh(vertexFormat);
     mesh->_vertexCount = vertexCount;

@@ -49,7 +49,13 @@ public:
         INDEX32 = GL_UNSIGNED_INT
     };
 
-    /** A mesh of vertexCount vertices of undefined content, drawn as TRIANGLES. */
+    /** The largest vertex or index buffer, in bytes (GL sizes are signed 32-bit). */
+    static const size_t MAX_BUFFER_BYTES = 0x7fffffff;
+
+    /**
+     * A mesh of vertexCount vertices of undefined content, drawn as TRIANGLES;
+     * null, with a logged error, past MAX_BUFFER_BYTES.
+     */
     static Mesh* createMesh(const VertexFormat& vertexFormat, unsigned int vertexCount, bool dynamic = false);
 
     /**

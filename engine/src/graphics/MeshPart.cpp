@@ -46,12 +46,18 @@ MeshPart* MeshPart::create(Mesh* mesh, unsigned int meshIndex, Mesh::PrimitiveTy
         GP_ERROR("Unsupported index format (%d).", static_cast<int>(indexFormat));
         return nullptr;
     }
+    const uint64_t bytes = static_cast<uint64_t>(size) * indexCount;
+    if (bytes > Mesh::MAX_BUFFER_BYTES)
+    {
+        GP_ERROR("A part of %u indices of %u bytes is larger than %zu bytes.", indexCount, size, Mesh::MAX_BUFFER_BYTES);
+        return nullptr;
+    }
 
     GLuint buffer = 0;
     GL_ASSERT(glGenBuffers(1, &buffer));
     GL_ASSERT(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer));
-    GL_ASSERT(glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<uint64_t>(size) * indexCount),
-                           nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW));
+    GL_ASSERT(glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr,
+                           dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW));
 
     MeshPart* part = new MeshPart();
     part->_mesh = mesh;

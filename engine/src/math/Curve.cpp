@@ -341,7 +341,8 @@ Curve* Curve::create(unsigned int pointCount, unsigned int componentCount)
         GP_ERROR("A curve needs at least one point.");
         return nullptr;
     }
-    if (uint64_t(pointCount) * componentCount * 3 > MAX_CURVE_FLOATS)
+    // Each point's record counts too: a curve of no components still holds its points.
+    if (uint64_t(pointCount) * (uint64_t(componentCount) * 3 + sizeof(Point) / sizeof(float)) > MAX_CURVE_FLOATS)
     {
         GP_ERROR("A curve of %u points of %u components is larger than %llu floats.", pointCount, componentCount,
                  static_cast<unsigned long long>(MAX_CURVE_FLOATS));

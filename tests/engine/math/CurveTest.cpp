@@ -611,8 +611,11 @@ TEST(CurvePreconditions, ACurveNeedsPointsAndAFittingSize)
     LogCapture log;
     EXPECT_EQ(nullptr, Curve::create(0, 3));
     EXPECT_EQ(nullptr, Curve::create(65536, 65536));
+    EXPECT_EQ(nullptr, Curve::create(1u << 31, 0));
     EXPECT_EQ((std::vector<std::string>{"create -- A curve needs at least one point.",
                                         "create -- A curve of 65536 points of 65536 components is larger than "
+                                        "67108864 floats.",
+                                        "create -- A curve of 2147483648 points of 0 components is larger than "
                                         "67108864 floats."}),
               log.errors());
 }

@@ -102,6 +102,22 @@ TEST_F(MeshTest, BoundingBoxOutlineVisitsEveryEdge)
     mesh->release();
 }
 
+// A count a script or file gives asked GL for gigabytes; the buffers keep to signed 32-bit sizes.
+TEST_F(MeshTest, BuffersPastTheLargestSizeAreRefused)
+{
+    const VertexFormat::Element element(VertexFormat::POSITION, 3);
+    LogCapture log;
+    EXPECT_EQ(nullptr, Mesh::createMesh(VertexFormat(&element, 1), 1u << 31));
+    Mesh* mesh = Mesh::createMesh(VertexFormat(&element, 1), 4);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(nullptr, mesh->addPart(Mesh::TRIANGLES, Mesh::INDEX32, 1u << 31));
+    EXPECT_EQ(0u, mesh->getPartCount());
+    EXPECT_EQ((Strings{"createMesh -- A mesh of 2147483648 vertices of 12 bytes is larger than 2147483647 bytes.",
+                       "create -- A part of 2147483648 indices of 4 bytes is larger than 2147483647 bytes."}),
+              log.errors());
+    mesh->release();
+}
+
 TEST_F(MeshTest, VertexRangesPastTheEndLogAndUploadNothing)
 {
     const VertexFormat::Element element(VertexFormat::POSITION, 1);
