@@ -110,8 +110,11 @@ void* ScriptAllocator::allocate(void* ud, void* block, size_t oldSize, size_t ne
     char* oldFront = fromFronted ? static_cast<char*>(block) - FRONT : nullptr;
     if (newSize == 0)
     {
-        if (reinterpret_cast<const Front*>(oldFront)->userdata)
-            allocator->keepUnfinalized(static_cast<const char*>(block));
+        // Most objects come here emptied by their collectors: that is read first, the rest out of line.
+        const auto* object = reinterpret_cast<const ScriptUtil::LuaObject*>(static_cast<const char*>(block) +
+                                                                             allocator->_objectOffset);
+        if (reinterpret_cast<const Front*>(oldFront)->userdata && (object->instance || object->lifeline))
+            allocator->keepUnfinalized(object);
         std::free(oldFront);
         return nullptr;
     }
@@ -140,11 +143,10 @@ void* ScriptAllocator::allocate(void* ud, void* block, size_t oldSize, size_t ne
     return result;
 }
 
-void ScriptAllocator::keepUnfinalized(const char* block)
+void ScriptAllocator::keepUnfinalized(const ScriptUtil::LuaObject* object)
 {
-    const auto* object = reinterpret_cast<const ScriptUtil::LuaObject*>(block + _objectOffset);
-    // Another userdata of the same size (no object of ours), or an object its collector emptied.
-    if (object->mark != ScriptUtil::objectMark() || !object->type || (!object->instance && !object->lifeline))
+    // Another userdata of the same size (no object of ours).
+    if (object->mark != ScriptUtil::objectMark() || !object->type)
         return;
     // Lua is freeing its memory: nothing may raise or call back into it here.
     try

@@ -44,8 +44,8 @@ private:
     ScriptAllocator(const ScriptAllocator&) = delete;
     ScriptAllocator& operator=(const ScriptAllocator&) = delete;
 
-    // Keeps a copy of the script object in a userdata block being freed when it still holds something.
-    void keepUnfinalized(const char* block);
+    // Keeps a copy of the script object in a userdata block being freed, which still holds something, when it is one.
+    void keepUnfinalized(const ScriptUtil::LuaObject* object);
 
     // The size of a script object's block (0 when unknown: no block is watched) and the object's place in it.
     size_t _objectBlockSize;

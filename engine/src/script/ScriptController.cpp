@@ -1217,8 +1217,10 @@ const ScriptController::Plan& ScriptController::planSignature(CachedName* name, 
     return name->plan;
 }
 
-// Gives a new script object of object what handling says it holds; true when it is lent for the call.
-static bool adoptArgument(ScriptUtil::LuaObject* userdata, void* object, const ScriptObjectHandling& handling)
+// Gives a new script object of object what handling says it holds, reference being the object's Ref (null for
+// none); true when it is lent for the call.
+static bool adoptArgument(ScriptUtil::LuaObject* userdata, void* object, const ScriptObjectHandling& handling,
+                          Ref* reference)
 {
     // A value may live only for the call (a contact point on the caller's stack): the script keeps a copy.
     if (handling.copy)
@@ -1229,7 +1231,6 @@ static bool adoptArgument(ScriptUtil::LuaObject* userdata, void* object, const S
     }
     if (handling.tracked)
         ScriptUtil::track(userdata, handling.tracked(object));
-    Ref* reference = handling.reference ? handling.reference(object) : nullptr;
     if (reference)
         ScriptUtil::holdReference(userdata, reference, false);
     // What holds nothing is borrowed: the object's owner keeps it alive, at
@@ -1242,7 +1243,8 @@ static bool adoptArgument(ScriptUtil::LuaObject* userdata, void* object, const S
 // numbers and objects its plan allows.
 int ScriptController::callKept(const char* func, CachedName* name, const char* args, va_list* list, int resultCount)
 {
-    if (!name || (args && *args && !list))
+    // callWithObjects reads both.
+    if (!name || !args || !list)
         return NOT_DIRECT;
     const Plan* plan = &planOf(name, args);
     // The globals, the function, the arguments and a metatable while an object is made.
@@ -1352,7 +1354,7 @@ bool ScriptController::pushSpareObject(lua_State* spares, int* spareCount, void*
     }
     userdata->instance = object;
     userdata->type = handling->type;
-    adoptArgument(userdata, object, *handling);
+    adoptArgument(userdata, object, *handling, reference);
     return true;
 }
 
@@ -1585,13 +1587,21 @@ bool ScriptController::pushArgument(lua_State* state, void* object, const Script
     ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, object, handling->type);
     if (!userdata)
         ScriptUtil::missingMetatable(state, handling->type);
-    return adoptArgument(userdata, object, *handling);
+    return adoptArgument(userdata, object, *handling, handling->reference ? handling->reference(object) : nullptr);
 }
 
 template <typename T>
 static bool readResultValue(lua_State* state, void* value, const char** expected)
 {
     return readValue(state, static_cast<T*>(value), expected);
+}
+
+// A name last called with objects is mostly called with them again, which callDirectly never takes: callKept
+// makes the call first.
+template <typename CachedName>
+static inline bool withObjects(const CachedName* name, const char* args, va_list* list)
+{
+    return name && name->plan.classCount > 0 && args && list;
 }
 
 template <typename T>
@@ -1605,7 +1615,7 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             return;
         Running running(this);
         CachedName* name = cachedName(func);
-        int status = callDirectly(name, args, list, 0);
+        int status = withObjects(name, args, list) ? NOT_DIRECT : callDirectly(name, args, list, 0);
         if (status == NOT_DIRECT)
             status = callKept(func, name, args, list, 0);
         if (status == LUA_OK)
@@ -1620,7 +1630,7 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
         Running running(this);
         T result = T();
         CachedName* name = cachedName(func);
-        int status = callDirectly(name, args, list, 1);
+        int status = withObjects(name, args, list) ? NOT_DIRECT : callDirectly(name, args, list, 1);
         if (status == NOT_DIRECT)
             status = callKept(func, name, args, list, 1);
         if (status == LUA_OK)

@@ -328,7 +328,8 @@ private:
     int callWithObjects(int name, const char* args, va_list* list, const Plan& plan, lua_State* spares,
                         int spareCount, int resultCount);
     /**
-     * Makes a call of func, kept as name, that callDirectly could not with
+     * Makes a call of func, kept as name, that callDirectly could not (or was
+     * not asked: the name was last called with objects) with
      * callWithObjects when its plan lets it (making spare objects first when
      * too few are left), and gives its status; else NOT_DIRECT, with nothing
      * pushed. When making spares raised, its status, with the error above a

@@ -299,10 +299,11 @@ void ScriptUtil::keepAlive(lua_State* state, int index, int owner)
 // The script object at index when it is one of ours; no check of what it holds.
 static ScriptUtil::LuaObject* asObject(lua_State* state, int index)
 {
-    // Other userdata (a file of the io library) are not ours, whatever metatable they carry.
-    if (lua_type(state, index) != LUA_TUSERDATA || lua_rawlen(state, index) != sizeof(ScriptUtil::LuaObject))
+    // Other userdata (a file of the io library) are not ours, whatever metatable they carry. A light userdata's
+    // length is 0.
+    auto* object = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(state, index));
+    if (!object || lua_rawlen(state, index) != sizeof(ScriptUtil::LuaObject))
         return nullptr;
-    ScriptUtil::LuaObject* object = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(state, index));
     return object->type ? object : nullptr;
 }
 

@@ -195,6 +195,11 @@ TEST_F(ScriptCallTest, ANameCalledWithAnotherSignatureHandsEachArgumentAsItsCode
          "number,number;"},
         {"<Node>", [&](ScriptController* s, const char* args) { s->executeFunction<void>("which", args, node); },
          "Node;"},
+        // A name last called with objects, called with none: no signature and no list, then an empty one.
+        {"", [&](ScriptController* s, const char*) { s->executeFunction<void>("which"); }, ";"},
+        {"<Node>", [&](ScriptController* s, const char* args) { s->executeFunction<void>("which", args, node); },
+         "Node;"},
+        {"", [&](ScriptController* s, const char* args) { s->executeFunction<void>("which", args); }, ";"},
     };
     for (const auto& c : calls)
     {
