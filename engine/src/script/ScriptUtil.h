@@ -51,7 +51,7 @@ public:
         void* instance;
         Ref* reference;
         unsigned int references;
-        // Next to references: 48 bytes an object, not 56. The collector's
+        // Next to references, in the room its 4 bytes leave: the collector's
         // work follows the bytes scripts make.
         bool owned;
         // The class the object was pushed (or converted) as. A script can give
