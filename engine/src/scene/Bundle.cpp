@@ -806,6 +806,12 @@ void Bundle::clearLoadState()
             moved.parent->release();
     }
     _movedNodes.clear();
+    for (MovedNode& moved : _boundNodes)
+    {
+        moved.node->release();
+        moved.parent->release();
+    }
+    _boundNodes.clear();
     _callerScene = nullptr;
     _sceneIndex = nullptr;
     _bindingJoints = false;
@@ -1133,8 +1139,11 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
     _sceneIndex = sceneIndex;
 
     Node* node = findOrReadNode(id, scene, nullptr);
+    bool bound = node && resolveJointReferences(scene, node);
+    if (node)
+        returnBoundNodes(node);
     // Channels are made on the nodes the call read: a node handed back needs none of them read.
-    if (node && (!resolveJointReferences(scene, node) || (!_trackedNodes->empty() && !loadNodeAnimations())))
+    if (node && (!bound || (!_trackedNodes->empty() && !loadNodeAnimations())))
     {
         // Without a scene, nobody else sees what the call read.
         if (scene)
@@ -1350,8 +1359,15 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
             // scene's nodes stay where they are, instead of following a record the load may let go of.
             if (inScene && _bindingJoints)
                 continue;
+            // A node of the one being loaded: the skin's tree may be all that holds it, out of that one's reach.
+            if (_bindingJoints && existing->getParent())
+            {
+                existing->addRef();
+                existing->getParent()->addRef();
+                _boundNodes.push_back({existing, existing->getParent()});
+            }
             // Put back where it was if the load fails: it is the caller's, not ours.
-            if (_callerScene && existing->getScene() == _callerScene)
+            else if (_callerScene && existing->getScene() == _callerScene)
             {
                 existing->addRef();
                 Node* parent = existing->getParent();
@@ -1450,6 +1466,30 @@ void Bundle::returnStrayNodes(const Node* loaded)
             if (_sceneIndex)
                 _sceneIndex->appended(it->node);
         }
+    }
+}
+
+void Bundle::returnBoundNodes(Node* loaded)
+{
+    if (_boundNodes.empty())
+        return;
+    std::vector<Node*> reached(1, loaded);
+    loaded->findNodes("", reached, true, false);
+    const std::unordered_set<const Node*> reachable(reached.begin(), reached.end());
+    // Latest first: each goes back to a parent where the nodes moved before it left it.
+    for (auto it = _boundNodes.rbegin(); it != _boundNodes.rend(); ++it)
+    {
+        if (reachable.count(it->node))
+            continue;
+        // A parent below the node by now (a skeleton's record took it too) cannot have it back.
+        const Node* above = it->parent;
+        while (above && above != it->node)
+            above = above->getParent();
+        if (above)
+            continue;
+        if (_topIndex && _topIndex->getRoot() == loaded)
+            _topIndex->invalidate();
+        it->parent->addChild(it->node);
     }
 }
 

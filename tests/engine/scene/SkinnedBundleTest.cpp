@@ -682,3 +682,74 @@ TEST_F(SkinnedBundleTest, ASkinnedNodeOfASharedSkeletonComesWithItsSkeletonAlone
         bundle->release();
     }
 }
+
+// Loading a node by id, a skeleton's record read for a skin may name one of
+// the loaded node's nodes as its child. Where the skin then reaches that node
+// it stays in the skeleton; where only skins holding each other's trees
+// reached it (the loaded node's own skin leads to a skeleton whose record
+// took the node carrying that skin), the node was lost to the loaded one and
+// never freed. It goes back under its parent, and every node goes with the
+// loaded one.
+TEST_F(SkinnedBundleTest, ANodeASkeletonsRecordTakesFromTheLoadedNodeStaysWithinItsReach)
+{
+    const auto record = [](const char* id, bool joint, const char* skinJoint,
+                           std::vector<BundleWriter::Node> children = {}) {
+        BundleWriter::Node n = gameplay::test::node(id, std::move(children));
+        n.type = joint ? BundleWriter::JOINT : BundleWriter::PLAIN_NODE;
+        if (skinJoint)
+        {
+            n.model.mesh = "m";
+            n.model.skinned = true;
+            n.model.skin.joints = {skinJoint};
+        }
+        return n;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<BundleWriter::Node> records;
+        const char* loaded;
+        // The taken node and the parent it ends under.
+        const char* taken;
+        const char* parent;
+        unsigned int nodes;
+    };
+    const Row rows[] = {
+        {"two skins, the second's skeleton taking the node of the first",
+         {record("a2", true, "#ab"), record("b2", false, nullptr, {record("d", false, "#a2")}),
+          record("ab", true, nullptr, {record("d", false, nullptr)})},
+         "b2", "d", "b2", 4},
+        {"the skeleton's top taking a child of the skinned node",
+         {record("e", false, "#j", {record("t", false, nullptr)}),
+          record("r", false, nullptr, {record("t", false, nullptr), record("j", true, nullptr)})},
+         "e", "t", "r", 4},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        BundleWriter w;
+        w.addMesh("m", gameplay::test::pointsMesh(3));
+        for (const BundleWriter::Node& r : row.records)
+            w.addNode(r);
+        Bundle* bundle = fromBytes(w.bytes());
+        ASSERT_NE(bundle, nullptr);
+        Node* node = bundle->loadNode(row.loaded);
+        bundle->release();
+        ASSERT_NE(node, nullptr) << log.text();
+        EXPECT_EQ(log.text(), "");
+        std::vector<Node*> reached(1, node);
+        node->findNodes("", reached, true, false);
+        std::sort(reached.begin(), reached.end());
+        reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+        EXPECT_EQ(reached.size(), row.nodes);
+        Node* taken = node->findNode(row.taken, true, true);
+        ASSERT_NE(taken, nullptr);
+        ASSERT_NE(taken->getParent(), nullptr);
+        EXPECT_STREQ(taken->getParent()->getId(), row.parent);
+        gameplay::test::Destructions destroyed;
+        for (Node* n : reached)
+            destroyed.watch(n);
+        node->release();
+        EXPECT_EQ(destroyed.count(), static_cast<int>(reached.size()));
+    }
+}
