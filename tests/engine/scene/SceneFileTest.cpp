@@ -550,6 +550,44 @@ TEST_F(SceneFileTest, EveryEntrysNodeStaysInTheSceneWhateverASkinsRecordsName)
     }
 }
 
+// A skin whose joint is a scene node that the stitched node goes under (or
+// below it) leaves its skeleton where it is among the scene's top-level
+// nodes: taken out as any other skeleton reached through a skin, and put
+// back last when the node went under it, it came after the nodes made since.
+TEST_F(SceneFileTest, ASkeletonHoldingTheStitchedNodesParentKeepsItsPlace)
+{
+    struct Row
+    {
+        const char* what;
+        std::string main;
+        std::string bundle;
+        std::string nodes;
+        Strings top;
+    };
+    const Row rows[] = {
+        {"the parent is the skeleton's joint, a node of the main scene taken by an exact url",
+         recordsBundle({record("b", true)}, true), recordsBundle({record("b2", false, {"a"}), record("a", false)}),
+         "node a1\n{\n}\nnode a\n{\nurl = res/b1.gpb#b\nnode b1\n{\nurl = res/b1.gpb#b2\n}\n}\n", {"a", "a1"}},
+        {"the parent is below the skeleton's joint",
+         recordsBundle({record("r", false, {}, {record("j", true, {}, {record("p", false)})})}, true),
+         recordsBundle({record("k", false, {"j"}), record("r", false, {}, {record("j", true, {}, {record("p", false)})})}),
+         "node n\n{\n}\nnode p\n{\nnode c\n{\nurl = res/b1.gpb#k\n}\n}\n", {"r", "n"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        files.write("res/rig.gpb", row.main);
+        files.write("res/b1.gpb", row.bundle);
+        Scene* scene = load("scene s\n{\npath = res/rig.gpb\n" + row.nodes + "}\n");
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        EXPECT_EQ(gameplay::test::topLevelIds(scene), row.top);
+        gameplay::test::releaseModels(scene);
+        scene->release();
+    }
+}
+
 // Many empty nodes, at the top level or below one node: each entry looks its
 // id up in an index kept for the load, not by a walk of the scene it has
 // made so far, and a child is appended without a walk of the children
