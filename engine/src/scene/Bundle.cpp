@@ -1153,9 +1153,14 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
         node = nullptr;
     }
     if (node)
+    {
         returnStrayNodes(node);
+        dropUnreachedRecords(node);
+    }
     else
+    {
         restoreMovedNodes();
+    }
     clearLoadState();
     return node;
 }
@@ -1393,6 +1398,15 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
         Node* child = readNode(sceneContext, nodeContext, depth + 1);
         if (!child)
             return false;
+        // Nor does it take the node being loaded (met again as a tracked record): that one goes back to the
+        // caller as a top node. Under the record, its skins would take the record's tree for their model's
+        // own and not hold it; once the caller moved the node, nothing would reach that tree, kept alive by
+        // skins holding each other.
+        if (_bindingJoints && child == nodeContext && !child->getParent())
+        {
+            child->release();
+            continue;
+        }
         const bool adopted = adoptChild(node, child);
         child->release();
         if (!adopted)
@@ -1491,6 +1505,37 @@ void Bundle::returnBoundNodes(Node* loaded)
             _topIndex->invalidate();
         it->parent->addChild(it->node);
     }
+}
+
+void Bundle::dropUnreachedRecords(Node* loaded)
+{
+    std::vector<Node*> tops;
+    for (Node* held : _heldNodes)
+    {
+        Node* top = held->getRootNode();
+        if (top != loaded && !(_callerScene && top->Node::getScene() == _callerScene))
+            tops.push_back(top);
+    }
+    if (tops.empty())
+        return;
+    const std::vector<Node*> reachedList = AbandonedNodes::reach({loaded}, _callerScene);
+    const std::unordered_set<const Node*> reached(reachedList.begin(), reachedList.end());
+    std::vector<Node*> lost;
+    for (Node* top : tops)
+    {
+        if (!reached.count(top))
+            lost.push_back(top);
+    }
+    if (lost.empty())
+        return;
+    // What the lost trees hold of the loaded node's keeps its models.
+    std::vector<Node*> dropped;
+    for (Node* n : AbandonedNodes::reach(std::move(lost), _callerScene))
+    {
+        if (!reached.count(n))
+            dropped.push_back(n);
+    }
+    AbandonedNodes::releaseModels(dropped);
 }
 
 void Bundle::restoreMovedNodes()

@@ -404,6 +404,11 @@ private:
     // Puts the nodes of the caller's scene moved by a failed load back.
     void restoreMovedNodes();
 
+    // Records read to bind skins that loaded (the node the load returns) does not reach, not even through its
+    // skins (the top of a skeleton read for a joint that hangs elsewhere now), are no one's: their skins may
+    // hold each other's trees, so their models go, and the load's holds on them free them.
+    void dropUnreachedRecords(Node* loaded);
+
     // Puts back under their former parents the nodes a skeleton's record took from the node being loaded that
     // loaded (the node the load returns) no longer reaches, not even through its skins.
     void returnBoundNodes(Node* loaded);
