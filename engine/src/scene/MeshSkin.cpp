@@ -240,24 +240,9 @@ Node* MeshSkin::getRootNode() const
 {
     // A root the skin does not hold is known to be there only while it
     // still holds the model's node.
-    if (_rootNode && !_rootNodeHeld && !isAncestorOrSelf(_rootNode, _model ? _model->getNode() : nullptr) &&
-        rootJointTop() != _rootNode)
+    if (_rootNode && !_rootNodeHeld && !isAncestorOrSelf(_rootNode, _model ? _model->getNode() : nullptr))
         return nullptr;
     return _rootNode;
-}
-
-// The root joint is alive while it is listed (it empties the slot when it goes), and so is every node above it
-// but one being destroyed (a count of 0): the top is known to be there when none is.
-const Node* MeshSkin::rootJointTop() const
-{
-    const Node* top = _rootJoint;
-    for (const Node* n = _rootJoint; n; n = n->getParent())
-    {
-        if (n->getRefCount() == 0)
-            return nullptr;
-        top = n;
-    }
-    return top;
 }
 
 void MeshSkin::setRootNode(Node* node)
@@ -298,12 +283,6 @@ void MeshSkin::holdRootNode(const Node* previousModelNode)
     // otherwise it may be gone, and is forgotten.
     if (previousModelNode && previousModelNode->getRefCount() > 0 &&
         isAncestorOrSelf(_rootNode, previousModelNode))
-    {
-        _rootNode->addRef();
-        _rootNodeHeld = true;
-        return;
-    }
-    if (rootJointTop() == _rootNode)
     {
         _rootNode->addRef();
         _rootNodeHeld = true;

@@ -163,9 +163,6 @@ private:
     // for a root above it.
     void holdRootNode(const Node* previousModelNode);
 
-    // The topmost node above the root joint; null without one, or when a node on the way is being destroyed.
-    const Node* rootJointTop() const;
-
     // Holds or lets go of the joints in the slots as they hold the model's
     // node or not.
     void holdJoints();

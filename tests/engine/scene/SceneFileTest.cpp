@@ -588,52 +588,6 @@ TEST_F(SceneFileTest, ASkeletonHoldingTheStitchedNodesParentKeepsItsPlace)
     }
 }
 
-// A skinned node taken out of its skeleton still reaches the skeleton through
-// its skin, as a search does: an entry below it finds the skeleton's nodes
-// there (its skin had forgotten the root it let go of while the skeleton held
-// the node, and the load's index answered from before; the entry made a node
-// of its own, or not, by what was asked when).
-TEST_F(SceneFileTest, ANodeTakenOutOfItsSkeletonReachesItThroughItsSkin)
-{
-    struct Row
-    {
-        const char* what;
-        std::string main;
-        std::string nodes;
-        // The parent of the node the entry "b" finds.
-        const char* parent;
-    };
-    const Row rows[] = {
-        {"the skinned node handed back below a new node",
-         recordsBundle({record("k", true, {}, {record("a", false, {"k"}), record("b", false)})}, true),
-         "node e\n{\nnode s\n{\nurl = res/rig.gpb#a\n}\nnode b\n{\n}\n}\n", "k"},
-        {"the skinned node's parent moved to the top level",
-         recordsBundle({record("f", false, {},
-                               {record("k", true), record("p", false, {}, {record("a", false, {"k"})}),
-                                record("b", false)})},
-                       true),
-         "node q\n{\nurl = res/rig.gpb#p\nnode b\n{\n}\n}\n", "f"},
-    };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.what);
-        log.clear();
-        files.write("res/rig.gpb", row.main);
-        Scene* scene = load("scene s\n{\npath = res/rig.gpb\n" + row.nodes + "}\n");
-        ASSERT_NE(scene, nullptr) << log.text();
-        EXPECT_TRUE(log.messages().empty()) << log.text();
-        std::vector<Node*> bs;
-        scene->findNodes("b", bs, true, true);
-        std::sort(bs.begin(), bs.end());
-        EXPECT_EQ(std::unique(bs.begin(), bs.end()) - bs.begin(), 1) << "no node of its own";
-        ASSERT_FALSE(bs.empty());
-        ASSERT_NE(bs.front()->getParent(), nullptr);
-        EXPECT_STREQ(bs.front()->getParent()->getId(), row.parent);
-        gameplay::test::releaseModels(scene);
-        scene->release();
-    }
-}
-
 // Many empty nodes, at the top level or below one node: each entry looks its
 // id up in an index kept for the load, not by a walk of the scene it has
 // made so far, and a child is appended without a walk of the children

@@ -301,8 +301,7 @@ TEST(SkinnedModelTest, AModelTakenFromItsSkeletonsNodeHoldsTheSkeleton)
 // A joint of the skin that holds the skinned node (the node itself, or an
 // ancestor) is kept by the tree, not by the skin: holding it would keep the
 // whole tree alive. It is held again once the skinned node leaves it, and
-// its slot is emptied when it goes while the skin lives on. The skeleton's
-// root, let go of the same way, is held again too.
+// its slot is emptied when it goes while the skin lives on.
 TEST(SkinnedModelTest, AJointThatHoldsTheSkinnedNodeIsNotHeldByTheSkin)
 {
     for (bool skinnedIsJoint : {true, false})
@@ -335,8 +334,7 @@ TEST(SkinnedModelTest, AJointThatHoldsTheSkinnedNodeIsNotHeldByTheSkin)
     MeshSkin* skinnedSkin = skin(skinned, {hip}, hip);
     EXPECT_EQ(hip->getRefCount(), 1u);
     elsewhere->addChild(skinned);
-    EXPECT_EQ(hip->getRefCount(), 3u) << "the caller's, and the skin's as its joint and its root";
-    EXPECT_EQ(skinnedSkin->getRootNode(), hip);
+    EXPECT_EQ(hip->getRefCount(), 2u);
     hip->release();
     EXPECT_EQ(destroyed.count(), 0) << "the skin holds it";
     EXPECT_EQ(skinnedSkin->getJoint(0u), hip);
