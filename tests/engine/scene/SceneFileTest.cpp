@@ -120,6 +120,16 @@ protected:
         return scene;
     }
 
+    // The scene s of these node namespaces over the main bundle res/rig.gpb (main), expected to log nothing.
+    Scene* loadOverRig(const std::string& main, const std::string& nodes)
+    {
+        log.clear();
+        files.write("res/rig.gpb", main);
+        Scene* scene = load("scene s\n{\npath = res/rig.gpb\n" + nodes + "}\n");
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        return scene;
+    }
+
     LogCapture log;
     TempDir files;
 };
@@ -576,12 +586,9 @@ TEST_F(SceneFileTest, ASkeletonHoldingTheStitchedNodesParentKeepsItsPlace)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
-        log.clear();
-        files.write("res/rig.gpb", row.main);
         files.write("res/b1.gpb", row.bundle);
-        Scene* scene = load("scene s\n{\npath = res/rig.gpb\n" + row.nodes + "}\n");
+        Scene* scene = loadOverRig(row.main, row.nodes);
         ASSERT_NE(scene, nullptr) << log.text();
-        EXPECT_TRUE(log.messages().empty()) << log.text();
         EXPECT_EQ(gameplay::test::topLevelIds(scene), row.top);
         gameplay::test::releaseModels(scene);
         scene->release();
@@ -914,11 +921,8 @@ TEST_F(SceneFileTest, ANodeMovedIntoASkeletonOutOfTheSceneStaysInTheScene)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
-        log.clear();
-        files.write("res/rig.gpb", row.main);
-        Scene* scene = load("scene s\n{\npath = res/rig.gpb\n" + row.nodes + "}\n");
+        Scene* scene = loadOverRig(row.main, row.nodes);
         ASSERT_NE(scene, nullptr) << log.text();
-        EXPECT_TRUE(log.messages().empty()) << log.text();
         EXPECT_EQ(allIds(scene), row.ids);
         gameplay::test::releaseModels(scene);
         scene->release();
