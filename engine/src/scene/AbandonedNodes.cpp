@@ -26,19 +26,15 @@ void AbandonedNodes::releaseNode(Node* node)
     node->release();
 }
 
-std::vector<Node*> AbandonedNodes::reach(std::vector<Node*> pending, const Scene* skipped)
+std::vector<Node*> AbandonedNodes::reach(std::vector<Node*> pending)
 {
     std::vector<Node*> nodes;
     std::unordered_set<const Node*> met;
-    const std::unordered_set<const Node*> starts(pending.begin(), pending.end());
     while (!pending.empty())
     {
         Node* next = pending.back();
         pending.pop_back();
         if (!next || !met.insert(next).second)
-            continue;
-        // Only tops are met through skins.
-        if (skipped && !next->getParent() && next->Node::getScene() == skipped && !starts.count(next))
             continue;
         nodes.push_back(next);
         for (Node* child = next->getFirstChild(); child; child = child->getNextSibling())

@@ -1509,16 +1509,19 @@ void Bundle::returnBoundNodes(Node* loaded)
 
 void Bundle::dropUnreachedRecords(Node* loaded)
 {
+    // Into a scene, the caller's indexes may have met what the load read: they hold no reference to let go of.
+    if (_callerScene)
+        return;
     std::vector<Node*> tops;
     for (Node* held : _heldNodes)
     {
         Node* top = held->getRootNode();
-        if (top != loaded && !(_callerScene && top->Node::getScene() == _callerScene))
+        if (top != loaded)
             tops.push_back(top);
     }
     if (tops.empty())
         return;
-    const std::vector<Node*> reachedList = AbandonedNodes::reach({loaded}, _callerScene);
+    const std::vector<Node*> reachedList = AbandonedNodes::reach({loaded});
     const std::unordered_set<const Node*> reached(reachedList.begin(), reachedList.end());
     std::vector<Node*> lost;
     for (Node* top : tops)
@@ -1530,7 +1533,7 @@ void Bundle::dropUnreachedRecords(Node* loaded)
         return;
     // What the lost trees hold of the loaded node's keeps its models.
     std::vector<Node*> dropped;
-    for (Node* n : AbandonedNodes::reach(std::move(lost), _callerScene))
+    for (Node* n : AbandonedNodes::reach(std::move(lost)))
     {
         if (!reached.count(n))
             dropped.push_back(n);
