@@ -595,6 +595,27 @@ TEST_F(SceneFileTest, ASkeletonHoldingTheStitchedNodesParentKeepsItsPlace)
     }
 }
 
+// Records a stitch into the scene reads to bind a skin, and that the node it
+// stitched does not reach in the end, stay until the scene goes: the load's
+// indexes may have met them (a load that let go of them had the next entry's
+// lookup read a freed node).
+TEST_F(SceneFileTest, RecordsReadForSkinsOfAStitchOutliveTheLoadsLookups)
+{
+    files.write("res/b1.gpb",
+                recordsBundle({record("a2", false, {"ab"},
+                                      {record("c1", false, {"ab"}),
+                                       record("a", false, {},
+                                              {record("c1", true),
+                                               record("a1", false, {"c1"}, {record("ab", true)})})})}));
+    log.clear();
+    Scene* scene = load("scene s\n{\nnode a1\n{\nurl = res/b1.gpb#c1\nnode f\n{\nurl = res/b1.gpb#a*\n"
+                        "node f1\n{\nurl = res/b1.gpb#c1\n}\n}\n}\n}\n");
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_TRUE(log.messages().empty()) << log.text();
+    gameplay::test::releaseModels(scene);
+    scene->release();
+}
+
 // Many empty nodes, at the top level or below one node: each entry looks its
 // id up in an index kept for the load, not by a walk of the scene it has
 // made so far, and a child is appended without a walk of the children
