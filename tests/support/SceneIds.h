@@ -58,22 +58,22 @@ inline SceneWalks walkScene(Scene* scene)
 }
 
 /**
- * Has every node a search from top reaches (top too) let go of its model:
- * skins whose skeletons hold each other's models keep each other's trees
- * alive until then.
+ * Has every node top holds (AbandonedNodes::reach, top too) let go of its
+ * model: skins whose skeletons hold each other's models keep each other's
+ * trees alive until then.
  */
 inline void releaseModels(Node* top)
 {
-    std::vector<Node*> reached(1, top);
-    top->findNodes("", reached, true, false);
-    AbandonedNodes::releaseModels(reached);
+    AbandonedNodes::releaseModels(AbandonedNodes::reach({top}));
 }
 
-/** The same for every node a search of scene reaches. */
+/** The same for every node scene holds. */
 inline void releaseModels(Scene* scene)
 {
+    std::vector<Node*> tops;
     for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
-        releaseModels(node);
+        tops.push_back(node);
+    AbandonedNodes::releaseModels(AbandonedNodes::reach(std::move(tops)));
 }
 
 }

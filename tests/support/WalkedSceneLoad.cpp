@@ -164,11 +164,21 @@ bool WalkedSceneLoad::stitchFromBundle(Applied& applied, Node* parent, const std
     _bundles.push_back(bundle);
     if (exact)
     {
+        // The loader tells the bundle where the node goes, and a skeleton holding that place stays where it is
+        // in the scene; loadNode takes it out, and attach puts it back last: it goes back to its place.
+        Node* top = parent;
+        while (top && top->getParent())
+            top = top->getParent();
+        const std::vector<Node*> before = topLevelNodes();
         Node* node = bundle->loadNode(id.c_str(), _scene);
         if (!node)
             return reject("no node '" + id + "' in '" + file + "'", applied.path);
+        const bool topTakenOut = top && std::find(before.begin(), before.end(), top) != before.end() &&
+                                 !top->getParent() && top->Node::getScene() != _scene;
         node->setId(entry.id.c_str());
         const bool attached = attach(node, parent);
+        if (attached && topTakenOut)
+            putBack(top, before);
         if (attached)
             take(applied, node);
         node->release();
@@ -242,6 +252,34 @@ bool WalkedSceneLoad::attach(Node* node, Node* parent)
     if (top->Node::getScene() != _scene)
         _scene->addNode(top);
     return true;
+}
+
+std::vector<Node*> WalkedSceneLoad::topLevelNodes() const
+{
+    std::vector<Node*> nodes;
+    for (Node* node = _scene->getFirstNode(); node; node = node->getNextSibling())
+        nodes.push_back(node);
+    return nodes;
+}
+
+void WalkedSceneLoad::putBack(Node* top, const std::vector<Node*>& before)
+{
+    const auto place = std::find(before.begin(), before.end(), top);
+    const std::unordered_set<Node*> ahead(before.begin(), place);
+    // Every top-level node from the first that was not ahead of top goes after it again, in its order.
+    std::vector<Node*> behind;
+    for (Node* node : topLevelNodes())
+    {
+        if (node != top && (!behind.empty() || !ahead.count(node)))
+            behind.push_back(node);
+    }
+    for (Node* node : behind)
+    {
+        node->addRef();
+        _scene->removeNode(node);
+        _scene->addNode(node);
+        node->release();
+    }
 }
 
 void WalkedSceneLoad::take(Applied& applied, Node* node)

@@ -73,6 +73,9 @@ private:
                           bool exact);
     bool stitchFromScene(Applied& applied, Node* parent, const std::string& id, bool exact);
     bool attach(Node* node, Node* parent);
+    std::vector<Node*> topLevelNodes() const;
+    // Puts top, which attach has just put back last, where it was among the top-level nodes before.
+    void putBack(Node* top, const std::vector<Node*>& before);
     void take(Applied& applied, Node* node);
     void applyTransforms(std::vector<Applied>& applied);
     void applyTags(std::vector<Applied>& applied);

@@ -1,29 +1,56 @@
 #include "scene/AbandonedNodes.h"
 
+#include "scene/Joint.h"
+#include "scene/MeshSkin.h"
+#include "scene/Model.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 namespace gameplay
 {
 
 void AbandonedNodes::releaseScene(Scene* scene)
 {
-    std::vector<Node*> reached;
-    scene->findNodes("", reached, true, false);
-    releaseModels(reached);
+    std::vector<Node*> tops;
+    for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
+        tops.push_back(node);
+    releaseModels(reach(std::move(tops)));
     scene->release();
 }
 
 void AbandonedNodes::releaseNode(Node* node)
 {
-    std::vector<Node*> reached;
-    node->findNodes("", reached, true, false);
-    if (std::find(reached.begin(), reached.end(), node) == reached.end())
-        reached.push_back(node);
-    releaseModels(reached);
+    releaseModels(reach({node}));
     node->release();
+}
+
+std::vector<Node*> AbandonedNodes::reach(std::vector<Node*> pending)
+{
+    std::vector<Node*> nodes;
+    std::unordered_set<const Node*> met;
+    while (!pending.empty())
+    {
+        Node* next = pending.back();
+        pending.pop_back();
+        if (!next || !met.insert(next).second)
+            continue;
+        nodes.push_back(next);
+        for (Node* child = next->getFirstChild(); child; child = child->getNextSibling())
+            pending.push_back(child);
+        const MeshSkin* skin = next->getModel() ? next->getModel()->getSkin() : nullptr;
+        if (!skin)
+            continue;
+        pending.push_back(skin->getRootNode());
+        // A joint keeps its ancestors: the whole tree it hangs in goes with it.
+        for (unsigned int i = 0; i < skin->getJointCount(); ++i)
+        {
+            if (Joint* joint = skin->getJoint(i))
+                pending.push_back(joint->getRootNode());
+        }
+    }
+    return nodes;
 }
 
 void AbandonedNodes::releaseModels(const std::vector<Node*>& nodes)

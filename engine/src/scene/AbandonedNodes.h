@@ -27,6 +27,14 @@ public:
 
     /** Has each node let go of its model, every one held until all have. */
     static void releaseModels(const std::vector<Node*>& nodes);
+
+    /**
+     * Every node the given ones hold, each once, themselves included: their children, and for each skin its
+     * root node and the tree of each joint. A skin holds its joints wherever they are, and a search follows
+     * its root node only: a joint out of the root's tree (a skin whose first slot is unbound has no root)
+     * may be all that keeps a ring of skeletons.
+     */
+    static std::vector<Node*> reach(std::vector<Node*> nodes);
 };
 
 }

@@ -806,6 +806,12 @@ void Bundle::clearLoadState()
             moved.parent->release();
     }
     _movedNodes.clear();
+    for (MovedNode& moved : _boundNodes)
+    {
+        moved.node->release();
+        moved.parent->release();
+    }
+    _boundNodes.clear();
     _callerScene = nullptr;
     _sceneIndex = nullptr;
     _bindingJoints = false;
@@ -1133,8 +1139,11 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
     _sceneIndex = sceneIndex;
 
     Node* node = findOrReadNode(id, scene, nullptr);
+    bool bound = node && resolveJointReferences(scene, node);
+    if (node)
+        returnBoundNodes(node);
     // Channels are made on the nodes the call read: a node handed back needs none of them read.
-    if (node && (!resolveJointReferences(scene, node) || (!_trackedNodes->empty() && !loadNodeAnimations())))
+    if (node && (!bound || (!_trackedNodes->empty() && !loadNodeAnimations())))
     {
         // Without a scene, nobody else sees what the call read.
         if (scene)
@@ -1144,9 +1153,14 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
         node = nullptr;
     }
     if (node)
+    {
         returnStrayNodes(node);
+        dropUnreachedRecords(node);
+    }
     else
+    {
         restoreMovedNodes();
+    }
     clearLoadState();
     return node;
 }
@@ -1350,8 +1364,15 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
             // scene's nodes stay where they are, instead of following a record the load may let go of.
             if (inScene && _bindingJoints)
                 continue;
+            // A node of the one being loaded: the skin's tree may be all that holds it, out of that one's reach.
+            if (_bindingJoints && existing->getParent())
+            {
+                existing->addRef();
+                existing->getParent()->addRef();
+                _boundNodes.push_back({existing, existing->getParent()});
+            }
             // Put back where it was if the load fails: it is the caller's, not ours.
-            if (_callerScene && existing->getScene() == _callerScene)
+            else if (_callerScene && existing->getScene() == _callerScene)
             {
                 existing->addRef();
                 Node* parent = existing->getParent();
@@ -1377,6 +1398,15 @@ bool Bundle::readNodeContent(Node* node, Scene* sceneContext, Node* nodeContext,
         Node* child = readNode(sceneContext, nodeContext, depth + 1);
         if (!child)
             return false;
+        // Nor does it take the node being loaded (met again as a tracked record): that one goes back to the
+        // caller as a top node. Under the record, its skins would take the record's tree for their model's
+        // own and not hold it; once the caller moved the node, nothing would reach that tree, kept alive by
+        // skins holding each other.
+        if (_bindingJoints && child == nodeContext && !child->getParent())
+        {
+            child->release();
+            continue;
+        }
         const bool adopted = adoptChild(node, child);
         child->release();
         if (!adopted)
@@ -1451,6 +1481,64 @@ void Bundle::returnStrayNodes(const Node* loaded)
                 _sceneIndex->appended(it->node);
         }
     }
+}
+
+void Bundle::returnBoundNodes(Node* loaded)
+{
+    if (_boundNodes.empty())
+        return;
+    std::vector<Node*> reached(1, loaded);
+    loaded->findNodes("", reached, true, false);
+    const std::unordered_set<const Node*> reachable(reached.begin(), reached.end());
+    // Latest first: each goes back to a parent where the nodes moved before it left it.
+    for (auto it = _boundNodes.rbegin(); it != _boundNodes.rend(); ++it)
+    {
+        if (reachable.count(it->node))
+            continue;
+        // A parent below the node by now (a skeleton's record took it too) cannot have it back.
+        const Node* above = it->parent;
+        while (above && above != it->node)
+            above = above->getParent();
+        if (above)
+            continue;
+        if (_topIndex && _topIndex->getRoot() == loaded)
+            _topIndex->invalidate();
+        it->parent->addChild(it->node);
+    }
+}
+
+void Bundle::dropUnreachedRecords(Node* loaded)
+{
+    // Into a scene, the caller's indexes may have met what the load read: they hold no reference to let go of.
+    if (_callerScene)
+        return;
+    std::vector<Node*> tops;
+    for (Node* held : _heldNodes)
+    {
+        Node* top = held->getRootNode();
+        if (top != loaded)
+            tops.push_back(top);
+    }
+    if (tops.empty())
+        return;
+    const std::vector<Node*> reachedList = AbandonedNodes::reach({loaded});
+    const std::unordered_set<const Node*> reached(reachedList.begin(), reachedList.end());
+    std::vector<Node*> lost;
+    for (Node* top : tops)
+    {
+        if (!reached.count(top))
+            lost.push_back(top);
+    }
+    if (lost.empty())
+        return;
+    // What the lost trees hold of the loaded node's keeps its models.
+    std::vector<Node*> dropped;
+    for (Node* n : AbandonedNodes::reach(std::move(lost)))
+    {
+        if (!reached.count(n))
+            dropped.push_back(n);
+    }
+    AbandonedNodes::releaseModels(dropped);
 }
 
 void Bundle::restoreMovedNodes()

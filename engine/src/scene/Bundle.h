@@ -404,6 +404,15 @@ private:
     // Puts the nodes of the caller's scene moved by a failed load back.
     void restoreMovedNodes();
 
+    // Records read to bind skins that loaded (the node the load returns) does not reach, not even through its
+    // skins (the top of a skeleton read for a joint that hangs elsewhere now), are no one's: their skins may
+    // hold each other's trees, so their models go, and the load's holds on them free them.
+    void dropUnreachedRecords(Node* loaded);
+
+    // Puts back under their former parents the nodes a skeleton's record took from the node being loaded that
+    // loaded (the node the load returns) no longer reaches, not even through its skins.
+    void returnBoundNodes(Node* loaded);
+
     // Puts back the nodes of the caller's scene that the load moved but that are not below loaded (the node
     // it returns), in the end: a skeleton's record read for a skin took one they were under.
     void returnStrayNodes(const Node* loaded);
@@ -481,6 +490,9 @@ private:
     std::unique_ptr<NodeIndex> _ownSceneIndex;
     std::unique_ptr<NodeIndex> _topIndex;
     std::vector<MovedNode> _movedNodes;
+    // Nodes of the node being loaded that a skeleton's record, read for a skin, took from their parents (both
+    // retained).
+    std::vector<MovedNode> _boundNodes;
     // Skins of the current load waiting for their joints, and whether they are being bound.
     std::vector<MeshSkinData> _meshSkins;
     bool _bindingJoints;

@@ -14,11 +14,6 @@ TEST(SceneFileRandomTest, RandomPairsLoadAsAWalkingLoadAndAgainAlike)
 {
     for (uint32_t seed = 1; seed <= 300; ++seed)
     {
-        // Still open: loading a skinned node by id reads its skeleton's top record, which takes a node the
-        // load read before; the skins of the two then hold each other's trees, out of reach of the node given
-        // back (a leak).
-        if (seed == 191)
-            continue;
         const RandomSceneCheck::SeedNote note(seed);
         const RandomScenePair pair = RandomSceneCheck::loadable(seed);
         const std::vector<RandomSceneCheck::Fault> faults = RandomSceneCheck::check(pair);

@@ -120,6 +120,16 @@ protected:
         return scene;
     }
 
+    // The scene s of these node namespaces over the main bundle res/rig.gpb (main), expected to log nothing.
+    Scene* loadOverRig(const std::string& main, const std::string& nodes)
+    {
+        log.clear();
+        files.write("res/rig.gpb", main);
+        Scene* scene = load("scene s\n{\npath = res/rig.gpb\n" + nodes + "}\n");
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        return scene;
+    }
+
     LogCapture log;
     TempDir files;
 };
@@ -550,6 +560,62 @@ TEST_F(SceneFileTest, EveryEntrysNodeStaysInTheSceneWhateverASkinsRecordsName)
     }
 }
 
+// A skin whose joint is a scene node that the stitched node goes under (or
+// below it) leaves its skeleton where it is among the scene's top-level
+// nodes: taken out as any other skeleton reached through a skin, and put
+// back last when the node went under it, it came after the nodes made since.
+TEST_F(SceneFileTest, ASkeletonHoldingTheStitchedNodesParentKeepsItsPlace)
+{
+    struct Row
+    {
+        const char* what;
+        std::string main;
+        std::string bundle;
+        std::string nodes;
+        Strings top;
+    };
+    const Row rows[] = {
+        {"the parent is the skeleton's joint, a node of the main scene taken by an exact url",
+         recordsBundle({record("b", true)}, true), recordsBundle({record("b2", false, {"a"}), record("a", false)}),
+         "node a1\n{\n}\nnode a\n{\nurl = res/b1.gpb#b\nnode b1\n{\nurl = res/b1.gpb#b2\n}\n}\n", {"a", "a1"}},
+        {"the parent is below the skeleton's joint",
+         recordsBundle({record("r", false, {}, {record("j", true, {}, {record("p", false)})})}, true),
+         recordsBundle({record("k", false, {"j"}), record("r", false, {}, {record("j", true, {}, {record("p", false)})})}),
+         "node n\n{\n}\nnode p\n{\nnode c\n{\nurl = res/b1.gpb#k\n}\n}\n", {"r", "n"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        files.write("res/b1.gpb", row.bundle);
+        Scene* scene = loadOverRig(row.main, row.nodes);
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_EQ(gameplay::test::topLevelIds(scene), row.top);
+        gameplay::test::releaseModels(scene);
+        scene->release();
+    }
+}
+
+// Records a stitch into the scene reads to bind a skin, and that the node it
+// stitched does not reach in the end, stay until the scene goes: the load's
+// indexes may have met them (a load that let go of them had the next entry's
+// lookup read a freed node).
+TEST_F(SceneFileTest, RecordsReadForSkinsOfAStitchOutliveTheLoadsLookups)
+{
+    files.write("res/b1.gpb",
+                recordsBundle({record("a2", false, {"ab"},
+                                      {record("c1", false, {"ab"}),
+                                       record("a", false, {},
+                                              {record("c1", true),
+                                               record("a1", false, {"c1"}, {record("ab", true)})})})}));
+    log.clear();
+    Scene* scene = load("scene s\n{\nnode a1\n{\nurl = res/b1.gpb#c1\nnode f\n{\nurl = res/b1.gpb#a*\n"
+                        "node f1\n{\nurl = res/b1.gpb#c1\n}\n}\n}\n}\n");
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_TRUE(log.messages().empty()) << log.text();
+    gameplay::test::releaseModels(scene);
+    scene->release();
+}
+
 // Many empty nodes, at the top level or below one node: each entry looks its
 // id up in an index kept for the load, not by a walk of the scene it has
 // made so far, and a child is appended without a walk of the children
@@ -876,11 +942,8 @@ TEST_F(SceneFileTest, ANodeMovedIntoASkeletonOutOfTheSceneStaysInTheScene)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
-        log.clear();
-        files.write("res/rig.gpb", row.main);
-        Scene* scene = load("scene s\n{\npath = res/rig.gpb\n" + row.nodes + "}\n");
+        Scene* scene = loadOverRig(row.main, row.nodes);
         ASSERT_NE(scene, nullptr) << log.text();
-        EXPECT_TRUE(log.messages().empty()) << log.text();
         EXPECT_EQ(allIds(scene), row.ids);
         gameplay::test::releaseModels(scene);
         scene->release();

@@ -528,8 +528,10 @@ TEST_F(SkinnedBundleTest, SkinsWhoseSkeletonsHoldEachOthersModelsLeaveOneOfThemI
 TEST_F(SkinnedBundleTest, AFailedLoadLetsGoOfSkinsHoldingEachOthersSkeletons)
 {
     // The joints a and b, each skinned to the other; with broken, b's skin names c first, whose record names a
-    // parent that is not in the file (the skeleton's top is looked for from the first joint).
-    const auto ring = [](bool broken) {
+    // parent that is not in the file (the skeleton's top is looked for from the first joint). With unrooted,
+    // the node e skinned to c (no record: the slot stays unbound and the skin has no root) and a: only its
+    // second slot holds the ring, which no search from e reaches.
+    const auto ring = [](bool broken, bool unrooted = false) {
         BundleWriter w;
         w.addMesh("m", gameplay::test::pointsMesh(3));
         BundleWriter::Node a;
@@ -546,13 +548,22 @@ TEST_F(SkinnedBundleTest, AFailedLoadLetsGoOfSkinsHoldingEachOthersSkeletons)
             b.model.skin.joints = {"#c", "#a"};
             writeBareNode(w, "c", BundleWriter::JOINT, "gone");
         }
-        w.addScene("s", {a, b}, "", NO_AMBIENT);
+        std::vector<BundleWriter::Node> nodes = {a, b};
+        if (unrooted)
+        {
+            nodes.push_back(gameplay::test::node("e"));
+            nodes.back().model = a.model;
+            nodes.back().model.skin.joints = {"#c", "#a"};
+        }
+        w.addScene("s", nodes, "", NO_AMBIENT);
         return w.bytes();
     };
     gameplay::test::TempDir files;
     files.write("ring.gpb", ring(false));
     files.write("broken.gpb", ring(true));
     files.write("ring.scene", "scene\n{\npath = ring.gpb\nnode lost\n{\nurl = missing.gpb#x\n}\n}\n");
+    files.write("unrooted.gpb", ring(false, true));
+    files.write("unrooted.scene", "scene\n{\nnode e\n{\nurl = unrooted.gpb#e\n}\nnode lost\n{\nurl = missing.gpb#x\n}\n}\n");
     const Strings broken = {"resolveJointReferences -- No object with name 'gone' in bundle 'broken.gpb'."};
     struct Row
     {
@@ -579,6 +590,9 @@ TEST_F(SkinnedBundleTest, AFailedLoadLetsGoOfSkinsHoldingEachOthersSkeletons)
          broken},
         {"a scene file over the ring whose last entry fails",
          [] { return Scene::load("ring.scene") == nullptr; },
+         {"applyNodeUrls -- Failed to load GPB file 'missing.gpb' for node stitching."}},
+        {"a scene file whose failing entry follows one holding the ring by a skin without a root",
+         [] { return Scene::load("unrooted.scene") == nullptr; },
          {"applyNodeUrls -- Failed to load GPB file 'missing.gpb' for node stitching."}},
     };
     for (const Row& row : rows)
@@ -680,5 +694,95 @@ TEST_F(SkinnedBundleTest, ASkinnedNodeOfASharedSkeletonComesWithItsSkeletonAlone
             node->release();
         }
         bundle->release();
+    }
+}
+
+// Loading a node by id, a skeleton's record read for a skin may name one of
+// the loaded node's nodes as its child. Where the skin then reaches that node
+// it stays in the skeleton; where only skins holding each other's trees
+// reached it (the loaded node's own skin leads to a skeleton whose record
+// took the node carrying that skin), the node was lost to the loaded one and
+// never freed. It goes back under its parent, and every node goes with the
+// loaded one. The loaded node itself stays a top node for the caller to put
+// where it wants: under the record, its skin let go of the skeleton as its
+// own model's tree, and lost it once the caller moved the node. A record read
+// for a skin that nothing of the loaded node reaches then goes with the load,
+// whatever its own skins hold (the sanitizer build sees what stays).
+TEST_F(SkinnedBundleTest, ANodeASkeletonsRecordTakesFromTheLoadedNodeStaysWithinItsReach)
+{
+    const auto record = [](const char* id, bool joint, const char* skinJoint,
+                           std::vector<BundleWriter::Node> children = {}) {
+        BundleWriter::Node n = gameplay::test::node(id, std::move(children));
+        n.type = joint ? BundleWriter::JOINT : BundleWriter::PLAIN_NODE;
+        if (skinJoint)
+        {
+            n.model.mesh = "m";
+            n.model.skinned = true;
+            n.model.skin.joints = {skinJoint};
+        }
+        return n;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<BundleWriter::Node> records;
+        const char* loaded;
+        // The taken node and the parent it ends under.
+        const char* taken;
+        const char* parent;
+        unsigned int nodes;
+    };
+    const Row rows[] = {
+        {"two skins, the second's skeleton taking the node of the first",
+         {record("a2", true, "#ab"), record("b2", false, nullptr, {record("d", false, "#a2")}),
+          record("ab", true, nullptr, {record("d", false, nullptr)})},
+         "b2", "d", "b2", 4},
+        {"the skeleton's top taking a child of the skinned node",
+         {record("e", false, "#j", {record("t", false, nullptr)}),
+          record("r", false, nullptr, {record("t", false, nullptr), record("j", true, nullptr)})},
+         "e", "t", "r", 4},
+        {"the skeleton's top naming the loaded node, skins holding each other's skeletons",
+         {record("a2", true, "#d"),
+          record("b2", false, nullptr,
+                 {record("b1", false, nullptr, {record("a", false, "#d")}), record("d", true, "#a2")})},
+         "b1", "b1", "holder", 5},
+        {"the skeleton's top read for the loaded node's own skin, holding a ring of skins it no longer reaches",
+         {record("b", false, nullptr,
+                 {record("d", true, nullptr, {record("ab", false, "#d")}), record("c1", true, "#b1")}),
+          record("b1", true, "#c1")},
+         "d", "d", "holder", 2},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        BundleWriter w;
+        w.addMesh("m", gameplay::test::pointsMesh(3));
+        for (const BundleWriter::Node& r : row.records)
+            w.addNode(r);
+        Bundle* bundle = fromBytes(w.bytes());
+        ASSERT_NE(bundle, nullptr);
+        Node* node = bundle->loadNode(row.loaded);
+        bundle->release();
+        ASSERT_NE(node, nullptr) << log.text();
+        EXPECT_EQ(log.text(), "");
+        // The caller puts the node where it wants it, as a scene file's entry does.
+        Node* holder = Node::create("holder");
+        holder->addChild(node);
+        node->release();
+        std::vector<Node*> reached;
+        holder->findNodes("", reached, true, false);
+        std::sort(reached.begin(), reached.end());
+        reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+        EXPECT_EQ(reached.size(), row.nodes);
+        Node* taken = holder->findNode(row.taken, true, true);
+        ASSERT_NE(taken, nullptr);
+        ASSERT_NE(taken->getParent(), nullptr);
+        EXPECT_STREQ(taken->getParent()->getId(), row.parent);
+        gameplay::test::Destructions destroyed;
+        for (Node* n : reached)
+            destroyed.watch(n);
+        gameplay::test::releaseModels(holder);
+        holder->release();
+        EXPECT_EQ(destroyed.count(), static_cast<int>(reached.size()));
     }
 }
