@@ -118,6 +118,12 @@ btWheelInfo* PhysicsVehicleWheel::info() const
 
 PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* properties)
 {
+    // A wheel is placed by its node from the moment it joins a vehicle.
+    if (!node)
+    {
+        GP_ERROR("A wheel needs a node.");
+        return nullptr;
+    }
     static const struct
     {
         const char* key;

@@ -51,7 +51,7 @@ public:
      * order ("strutConnectionOffset" from the settings before it). Null,
      * after an error naming the key, when a value breaks its setter's rule
      * below: every key is checked before the wheel is made, so a refused
-     * wheel never joins a vehicle.
+     * wheel never joins a vehicle. Null, with an error, without a node.
      */
     static PhysicsVehicleWheel* create(Node* node, Properties* properties);
 

@@ -412,7 +412,7 @@ void MeshSkin::transformChanged(Transform* transform, long cookie)
         return;
     // A node being destroyed tells its listeners one last time; its list
     // goes with it.
-    if (transform == _rootJointParent && _rootJointParent->getRefCount() == 0)
+    if (transform && transform == _rootJointParent && _rootJointParent->getRefCount() == 0)
     {
         _rootJointParent = nullptr;
         return;

@@ -29,6 +29,9 @@ void releaseEntry(const Ref* object)
 template <typename T>
 void remember(std::map<const T*, T*>& entries, const T* original, T* clone)
 {
+    // Nothing maps to or from no object: a copy looking up its missing node would find a stranger.
+    if (!original || !clone)
+        return;
     holdEntry(original);
     holdEntry(clone);
     const auto found = entries.find(original);

@@ -29,12 +29,16 @@ public:
     /** Null when source was not cloned. */
     Animation* findClonedAnimation(const Animation* animation);
 
-    /** Registering a key again replaces its copy (and lets go of the one it held). */
+    /**
+     * Registering a key again replaces its copy (and lets go of the one it
+     * held); a null original or copy is not registered.
+     */
     void registerClonedAnimation(const Animation* original, Animation* clone);
 
     /** Null when source was not cloned. */
     Node* findClonedNode(const Node* node);
 
+    /** As registerClonedAnimation. */
     void registerClonedNode(const Node* original, Node* clone);
 
     /** True while a subtree is being cloned with this context. */

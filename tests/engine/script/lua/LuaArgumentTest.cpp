@@ -154,6 +154,29 @@ TEST_F(LuaArgumentTest, NilWhereACallReadsAnObjectRaises)
     }
 }
 
+// Nil where an object is missing, found by the typed random caller: a skin told of no transform, a wheel of
+// no node, a clone context mapping no node (a camera's copy then listened to a node nothing held for it).
+TEST_F(LuaArgumentTest, NilForAMissingObjectIsNoObject)
+{
+    const CallRow rows[] = {
+        {"a skin told of no transform", "local skin = MeshSkin.new() skin:transformChanged(nil, 1) note('told')",
+         "told;", ""},
+        {"a wheel of no node",
+         "local car = Scene.create('world'):addNode('car') "
+         "local v = car:setCollisionObject('VEHICLE', PhysicsCollisionShape.box(), "
+         "PhysicsRigidBody.Parameters.new(2)):asVehicle() "
+         "local w = PhysicsVehicleWheel.create(nil, Properties.new()) v:addWheel(w) note(w, v:getNumWheels())",
+         "nil 0;", ""},
+        {"a clone context mapping no node",
+         "local walker = Scene.create('world'):addNode('walker') local context = NodeCloneContext.new() "
+         "context:registerClonedNode(nil, walker) "
+         "local copy = Camera.createOrthographic(10, 10, 0.5, 1, 3.14):clone(context) "
+         "note(context:findClonedNode(nil), copy:getNode()) copy = nil walker = nil collectgarbage() note('collected')",
+         "nil nil;collected;", ""},
+    };
+    expectRows(rows);
+}
+
 // A box's or frustum's corners and a joint's palette rows are arrays the engine writes: given a script's one
 // vector, each wrote past it. Scripts do not see them.
 TEST_F(LuaArgumentTest, WhatWritesAnArrayIntoOneObjectIsNotBound)
