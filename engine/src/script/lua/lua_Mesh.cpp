@@ -133,6 +133,12 @@ static int lua_Mesh_setVertexData(lua_State* state)
         [](Mesh* self, const ScriptWrapper::Array<const float>& vertexData, unsigned int vertexStart, unsigned int vertexCount) { self->setVertexData(vertexData.reads(uint64_t(vertexCount != 0 ? vertexCount : vertexStart < self->getVertexCount() ? self->getVertexCount() - vertexStart : 0) * (self->getVertexFormat().getVertexSize() / 4)), vertexStart, vertexCount); });
 }
 
+static int lua_Mesh_static_MAX_BUFFER_BYTES(lua_State* state)
+{
+    return ScriptWrapper::function(state, "lua_Mesh_static_MAX_BUFFER_BYTES",
+        []() { return Mesh::MAX_BUFFER_BYTES; });
+}
+
 static int lua_Mesh_static_createBoundingBox(lua_State* state)
 {
     return ScriptWrapper::function(state, "lua_Mesh_static_createBoundingBox",
@@ -193,6 +199,7 @@ void luaRegister_Mesh()
         {"setVertexData", lua_Mesh_setVertexData},
         {nullptr, nullptr}};
     const luaL_Reg lua_statics[] = {
+        {"MAX_BUFFER_BYTES", lua_Mesh_static_MAX_BUFFER_BYTES},
         {"createBoundingBox", lua_Mesh_static_createBoundingBox},
         {"createLines", lua_Mesh_static_createLines},
         {"createMesh", lua_Mesh_static_createMesh},
