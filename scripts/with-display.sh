@@ -4,6 +4,9 @@
 # Xvfb takes the first display number no other server holds and reports it when
 # it is ready (-displayfd), so any number of these may start at once. The server
 # ends with the command, and with this script if it is killed (a test's timeout).
+# -noreset: by default Xvfb resets when its last client leaves and drops any client
+# that connects meanwhile; a test that closes its display and opens another (or
+# runs xdotool) would die of SIGPIPE at random.
 set -euo pipefail
 
 SERVER_OPTIONS="-screen 0 1280x1024x24"
@@ -31,7 +34,7 @@ trap 'exit 130' INT
 
 mkfifo "$work/display"
 # shellcheck disable=SC2086 # the options are words for Xvfb
-setpriv --pdeathsig TERM Xvfb -displayfd 3 -nolisten tcp $SERVER_OPTIONS 3>"$work/display" 2>"$work/server.log" &
+setpriv --pdeathsig TERM Xvfb -displayfd 3 -nolisten tcp -noreset $SERVER_OPTIONS 3>"$work/display" 2>"$work/server.log" &
 server=$!
 display=""
 read -r -t 60 display <"$work/display" || true
@@ -42,4 +45,12 @@ if [ -z "$display" ]; then
 fi
 status=0
 DISPLAY=":$display" "$@" || status=$?
+# The shell says nothing of a command that a broken pipe ended, so say how it ended.
+if [ "$status" -gt 128 ]; then
+    echo "with-display: the command ended by signal $((status - 128)) ($(kill -l "$((status - 128))" 2>/dev/null || echo unknown))" >&2
+    if ! kill -0 "$server" 2>/dev/null; then
+        echo "with-display: the X server was gone:" >&2
+        cat "$work/server.log" >&2
+    fi
+fi
 exit "$status"
