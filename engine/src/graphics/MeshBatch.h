@@ -69,8 +69,8 @@ public:
         add(static_cast<const void*>(vertices), sizeof(T), vertexCount, indices, indexCount);
     }
 
-    /** The largest vertex array a batch holds, in bytes (GL sizes and counts are signed 32-bit). */
-    static const size_t MAX_VERTEX_BYTES = 0x7fffffff;
+    /** The largest vertex array a batch holds, in bytes: a mesh's largest buffer. */
+    static const size_t MAX_VERTEX_BYTES = Mesh::MAX_BUFFER_BYTES;
 
     /** Empties the batch. */
     void start();
