@@ -5,6 +5,7 @@
 #include "animation/AnimationTarget.h"
 #include "animation/AnimationValue.h"
 #include "app/Game.h"
+#include "core/ListenerWalk.h"
 #include "core/Logger.h"
 #include "core/Prefetch.h"
 #include "math/MathUtil.h"
@@ -321,8 +322,13 @@ void AnimationClip::addListener(const char* function, unsigned long eventTime)
 // By index: a listener may add another while it is told.
 void AnimationClip::notifyListeners(std::vector<Listener*>* listeners, Listener::EventType type)
 {
-    for (size_t i = 0; listeners && i < listeners->size(); ++i)
-        (*listeners)[i]->animationEvent(this, type);
+    if (!listeners)
+        return;
+    walkListeners([listeners] { return listeners->size(); },
+                  [this, listeners, type](size_t i) {
+                      (*listeners)[i]->animationEvent(this, type);
+                      return true;
+                  });
 }
 
 void AnimationClip::beginPlay()

@@ -147,6 +147,33 @@ TEST_F(AnimationClipTest, PlayWhilePlayingEndsAndBeginsInOneUpdate)
     EXPECT_FLOAT_EQ(x(), 16.0f);
 }
 
+// Adds itself to its clip's END listeners each time it is told, up to a
+// bound, so that an event that never ends fails instead of hanging.
+class AddsItselfOnEnd : public AnimationClip::Listener
+{
+public:
+    void animationEvent(AnimationClip* clip, EventType type) override
+    {
+        if (type == END && ++calls < 50)
+            clip->addEndListener(this);
+    }
+    int calls = 0;
+};
+
+// A listener added while the listeners are told is told in the same pass,
+// but one generation deep, so the event ends.
+TEST_F(AnimationClipTest, AListenerThatAddsItselfAgainIsToldTwiceAnEvent)
+{
+    AnimationClip* clip = ramp(10)->getClip();
+    AddsItselfOnEnd listener;
+    clip->addEndListener(&listener);
+    clip->play();
+    frame();
+    frame(16);
+    EXPECT_FALSE(clip->isPlaying());
+    EXPECT_EQ(listener.calls, 2);
+}
+
 // Plays its clip again from its END event, once.
 class PlayAgainOnEnd : public AnimationClip::Listener
 {
