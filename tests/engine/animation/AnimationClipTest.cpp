@@ -390,6 +390,35 @@ TEST_F(AnimationClipTest, ListenerAddedAfterAllHaveFiredWaitsForTheNextPlay)
     EXPECT_EQ(game->take(), (Strings{"at 100 TIME", "at 300 TIME", "update 500", "render 500"}));
 }
 
+// In the second loop of a clip, a listener that adds itself again at its own
+// time, which the clip has passed, waits for the next play.
+TEST_F(AnimationClipTest, ATimedListenerAddingItselfAgainAtItsTimeWaitsForTheNextPlay)
+{
+    AnimationClip* clip = ramp(300)->getClip();
+    clip->setRepeatCount(3.0f);
+    struct Again : public AnimationClip::Listener
+    {
+        // Bounded, so that a walk that never ends fails instead of hanging.
+        void animationEvent(AnimationClip* clip, EventType type) override
+        {
+            if (type == TIME && ++calls < 50)
+                clip->addListener(this, 350);
+        }
+        int calls = 0;
+    } again;
+    ClipEvents later(game.get(), "at 800");
+    clip->addListener(&again, 350);
+    clip->addListener(&later, 800);
+    clip->play();
+    frame();
+    frame(400);
+    EXPECT_EQ(again.calls, 1);
+    frame(450);
+    EXPECT_EQ(again.calls, 1);
+    EXPECT_EQ(game->take(), (Strings{"update 0", "render 0", "update 400", "render 400", "at 800 TIME",
+                                     "update 450", "render 450"}));
+}
+
 TEST_F(AnimationClipTest, ZeroLengthClipsAndAnimationsGiveTheirLastKey)
 {
     // Two keys at one time: the whole curve, at its end.
