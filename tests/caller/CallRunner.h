@@ -23,8 +23,9 @@ namespace caller
  * program ends with a few frames and the orderly shutdown.
  *
  * What it looks for is what the sanitizers report: the runner itself only
- * keeps each program within an instruction budget. Game:exit shuts the game
- * down instead of ending the process.
+ * keeps each program within an instruction budget and, when asked, a time
+ * limit. Game:exit shuts the game down instead of ending the process, and
+ * sleeps (Platform.sleep, the wait of ScreenDisplayer) return at once.
  */
 class CallRunner
 {
@@ -43,6 +44,12 @@ public:
     void setVerbose(bool verbose) { _verbose = verbose; }
 
     /**
+     * A program may run seconds at most (0, the default: no limit). One that runs longer (a loop inside a frame)
+     * ends the process by SIGALRM, after "timeout" and, in the sanitizer build, where it was, on standard error.
+     */
+    void setTimeLimit(unsigned int seconds) { _timeLimit = seconds; }
+
+    /**
      * Each line of the program (after the world's, which a restart runs again) is written to standard error
      * before it runs ("line 12: ..."), so a report names the last.
      */
@@ -57,6 +64,7 @@ private:
     std::string _error;
     bool _verbose = false;
     bool _trace = false;
+    unsigned int _timeLimit = 0;
 };
 
 }

@@ -1,19 +1,22 @@
 // script_caller: runs random, well-typed script programs written from the
 // binding description against the engine, to be run in the sanitizer build.
 //
-//   script_caller [--seeds A-B | --seed S] [--steps N] [--print] [--verbose]
+//   script_caller [--seeds A-B | --seed S] [--steps N] [--print] [--verbose] [--limit SECONDS]
 //       the programs of those seeds (default 1-20), in this process; a
 //       sanitizer report ends the process, after the line "seed S" naming
-//       the program it came from; --print writes the programs instead
-//   script_caller --program FILE [--verbose]
+//       the program it came from, and so does a program that runs longer
+//       than SECONDS (default 10; "timeout" and where it was); --print
+//       writes the programs instead
+//   script_caller --program FILE [--verbose] [--limit SECONDS]
 //       the program in FILE, one line a line
-//   script_caller --long MINUTES [--jobs J] [--from SEED] [--batch N] [--out DIR]
+//   script_caller --long MINUTES [--jobs J] [--from SEED] [--batch N] [--out DIR] [--limit SECONDS]
 //       seeds from SEED (default 1) on, N (default 20) to a subprocess and J
 //       (default 2) at a time, until MINUTES have passed; a failing batch's
 //       seeds are run alone, and each program that fails in a way not seen
-//       before is shrunk (delete-and-retry, each try a subprocess) and
-//       written to DIR (default script-caller-failures) with its report.
-//       The subprocesses are forks of this one, which made the GL context.
+//       before (a timeout is one way) is shrunk (delete-and-retry, each try
+//       a subprocess with the same limit) and written to DIR (default
+//       script-caller-failures) with its report. The subprocesses are forks
+//       of this one, which made the GL context.
 //   script_caller --sweep nil|every [--print] [--out DIR]
 //       every entry called once with fitting arguments (every), or with nil
 //       for each parameter that takes nil (nil), after the world, with a
@@ -63,6 +66,8 @@ struct Options
     int jobs = 2;
     unsigned long long batch = 20;
     std::string out = "script-caller-failures";
+    // A program takes a few seconds at most under the sanitizers.
+    unsigned int limit = 10;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -108,6 +113,8 @@ bool parse(int argc, char** argv, Options& options)
             options.batch = std::max(1ull, std::strtoull(argv[++i], nullptr, 10));
         else if (option == "--out")
             options.out = argv[++i];
+        else if (option == "--limit")
+            options.limit = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
         else
             return false;
     }
@@ -200,7 +207,7 @@ int finish(Child& child, bool wait)
 // the first frame of the engine or its bindings.
 std::string signature(int status, const std::string& report)
 {
-    if (status == -1)
+    if (status == -1 || (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM))
         return "timeout";
     std::ifstream file(report);
     std::string kind, frame, line;
@@ -245,8 +252,10 @@ bool failed(int status)
     return status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
 }
 
-// Seconds a subprocess may take for one program.
+// Seconds a subprocess may take for one program that has no limit of its own (the sweep's).
 constexpr double SECONDS_PER_PROGRAM = 60.0;
+// What a subprocess may take beyond its programs' own limits: its start and the leak checker's scan at exit.
+constexpr double SECONDS_TO_SPARE = 60.0;
 
 int runLong(const Options& options, const CallDescription& description, CallRunner& runner)
 {
@@ -263,9 +272,12 @@ int runLong(const Options& options, const CallDescription& description, CallRunn
     int found = 0;
     int reportNumber = 0;
 
+    // The parent's own deadlines, past the children's limit (or in its place).
+    const double perProgram = options.limit ? double(options.limit) : SECONDS_PER_PROGRAM;
     // Runs one program in a child; what it reported, or "" when it ran clean.
     const auto runAlone = [&](const std::vector<std::string>& lines, bool checkLeaks) {
-        Child child = spawn([&] { runner.run(lines); }, scratch + "/alone.txt", SECONDS_PER_PROGRAM, checkLeaks);
+        Child child =
+            spawn([&] { runner.run(lines); }, scratch + "/alone.txt", perProgram + SECONDS_TO_SPARE, checkLeaks);
         const int status = finish(child, true);
         return failed(status) ? signature(status, child.report) : std::string();
     };
@@ -285,7 +297,7 @@ int runLong(const Options& options, const CallDescription& description, CallRunn
                     }
                 },
                 scratch + "/batch" + std::to_string(reportNumber++ % 64) + ".txt",
-                SECONDS_PER_PROGRAM * double(options.batch));
+                perProgram * double(options.batch) + SECONDS_TO_SPARE);
             child.first = first;
             child.last = last;
             running.push_back(child);
@@ -420,9 +432,10 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options))
     {
-        fprintf(stderr, "usage: script_caller [--seeds A-B | --seed S] [--steps N] [--print] [--verbose]\n"
-                        "       script_caller --program FILE [--verbose]\n"
-                        "       script_caller --long MINUTES [--jobs J] [--from SEED] [--batch N] [--out DIR]\n"
+        fprintf(stderr, "usage: script_caller [--seeds A-B | --seed S] [--steps N] [--print] [--verbose] [--limit S]\n"
+                        "       script_caller --program FILE [--verbose] [--limit S]\n"
+                        "       script_caller --long MINUTES [--jobs J] [--from SEED] [--batch N] [--out DIR] "
+                        "[--limit S]\n"
                         "       script_caller --sweep nil|every [--print] [--out DIR]\n");
         return 2;
     }
@@ -451,10 +464,12 @@ int main(int argc, char** argv)
         return 2;
     }
     runner.setVerbose(options.verbose);
-    if (options.minutes > 0.0)
-        return runLong(options, description, runner);
+    // The sweep's one program calls every entry: it keeps its subprocess's time.
     if (!options.sweep.empty())
         return runSweep(options, description, runner);
+    runner.setTimeLimit(options.limit);
+    if (options.minutes > 0.0)
+        return runLong(options, description, runner);
     if (!options.program.empty())
     {
         runner.run(readLines(options.program));

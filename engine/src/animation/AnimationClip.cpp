@@ -5,6 +5,7 @@
 #include "animation/AnimationTarget.h"
 #include "animation/AnimationValue.h"
 #include "app/Game.h"
+#include "core/ListenerWalk.h"
 #include "core/Logger.h"
 #include "core/Prefetch.h"
 #include "math/MathUtil.h"
@@ -279,8 +280,10 @@ void AnimationClip::addListener(Listener* listener, unsigned long eventTime)
         const ListenerEvents::iterator added = _listeners->insert(it, entry);
         if (!hasStateBits(CLIP_IS_PLAYING_BIT))
             return;
-        // The new entry becomes the next to fire when the clip has yet to pass it.
-        const float current = _duration == 0 ? 0.0f : std::fmod(_elapsedTime, static_cast<float>(_duration));
+        // The new entry becomes the next to fire when the clip has yet to pass it, measured as the walk
+        // measures, over the whole active duration: an entry behind that would fire in the walk that adds it,
+        // and one a listener adds at its own time again would keep that walk going for ever.
+        const float current = _elapsedTime;
         const float time = static_cast<float>(eventTime);
         ListenerEvents::iterator& cursor = *_listenerItr;
         const bool nonePending = cursor == _listeners->end();
@@ -321,8 +324,13 @@ void AnimationClip::addListener(const char* function, unsigned long eventTime)
 // By index: a listener may add another while it is told.
 void AnimationClip::notifyListeners(std::vector<Listener*>* listeners, Listener::EventType type)
 {
-    for (size_t i = 0; listeners && i < listeners->size(); ++i)
-        (*listeners)[i]->animationEvent(this, type);
+    if (!listeners)
+        return;
+    walkListeners([listeners] { return listeners->size(); },
+                  [this, listeners, type](size_t i) {
+                      (*listeners)[i]->animationEvent(this, type);
+                      return true;
+                  });
 }
 
 void AnimationClip::beginPlay()

@@ -136,17 +136,27 @@ void AnimationController::update(float elapsedTime)
 
     Transform::suspendTransformChanged();
     _updating = true;
-    // By index to the very end: entries appended meanwhile (restarts, clips
-    // started by listeners) are reached in the same pass.
-    for (size_t i = 0; i < _runningClips.size(); ++i)
+    // By index over the entries the pass began with: entries appended
+    // meanwhile (clips that listeners start) begin on the next update, or a
+    // clip whose END listener plays it again and that ends at once would
+    // keep the pass going for ever. A restart's own entry is the exception,
+    // reached once after them.
+    const size_t scheduled = _runningClips.size();
+    for (size_t i = 0; i < scheduled; ++i)
     {
         // The data of the coming clips is asked for now and arrives while
         // this one steps.
-        if (i + 2 < _runningClips.size())
-            AnimationClip::prefetch(&_runningClips[i + 2], _runningClips.size() - (i + 2));
+        if (i + 2 < scheduled)
+            AnimationClip::prefetch(&_runningClips[i + 2], scheduled - (i + 2));
         if (_runningClips[i])
-            step(i, elapsedTime);
+            step(i, elapsedTime, true);
     }
+    for (size_t i = 0; i < _restartedEntries.size(); ++i)
+    {
+        if (_runningClips[_restartedEntries[i]])
+            step(_restartedEntries[i], elapsedTime, false);
+    }
+    _restartedEntries.clear();
     _runningClips.erase(std::remove(_runningClips.begin(), _runningClips.end(), nullptr), _runningClips.end());
     _updating = false;
     Transform::resumeTransformChanged();
@@ -158,7 +168,7 @@ void AnimationController::update(float elapsedTime)
 // A listener may release the animation's last target, which would free the
 // animation while its clip is being stepped: the step holds a reference on
 // both. Whatever a listener unschedules meanwhile is blanked, not erased.
-void AnimationController::step(size_t entry, float elapsedTime)
+void AnimationController::step(size_t entry, float elapsedTime, bool mayRestart)
 {
     AnimationClip* clip = _runningClips[entry];
     Animation* animation = clip->getAnimation();
@@ -178,7 +188,8 @@ void AnimationController::step(size_t entry, float elapsedTime)
         // Unless a listener took it off meanwhile, the entry moves to the end
         // with its reference, where this pass begins the clip again. An END
         // listener that played the clip has scheduled it already: it keeps
-        // that one entry.
+        // that one entry. A clip restarted again on its way there begins on
+        // the next update.
         if (_runningClips[entry] == clip)
         {
             _runningClips[entry] = nullptr;
@@ -190,6 +201,13 @@ void AnimationController::step(size_t entry, float elapsedTime)
             {
                 clip->setStateBits(AnimationClip::CLIP_IS_PLAYING_BIT);
                 _runningClips.push_back(clip);
+            }
+            if (mayRestart)
+            {
+                const auto after = _runningClips.rend() - static_cast<long>(entry) - 1;
+                const auto moved = std::find(_runningClips.rbegin(), after, clip);
+                if (moved != after)
+                    _restartedEntries.push_back(static_cast<size_t>(_runningClips.rend() - moved) - 1);
             }
         }
     }

@@ -65,7 +65,8 @@ public:
      * Steps every running clip by elapsedTime milliseconds; nothing unless
      * running, and nothing but a warning when a listener asks for it inside
      * an update. A clip asked to restart ends (END) and begins again (BEGIN)
-     * in the same update; finished clips leave.
+     * in the same update; finished clips leave. A clip a listener starts
+     * during the update begins on the next one, so each update ends.
      */
     virtual void update(float elapsedTime);
 
@@ -79,7 +80,8 @@ private:
     AnimationController(const AnimationController&) = delete;
     AnimationController& operator=(const AnimationController&) = delete;
 
-    void step(std::size_t entry, float elapsedTime);
+    /** Steps the clip of entry; mayRestart: a restart it makes is begun again in this update. */
+    void step(std::size_t entry, float elapsedTime, bool mayRestart);
 
     /**
      * unschedule() of each of clips, in one walk of the list: taking each
@@ -92,6 +94,8 @@ private:
     // During an update unscheduled entries are blanked rather than erased,
     // so the walk keeps its place; the blanks go when it ends.
     std::vector<AnimationClip*> _runningClips;
+    // During an update: the entries restarts moved, begun after the others.
+    std::vector<std::size_t> _restartedEntries;
     bool _updating;
 };
 

@@ -35,8 +35,9 @@ static Game* __gameInstance = nullptr;
 static double __pausedTimeLast = 0.0;
 static double __pausedTimeTotal = 0.0;
 
-Game::TimeEvent::TimeEvent(double time, TimeListener* listener, void* cookie)
-    : time(time), listener(listener), cookie(cookie)
+Game::TimeEvent::TimeEvent(double time, TimeListener* listener, void* cookie, unsigned long long serial,
+                           unsigned long long scheduledBy)
+    : time(time), listener(listener), cookie(cookie), serial(serial), scheduledBy(scheduledBy)
 {
 }
 
@@ -61,7 +62,8 @@ Game::Game()
       _frameRate(0), _width(0), _height(0), _viewport(), _clearColor(), _clearDepth(1.0f), _clearStencil(0),
       _properties(nullptr), _animationController(nullptr), _audioController(nullptr),
       _physicsController(nullptr), _aiController(nullptr), _audioListener(nullptr),
-      _timeEvents(new std::priority_queue<TimeEvent, std::vector<TimeEvent>>()), _scriptController(nullptr),
+      _timeEvents(new std::priority_queue<TimeEvent, std::vector<TimeEvent>>()), _timeEventsScheduled(0),
+      _firingTimeEvent(0), _scriptController(nullptr),
       _scriptListeners(nullptr), _previousFrameTime(0.0), _framesStarted(false), _previousUpdateOnceTime(0.0),
       _updateOnceStarted(false), _shutdownBegun(false), _steps(0), _shutdownPending(false)
 {
@@ -603,7 +605,8 @@ void Game::schedule(float timeOffset, TimeListener* listener, void* cookie)
         GP_ERROR("Time offset %f is not a finite number.", static_cast<double>(timeOffset));
         return;
     }
-    _timeEvents->push(TimeEvent(getGameTime() + static_cast<double>(timeOffset), listener, cookie));
+    _timeEvents->push(TimeEvent(getGameTime() + static_cast<double>(timeOffset), listener, cookie,
+                                ++_timeEventsScheduled, _firingTimeEvent));
 }
 
 void Game::schedule(float timeOffset, const char* function)
@@ -628,20 +631,35 @@ void Game::schedule(float timeOffset, const char* function)
 void Game::fireTimeEvents(double frameTime)
 {
     // A listener may schedule more; the top is looked at again each time, so a
-    // new event that is already due fires in this same pass.
+    // new event that is already due fires in this same pass. But only one
+    // generation deep: an event scheduled by the listener of such a new event
+    // waits for the next frame, or a listener that schedules itself at once
+    // would keep the pass going for ever.
+    const unsigned long long firstNew = _timeEventsScheduled + 1;
+    std::vector<TimeEvent> waiting;
     while (!_timeEvents->empty())
     {
         const TimeEvent event = _timeEvents->top();
         if (event.time > frameTime)
             break;
         _timeEvents->pop();
+        if (event.serial >= firstNew && event.scheduledBy >= firstNew)
+        {
+            waiting.push_back(event);
+            continue;
+        }
         if (!event.listener)
             continue;
         // A far negative offset is due at once but lies further back than a long reaches.
         const double late = frameTime - event.time;
+        const unsigned long long outer = _firingTimeEvent;
+        _firingTimeEvent = event.serial;
         event.listener->timeEvent(late < static_cast<double>(LONG_MAX) ? static_cast<long>(late) : LONG_MAX,
                                   event.cookie);
+        _firingTimeEvent = outer;
     }
+    for (const TimeEvent& event : waiting)
+        _timeEvents->push(event);
 }
 
 void Game::renderOnce(const char* function)

@@ -272,7 +272,8 @@ private:
     /** A time event: due at a game time, handed back to its listener with the cookie. */
     struct TimeEvent
     {
-        TimeEvent(double time, TimeListener* listener, void* cookie);
+        TimeEvent(double time, TimeListener* listener, void* cookie, unsigned long long serial,
+                  unsigned long long scheduledBy);
 
         // Reversed, so the priority queue keeps the earliest event on top.
         bool operator<(const TimeEvent& other) const;
@@ -280,6 +281,10 @@ private:
         double time;
         TimeListener* listener;
         void* cookie;
+        // Counts the events scheduled; scheduledBy is the serial of the event whose listener scheduled this one
+        // (0 for none).
+        unsigned long long serial;
+        unsigned long long scheduledBy;
     };
 
     /** Calls a script function with the lateness of its time event. */
@@ -322,6 +327,9 @@ private:
     AIController* _aiController;
     AudioListener* _audioListener;
     std::priority_queue<TimeEvent, std::vector<TimeEvent>>* _timeEvents;
+    // Time events scheduled so far, and the serial of the one whose listener runs (0 for none).
+    unsigned long long _timeEventsScheduled;
+    unsigned long long _firingTimeEvent;
     ScriptController* _scriptController;
     std::vector<ScriptListener*>* _scriptListeners;
 

@@ -1,5 +1,6 @@
 #include "core/ScriptTarget.h"
 #include "app/Game.h"
+#include "core/ListenerWalk.h"
 #include "core/Logger.h"
 #include "scene/SceneLoader.h"
 #include "script/ScriptController.h"
@@ -147,13 +148,15 @@ bool ScriptTarget::invokeCallbacks(const char* eventName, va_list* arguments, bo
     if (!hasScriptCallbacks(eventName))
         return false;
     ScriptController* scripts = scriptController();
+    if (!scripts)
+        return false;
     bool handled = false;
-    for (size_t i = 0; scripts && !(untilHandled && handled); ++i)
-    {
-        std::vector<Callback>* callbacks = getCallbacks(eventName);
-        if (!callbacks || i >= callbacks->size())
-            break;
-        const std::string function = (*callbacks)[i].function;
+    const auto size = [this, eventName] {
+        const std::vector<Callback>* callbacks = getCallbacks(eventName);
+        return callbacks ? callbacks->size() : 0;
+    };
+    walkListeners(size, [&](size_t i) {
+        const std::string function = (*getCallbacks(eventName))[i].function;
         const Event* event = findEvent(eventName);
         const std::string signature = event ? event->signature : "";
 
@@ -164,7 +167,8 @@ bool ScriptTarget::invokeCallbacks(const char* eventName, va_list* arguments, bo
         else
             scripts->executeFunction(function.c_str(), signature.c_str(), &copy);
         va_end(copy);
-    }
+        return !(untilHandled && handled);
+    });
     return handled;
 }
 

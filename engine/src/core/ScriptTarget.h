@@ -61,8 +61,8 @@ protected:
 
     /**
      * Calls every callback of the event, in order, each with the same
-     * arguments. A callback added while the event fires is called in the same
-     * pass. Unregistered events and events without callbacks do nothing.
+     * arguments. A callback added meanwhile is called in this pass, one added by such a callback
+     * in the next. Unregistered events and events without callbacks do nothing.
      *
      * The bool form stops at the first function that returns true and returns
      * true; false when none does.

@@ -2,6 +2,7 @@
 #include "app/Game.h"
 #include "app/Platform.h"
 #include "core/FileSystem.h"
+#include "core/ListenerWalk.h"
 #include "core/Logger.h"
 #include "scene/SceneLoader.h"
 #include "script/ScriptAllocator.h"
@@ -408,15 +409,16 @@ void ScriptController::runCallbacks(ScriptCallback callback, const char* signatu
 {
     va_list arguments;
     va_start(arguments, signature);
-    for (size_t i = 0; i < _callbacks[callback].size(); ++i)
-    {
-        // A copy: the function may register into this list, which can move it.
-        const std::string function = _callbacks[callback][i];
-        va_list copy;
-        va_copy(copy, arguments);
-        executeFunction<void>(function.c_str(), signature, &copy);
-        va_end(copy);
-    }
+    walkListeners([this, callback] { return _callbacks[callback].size(); },
+                  [&](size_t i) {
+                      // A copy: the function may register into this list, which can move it.
+                      const std::string function = _callbacks[callback][i];
+                      va_list copy;
+                      va_copy(copy, arguments);
+                      executeFunction<void>(function.c_str(), signature, &copy);
+                      va_end(copy);
+                      return true;
+                  });
     va_end(arguments);
 }
 
@@ -474,13 +476,15 @@ void ScriptController::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned 
 
 bool ScriptController::mouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
 {
-    for (size_t i = 0; i < _callbacks[MOUSE_EVENT].size(); ++i)
-    {
-        const std::string function = _callbacks[MOUSE_EVENT][i];
-        if (executeFunction<bool>(function.c_str(), "[Mouse::MouseEvent]iii", evt, x, y, wheelDelta))
-            return true;
-    }
-    return false;
+    bool handled = false;
+    walkListeners([this] { return _callbacks[MOUSE_EVENT].size(); },
+                  [&](size_t i) {
+                      const std::string function = _callbacks[MOUSE_EVENT][i];
+                      handled = executeFunction<bool>(function.c_str(), "[Mouse::MouseEvent]iii", evt, x, y,
+                                                      wheelDelta);
+                      return !handled;
+                  });
+    return handled;
 }
 
 void ScriptController::gestureSwipeEvent(int x, int y, int direction)

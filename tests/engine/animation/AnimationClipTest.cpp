@@ -147,6 +147,33 @@ TEST_F(AnimationClipTest, PlayWhilePlayingEndsAndBeginsInOneUpdate)
     EXPECT_FLOAT_EQ(x(), 16.0f);
 }
 
+// Adds itself to its clip's END listeners each time it is told, up to a
+// bound, so that an event that never ends fails instead of hanging.
+class AddsItselfOnEnd : public AnimationClip::Listener
+{
+public:
+    void animationEvent(AnimationClip* clip, EventType type) override
+    {
+        if (type == END && ++calls < 50)
+            clip->addEndListener(this);
+    }
+    int calls = 0;
+};
+
+// A listener added while the listeners are told is told in the same pass,
+// but one generation deep, so the event ends.
+TEST_F(AnimationClipTest, AListenerThatAddsItselfAgainIsToldTwiceAnEvent)
+{
+    AnimationClip* clip = ramp(10)->getClip();
+    AddsItselfOnEnd listener;
+    clip->addEndListener(&listener);
+    clip->play();
+    frame();
+    frame(16);
+    EXPECT_FALSE(clip->isPlaying());
+    EXPECT_EQ(listener.calls, 2);
+}
+
 // Plays its clip again from its END event, once.
 class PlayAgainOnEnd : public AnimationClip::Listener
 {
@@ -361,6 +388,35 @@ TEST_F(AnimationClipTest, ListenerAddedAfterAllHaveFiredWaitsForTheNextPlay)
     clip->play();
     frame(500);
     EXPECT_EQ(game->take(), (Strings{"at 100 TIME", "at 300 TIME", "update 500", "render 500"}));
+}
+
+// In the second loop of a clip, a listener that adds itself again at its own
+// time, which the clip has passed, waits for the next play.
+TEST_F(AnimationClipTest, ATimedListenerAddingItselfAgainAtItsTimeWaitsForTheNextPlay)
+{
+    AnimationClip* clip = ramp(300)->getClip();
+    clip->setRepeatCount(3.0f);
+    struct Again : public AnimationClip::Listener
+    {
+        // Bounded, so that a walk that never ends fails instead of hanging.
+        void animationEvent(AnimationClip* clip, EventType type) override
+        {
+            if (type == TIME && ++calls < 50)
+                clip->addListener(this, 350);
+        }
+        int calls = 0;
+    } again;
+    ClipEvents later(game.get(), "at 800");
+    clip->addListener(&again, 350);
+    clip->addListener(&later, 800);
+    clip->play();
+    frame();
+    frame(400);
+    EXPECT_EQ(again.calls, 1);
+    frame(450);
+    EXPECT_EQ(again.calls, 1);
+    EXPECT_EQ(game->take(), (Strings{"update 0", "render 0", "update 400", "render 400", "at 800 TIME",
+                                     "update 450", "render 450"}));
 }
 
 TEST_F(AnimationClipTest, ZeroLengthClipsAndAnimationsGiveTheirLastKey)

@@ -173,6 +173,76 @@ TEST_F(AnimationControllerTest, AnUpdateAskedForInsideAnUpdateIsRefused)
     EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
 }
 
+// Counts END events and plays a clip from each, up to a bound so that an
+// update that never ends fails instead of hanging.
+class PlayOnEnd : public AnimationClip::Listener
+{
+public:
+    static constexpr int BOUND = 50;
+
+    void animationEvent(AnimationClip*, EventType type) override
+    {
+        if (type != END || ++calls >= BOUND)
+            return;
+        if (next)
+            next->play();
+    }
+
+    AnimationClip* next = nullptr;
+    int calls = 0;
+};
+
+// Clips of no length end in the step that begins them: one whose END plays
+// a clip like it again keeps going, but each update ends. A clip a listener
+// starts begins on the next update; a restart asked for before the update
+// ends and begins again in it, once.
+TEST_F(AnimationControllerTest, AClipPlayedFromAnEndBeginsOnTheNextUpdate)
+{
+    struct Row
+    {
+        const char* what;
+        bool pingPong;
+        bool restartFirst;
+        int endsInFirstUpdate;
+    };
+    const Row rows[] = {
+        {"a clip that plays itself again", false, false, 1},
+        {"two clips that play each other", true, false, 1},
+        {"a clip restarted before its first step that plays itself again", false, true, 2},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        // Its clips go with it, before their listeners.
+        Node* target = Node::create("target");
+        Animation* animation = ramp(1000, "ramp", target);
+        AnimationClip* a = animation->createClip("a", 500, 500);
+        AnimationClip* b = animation->createClip("b", 500, 500);
+        PlayOnEnd aEnds;
+        PlayOnEnd bEnds;
+        a->addEndListener(&aEnds);
+        b->addEndListener(&bEnds);
+        aEnds.next = row.pingPong ? b : a;
+        bEnds.next = a;
+        a->play();
+        if (row.restartFirst)
+            a->play();
+
+        frame(16);
+        EXPECT_EQ(aEnds.calls + bEnds.calls, row.endsInFirstUpdate);
+        frame(16);
+        EXPECT_EQ(aEnds.calls + bEnds.calls, row.endsInFirstUpdate + 1);
+        EXPECT_EQ(controller()->getState(), AnimationController::RUNNING);
+
+        a->stop();
+        b->stop();
+        aEnds.next = bEnds.next = nullptr;
+        frame(16);
+        EXPECT_EQ(controller()->getState(), AnimationController::IDLE);
+        target->release();
+    }
+}
+
 class Counter : public Transform::Listener
 {
 public:

@@ -125,6 +125,31 @@ TEST_F(TimeEventTest, AnEventScheduledByAListenerFiresInTheSamePassWhenDue)
     EXPECT_EQ(events(), (Strings{"later 0"}));
 }
 
+// But one generation deep: a listener that schedules itself again at once
+// (or in the past) fires twice a frame, and each frame ends.
+TEST_F(TimeEventTest, AListenerThatSchedulesItselfAtOnceFiresTwiceAFrame)
+{
+    for (float offset : {0.0f, -1000.0f})
+    {
+        SCOPED_TRACE(offset);
+        // Bounded, so that a pass that never ends fails instead of hanging.
+        int calls = 0;
+        Listener self(game.get(), "self", [&] {
+            if (++calls < 50)
+                game->schedule(offset, &self, nullptr);
+        });
+        game->schedule(offset, &self, nullptr);
+        frame(1);
+        EXPECT_EQ(calls, 2);
+        frame(1);
+        EXPECT_EQ(calls, 4);
+        // Taken off the queue: the listener goes with this row.
+        calls = 50;
+        frame(1);
+        events();
+    }
+}
+
 TEST_F(TimeEventTest, FireWhilePausedAndEventsScheduledInAPauseWaitForIt)
 {
     Listener duringPause(game.get(), "duringPause"), afterResume(game.get(), "afterResume");

@@ -181,6 +181,20 @@ TEST_F(ScriptTargetTest, CallbackAddedWhileFiringRunsInTheSamePass)
     EXPECT_EQ("later", calls->calls().back().function);
 }
 
+// But one generation deep: a callback that adds itself again runs twice an
+// event, and the event ends.
+TEST_F(ScriptTargetTest, ACallbackThatAddsItselfAgainRunsTwiceAnEvent)
+{
+    target.addScriptCallback("ping", "self");
+    // Bounded, so that an event that never ends fails instead of hanging.
+    calls->onCall([this](const ScriptCallRecorder::Call&) {
+        if (calls->calls().size() < 50)
+            target.addScriptCallback("ping", "self");
+    });
+    target.ping();
+    EXPECT_EQ(2u, calls->calls().size());
+}
+
 TEST_F(ScriptTargetTest, RegisteringAgainReplacesSignatureAndDropsCallbacks)
 {
     target.addScriptCallback("message", "old");

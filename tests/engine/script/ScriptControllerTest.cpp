@@ -122,6 +122,32 @@ TEST_F(ScriptControllerTest, FunctionsAddedOrRemovedDuringAWalkCountInThatWalk)
     EXPECT_EQ("first;third;added;", notes());
 }
 
+// But one generation deep: a function that registers itself again runs twice
+// a walk, and the walk ends.
+TEST_F(ScriptControllerTest, AFunctionThatRegistersItselfAgainRunsTwiceAWalk)
+{
+    shareController();
+    const struct
+    {
+        const char* event;
+        std::function<void(ScriptController&)> run;
+    } cases[] = {
+        {"update", [](ScriptController& c) { c.runUpdateCallbacks(0.0f); }},
+        {"mouseEvent", [](ScriptController& c) { c.mouseEvent(Mouse::MOUSE_MOVE, 0, 0, 0); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.event);
+        // Bounded, so that a walk that never ends fails instead of hanging.
+        lua(std::string("calls = 0 function again() calls = calls + 1 note('again') "
+                        "if calls < 50 then controller:registerCallback('") +
+            c.event + "', 'again') end end");
+        scripts->registerCallback(c.event, "again");
+        c.run(*scripts);
+        EXPECT_EQ("again;again;", notes());
+    }
+}
+
 TEST_F(ScriptControllerTest, AMouseFunctionReturningTrueStopsTheRestAndConsumesTheEvent)
 {
     lua("function a() note('a') return false end "
