@@ -181,6 +181,8 @@ bool WalkedSceneLoad::stitchFromBundle(Applied& applied, Node* parent, const std
             putBack(top, before);
         if (attached)
             take(applied, node);
+        else
+            releaseModels(node);
         node->release();
         return attached || reject("node '" + id + "' of '" + file + "' cannot go below its parent", applied.path);
     }
@@ -199,6 +201,8 @@ bool WalkedSceneLoad::stitchFromBundle(Applied& applied, Node* parent, const std
         const bool attached = attach(node, parent);
         if (attached)
             take(applied, node);
+        else
+            releaseModels(node);
         node->release();
         if (!attached)
             return reject("node '" + refId + "' of '" + file + "' cannot go below its parent", applied.path);

@@ -626,7 +626,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
         stitched = attachNode(node, parent);
         if (stitched)
             keep(entry, node);
-        node->release();
+        releaseStitched(node, stitched);
     }
     else
     {
@@ -643,7 +643,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
             const bool attached = attachNode(node, parent);
             if (attached)
                 keep(entry, node);
-            node->release();
+            releaseStitched(node, attached);
             if (!attached)
             {
                 stitched = false;
@@ -657,6 +657,15 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
         }
     }
     return stitched;
+}
+
+void SceneLoader::releaseStitched(Node* node, bool attached)
+{
+    // Out of the scene, its skins' rings are not reached by the failed load's release of the scene.
+    if (attached)
+        node->release();
+    else
+        AbandonedNodes::releaseNode(node);
 }
 
 bool SceneLoader::stitchFromMainScene(SceneNode& entry, Node* parent, const std::string& id)

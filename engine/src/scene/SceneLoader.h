@@ -157,6 +157,9 @@ private:
     void renameNode(Node* node, const std::string& id);
     bool stitchFromBundle(SceneNode& entry, Node* parent, const std::string& file, const std::string& id);
     bool stitchFromMainScene(SceneNode& entry, Node* parent, const std::string& id);
+    // Lets go of a node loaded for a stitch; one that did not go below its parent fails the load, and lets go
+    // of its models too.
+    void releaseStitched(Node* node, bool attached);
 
     bool applyNodeProperties(std::vector<SceneNode>& entries, unsigned int mask);
     bool applyNodeProperty(SceneNode& entry, Node* node, const SceneNodeProperty& property);

@@ -257,6 +257,17 @@ void writeBareNode(BundleWriter& w, const std::string& id, uint32_t type, const 
     w.writeString("");
 }
 
+// A joint record id with a model on mesh "m" skinned to the joints of those references ("#id").
+BundleWriter::Node skinnedJoint(const std::string& id, std::vector<std::string> joints)
+{
+    BundleWriter::Node joint = gameplay::test::node(id);
+    joint.type = BundleWriter::JOINT;
+    joint.model.mesh = "m";
+    joint.model.skinned = true;
+    joint.model.skin.joints = std::move(joints);
+    return joint;
+}
+
 // A node record "skinned" whose model's skin record is written by skin.
 template <typename F>
 std::string skinnedByHand(F skin, const std::vector<std::string>& joints = {})
@@ -534,15 +545,8 @@ TEST_F(SkinnedBundleTest, AFailedLoadLetsGoOfSkinsHoldingEachOthersSkeletons)
     const auto ring = [](bool broken, bool unrooted = false) {
         BundleWriter w;
         w.addMesh("m", gameplay::test::pointsMesh(3));
-        BundleWriter::Node a;
-        a.id = "a";
-        a.type = BundleWriter::JOINT;
-        a.model.mesh = "m";
-        a.model.skinned = true;
-        a.model.skin.joints = {"#b"};
-        BundleWriter::Node b = a;
-        b.id = "b";
-        b.model.skin.joints = {"#a"};
+        const BundleWriter::Node a = skinnedJoint("a", {"#b"});
+        BundleWriter::Node b = skinnedJoint("b", {"#a"});
         if (broken)
         {
             b.model.skin.joints = {"#c", "#a"};
@@ -564,6 +568,16 @@ TEST_F(SkinnedBundleTest, AFailedLoadLetsGoOfSkinsHoldingEachOthersSkeletons)
     files.write("ring.scene", "scene\n{\npath = ring.gpb\nnode lost\n{\nurl = missing.gpb#x\n}\n}\n");
     files.write("unrooted.gpb", ring(false, true));
     files.write("unrooted.scene", "scene\n{\nnode e\n{\nurl = unrooted.gpb#e\n}\nnode lost\n{\nurl = missing.gpb#x\n}\n}\n");
+    // The record b2 takes the scene's node c as its child, and holds the ring through its joint a2: b2 cannot go
+    // below c, and is no node of the scene.
+    {
+        BundleWriter w;
+        w.addMesh("m", gameplay::test::pointsMesh(3));
+        w.addNode(gameplay::test::node("b2", {gameplay::test::node("c"), skinnedJoint("a2", {"#b1"})}));
+        w.addNode(skinnedJoint("b1", {"#a2"}));
+        files.write("taken.gpb", w.bytes());
+    }
+    files.write("taken.scene", "scene\n{\nnode c\n{\nnode g\n{\nurl = taken.gpb#b2\n}\n}\n}\n");
     const Strings broken = {"resolveJointReferences -- No object with name 'gone' in bundle 'broken.gpb'."};
     struct Row
     {
@@ -594,6 +608,9 @@ TEST_F(SkinnedBundleTest, AFailedLoadLetsGoOfSkinsHoldingEachOthersSkeletons)
         {"a scene file whose failing entry follows one holding the ring by a skin without a root",
          [] { return Scene::load("unrooted.scene") == nullptr; },
          {"applyNodeUrls -- Failed to load GPB file 'missing.gpb' for node stitching."}},
+        {"a scene file whose stitched node holds the ring and cannot go below its parent, which it took",
+         [] { return Scene::load("taken.scene") == nullptr; },
+         {"addChild -- Node 'g' cannot become a child of 'c', which is itself or one of its descendants."}},
     };
     for (const Row& row : rows)
     {
