@@ -165,11 +165,13 @@ bool WalkedSceneLoad::stitchFromBundle(Applied& applied, Node* parent, const std
     if (exact)
     {
         // The loader tells the bundle where the node goes, and a skeleton holding that place stays where it is
-        // in the scene; loadNode takes it out, and attach puts it back last: it goes back to its place.
+        // in the scene; loadNode takes it out, and attach puts it back last: it goes back to its place, and
+        // the camera it brings back is not made active by its coming back.
         Node* top = parent;
         while (top && top->getParent())
             top = top->getParent();
         const std::vector<Node*> before = topLevelNodes();
+        Camera* activeBefore = _scene->getActiveCamera();
         Node* node = bundle->loadNode(id.c_str(), _scene);
         if (!node)
             return reject("no node '" + id + "' in '" + file + "'", applied.path);
@@ -178,7 +180,10 @@ bool WalkedSceneLoad::stitchFromBundle(Applied& applied, Node* parent, const std
         node->setId(entry.id.c_str());
         const bool attached = attach(node, parent);
         if (attached && topTakenOut)
+        {
             putBack(top, before);
+            _scene->setActiveCamera(activeBefore);
+        }
         if (attached)
             take(applied, node);
         else
