@@ -1110,6 +1110,11 @@ Scene* Bundle::readScene(const char* id)
         AbandonedNodes::releaseScene(scene);
         return nullptr;
     }
+    // The scene is new: no one else has met the records its skins did not keep.
+    std::vector<Node*> tops;
+    for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
+        tops.push_back(node);
+    dropUnreachedRecords(tops);
     return scene;
 }
 
@@ -1512,16 +1517,22 @@ void Bundle::dropUnreachedRecords(Node* loaded)
     // Into a scene, the caller's indexes may have met what the load read: they hold no reference to let go of.
     if (_callerScene)
         return;
+    dropUnreachedRecords(std::vector<Node*>{loaded});
+}
+
+void Bundle::dropUnreachedRecords(const std::vector<Node*>& loaded)
+{
+    const std::unordered_set<const Node*> loadedTops(loaded.begin(), loaded.end());
     std::vector<Node*> tops;
     for (Node* held : _heldNodes)
     {
         Node* top = held->getRootNode();
-        if (top != loaded)
+        if (!loadedTops.count(top))
             tops.push_back(top);
     }
     if (tops.empty())
         return;
-    const std::vector<Node*> reachedList = AbandonedNodes::reach({loaded});
+    const std::vector<Node*> reachedList = AbandonedNodes::reach(loaded);
     const std::unordered_set<const Node*> reached(reachedList.begin(), reachedList.end());
     std::vector<Node*> lost;
     for (Node* top : tops)

@@ -408,6 +408,8 @@ private:
     // skins (the top of a skeleton read for a joint that hangs elsewhere now), are no one's: their skins may
     // hold each other's trees, so their models go, and the load's holds on them free them.
     void dropUnreachedRecords(Node* loaded);
+    // The same for the top-level nodes of a scene the load made.
+    void dropUnreachedRecords(const std::vector<Node*>& loaded);
 
     // Puts back under their former parents the nodes a skeleton's record took from the node being loaded that
     // loaded (the node the load returns) no longer reaches, not even through its skins.

@@ -725,6 +725,30 @@ TEST_F(SkinnedBundleTest, ASkinnedNodeOfASharedSkeletonComesWithItsSkeletonAlone
 // own model's tree, and lost it once the caller moved the node. A record read
 // for a skin that nothing of the loaded node reaches then goes with the load,
 // whatever its own skins hold (the sanitizer build sees what stays).
+// A scene's skin names a joint whose id a record outside the scene has too: the skeleton's top is looked for
+// through that record, which brings a ring of skins holding each other's skeletons that the scene does not
+// reach. The scene lets go of them (under the sanitizer build, they leaked).
+TEST_F(SkinnedBundleTest, ASceneLetsGoOfRecordsItsSkinsReadAndItDoesNotReach)
+{
+    BundleWriter w;
+    w.addMesh("m", gameplay::test::pointsMesh(3));
+    BundleWriter::Node b2 = gameplay::test::node("b2");
+    b2.type = BundleWriter::JOINT;
+    BundleWriter::Node c = skinnedJoint("c", {"#b2"});
+    c.type = BundleWriter::PLAIN_NODE;
+    w.addNode(gameplay::test::node("d", {gameplay::test::node("b", {skinnedJoint("a1", {"#a2"})}),
+                                         skinnedJoint("a2", {"#a1"})}));
+    w.addScene("s", {gameplay::test::node("b", {b2, c})}, "", NO_AMBIENT);
+    Bundle* bundle = fromBytes(w.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Scene* scene = bundle->loadScene();
+    bundle->release();
+    ASSERT_NE(scene, nullptr) << log.text();
+    EXPECT_EQ(topLevelIds(scene), Strings{"b"});
+    gameplay::test::releaseModels(scene);
+    scene->release();
+}
+
 TEST_F(SkinnedBundleTest, ANodeASkeletonsRecordTakesFromTheLoadedNodeStaysWithinItsReach)
 {
     const auto record = [](const char* id, bool joint, const char* skinJoint,
