@@ -116,16 +116,45 @@ private:
 
     void checkWorld(const Node* node)
     {
-        Matrix expected = node->getMatrix();
+        // In double, beside the sum of the terms' magnitudes behind each element: the engine's float products
+        // down a deep chain of large scales round by an amount in proportion to that sum, not to the element.
+        double expected[16];
+        double size[16];
+        for (int i = 0; i < 16; ++i)
+        {
+            expected[i] = node->getMatrix().m[i];
+            size[i] = std::fabs(expected[i]);
+        }
         for (const Node* up = node->getParent(); up; up = up->getParent())
-            Matrix::multiply(up->getMatrix(), expected, &expected);
+        {
+            double product[16];
+            double productSize[16];
+            for (int column = 0; column < 4; ++column)
+            {
+                for (int row = 0; row < 4; ++row)
+                {
+                    double sum = 0.0;
+                    double sumSize = 0.0;
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        const double a = up->getMatrix().m[k * 4 + row];
+                        sum += a * expected[column * 4 + k];
+                        sumSize += std::fabs(a) * size[column * 4 + k];
+                    }
+                    product[column * 4 + row] = sum;
+                    productSize[column * 4 + row] = sumSize;
+                }
+            }
+            std::copy(product, product + 16, expected);
+            std::copy(productSize, productSize + 16, size);
+        }
         const Matrix& world = node->getWorldMatrix();
         for (int i = 0; i < 16; ++i)
         {
-            if (std::fabs(world.m[i] - expected.m[i]) > 1e-3f * (1.0f + std::fabs(expected.m[i])))
+            if (std::fabs(world.m[i] - expected[i]) > 1e-3 * (1.0 + std::fabs(expected[i])) + 1e-4 * size[i])
             {
                 fault(node, "its world matrix element " + std::to_string(i) + " is " + number(world.m[i]) +
-                                ", the tree gives " + number(expected.m[i]));
+                                ", the tree gives " + number(static_cast<float>(expected[i])));
                 return;
             }
         }

@@ -23,7 +23,7 @@ namespace test
  * faults lists what is wrong with the tree: a node met twice, or whose
  * parent or sibling links disagree, a count of children or top-level nodes
  * that is not the count walked, and a world matrix other than the product
- * of the local matrices up the tree.
+ * of the local matrices up the tree, by more than float products round.
  */
 struct SceneTreeReport
 {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 // Random bundles and scene files over them (RandomScenePair), each loaded
 // twice and walked (RandomSceneCheck). A fixed set of seeds runs here;
 // scripts/random-scenes.sh runs as many as one wants and shrinks a failing
@@ -10,6 +15,42 @@
 using gameplay::test::RandomSceneCheck;
 using gameplay::test::RandomScenePair;
 
+namespace
+{
+
+using Record = gameplay::BundleWriter::Node;
+using Transforms = std::vector<std::pair<std::string, std::string>>;
+
+Record record(const std::string& id, std::vector<Record> children = {}, std::vector<float> matrix = {})
+{
+    Record node;
+    node.id = id;
+    node.children = std::move(children);
+    std::copy(matrix.begin(), matrix.end(), node.transform);
+    return node;
+}
+
+RandomScenePair::Entry entry(const std::string& id, const std::string& url, Transforms transforms,
+                             std::vector<RandomScenePair::Entry> children = {})
+{
+    RandomScenePair::Entry e;
+    e.id = id;
+    e.url = url;
+    e.transforms = std::move(transforms);
+    e.children = std::move(children);
+    return e;
+}
+
+std::string faultText(const std::vector<RandomSceneCheck::Fault>& faults)
+{
+    std::string text;
+    for (const RandomSceneCheck::Fault& fault : faults)
+        text += fault.kind + ": " + fault.text + "\n";
+    return text;
+}
+
+}
+
 TEST(SceneFileRandomTest, RandomPairsLoadAsAWalkingLoadAndAgainAlike)
 {
     for (uint32_t seed = 1; seed <= 300; ++seed)
@@ -17,9 +58,54 @@ TEST(SceneFileRandomTest, RandomPairsLoadAsAWalkingLoadAndAgainAlike)
         const RandomSceneCheck::SeedNote note(seed);
         const RandomScenePair pair = RandomSceneCheck::loadable(seed);
         const std::vector<RandomSceneCheck::Fault> faults = RandomSceneCheck::check(pair);
-        std::string text;
-        for (const RandomSceneCheck::Fault& fault : faults)
-            text += fault.kind + ": " + fault.text + "\n";
-        EXPECT_TRUE(faults.empty()) << "seed " << seed << "\n" << text << pair.outline();
+        EXPECT_TRUE(faults.empty()) << "seed " << seed << "\n" << faultText(faults) << pair.outline();
+    }
+}
+
+// Shrunk pairs the check once refused while the loads were right.
+TEST(SceneFileRandomTest, ShrunkPairsTheCheckOnceRefusedPass)
+{
+    struct Row
+    {
+        const char* what;
+        RandomScenePair pair;
+    };
+    std::vector<Row> rows;
+    {
+        // Entries applied below every node of their parent entry scale one node to 16384 over rotations: a world
+        // element near zero beside terms of thousands rounds differently in the engine's float products and in
+        // the check's (seed 2200000620; 2600017074, 2600023654 and 2600025193 the same).
+        RandomScenePair pair;
+        pair.mainPath = "res/main.gpb";
+        RandomScenePair::BundleFile main;
+        main.path = pair.mainPath;
+        main.hasScene = true;
+        main.records = {
+            record("a", {record("b1")}, {1, 0, 0, 0, 0, 0.5f, 0.866025f, 0, 0, -0.866025f, 0.5f, 0, 1, 1, 0, 1})};
+        main.scene = {record("b1")};
+        RandomScenePair::BundleFile other;
+        other.path = "res/b2.gpb";
+        other.records = {record("b1", {record("c1"), record("a")}),
+                         record("b2"),
+                         record("b"),
+                         record("c1", {record("c", {},
+                                              {2, 0, 0, 0, 0, -1, 1.73205f, 0, 0, -1.73205f, -1, 0, 1, -1, -2, 1})}),
+                         record("b2", {record("b")}),
+                         record("b"),
+                         record("b2")};
+        pair.bundles = {main, other};
+        pair.entries = {
+            entry("b", "res/b2.gpb#b*", {{"scale", "2, 2, 2"}},
+                  {entry("e1", "", {{"rotate", "0, 0, 1, 270"}},
+                         {entry("b1", "", {{"scale", "2, 2, 2"}, {"scale", "2, 2, 2"}})})}),
+            entry("b", "res/b2.gpb#c*", {}, {entry("b1", "res/main.gpb#a", {{"rotate", "0, 0, 1, 30"}})}),
+        };
+        rows.push_back({"world matrices of large nested scales", pair});
+    }
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const std::vector<RandomSceneCheck::Fault> faults = RandomSceneCheck::check(row.pair);
+        EXPECT_TRUE(faults.empty()) << faultText(faults) << row.pair.outline();
     }
 }
