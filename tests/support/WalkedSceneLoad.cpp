@@ -8,6 +8,7 @@
 #include "scene/Bundle.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "scene/TransformBatch.h"
 
 #include <algorithm>
 #include <functional>
@@ -79,10 +80,15 @@ bool WalkedSceneLoad::load()
     };
     Build::entries(_pair.entries, _entries, {});
 
-    for (Applied& applied : _entries)
     {
-        if (!applyUrl(applied, nullptr))
-            return false;
+        // The loader applies every url in one transform batch, and so does this load: a skin lets go of a
+        // root that has come to hold its model only when it is told, and until then a search enters that root.
+        TransformBatch batch;
+        for (Applied& applied : _entries)
+        {
+            if (!applyUrl(applied, nullptr))
+                return false;
+        }
     }
     applyTransforms(_entries);
     applyTags(_entries);

@@ -19,11 +19,12 @@ namespace test
 /**
  * The scene a random pair's scene file stands for, built the way the scene
  * loader builds it (the main bundle's scene, then the entries' urls, their
- * children below each of their nodes, the transforms, the tags and the
- * animations, in that order) but with every lookup of an id a walk of the
- * scene as it is at that moment, and every node an entry stands for held
- * to the end: what the loader must give with its indexes. Works in the
- * folder the pair was written to, which must be the resource path.
+ * children below each of their nodes, all in one transform batch, then the
+ * transforms, the tags and the animations, in that order) but with every
+ * lookup of an id a walk of the scene as it is at that moment, and every
+ * node an entry stands for held to the end: what the loader must give with
+ * its indexes. Works in the folder the pair was written to, which must be
+ * the resource path.
  *
  * A pair that cannot load says why: the entry whose url found nothing, or
  * whose node could not go under its parent; the animation whose target or

@@ -161,7 +161,8 @@ Scene* SceneLoader::loadInternal(Properties* properties, const std::string& path
 bool SceneLoader::buildNodes(Properties* sceneProperties)
 {
     {
-        // Nodes stitched and moved are told once, when every url is applied.
+        // Nodes stitched and moved are told once, when every url is applied. Only then does a skin hear that a
+        // root it holds has come to hold its model: it keeps the root till then, and searches enter it.
         TransformBatch batch;
         for (SceneNode& entry : _sceneNodes)
         {

@@ -120,12 +120,18 @@ protected:
         return scene;
     }
 
-    // The scene s of these node namespaces over the main bundle res/rig.gpb (main), expected to log nothing.
+    // The scene s of these node namespaces over the main bundle res/rig.gpb (main; none when it is empty),
+    // expected to log nothing.
     Scene* loadOverRig(const std::string& main, const std::string& nodes)
     {
         log.clear();
-        files.write("res/rig.gpb", main);
-        Scene* scene = load("scene s\n{\npath = res/rig.gpb\n" + nodes + "}\n");
+        std::string text = "scene s\n{\n";
+        if (!main.empty())
+        {
+            files.write("res/rig.gpb", main);
+            text += "path = res/rig.gpb\n";
+        }
+        Scene* scene = load(text + nodes + "}\n");
         EXPECT_TRUE(log.messages().empty()) << log.text();
         return scene;
     }
@@ -540,17 +546,9 @@ TEST_F(SceneFileTest, EveryEntrysNodeStaysInTheSceneWhateverASkinsRecordsName)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
-        log.clear();
         files.write("res/b1.gpb", row.bundle);
-        std::string text = "scene s\n{\n";
-        if (!row.main.empty())
-        {
-            files.write("res/rig.gpb", row.main);
-            text += "path = res/rig.gpb\n";
-        }
-        Scene* scene = load(text + row.nodes + "}\n");
+        Scene* scene = loadOverRig(row.main, row.nodes);
         ASSERT_NE(scene, nullptr) << log.text();
-        EXPECT_TRUE(log.messages().empty()) << log.text();
         EXPECT_EQ(allIds(scene), row.ids);
         Node* b = scene->findNode("b");
         ASSERT_NE(b, nullptr);
@@ -614,6 +612,55 @@ TEST_F(SceneFileTest, RecordsReadForSkinsOfAStitchOutliveTheLoadsLookups)
     EXPECT_TRUE(log.messages().empty()) << log.text();
     gameplay::test::releaseModels(scene);
     scene->release();
+}
+
+// The urls are applied in one transform batch: a skin hears that a root it
+// holds has come to hold its model only at the end, so it still holds that
+// root, and a search still enters it, once the model has moved out again.
+// A later entry below the model's new place finds the nodes of that
+// skeleton, as a search of the scene at that moment does, and makes none.
+TEST_F(SceneFileTest, ASkinsRootThatCameToHoldItsModelIsSearchedUntilTheUrlsAreApplied)
+{
+    struct Row
+    {
+        const char* what;
+        // The main bundle's scene, when there is one.
+        std::string main;
+        std::string b1;
+        std::string b2;
+        std::string nodes;
+        Strings ids;
+    };
+    const Row rows[] = {
+        {"the stitched node goes under the joint its skin names; the next stitch takes the model along",
+         "", recordsBundle({record("c", true), record("c1", false)}),
+         recordsBundle({record("b", false, {}, {record("a2", false, {"c"})}), record("c", false)}),
+         "node c\n{\nurl = res/b1.gpb#c*\nnode e\n{\nurl = res/b2.gpb#b\n}\nnode b1\n{\n}\n}\n",
+         {"c", "e", "b1", "c1", "e", "a2"}},
+        {"the skeleton's top record gives the joint back its child with the model, which a url then takes",
+         "",
+         recordsBundle({record("a", false, {},
+                               {record("b2", true, {}, {record("c", false, {}, {record("a1", false, {"b2"})})}),
+                                record("c", false)})}),
+         recordsBundle({}), "node f\n{\nurl = res/b1.gpb#b*\n}\nnode a\n{\nurl = res/b2.gpb#a1\nnode c\n{\n}\n}\n",
+         {"f2", "c", "a"}},
+        {"a child record moves the skinned node under its joint, and the next stitch moves it on",
+         recordsBundle({record("b1", false, {}, {record("b2", false)}), record("b", true)}, true),
+         recordsBundle({record("ab", false, {}, {record("b2", false, {"c"})}), record("c", false)}), recordsBundle({}),
+         "node c\n{\nurl = b*\nnode a\n{\nurl = res/b1.gpb#ab\nnode c\n{\n}\n}\n}\n",
+         {"c1", "c2", "a", "b2", "a", "c", "c", "a", "c"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        files.write("res/b1.gpb", row.b1);
+        files.write("res/b2.gpb", row.b2);
+        Scene* scene = loadOverRig(row.main, row.nodes);
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_EQ(allIds(scene), row.ids);
+        gameplay::test::releaseModels(scene);
+        scene->release();
+    }
 }
 
 // Many empty nodes, at the top level or below one node: each entry looks its
