@@ -616,6 +616,54 @@ TEST_F(SceneFileTest, RecordsReadForSkinsOfAStitchOutliveTheLoadsLookups)
     scene->release();
 }
 
+// Records a load reads to bind skins that no node of the scene keeps in the
+// end are let go of, though their skins hold each other's trees: once the
+// scene load's lookups are done for a stitch into the scene, at once for one
+// outside it. A tree the loaded node only hangs a joint in (a record read
+// later took in the skin's root) is not kept by it. Each row leaked them
+// (LeakSanitizer).
+TEST_F(SceneFileTest, RecordsReadForSkinsThatTheSceneDoesNotReachAreLetGoOf)
+{
+    struct Row
+    {
+        const char* what;
+        std::string bundle;
+        std::string nodes;
+        Strings ids;
+    };
+    const Row rows[] = {
+        {"an exact url's skin names the top of a tree whose joint's skin names a joint below it",
+         recordsBundle({record("c1", false, {},
+                               {record("a2", true, {},
+                                       {record("d", false, {"c1"}), record("ab", true, {"a"})})}),
+                        record("a", true, {"a2"})}),
+         "node e1\n{\nurl = res/b1.gpb#d\n}\n", {"e1"}},
+        {"an exact url's skin names the tree it hangs in, whose joint's skin names a joint of another",
+         recordsBundle({record("c", false, {},
+                               {record("b", true, {}, {record("b1", true, {"d"})}), record("a", false, {"c"})}),
+                        record("d", true, {"b"})}),
+         "node g\n{\nurl = res/b1.gpb#a\n}\n", {"g"}},
+        {"a prefix url whose skin's root joint a record read later takes in, with skins holding each other's trees",
+         recordsBundle({record("ab", true, {"c1"},
+                               {record("a2", false, {"a1"},
+                                       {record("b", false, {"d"}), record("d", true), record("a1", false)})}),
+                        record("b1", false, {}, {record("c1", true, {"a2", "ab"}), record("a1", false, {}, {record("ab", false)})})}),
+         "node f\n{\nurl = res/b1.gpb#b*\n}\n", {"f", "f1", "c1", "a1", "ab"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        files.write("res/b1.gpb", row.bundle);
+        Scene* scene = load("scene s\n{\n" + row.nodes + "}\n");
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        EXPECT_EQ(allIds(scene), row.ids);
+        gameplay::test::releaseModels(scene);
+        scene->release();
+    }
+}
+
 // Many empty nodes, at the top level or below one node: each entry looks its
 // id up in an index kept for the load, not by a walk of the scene it has
 // made so far, and a child is appended without a walk of the children
