@@ -1205,11 +1205,20 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
     // Channels are made on the nodes the call read: a node handed back needs none of them read.
     if (node && (!bound || (!_trackedNodes->empty() && !loadNodeAnimations())))
     {
-        // Without a scene, nobody else sees what the call read.
+        // What the call read goes, the records it held for skins too: without a scene, nobody else sees it;
+        // into one, the caller lets go of it once its indexes are gone.
+        dropUnreachedRecords(nullptr);
         if (scene)
+        {
+            Node* top = node->getRootNode();
+            if (_unreached && top->Node::getScene() != scene)
+                _unreached->hold(top);
             node->release();
+        }
         else
+        {
             AbandonedNodes::releaseNode(node);
+        }
         node = nullptr;
     }
     if (node)

@@ -289,10 +289,51 @@ TEST_F(SceneFileTest, TagsGoOnEveryNodeOfAPrefixMatch)
     scene->release();
 }
 
+namespace
+{
+
+// A joint record, or a plain one when joint is false, with these children and a model on mesh "m" skinned to
+// the joints named (none: no model).
+BundleWriter::Node record(const std::string& id, bool joint, Strings skin = {},
+                          std::vector<BundleWriter::Node> children = {})
+{
+    BundleWriter::Node node = placed(id, 0, std::move(children));
+    node.type = joint ? BundleWriter::JOINT : BundleWriter::PLAIN_NODE;
+    if (!skin.empty())
+    {
+        node.model.mesh = "m";
+        node.model.skinned = true;
+        for (const std::string& joint : skin)
+            node.model.skin.joints.push_back("#" + joint);
+    }
+    return node;
+}
+
+// A bundle of these records, beside mesh "m"; as the scene "s" when asScene.
+std::string recordsBundle(const std::vector<BundleWriter::Node>& records, bool asScene = false)
+{
+    BundleWriter w;
+    w.addMesh("m", gameplay::test::pointsMesh(3));
+    const float ambient[3] = {0, 0, 0};
+    if (asScene)
+        w.addScene("s", records, "", ambient);
+    else
+        for (const BundleWriter::Node& r : records)
+            w.addNode(r);
+    return w.bytes();
+}
+
+}
+
 TEST_F(SceneFileTest, ErrorsFailTheLoadAndReleaseThePartlyBuiltScene)
 {
     files.write("res/m.material", "material paint\n{\n}\n");
     files.write("res/bad.animation", "animation\n{\n}\n");
+    files.write("res/ring.gpb",
+                recordsBundle({record("c1", false, {},
+                                      {record("a2", true, {},
+                                              {record("d", false, {"c1"}), record("ab", true, {"a"})})}),
+                               record("a", true, {"a2", "x"}), record("x", true, {}, {record("x", false)})}));
     struct Row
     {
         const char* what;
@@ -349,6 +390,11 @@ TEST_F(SceneFileTest, ErrorsFailTheLoadAndReleaseThePartlyBuiltScene)
          {"applyNodeUrls -- Could not find node '*' in main scene GPB file."}},
         {"a prefix the main scene lacks", over("node car\n{\nurl = oak*\n}\n"),
          {"applyNodeUrls -- Could not find any nodes matching 'oak' in main scene GPB file."}},
+        // The load's records, whose skins hold each other's trees, go too (they leaked).
+        {"a skin's joint whose record contains itself, after records whose skins hold each other's trees",
+         over("node e1\n{\nurl = res/ring.gpb#d\n}\n"),
+         {"readNode -- Node 'x' cannot be a child of 'x': its record contains that one in bundle 'res/ring.gpb'.",
+          "applyNodeUrls -- Could not load node 'd' from GPB file 'res/ring.gpb'."}},
     };
     for (const Row& row : rows)
     {
@@ -453,41 +499,6 @@ TEST_F(SceneFileTest, EntriesFindTheFirstNodeOfTheirIdInTheScenesOrder)
     }
 }
 
-namespace
-{
-
-// A joint record, or a plain one when joint is false, with these children and a model on mesh "m" skinned to
-// the joints named (none: no model).
-BundleWriter::Node record(const std::string& id, bool joint, Strings skin = {},
-                          std::vector<BundleWriter::Node> children = {})
-{
-    BundleWriter::Node node = placed(id, 0, std::move(children));
-    node.type = joint ? BundleWriter::JOINT : BundleWriter::PLAIN_NODE;
-    if (!skin.empty())
-    {
-        node.model.mesh = "m";
-        node.model.skinned = true;
-        for (const std::string& joint : skin)
-            node.model.skin.joints.push_back("#" + joint);
-    }
-    return node;
-}
-
-// A bundle of these records, beside mesh "m"; as the scene "s" when asScene.
-std::string recordsBundle(const std::vector<BundleWriter::Node>& records, bool asScene = false)
-{
-    BundleWriter w;
-    w.addMesh("m", gameplay::test::pointsMesh(3));
-    const float ambient[3] = {0, 0, 0};
-    if (asScene)
-        w.addScene("s", records, "", ambient);
-    else
-        for (const BundleWriter::Node& r : records)
-            w.addNode(r);
-    return w.bytes();
-}
-
-}
 
 // The records a stitch reads to bind a skin's joints (a joint's, or its
 // skeleton's top) may name nodes of the scene as their children. Those nodes
