@@ -26,7 +26,17 @@ void AbandonedNodes::releaseNode(Node* node)
     node->release();
 }
 
-std::vector<Node*> AbandonedNodes::reach(std::vector<Node*> pending)
+std::vector<Node*> AbandonedNodes::reach(std::vector<Node*> nodes)
+{
+    return reach(std::move(nodes), true);
+}
+
+std::vector<Node*> AbandonedNodes::reachHeld(std::vector<Node*> nodes)
+{
+    return reach(std::move(nodes), false);
+}
+
+std::vector<Node*> AbandonedNodes::reach(std::vector<Node*> pending, bool jointTrees)
 {
     std::vector<Node*> nodes;
     std::unordered_set<const Node*> met;
@@ -43,11 +53,11 @@ std::vector<Node*> AbandonedNodes::reach(std::vector<Node*> pending)
         if (!skin)
             continue;
         pending.push_back(skin->getRootNode());
-        // A joint keeps its ancestors: the whole tree it hangs in goes with it.
+        // A joint keeps its ancestors (reach): the whole tree it hangs in goes with it.
         for (unsigned int i = 0; i < skin->getJointCount(); ++i)
         {
             if (Joint* joint = skin->getJoint(i))
-                pending.push_back(joint->getRootNode());
+                pending.push_back(jointTrees ? joint->getRootNode() : joint);
         }
     }
     return nodes;
@@ -62,6 +72,17 @@ void AbandonedNodes::releaseModels(const std::vector<Node*>& nodes)
         node->setModel(nullptr);
     for (Node* node : nodes)
         node->release();
+}
+
+void AbandonedNodes::releaseModelsOutside(std::vector<Node*> lost, const std::unordered_set<const Node*>& kept)
+{
+    std::vector<Node*> dropped;
+    for (Node* n : reach(std::move(lost)))
+    {
+        if (!kept.count(n))
+            dropped.push_back(n);
+    }
+    releaseModels(dropped);
 }
 
 }

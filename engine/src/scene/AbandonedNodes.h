@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_ABANDONEDNODES_H_
 #define GAMEPLAY_ABANDONEDNODES_H_
 
+#include <unordered_set>
 #include <vector>
 
 namespace gameplay
@@ -28,6 +29,9 @@ public:
     /** Has each node let go of its model, every one held until all have. */
     static void releaseModels(const std::vector<Node*>& nodes);
 
+    /** releaseModels of every node a search of lost reaches (reach) that is not in kept. */
+    static void releaseModelsOutside(std::vector<Node*> lost, const std::unordered_set<const Node*>& kept);
+
     /**
      * Every node the given ones hold, each once, themselves included: their children, and for each skin its
      * root node and the tree of each joint. A skin holds its joints wherever they are, and a search follows
@@ -35,6 +39,15 @@ public:
      * may be all that keeps a ring of skeletons.
      */
     static std::vector<Node*> reach(std::vector<Node*> nodes);
+
+    /**
+     * As reach, but only what the given nodes keep alive: a joint holds its own subtree, not the tree it hangs
+     * in, which goes when its top does (a skin's root that a record read later took in is no top any more).
+     */
+    static std::vector<Node*> reachHeld(std::vector<Node*> nodes);
+
+private:
+    static std::vector<Node*> reach(std::vector<Node*> pending, bool jointTrees);
 };
 
 }

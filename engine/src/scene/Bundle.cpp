@@ -24,6 +24,7 @@
 #include "scene/NodeIndex.h"
 #include "scene/Scene.h"
 #include "scene/TransformBatch.h"
+#include "scene/UnreachedRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -138,6 +139,51 @@ bool isPrimitiveType(unsigned int type)
            type == Mesh::LINE_STRIP || type == Mesh::POINTS;
 }
 
+// The tops of the trees of nodes, each once, in the order met. A climb stops at a node an earlier one
+// passed: many nodes of one deep tree cost its size, not its size times its depth.
+std::vector<Node*> topsOf(const std::vector<Node*>& nodes)
+{
+    std::vector<Node*> tops;
+    // Few nodes (a load of one skinned node): plain climbs.
+    if (nodes.size() <= 16)
+    {
+        for (Node* node : nodes)
+        {
+            Node* top = node->getRootNode();
+            if (std::find(tops.begin(), tops.end(), top) == tops.end())
+                tops.push_back(top);
+        }
+        return tops;
+    }
+    std::unordered_map<const Node*, Node*> topOf;
+    std::vector<const Node*> path;
+    for (Node* node : nodes)
+    {
+        path.clear();
+        Node* n = node;
+        auto known = topOf.find(n);
+        while (known == topOf.end() && n->getParent())
+        {
+            path.push_back(n);
+            n = n->getParent();
+            known = topOf.find(n);
+        }
+        Node* top = n;
+        if (known != topOf.end())
+        {
+            top = known->second;
+        }
+        else
+        {
+            path.push_back(n);
+            tops.push_back(n);
+        }
+        for (const Node* passed : path)
+            topOf.emplace(passed, top);
+    }
+    return tops;
+}
+
 }
 
 struct Bundle::FontRecord
@@ -183,7 +229,7 @@ Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsig
                std::vector<Reference>& references)
     : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false),
       _callerScene(nullptr), _sceneIndex(nullptr), _bindingJoints(false), _loadingNode(false), _destination(nullptr),
-      _keepSceneAnswers(false), _propertyFiles(nullptr), _partialTable(false)
+      _unreached(nullptr),      _keepSceneAnswers(false), _propertyFiles(nullptr), _partialTable(false)
 {
     _references.swap(references);
     // Lookups by id and by offset keep the first reference in file order.
@@ -816,6 +862,7 @@ void Bundle::clearLoadState()
     _sceneIndex = nullptr;
     _bindingJoints = false;
     _destination = nullptr;
+    _unreached = nullptr;
     _loadingNode = false;
     _skinnedRecords.clear();
     _ownSceneIndex.reset();
@@ -1110,11 +1157,11 @@ Scene* Bundle::readScene(const char* id)
         AbandonedNodes::releaseScene(scene);
         return nullptr;
     }
-    // The scene is new: no one else has met the records its skins did not keep.
-    std::vector<Node*> tops;
-    for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
-        tops.push_back(node);
-    dropUnreachedRecords(tops);
+    // The scene is new: no one else has met the records its skins did not keep. Binding moves none of the
+    // scene's nodes, and a skeleton it takes out of the scene is held by the skin of a model there: only the
+    // records read for the skins can be out of the scene's reach.
+    if (!_trackedNodes->empty())
+        dropUnreachedRecords(nullptr, scene);
     return scene;
 }
 
@@ -1127,15 +1174,23 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
 {
     if (!scene)
         return loadNodeWithIndex(id, nullptr);
-    NodeIndex index(scene);
-    return loadNodeWithIndex(id, &index);
+    UnreachedRecords unreached;
+    Node* node = nullptr;
+    {
+        NodeIndex index(scene);
+        node = loadNodeWithIndex(id, &index, nullptr, nullptr, &unreached);
+    }
+    unreached.release(scene, node);
+    return node;
 }
 
-Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files, Node* destination)
+Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files, Node* destination,
+                                UnreachedRecords* unreached)
 {
     clearLoadState();
     _propertyFiles = files;
     _destination = destination;
+    _unreached = unreached;
     _loadingNode = true;
     TransformBatch batch;
     _trackedNodes.reset(new std::map<std::string, Node*>());
@@ -1150,11 +1205,20 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
     // Channels are made on the nodes the call read: a node handed back needs none of them read.
     if (node && (!bound || (!_trackedNodes->empty() && !loadNodeAnimations())))
     {
-        // Without a scene, nobody else sees what the call read.
+        // What the call read goes, the records it held for skins too: without a scene, nobody else sees it;
+        // into one, the caller lets go of it once its indexes are gone.
+        dropUnreachedRecords(nullptr);
         if (scene)
+        {
+            Node* top = node->getRootNode();
+            if (_unreached && top->Node::getScene() != scene)
+                _unreached->hold(top);
             node->release();
+        }
         else
+        {
             AbandonedNodes::releaseNode(node);
+        }
         node = nullptr;
     }
     if (node)
@@ -1514,25 +1578,39 @@ void Bundle::returnBoundNodes(Node* loaded)
 
 void Bundle::dropUnreachedRecords(Node* loaded)
 {
-    // Into a scene, the caller's indexes may have met what the load read: they hold no reference to let go of.
-    if (_callerScene)
+    if (!_callerScene)
+    {
+        dropUnreachedRecords(loaded, nullptr);
         return;
-    dropUnreachedRecords(std::vector<Node*>{loaded});
+    }
+    // Into a scene, the caller's indexes may have met what the load read: the caller lets go of the trees
+    // once they are gone, keeping what its scene keeps by then.
+    if (!_unreached)
+        return;
+    for (Node* top : topsOf(_heldNodes))
+    {
+        if (top != loaded && top->Node::getScene() != _callerScene)
+            _unreached->hold(top);
+    }
 }
 
-void Bundle::dropUnreachedRecords(const std::vector<Node*>& loaded)
+void Bundle::dropUnreachedRecords(Node* loaded, Scene* scene)
 {
-    const std::unordered_set<const Node*> loadedTops(loaded.begin(), loaded.end());
     std::vector<Node*> tops;
-    for (Node* held : _heldNodes)
+    for (Node* top : topsOf(_heldNodes))
     {
-        Node* top = held->getRootNode();
-        if (!loadedTops.count(top))
+        if (top != loaded && !(scene && top->Node::getScene() == scene))
             tops.push_back(top);
     }
     if (tops.empty())
         return;
-    const std::vector<Node*> reachedList = AbandonedNodes::reach(loaded);
+    std::vector<Node*> starts;
+    if (loaded)
+        starts.push_back(loaded);
+    for (Node* node = scene ? scene->getFirstNode() : nullptr; node; node = node->getNextSibling())
+        starts.push_back(node);
+    // What the loaded nodes keep alive: a tree they only hang a joint in goes once the load lets go of it.
+    const std::vector<Node*> reachedList = AbandonedNodes::reachHeld(std::move(starts));
     const std::unordered_set<const Node*> reached(reachedList.begin(), reachedList.end());
     std::vector<Node*> lost;
     for (Node* top : tops)
@@ -1540,16 +1618,9 @@ void Bundle::dropUnreachedRecords(const std::vector<Node*>& loaded)
         if (!reached.count(top))
             lost.push_back(top);
     }
-    if (lost.empty())
-        return;
-    // What the lost trees hold of the loaded node's keeps its models.
-    std::vector<Node*> dropped;
-    for (Node* n : AbandonedNodes::reach(std::move(lost)))
-    {
-        if (!reached.count(n))
-            dropped.push_back(n);
-    }
-    AbandonedNodes::releaseModels(dropped);
+    // What the lost trees hold of the loaded nodes keeps its models.
+    if (!lost.empty())
+        AbandonedNodes::releaseModelsOutside(std::move(lost), reached);
 }
 
 void Bundle::restoreMovedNodes()

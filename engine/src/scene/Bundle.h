@@ -31,6 +31,7 @@ class NodeIndex;
 class PropertyFiles;
 class Scene;
 class Stream;
+class UnreachedRecords;
 
 /**
  * Reader of binary scene bundles (".gpb"): a header, a table of named,
@@ -347,9 +348,10 @@ private:
     // in it and tells it of every node of the scene it moves or removes, so a reader may keep it. With
     // files, the models' materials come from the files read there, which outlive the load. destination is
     // the node of the scene the caller will attach the node under (null: the top level), so that a
-    // skeleton holding it keeps its place in the scene.
+    // skeleton holding it keeps its place in the scene. With a scene, the trees out of it that the load held
+    // for skins go to unreached, which the caller releases once its indexes are gone.
     Node* loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyFiles* files = nullptr,
-                            Node* destination = nullptr);
+                            Node* destination = nullptr, UnreachedRecords* unreached = nullptr);
 
     // loadScene(id), the models' materials from the files read in files (null: the load's own).
     Scene* loadScene(const char* id, PropertyFiles* files);
@@ -406,10 +408,11 @@ private:
 
     // Records read to bind skins that loaded (the node the load returns) does not reach, not even through its
     // skins (the top of a skeleton read for a joint that hangs elsewhere now), are no one's: their skins may
-    // hold each other's trees, so their models go, and the load's holds on them free them.
+    // hold each other's trees, so their models go, and the load's holds on them free them. Into the caller's
+    // scene, the trees out of it that the load held go to the load's unreached records instead.
     void dropUnreachedRecords(Node* loaded);
-    // The same for the top-level nodes of a scene the load made.
-    void dropUnreachedRecords(const std::vector<Node*>& loaded);
+    // The same for loaded and the nodes of scene, either null: what neither keeps alive goes.
+    void dropUnreachedRecords(Node* loaded, Scene* scene);
 
     // Puts back under their former parents the nodes a skeleton's record took from the node being loaded that
     // loaded (the node the load returns) no longer reaches, not even through its skins.
@@ -504,6 +507,8 @@ private:
     std::unordered_map<long, bool> _skinnedRecords;
     // Where the caller of loadNodeWithIndex will attach the node; null for the top level or none.
     Node* _destination;
+    // Where a load into the caller's scene puts the trees it read and does not keep; null outside one.
+    UnreachedRecords* _unreached;
     // Nodes that joint binding looked up, held to the end of the load so the
     // tracked-nodes map never names a freed node.
     std::vector<Node*> _heldNodes;

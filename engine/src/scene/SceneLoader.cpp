@@ -150,7 +150,11 @@ Scene* SceneLoader::loadInternal(Properties* properties, const std::string& path
         }
     }
     _indexes.emplace_back(new NodeIndex(_scene));
-    if (!buildNodes(sceneProperties))
+    const bool built = buildNodes(sceneProperties);
+    _indexes.clear();
+    // A scene that failed keeps nothing.
+    _unreached.release(built ? _scene : nullptr);
+    if (!built)
     {
         AbandonedNodes::releaseScene(_scene);
         return nullptr;
@@ -603,7 +607,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& entry, Node* parent, const std::st
         RefHold held;
         const Node* existing = held.hold(sceneIndex.find(id.c_str()));
         const unsigned int leaving = sceneIndex.getLeavingCount();
-        Node* node = bundle->loadNodeWithIndex(id.c_str(), &sceneIndex, &_files, parent);
+        Node* node = bundle->loadNodeWithIndex(id.c_str(), &sceneIndex, &_files, parent, &_unreached);
         if (!node)
         {
             GP_ERROR_AS("applyNodeUrls", "Could not load node '%s' from GPB file '%s'.", id.c_str(), file.c_str());

@@ -4,6 +4,7 @@
 #include "core/PropertyFiles.h"
 #include "core/Ref.h"
 #include "scene/RecentBundles.h"
+#include "scene/UnreachedRecords.h"
 
 #include <map>
 #include <memory>
@@ -197,6 +198,9 @@ private:
     // The scene's nodes by id, kept in step with every change the load makes to the tree; while node urls
     // are applied, then the index of each parent node whose children are being stitched, innermost last.
     std::vector<std::unique_ptr<NodeIndex>> _indexes;
+    // Trees the stitches read for skins and left out of the nodes they stitched, let go of once the indexes
+    // that may have met them are gone.
+    UnreachedRecords _unreached;
 };
 
 }

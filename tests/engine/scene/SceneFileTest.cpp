@@ -295,10 +295,51 @@ TEST_F(SceneFileTest, TagsGoOnEveryNodeOfAPrefixMatch)
     scene->release();
 }
 
+namespace
+{
+
+// A joint record, or a plain one when joint is false, with these children and a model on mesh "m" skinned to
+// the joints named (none: no model).
+BundleWriter::Node record(const std::string& id, bool joint, Strings skin = {},
+                          std::vector<BundleWriter::Node> children = {})
+{
+    BundleWriter::Node node = placed(id, 0, std::move(children));
+    node.type = joint ? BundleWriter::JOINT : BundleWriter::PLAIN_NODE;
+    if (!skin.empty())
+    {
+        node.model.mesh = "m";
+        node.model.skinned = true;
+        for (const std::string& joint : skin)
+            node.model.skin.joints.push_back("#" + joint);
+    }
+    return node;
+}
+
+// A bundle of these records, beside mesh "m"; as the scene "s" when asScene.
+std::string recordsBundle(const std::vector<BundleWriter::Node>& records, bool asScene = false)
+{
+    BundleWriter w;
+    w.addMesh("m", gameplay::test::pointsMesh(3));
+    const float ambient[3] = {0, 0, 0};
+    if (asScene)
+        w.addScene("s", records, "", ambient);
+    else
+        for (const BundleWriter::Node& r : records)
+            w.addNode(r);
+    return w.bytes();
+}
+
+}
+
 TEST_F(SceneFileTest, ErrorsFailTheLoadAndReleaseThePartlyBuiltScene)
 {
     files.write("res/m.material", "material paint\n{\n}\n");
     files.write("res/bad.animation", "animation\n{\n}\n");
+    files.write("res/ring.gpb",
+                recordsBundle({record("c1", false, {},
+                                      {record("a2", true, {},
+                                              {record("d", false, {"c1"}), record("ab", true, {"a"})})}),
+                               record("a", true, {"a2", "x"}), record("x", true, {}, {record("x", false)})}));
     struct Row
     {
         const char* what;
@@ -355,6 +396,11 @@ TEST_F(SceneFileTest, ErrorsFailTheLoadAndReleaseThePartlyBuiltScene)
          {"applyNodeUrls -- Could not find node '*' in main scene GPB file."}},
         {"a prefix the main scene lacks", over("node car\n{\nurl = oak*\n}\n"),
          {"applyNodeUrls -- Could not find any nodes matching 'oak' in main scene GPB file."}},
+        // The load's records, whose skins hold each other's trees, go too (they leaked).
+        {"a skin's joint whose record contains itself, after records whose skins hold each other's trees",
+         over("node e1\n{\nurl = res/ring.gpb#d\n}\n"),
+         {"readNode -- Node 'x' cannot be a child of 'x': its record contains that one in bundle 'res/ring.gpb'.",
+          "applyNodeUrls -- Could not load node 'd' from GPB file 'res/ring.gpb'."}},
     };
     for (const Row& row : rows)
     {
@@ -459,41 +505,6 @@ TEST_F(SceneFileTest, EntriesFindTheFirstNodeOfTheirIdInTheScenesOrder)
     }
 }
 
-namespace
-{
-
-// A joint record, or a plain one when joint is false, with these children and a model on mesh "m" skinned to
-// the joints named (none: no model).
-BundleWriter::Node record(const std::string& id, bool joint, Strings skin = {},
-                          std::vector<BundleWriter::Node> children = {})
-{
-    BundleWriter::Node node = placed(id, 0, std::move(children));
-    node.type = joint ? BundleWriter::JOINT : BundleWriter::PLAIN_NODE;
-    if (!skin.empty())
-    {
-        node.model.mesh = "m";
-        node.model.skinned = true;
-        for (const std::string& joint : skin)
-            node.model.skin.joints.push_back("#" + joint);
-    }
-    return node;
-}
-
-// A bundle of these records, beside mesh "m"; as the scene "s" when asScene.
-std::string recordsBundle(const std::vector<BundleWriter::Node>& records, bool asScene = false)
-{
-    BundleWriter w;
-    w.addMesh("m", gameplay::test::pointsMesh(3));
-    const float ambient[3] = {0, 0, 0};
-    if (asScene)
-        w.addScene("s", records, "", ambient);
-    else
-        for (const BundleWriter::Node& r : records)
-            w.addNode(r);
-    return w.bytes();
-}
-
-}
 
 // The records a stitch reads to bind a skin's joints (a joint's, or its
 // skeleton's top) may name nodes of the scene as their children. Those nodes
@@ -657,6 +668,54 @@ TEST_F(SceneFileTest, ASkinsRootThatCameToHoldItsModelIsSearchedUntilTheUrlsAreA
         files.write("res/b2.gpb", row.b2);
         Scene* scene = loadOverRig(row.main, row.nodes);
         ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_EQ(allIds(scene), row.ids);
+        gameplay::test::releaseModels(scene);
+        scene->release();
+    }
+}
+
+// Records a load reads to bind skins that no node of the scene keeps in the
+// end are let go of, though their skins hold each other's trees: once the
+// scene load's lookups are done for a stitch into the scene, at once for one
+// outside it. A tree the loaded node only hangs a joint in (a record read
+// later took in the skin's root) is not kept by it. Each row leaked them
+// (LeakSanitizer).
+TEST_F(SceneFileTest, RecordsReadForSkinsThatTheSceneDoesNotReachAreLetGoOf)
+{
+    struct Row
+    {
+        const char* what;
+        std::string bundle;
+        std::string nodes;
+        Strings ids;
+    };
+    const Row rows[] = {
+        {"an exact url's skin names the top of a tree whose joint's skin names a joint below it",
+         recordsBundle({record("c1", false, {},
+                               {record("a2", true, {},
+                                       {record("d", false, {"c1"}), record("ab", true, {"a"})})}),
+                        record("a", true, {"a2"})}),
+         "node e1\n{\nurl = res/b1.gpb#d\n}\n", {"e1"}},
+        {"an exact url's skin names the tree it hangs in, whose joint's skin names a joint of another",
+         recordsBundle({record("c", false, {},
+                               {record("b", true, {}, {record("b1", true, {"d"})}), record("a", false, {"c"})}),
+                        record("d", true, {"b"})}),
+         "node g\n{\nurl = res/b1.gpb#a\n}\n", {"g"}},
+        {"a prefix url whose skin's root joint a record read later takes in, with skins holding each other's trees",
+         recordsBundle({record("ab", true, {"c1"},
+                               {record("a2", false, {"a1"},
+                                       {record("b", false, {"d"}), record("d", true), record("a1", false)})}),
+                        record("b1", false, {}, {record("c1", true, {"a2", "ab"}), record("a1", false, {}, {record("ab", false)})})}),
+         "node f\n{\nurl = res/b1.gpb#b*\n}\n", {"f", "f1", "c1", "a1", "ab"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        files.write("res/b1.gpb", row.bundle);
+        Scene* scene = load("scene s\n{\n" + row.nodes + "}\n");
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
         EXPECT_EQ(allIds(scene), row.ids);
         gameplay::test::releaseModels(scene);
         scene->release();
