@@ -7,8 +7,9 @@
 //
 // With an object argument, a node handed to a global that reads nothing of
 // it: ours is executeFunction<void> with "<Node>" (a script object holding a
-// reference on the node); the reference pushes a userdata of the pointer
-// with the node's metatable, found by name, and calls it.
+// reference on the node, handed again at the next call while it lives);
+// the reference pushes a userdata of the pointer with the node's metatable,
+// found by name, and calls it. The "NewNode" pair hands a new node each call.
 #include "BenchGame.h"
 #include "scene/Node.h"
 #include "script/ScriptController.h"
@@ -91,5 +92,36 @@ void BM_ExecuteFunctionNode_LuaApi(benchmark::State& state)
     node->release();
 }
 BENCHMARK(BM_ExecuteFunctionNode_LuaApi);
+
+// A node the script has no object of yet, a new one at each call: ours makes
+// and keeps a script object holding a reference (the collector gives it
+// back, which frees the node); the reference frees the node after the call.
+void BM_ExecuteFunctionNewNode_Ours(benchmark::State& state)
+{
+    ScriptController* controller = scripts();
+    for (auto _ : state)
+    {
+        Node* node = Node::create("bench");
+        controller->executeFunction<void>("take", "<Node>", node);
+        node->release();
+    }
+}
+BENCHMARK(BM_ExecuteFunctionNewNode_Ours);
+
+void BM_ExecuteFunctionNewNode_LuaApi(benchmark::State& state)
+{
+    lua_State* lua = scripts()->getLuaState();
+    for (auto _ : state)
+    {
+        Node* node = Node::create("bench");
+        lua_getglobal(lua, "take");
+        *static_cast<Node**>(lua_newuserdata(lua, sizeof(Node*))) = node;
+        luaL_setmetatable(lua, "Node");
+        if (lua_pcall(lua, 1, 0, 0) != LUA_OK)
+            lua_pop(lua, 1);
+        node->release();
+    }
+}
+BENCHMARK(BM_ExecuteFunctionNewNode_LuaApi);
 
 }

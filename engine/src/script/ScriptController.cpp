@@ -6,12 +6,15 @@
 #include "core/Logger.h"
 #include "scene/SceneLoader.h"
 #include "script/ScriptAllocator.h"
+#include "script/ScriptHandedOut.h"
 #include "script/ScriptUtil.h"
 #include "script/lua/lua_all_bindings.h"
 
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -155,7 +158,7 @@ static bool errorsUnwindNativeFrames(lua_State* state)
 
 ScriptController::ScriptController()
     : _allocator(new ScriptAllocator()), _lua(nullptr), _spares(nullptr), _sparesReference(LUA_NOREF), _spareTypes(),
-      _running(0), _closePending(false)
+      _sightings(), _running(0), _closePending(false)
 {
 }
 
@@ -1251,8 +1254,9 @@ int ScriptController::callKept(const char* func, CachedName* name, const char* a
     if (!name || !args || !list)
         return NOT_DIRECT;
     const Plan* plan = &planOf(name, args);
-    // The globals, the function, the arguments and a metatable while an object is made.
-    if (!plan->direct || !lua_checkstack(_lua, plan->argumentCount + 3))
+    // The globals, the function, the arguments and a metatable while an object is made, or the function that
+    // keeps new objects and its mask.
+    if (!plan->direct || !lua_checkstack(_lua, plan->argumentCount + 4))
         return NOT_DIRECT;
     lua_State* spares = nullptr;
     int spareCount = 0;
@@ -1294,6 +1298,8 @@ int ScriptController::callWithObjects(int name, const char* args, va_list* list,
     va_copy(start, *list);
     int object = 0;
     int pushed = 0;
+    // The arguments that are new script objects to keep (ScriptHandedOut), a bit each.
+    lua_Unsigned keep = 0;
     for (const char* s = args; *s; ++s, ++pushed)
     {
         if (pushPlainArgument(_lua, *s, *list))
@@ -1313,7 +1319,8 @@ int ScriptController::callWithObjects(int name, const char* args, va_list* list,
             lua_pushnil(_lua);
             continue;
         }
-        if (!pushSpareObject(spares, &spareCount, instance, handling))
+        bool fresh = false;
+        if (!pushSpareObject(spares, &spareCount, instance, handling, &fresh))
         {
             // What was taken is garbage now; its objects give back what they hold when collected. The globals
             // and the function go too.
@@ -1323,18 +1330,34 @@ int ScriptController::callWithObjects(int name, const char* args, va_list* list,
             va_end(start);
             return NOT_DIRECT;
         }
+        if (fresh)
+            keep |= lua_Unsigned(1) << pushed;
     }
     va_end(start);
+    if (keep)
+    {
+        // Keeping them allocates: the protected call does it before it calls the function.
+        const int function = lua_gettop(_lua) - plan.argumentCount;
+        lua_pushcfunction(_lua, ScriptHandedOut::rememberAndCall);
+        lua_insert(_lua, function);
+        lua_pushunsigned(_lua, keep);
+        lua_insert(_lua, function + 1);
+        return lua_pcall(_lua, plan.argumentCount + 2, resultCount, 0);
+    }
     return lua_pcall(_lua, plan.argumentCount, resultCount, 0);
 }
 
 bool ScriptController::pushSpareObject(lua_State* spares, int* spareCount, void* object,
-                                       const ScriptObjectHandling* handling)
+                                       const ScriptObjectHandling* handling, bool* fresh)
 {
     // An object being destroyed is lent for the call, which only the protected path does.
     Ref* reference = handling->reference ? handling->reference(object) : nullptr;
     if (reference && reference->getRefCount() == 0)
         return false;
+    // The object's script object, when one lives, costs nothing.
+    const bool kept = ScriptHandedOut::kept(*handling, reference);
+    if (kept && ScriptHandedOut::push(_lua, object, *handling, reference))
+        return true;
     // Only a blank object is a spare: a thread a script put in the registry's entry holds none.
     auto* userdata = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(spares, -1));
     if (!userdata || userdata->instance || userdata->type)
@@ -1359,6 +1382,7 @@ bool ScriptController::pushSpareObject(lua_State* spares, int* spareCount, void*
     userdata->instance = object;
     userdata->type = handling->type;
     adoptArgument(userdata, object, *handling, reference);
+    *fresh = kept && seenBefore(object);
     return true;
 }
 
@@ -1588,10 +1612,27 @@ bool ScriptController::pushArgument(lua_State* state, void* object, const Script
         ScriptUtil::newObject(state, object, nullptr);
         return false;
     }
+    Ref* reference = handling->reference ? handling->reference(object) : nullptr;
+    // An object being destroyed holds nothing: it is lent for the call, as a new object.
+    const bool kept = ScriptHandedOut::kept(*handling, reference) && reference->getRefCount() > 0;
+    if (kept && ScriptHandedOut::push(state, object, *handling, reference))
+        return false;
     ScriptUtil::LuaObject* userdata = ScriptUtil::newObject(state, object, handling->type);
     if (!userdata)
         ScriptUtil::missingMetatable(state, handling->type);
-    return adoptArgument(userdata, object, *handling, handling->reference ? handling->reference(object) : nullptr);
+    const bool lent = adoptArgument(userdata, object, *handling, reference);
+    if (kept && seenBefore(object))
+        ScriptHandedOut::remember(state, -1);
+    return lent;
+}
+
+bool ScriptController::seenBefore(const void* object)
+{
+    const void*& slot = _sightings[(reinterpret_cast<uintptr_t>(object) / alignof(std::max_align_t)) % SIGHTINGS];
+    if (slot == object)
+        return true;
+    slot = object;
+    return false;
 }
 
 template <typename T>

@@ -73,9 +73,11 @@ typedef const char* (*luaStringEnumConversionFunction)(const std::string& enumNa
  *     "<Class>"  pointer to an engine object: an object of that class (the
  *                metatable of the name without "::"); null gives nil. The
  *                script object holds a reference on a reference-counted
- *                object and owns a copy of a value (a vector, a collision
- *                pair); other objects are borrowed, and those lent for the
- *                call (an AI message) are emptied when the function returns
+ *                object, and is handed over again while it lives (the same
+ *                object for the same node); it owns a copy of a value (a
+ *                vector, a collision pair); other objects are borrowed, and
+ *                those lent for the call (an AI message) are emptied when
+ *                the function returns
  *
  * A function name may be a path of table fields ("ui.onClick").
  */
@@ -337,10 +339,13 @@ private:
      */
     int callKept(const char* func, CachedName* name, const char* args, va_list* list, int resultCount);
     /**
-     * Pushes a spare script object of object as handling says, one of the
-     * *spareCount on spares' stack; false, with nothing pushed, when it cannot.
+     * Pushes the live script object of object kept from an earlier call
+     * (ScriptHandedOut), else a spare script object of object as handling
+     * says, one of the *spareCount on spares' stack, with *fresh set when it
+     * is to be kept; false, with nothing pushed, when it cannot.
      */
-    bool pushSpareObject(lua_State* spares, int* spareCount, void* object, const ScriptObjectHandling* handling);
+    bool pushSpareObject(lua_State* spares, int* spareCount, void* object, const ScriptObjectHandling* handling,
+                         bool* fresh);
     /** The thread whose stack holds the spare objects, when it is still the registry's and never ran; else null. */
     lua_State* spareObjects();
     /**
@@ -381,10 +386,19 @@ private:
 
     /**
      * Pushes an engine object handed to a script function as an argument of a
-     * class handled so (null for a class no binding registered); true when it
-     * is lent for the call.
+     * class handled so (null for a class no binding registered): its live
+     * kept script object, or a new one, kept when it holds a reference
+     * (ScriptHandedOut); true when it is lent for the call.
      */
     bool pushArgument(lua_State* state, void* object, const ScriptObjectHandling* handling);
+
+    /**
+     * Whether object was handed over lately as a new script object: one is
+     * kept (ScriptHandedOut) from the object's second call on, so calls that
+     * each hand a new object, which never comes back, do not pay for keeping
+     * it (a new entry of a weak table, and the collector's walks of it).
+     */
+    bool seenBefore(const void* object);
 
     /** How objects of the class of a "<...>" code (the text from first to last) are handed over; null for none. */
     const ScriptObjectHandling* argumentClass(const char* first, const char* last);
@@ -460,6 +474,10 @@ private:
     // The class whose metatable each spare on the thread's stack (bottom
     // first) was given when it was made; null for none.
     const char* const* _spareTypes[SPARE_OBJECTS];
+    // The objects last handed over as new script objects, by their address
+    // (seenBefore); only compared, never reached through.
+    static const size_t SIGHTINGS = 64;
+    const void* _sightings[SIGHTINGS];
     unsigned int _running;
     bool _closePending;
 };

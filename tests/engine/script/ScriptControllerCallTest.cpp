@@ -216,9 +216,10 @@ TEST_F(ScriptCallTest, ANameCalledWithAnotherSignatureHandsEachArgumentAsItsCode
 
 // Objects handed over by a direct call are made ahead, inside a protected
 // call, and kept on a thread in the registry, which a script can reach and
-// drop, run or replace. Each call must still hand over an object of its own,
-// over more calls than are made ahead at once, and every reference the
-// objects took must come back when they are collected.
+// drop, run or replace. Each call of a node with no script object must still
+// hand over an object of its own, over more calls than are made ahead at
+// once, and every reference the objects took must come back when they are
+// collected.
 TEST_F(ScriptCallTest, ObjectsHandedOverDirectlyOutliveTheirThreadTamperedWith)
 {
     lua("kept = {}\n"
@@ -227,7 +228,10 @@ TEST_F(ScriptCallTest, ObjectsHandedOverDirectlyOutliveTheirThreadTamperedWith)
         "if type(v) == 'thread' and v ~= r[1] then found[#found + 1] = k end end return found end\n"
         "function distinct() local seen, count = {}, 0 for _, n in ipairs(kept) do "
         "if not seen[n] then seen[n] = true count = count + 1 end end note(count) end");
-    Node* node = Node::create("n");
+    const int calls = 80;
+    std::vector<Node*> nodes;
+    for (int i = 0; i < calls; ++i)
+        nodes.push_back(Node::create("n"));
     const struct
     {
         const char* what;
@@ -240,7 +244,6 @@ TEST_F(ScriptCallTest, ObjectsHandedOverDirectlyOutliveTheirThreadTamperedWith)
         {"the thread replaced",
          "local r = debug.getregistry() for _, k in ipairs(threads()) do r[k] = coroutine.create(print) end"},
     };
-    const int calls = 80;
     std::string expected;
     for (int i = 0; i < calls; ++i)
         expected += "n;";
@@ -253,18 +256,21 @@ TEST_F(ScriptCallTest, ObjectsHandedOverDirectlyOutliveTheirThreadTamperedWith)
         }
         lua(row.tamper);
         lua("collectgarbage() collectgarbage()");
-        for (int i = 0; i < calls; ++i)
+        for (Node* node : nodes)
             scripts->executeFunction<void>("keep", "<Node>", node);
         EXPECT_EQ(expected, notes()) << row.what;
         lua("distinct()");
         EXPECT_EQ(std::to_string(calls) + ";", notes()) << row.what;
-        EXPECT_EQ(1u + calls, node->getRefCount()) << row.what;
+        for (Node* node : nodes)
+            EXPECT_EQ(2u, node->getRefCount()) << row.what;
         lua("kept = {}");
         lua("collectgarbage() collectgarbage()");
-        EXPECT_EQ(1u, node->getRefCount()) << row.what;
+        for (Node* node : nodes)
+            EXPECT_EQ(1u, node->getRefCount()) << row.what;
         EXPECT_EQ(0, lua_gettop(state)) << row.what;
     }
-    node->release();
+    for (Node* node : nodes)
+        node->release();
 }
 
 // Spares are made with the metatables of the classes of the call that ran
@@ -313,19 +319,29 @@ TEST_F(ScriptCallTest, ObjectsArriveAsTheirClassWhateverCallTheirSpareWasMadeFor
 // Making spares allocates, and the collector steps it runs may call
 // finalizers that hand objects to scripts themselves, taking spares or
 // making more meanwhile: every call still hands over an object of its class
-// holding a reference of its own.
+// holding a reference of its own. Each call hands a node of its own, which
+// has no script object yet.
 Node* finalizerNode = nullptr;
+std::vector<Node*> finalizerNodes;
 ScriptController* finalizerScripts = nullptr;
 
+// Hands finalizerNode, or when none is set a new node, kept in finalizerNodes.
 int keepFromNative(lua_State*)
 {
-    finalizerScripts->executeFunction<void>("keep", "<Node>", finalizerNode);
+    Node* node = finalizerNode;
+    if (!node)
+    {
+        node = Node::create("n");
+        finalizerNodes.push_back(node);
+    }
+    finalizerScripts->executeFunction<void>("keep", "<Node>", node);
     return 0;
 }
 
 TEST_F(ScriptCallTest, SparesAreMadeWhileFinalizersHandObjectsToScripts)
 {
-    finalizerNode = Node::create("n");
+    finalizerNode = nullptr;
+    finalizerNodes.clear();
     finalizerScripts = scripts;
     ScriptUtil::registerFunction("keepFromNative", keepFromNative);
     // Each call leaves a table whose finalizer makes a call, 300 in all; the
@@ -335,17 +351,150 @@ TEST_F(ScriptCallTest, SparesAreMadeWhileFinalizersHandObjectsToScripts)
         "function keep(n) kept[#kept + 1] = n "
         "if left > 0 then left = left - 1 setmetatable({}, {__gc = function() keepFromNative() end}) end end");
     for (int i = 0; i < 200; ++i)
-        scripts->executeFunction<void>("keep", "<Node>", finalizerNode);
+        keepFromNative(state);
     lua("collectgarbage('setpause', 200) collectgarbage('setstepmul', 200) "
         "while left > 0 or collectgarbage('count') ~= collectgarbage('count') do collectgarbage() end "
         "collectgarbage() collectgarbage() local r, wrong = debug.getregistry(), 0 for _, n in ipairs(kept) do "
         "if getmetatable(n) ~= r.Node or n:getId() ~= 'n' then wrong = wrong + 1 end end note(#kept, wrong)");
     EXPECT_EQ("500 0;", notes());
-    EXPECT_EQ(501u, finalizerNode->getRefCount());
+    ASSERT_EQ(500u, finalizerNodes.size());
+    for (Node* node : finalizerNodes)
+        EXPECT_EQ(2u, node->getRefCount());
     lua("kept = nil collectgarbage() collectgarbage()");
-    EXPECT_EQ(1u, finalizerNode->getRefCount());
+    for (Node* node : finalizerNodes)
+    {
+        EXPECT_EQ(1u, node->getRefCount());
+        node->release();
+    }
+    finalizerNodes.clear();
     EXPECT_EQ(0, lua_gettop(state));
+}
+
+// A node handed to scripts again while its script object lives is handed
+// that object, and no new one is made. What that object no longer is (held,
+// of its class, with its metatable), and whatever a script put in place of
+// the table that keeps it, gives a new object holding a reference of its
+// own, on the direct path and the protected one ("s" goes protected).
+TEST_F(ScriptCallTest, ANodeHandedOverAgainIsItsLiveScriptObjectOrANewOne)
+{
+    lua("function first(...) a = select(select('#', ...), ...) end\n"
+        "function second(...) b = select(select('#', ...), ...) note(rawequal(a, b), b:getId()) end\n"
+        "function handed() for k, v in pairs(debug.getregistry()) do local m = type(v) == 'table' and "
+        "getmetatable(v) if m and m.__mode == 'v' then return k, v end end end\n"
+        "function retable(value) local key, t = handed() local copy = {} for k in pairs(t) do copy[k] = value end "
+        "debug.getregistry()[key] = copy end\n"
+        "function renode(m) local c = {} for k, v in pairs(m) do c[k] = v end c.__index = c return c end\n"
+        "function keepOther(n) o = n end");
+    Node* node = Node::create("n");
+    Node* other = Node::create("o");
+    // Kept from its second call on.
+    scripts->executeFunction<void>("first", "<Node>", node);
+    scripts->executeFunction<void>("first", "<Node>", node);
+    lua("handedKey = handed() a = nil collectgarbage() collectgarbage()");
+    const struct
+    {
+        const char* what;
+        const char* tamper;
+        bool same;
+    } rows[] = {
+        {"kept by the script", "", true},
+        {"given a reference and one given back", "a:addRef() a:release()", true},
+        {"given back its reference", "a:release()", false},
+        {"collected", "a = nil collectgarbage() collectgarbage()", false},
+        {"its collector called", "debug.getmetatable(a).__gc(a)", false},
+        {"converted", "convert(a, 'Transform')", false},
+        {"converted and back", "convert(a, 'Transform') convert(a, 'Node')", true},
+        {"given another metatable", "debug.setmetatable(a, renode(debug.getmetatable(a)))", false},
+        {"the table dropped", "debug.getregistry()[handedKey] = nil", false},
+        {"the table replaced by a number", "debug.getregistry()[handedKey] = 7", false},
+        {"the entry another node's object", "retable(o)", false},
+        {"the entry a file", "retable(io.stdout)", false},
+        {"the entry a text", "retable('x')", false},
+    };
+    const char* const signatures[] = {"<Node>", "s<Node>"};
+    for (const char* signature : signatures)
+    {
+        for (const auto& row : rows)
+        {
+            const std::string what = std::string(row.what) + " " + signature;
+            scripts->executeFunction<void>("keepOther", "<Node>", other);
+            if (signature[0] == 's')
+                scripts->executeFunction<void>("first", signature, "x", node);
+            else
+                scripts->executeFunction<void>("first", signature, node);
+            lua(row.tamper);
+            if (signature[0] == 's')
+                scripts->executeFunction<void>("second", signature, "x", node);
+            else
+                scripts->executeFunction<void>("second", signature, node);
+            EXPECT_EQ(std::string(row.same ? "true" : "false") + " n;", notes()) << what;
+            // Both hold one reference at most; the one the script gave back is gone.
+            EXPECT_GE(3u, node->getRefCount()) << what;
+            lua("a, b, o = nil debug.getregistry()[handedKey] = nil collectgarbage() collectgarbage()");
+            EXPECT_EQ(1u, node->getRefCount()) << what;
+            EXPECT_EQ(1u, other->getRefCount()) << what;
+            EXPECT_EQ(0, lua_gettop(state)) << what;
+        }
+    }
+    other->release();
+    node->release();
+}
+
+// The collector clears a collected object's entry before its finalizer gives
+// the reference back: a finalizer that runs before it and hands the same
+// node to a script gets a new object, never the one being finalized.
+TEST_F(ScriptCallTest, AnObjectBeingFinalizedIsNotHandedOverAgain)
+{
+    finalizerNode = Node::create("n");
+    finalizerScripts = scripts;
+    ScriptUtil::registerFunction("keepFromNative", keepFromNative);
+    // The table's finalizer was set last, so it runs first.
+    lua("function keep(n) kept = n end "
+        "function drop(n) setmetatable({}, {__gc = function() keepFromNative() end}) end");
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i % 2)
+            scripts->executeFunction<void>("drop", "s<Node>", "x", finalizerNode);
+        else
+            scripts->executeFunction<void>("drop", "<Node>", finalizerNode);
+        lua("collectgarbage() collectgarbage() note(kept:getId()) kept = nil collectgarbage() collectgarbage()");
+        EXPECT_EQ("n;", notes()) << i;
+        EXPECT_EQ(1u, finalizerNode->getRefCount()) << i;
+    }
     finalizerNode->release();
+    finalizerNode = nullptr;
+}
+
+// A call of a node whose script object lives allocates nothing, so leaves the
+// collector nothing to do, however many times it is made.
+TEST_F(ScriptCallTest, ARepeatedCallOfALiveObjectAllocatesNothing)
+{
+    lua("function take(n) end function keep(n) kept = n end");
+    Node* node = Node::create("n");
+    const auto bytes = [this] { return lua_gc(state, LUA_GCCOUNT, 0) * 1024 + lua_gc(state, LUA_GCCOUNTB, 0); };
+    const struct
+    {
+        const char* what;
+        const char* function;
+    } rows[] = {
+        {"dropped by the function", "take"},
+        {"kept by the function", "keep"},
+    };
+    for (const auto& row : rows)
+    {
+        // The first call finds the name, the second makes spare objects.
+        for (int i = 0; i < 2; ++i)
+            scripts->executeFunction<void>(row.function, "<Node>", node);
+        const int before = bytes();
+        for (int i = 0; i < 1000; ++i)
+            scripts->executeFunction<void>(row.function, "<Node>", node);
+        EXPECT_EQ(before, bytes()) << row.what;
+        // Ours, and at most the objects of the first two calls (the first is not kept).
+        EXPECT_GE(3u, node->getRefCount()) << row.what;
+    }
+    lua("kept = nil collectgarbage() collectgarbage()");
+    EXPECT_EQ(1u, node->getRefCount());
+    node->release();
 }
 
 TEST_F(ScriptCallTest, MalformedSignaturesCallNothing)
