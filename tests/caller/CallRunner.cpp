@@ -3,6 +3,7 @@
 #include "CallProgram.h"
 #include "CallWorld.h"
 #include "TestGame.h"
+#include "TimeLimit.h"
 
 #include "app/Game.h"
 #include "app/Platform.h"
@@ -12,15 +13,10 @@
 
 #include <lua.hpp>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
-#include <unistd.h>
-
-// The sanitizer runtime's, where it is linked.
-extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 
 // A message a script makes is the script's to free (AIMessage.destroy, or sendMessage takes it over): the class
 // has no collector, so a program that drops one leaks it, and the texts its parameters hold. (The leak checker
@@ -71,20 +67,6 @@ void exitToShutdown(int)
 // A program may ask for a sleep of days: the call is what is tried, not the wait.
 void noSleep(long)
 {
-}
-
-// The time limit: says so, and where the program was (the stack trace is not safe in a signal handler, but the
-// process ends here anyway), then ends by the signal, which the one who started it reads as a timeout.
-void onTimeout(int)
-{
-    static const char message[] = "timeout: the program ran past its time limit\n";
-    if (write(2, message, sizeof(message) - 1) < 0)
-    {
-    }
-    if (&__sanitizer_print_stack_trace)
-        __sanitizer_print_stack_trace();
-    signal(SIGALRM, SIG_DFL);
-    raise(SIGALRM);
 }
 
 class CallerGame : public Game
@@ -265,17 +247,12 @@ void CallRunner::run(const std::vector<std::string>& lines)
 {
     if (!_error.empty())
         return;
-    if (_timeLimit)
     {
-        signal(SIGALRM, &onTimeout);
-        alarm(_timeLimit);
-    }
-    {
+        const test::TimeLimit limit(_timeLimit, "timeout: the program ran past its time limit\n");
         Run run(lines, _verbose, _trace);
         run.play();
         Gamepad::clear();
     }
-    alarm(0);
     for (Logger::Level level : {Logger::LEVEL_INFO, Logger::LEVEL_WARN, Logger::LEVEL_ERROR})
         Logger::set(level, static_cast<Logger::LogFunction>(nullptr));
 }

@@ -27,6 +27,7 @@
 #include "CallRunner.h"
 #include "CallShrinker.h"
 #include "CallWorld.h"
+#include "TimeLimit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -207,7 +208,7 @@ int finish(Child& child, bool wait)
 // the first frame of the engine or its bindings.
 std::string signature(int status, const std::string& report)
 {
-    if (status == -1 || (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM))
+    if (status == -1 || gameplay::test::TimeLimit::timedOut(status))
         return "timeout";
     std::ifstream file(report);
     std::string kind, frame, line;

@@ -6,14 +6,18 @@
 // function); the small pair that is left is printed and saved.
 //
 //   random_scenes [--from SEED] [--step K] [--count N] [--minutes M] [--out DIR] [--shrink no]
+//                 [--limit SECONDS]
 //
 // Seeds go from SEED (default 1) in steps of K (default 1), so that K runs
 // side by side share out the seeds; the run stops after N pairs or M minutes
-// (default 10 minutes), whichever comes first. Shrunk pairs go to DIR
-// (default: the current folder) as random-scene-<seed>.txt. Exits 1 when a
-// pair failed.
+// (default 10 minutes), whichever comes first. A pair whose check runs longer
+// than SECONDS (default 10; 0 for no limit) fails as a "timeout", with the
+// stack where it was, and is shrunk like any other failure, each try with
+// the same limit. Shrunk pairs go to DIR (default: the current folder) as
+// random-scene-<seed>.txt. Exits 1 when a pair failed.
 #include "RandomSceneCheck.h"
 #include "RandomScenePair.h"
+#include "TimeLimit.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,12 +38,15 @@
 
 using gameplay::test::RandomSceneCheck;
 using gameplay::test::RandomScenePair;
+using gameplay::test::TimeLimit;
 
 namespace
 {
 
-// A try that runs longer than this hangs.
-const int TRY_SECONDS = 120;
+// Seconds a pair's check may take when it has no limit of its own: the runner's deadline.
+constexpr unsigned int SECONDS_PER_PAIR = 120;
+// What a child may take beyond its pairs' own limits: its start and the leak checker's scan at its exit.
+constexpr unsigned int SECONDS_TO_SPARE = 60;
 
 struct Outcome
 {
@@ -92,8 +99,9 @@ std::string sanitizerSignature(const std::string& report)
 // Checks the loadable forms of count pairs in a child process, one after the other, up to the first that
 // fails: failedAt tells which. With describe, the child also writes the outline of the pair and its trees.
 // Without leaks, the child skips the leak check at its exit (a scan of all its memory, the most of a short try).
+// Each pair may take limit seconds (0: no limit).
 Outcome tryPairs(const std::function<RandomScenePair(size_t)>& pairAt, size_t count, bool describe, bool leaks,
-                 size_t& failedAt)
+                 unsigned int limit, size_t& failedAt)
 {
     std::string folder = (std::filesystem::temp_directory_path() / "random-scenes-XXXXXX").string();
     if (!mkdtemp(folder.data()))
@@ -120,13 +128,18 @@ Outcome tryPairs(const std::function<RandomScenePair(size_t)>& pairAt, size_t co
         {
             // Before the check, which a sanitizer may end.
             std::ofstream(progressPath) << i;
-            const RandomScenePair loadable = RandomSceneCheck::loadable(pairAt(i));
-            if (describe)
-                std::ofstream(outlinePath) << loadable.outline();
-            std::string trees;
-            const std::vector<RandomSceneCheck::Fault> faults = RandomSceneCheck::check(loadable, &trees);
-            if (describe)
-                std::ofstream(outlinePath, std::ios::app) << trees;
+            std::vector<RandomSceneCheck::Fault> faults;
+            {
+                // Not over the leak scan at the exit.
+                const TimeLimit timeLimit(limit, "timeout: the pair's check ran past its time limit\n");
+                const RandomScenePair loadable = RandomSceneCheck::loadable(pairAt(i));
+                if (describe)
+                    std::ofstream(outlinePath) << loadable.outline();
+                std::string trees;
+                faults = RandomSceneCheck::check(loadable, &trees);
+                if (describe)
+                    std::ofstream(outlinePath, std::ios::app) << trees;
+            }
             if (faults.empty())
                 continue;
             std::ofstream out(faultsPath);
@@ -142,11 +155,13 @@ Outcome tryPairs(const std::function<RandomScenePair(size_t)>& pairAt, size_t co
         std::exit(0);
     }
 
-    // Most tries take some milliseconds: the waits grow from one.
+    // Most tries take some milliseconds: the waits grow from one. The child's own limits end a pair that runs
+    // over; this deadline, past them all, ends a child that hangs anyway (in its leak scan, or without a limit).
     int status = 0;
     bool hung = true;
+    const long perPair = limit ? limit : SECONDS_PER_PAIR;
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(TRY_SECONDS * static_cast<long>(count));
+        std::chrono::steady_clock::now() + std::chrono::seconds(perPair * static_cast<long>(count) + SECONDS_TO_SPARE);
     for (int pause = 1; std::chrono::steady_clock::now() < deadline; pause = std::min(pause * 2, 50))
     {
         if (waitpid(child, &status, WNOHANG) == child)
@@ -165,11 +180,11 @@ Outcome tryPairs(const std::function<RandomScenePair(size_t)>& pairAt, size_t co
     Outcome outcome;
     const std::string faults = readFile(faultsPath);
     const std::string errors = readFile(stderrPath);
-    if (hung)
+    if (hung || TimeLimit::timedOut(status))
     {
         outcome.passed = false;
-        outcome.signature = "hang";
-        outcome.report = "the check ran over " + std::to_string(TRY_SECONDS) + " s a pair\n" + errors;
+        outcome.signature = "timeout";
+        outcome.report = "the check ran over " + std::to_string(perPair) + " s a pair\n" + errors;
     }
     else if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
     {
@@ -192,10 +207,10 @@ Outcome tryPairs(const std::function<RandomScenePair(size_t)>& pairAt, size_t co
     return outcome;
 }
 
-Outcome tryPair(const RandomScenePair& pair, bool describe, bool leaks)
+Outcome tryPair(const RandomScenePair& pair, bool describe, bool leaks, unsigned int limit)
 {
     size_t failedAt = 0;
-    return tryPairs([&pair](size_t) { return pair; }, 1, describe, leaks, failedAt);
+    return tryPairs([&pair](size_t) { return pair; }, 1, describe, leaks, limit, failedAt);
 }
 
 bool isLeak(const std::string& signature)
@@ -204,7 +219,7 @@ bool isLeak(const std::string& signature)
 }
 
 // Delete-and-retry: each smaller pair that fails the same way replaces the pair, until none does.
-RandomScenePair shrink(RandomScenePair pair, const std::string& signature, unsigned int& tries)
+RandomScenePair shrink(RandomScenePair pair, const std::string& signature, unsigned int limit, unsigned int& tries)
 {
     size_t from = 0;
     for (bool smaller = true; smaller;)
@@ -216,7 +231,7 @@ RandomScenePair shrink(RandomScenePair pair, const std::string& signature, unsig
             // Where the last step left off first: the parts before it were tried already.
             const RandomScenePair& candidate = candidates[(from + k) % candidates.size()];
             ++tries;
-            const Outcome outcome = tryPair(candidate, false, isLeak(signature));
+            const Outcome outcome = tryPair(candidate, false, isLeak(signature), limit);
             if (!outcome.passed && outcome.signature == signature)
             {
                 pair = candidate;
@@ -239,6 +254,8 @@ int main(int argc, char** argv)
     double minutes = 10;
     std::string out = ".";
     bool shrinking = true;
+    // A pair's check takes some 0.1 s under the sanitizers.
+    unsigned int limit = 10;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i];
@@ -255,6 +272,8 @@ int main(int argc, char** argv)
             out = value;
         else if (option == "--shrink")
             shrinking = std::strcmp(value, "no") != 0;
+        else if (option == "--limit")
+            limit = static_cast<unsigned int>(std::strtoul(value, nullptr, 10));
         else
         {
             std::fprintf(stderr, "random_scenes: unknown option %s\n", argv[i]);
@@ -265,7 +284,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "usage: random_scenes [--from SEED] [--step K] [--count N] [--minutes M] [--out DIR] "
-                     "[--shrink no]\n");
+                     "[--shrink no] [--limit SECONDS]\n");
         return 2;
     }
 
@@ -284,7 +303,7 @@ int main(int argc, char** argv)
         const auto pairAt = [&](size_t i) { return RandomScenePair::generate(seedAt(i)); };
         const size_t batch = static_cast<size_t>(std::min(BATCH, count - ran));
         size_t failedAt = 0;
-        Outcome outcome = tryPairs(pairAt, batch, false, true, failedAt);
+        Outcome outcome = tryPairs(pairAt, batch, false, true, limit, failedAt);
         if (outcome.passed)
         {
             ran += batch;
@@ -296,11 +315,11 @@ int main(int argc, char** argv)
         // The pair the batch stopped at, alone; a fault it does not show alone (a leak the check at exit
         // found) belongs to the first of the batch that shows it alone.
         size_t at = failedAt;
-        Outcome alone = tryPair(pairAt(at), false, true);
+        Outcome alone = tryPair(pairAt(at), false, true, limit);
         for (size_t i = 0; alone.passed && i < batch; ++i)
         {
             at = i;
-            alone = tryPair(pairAt(i), false, true);
+            alone = tryPair(pairAt(i), false, true, limit);
         }
         ++failed;
         if (alone.passed)
@@ -320,8 +339,8 @@ int main(int argc, char** argv)
         std::printf("random_scenes: seed %u fails: %s\n%s\n", seed, alone.signature.c_str(), alone.report.c_str());
         unsigned int tries = 0;
         const RandomScenePair pair = pairAt(at);
-        const RandomScenePair small = shrink(pair, alone.signature, tries);
-        const Outcome shrunk = tryPair(small, true, true);
+        const RandomScenePair small = shrink(pair, alone.signature, limit, tries);
+        const Outcome shrunk = tryPair(small, true, true, limit);
         const std::string text = "seed " + std::to_string(seed) + ": " + alone.signature + " (shrunk from " +
                                  std::to_string(pair.partCount()) + " parts to " +
                                  std::to_string(small.partCount()) + " in " + std::to_string(tries) + " tries)\n" +
