@@ -830,9 +830,13 @@ bool Bundle::readFont(const char* id, FontRecord& record)
 
 void Bundle::clearLoadState()
 {
+    holdBoundSkinsJoints();
     for (MeshSkinData& data : _meshSkins)
         data.model->release();
     _meshSkins.clear();
+    for (Model* model : _boundSkins)
+        model->release();
+    _boundSkins.clear();
     for (Node* node : _heldNodes)
         node->release();
     _heldNodes.clear();
@@ -1161,7 +1165,10 @@ Scene* Bundle::readScene(const char* id)
     // scene's nodes, and a skeleton it takes out of the scene is held by the skin of a model there: only the
     // records read for the skins can be out of the scene's reach.
     if (!_trackedNodes->empty())
+    {
+        holdBoundSkinsJoints();
         dropUnreachedRecords(nullptr, scene);
+    }
     return scene;
 }
 
@@ -1224,6 +1231,7 @@ Node* Bundle::loadNodeWithIndex(const char* id, NodeIndex* sceneIndex, PropertyF
     if (node)
     {
         returnStrayNodes(node);
+        holdBoundSkinsJoints();
         dropUnreachedRecords(node);
     }
     else
@@ -2329,9 +2337,23 @@ bool Bundle::resolveJointReferences(Scene* sceneContext, Node* nodeContext)
     if (!resolved)
         return false;
     for (MeshSkinData& data : _meshSkins)
-        data.model->release();
+        _boundSkins.push_back(data.model);
     _meshSkins.clear();
     return true;
+}
+
+void Bundle::holdBoundSkinsJoints()
+{
+    for (Model* model : _boundSkins)
+    {
+        if (MeshSkin* skin = model->getSkin())
+            skin->holdJointsLeft();
+    }
+    for (MeshSkinData& data : _meshSkins)
+    {
+        if (MeshSkin* skin = data.model->getSkin())
+            skin->holdJointsLeft();
+    }
 }
 
 void Bundle::keepSceneAnswers(Node* subtree)

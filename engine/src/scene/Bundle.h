@@ -362,6 +362,10 @@ private:
     // Forgets the tracked nodes, the nodes in progress, the moved nodes and the indexes of the last load.
     void clearLoadState();
 
+    // Has the skins this load bound hold the joints their nodes have left: inside a caller's batch they hear
+    // their nodes moved back only when it ends, and a skeleton only they should keep would go before then.
+    void holdBoundSkinsJoints();
+
     // The node record at the stream position with its subtree; null after an error.
     // nodeContext is where child records look for nodes that exist already.
     Node* readNode(Scene* sceneContext, Node* nodeContext, unsigned int depth);
@@ -500,6 +504,8 @@ private:
     std::vector<MovedNode> _boundNodes;
     // Skins of the current load waiting for their joints, and whether they are being bound.
     std::vector<MeshSkinData> _meshSkins;
+    // Models (held) whose skins this load has bound.
+    std::vector<Model*> _boundSkins;
     bool _bindingJoints;
     // Whether the load is loadNodeWithIndex's, and the records parsed past, by offset: whether each is a node
     // (not a joint) with a skinned model.

@@ -182,6 +182,18 @@ void MeshSkin::holdJoints()
         holdJoint(i, modelNode);
 }
 
+void MeshSkin::holdJointsLeft()
+{
+    if (_unheldJoints == 0)
+        return;
+    const Node* modelNode = _model ? _model->getNode() : nullptr;
+    for (size_t i = 0; i < _joints.size(); ++i)
+    {
+        if (!_jointHeld[i])
+            holdJoint(i, modelNode);
+    }
+}
+
 void MeshSkin::forgetJoint(Joint* joint)
 {
     for (size_t i = 0; i < _joints.size(); ++i)

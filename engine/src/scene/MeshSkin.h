@@ -125,6 +125,14 @@ public:
      */
     void bindClonedJoints(const MeshSkin& source);
 
+    /**
+     * Holds the joints that no longer hold the model's node. Inside a
+     * TransformBatch the skin hears its node move only when the batch ends:
+     * whoever lets go of nodes before then, after moving the skin's node out
+     * of a joint, has the skin hold it first. Letting go waits for the batch.
+     */
+    void holdJointsLeft();
+
     /** For cookie 1 (the root joint's parent moved): the model's node and its ancestors get stale bounds. */
     void transformChanged(Transform* transform, long cookie) override;
 

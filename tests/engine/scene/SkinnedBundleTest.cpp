@@ -6,6 +6,7 @@
 #include "scene/Model.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "scene/TransformBatch.h"
 
 #include "BundleBytes.h"
 #include "BundleWriter.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -825,5 +827,46 @@ TEST_F(SkinnedBundleTest, ANodeASkeletonsRecordTakesFromTheLoadedNodeStaysWithin
         gameplay::test::releaseModels(holder);
         holder->release();
         EXPECT_EQ(destroyed.count(), static_cast<int>(reached.size()));
+    }
+}
+
+// Inside a caller's batch the skin hears its node move back out of the
+// skeleton that took it only when the batch ends; the load lets go of the
+// skeleton's records before then, and the skin must hold them by that time.
+TEST_F(SkinnedBundleTest, ALoadIntoASceneKeepsTheSkinsJointsInsideACallersBatch)
+{
+    BundleWriter w;
+    w.addMesh("m", gameplay::test::pointsMesh(3));
+    BundleWriter::Node b = gameplay::test::node("b", {gameplay::test::node("c")});
+    b.type = BundleWriter::JOINT;
+    BundleWriter::Node d = gameplay::test::node("d");
+    d.model.mesh = "m";
+    d.model.skinned = true;
+    d.model.skin.joints = {"#b"};
+    w.addNode(b);
+    w.addNode(gameplay::test::node("a2", {gameplay::test::node("c", {d})}));
+    for (const bool batched : {false, true})
+    {
+        SCOPED_TRACE(batched ? "inside a batch" : "no batch");
+        Bundle* bundle = fromBytes(w.bytes());
+        ASSERT_NE(bundle, nullptr);
+        Scene* scene = Scene::create("s");
+        {
+            std::unique_ptr<gameplay::TransformBatch> batch(batched ? new gameplay::TransformBatch() : nullptr);
+            Node* node = bundle->loadNode("a2", scene);
+            ASSERT_NE(node, nullptr) << log.text();
+            scene->addNode(node);
+            node->release();
+        }
+        bundle->release();
+        EXPECT_EQ(log.text(), "");
+        MeshSkin* skin = skinOnNode(scene->findNode("d"));
+        ASSERT_NE(skin, nullptr);
+        ASSERT_EQ(skin->getJointCount(), 1u);
+        ASSERT_NE(skin->getJoint(0u), nullptr);
+        EXPECT_STREQ(skin->getJoint(0u)->getId(), "b");
+        EXPECT_EQ(skin->getRootJoint(), skin->getJoint(0u));
+        gameplay::test::releaseModels(scene);
+        scene->release();
     }
 }
