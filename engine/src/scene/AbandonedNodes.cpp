@@ -31,9 +31,13 @@ std::vector<Node*> AbandonedNodes::reach(std::vector<Node*> nodes)
     return reach(std::move(nodes), true);
 }
 
-std::vector<Node*> AbandonedNodes::reachHeld(std::vector<Node*> nodes)
+std::unordered_set<const Node*> AbandonedNodes::heldBy(const Scene* scene, Node* loaded)
 {
-    return reach(std::move(nodes), false);
+    std::vector<Node*> starts{loaded};
+    for (Node* node = scene ? scene->getFirstNode() : nullptr; node; node = node->getNextSibling())
+        starts.push_back(node);
+    const std::vector<Node*> held = reach(std::move(starts), false);
+    return std::unordered_set<const Node*>(held.begin(), held.end());
 }
 
 std::vector<Node*> AbandonedNodes::reach(std::vector<Node*> pending, bool jointTrees)

@@ -41,10 +41,11 @@ public:
     static std::vector<Node*> reach(std::vector<Node*> nodes);
 
     /**
-     * As reach, but only what the given nodes keep alive: a joint holds its own subtree, not the tree it hangs
-     * in, which goes when its top does (a skin's root that a record read later took in is no top any more).
+     * What the top-level nodes of scene and loaded keep alive (either may be null): as reach, but a joint holds
+     * its own subtree, not the tree it hangs in, which goes when its top does (a skin's root that a record read
+     * later took in is no top any more).
      */
-    static std::vector<Node*> reachHeld(std::vector<Node*> nodes);
+    static std::unordered_set<const Node*> heldBy(const Scene* scene, Node* loaded);
 
 private:
     static std::vector<Node*> reach(std::vector<Node*> pending, bool jointTrees);

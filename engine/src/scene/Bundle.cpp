@@ -229,7 +229,7 @@ Bundle::Bundle(const std::string& path, Stream* stream, uint64_t fileSize, unsig
                std::vector<Reference>& references)
     : _versionMajor(major), _versionMinor(minor), _path(path), _stream(stream), _fileSize(fileSize), _shared(false),
       _callerScene(nullptr), _sceneIndex(nullptr), _bindingJoints(false), _loadingNode(false), _destination(nullptr),
-      _unreached(nullptr),      _keepSceneAnswers(false), _propertyFiles(nullptr), _partialTable(false)
+      _unreached(nullptr), _keepSceneAnswers(false), _propertyFiles(nullptr), _partialTable(false)
 {
     _references.swap(references);
     // Lookups by id and by offset keep the first reference in file order.
@@ -1612,14 +1612,8 @@ void Bundle::dropUnreachedRecords(Node* loaded, Scene* scene)
     }
     if (tops.empty())
         return;
-    std::vector<Node*> starts;
-    if (loaded)
-        starts.push_back(loaded);
-    for (Node* node = scene ? scene->getFirstNode() : nullptr; node; node = node->getNextSibling())
-        starts.push_back(node);
     // What the loaded nodes keep alive: a tree they only hang a joint in goes once the load lets go of it.
-    const std::vector<Node*> reachedList = AbandonedNodes::reachHeld(std::move(starts));
-    const std::unordered_set<const Node*> reached(reachedList.begin(), reachedList.end());
+    const std::unordered_set<const Node*> reached = AbandonedNodes::heldBy(scene, loaded);
     std::vector<Node*> lost;
     for (Node* top : tops)
     {

@@ -2,9 +2,6 @@
 
 #include "scene/AbandonedNodes.h"
 #include "scene/Node.h"
-#include "scene/Scene.h"
-
-#include <unordered_set>
 
 namespace gameplay
 {
@@ -25,12 +22,7 @@ void UnreachedRecords::release(const Scene* scene, Node* kept)
 {
     if (_tops.empty())
         return;
-    std::vector<Node*> starts;
-    for (Node* node = scene ? scene->getFirstNode() : nullptr; node; node = node->getNextSibling())
-        starts.push_back(node);
-    starts.push_back(kept);
-    const std::vector<Node*> keptList = AbandonedNodes::reachHeld(std::move(starts));
-    AbandonedNodes::releaseModelsOutside(_tops, std::unordered_set<const Node*>(keptList.begin(), keptList.end()));
+    AbandonedNodes::releaseModelsOutside(_tops, AbandonedNodes::heldBy(scene, kept));
     for (Node* top : _tops)
         top->release();
     _tops.clear();
