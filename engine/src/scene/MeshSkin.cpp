@@ -37,7 +37,8 @@ Joint* asJoint(Node* node)
 
 MeshSkin::MeshSkin()
     : _unheldJoints(0), _rootJoint(nullptr), _rootJointParent(nullptr), _rootNode(nullptr), _rootNodeHeld(false),
-      _matrixPalette(nullptr), _model(nullptr), _modelNodeListener(this)
+      _matrixPalette(nullptr), _model(nullptr), _modelNodeListener(this, &MeshSkin::modelNodeMoved),
+      _rootNodeListener(this, &MeshSkin::rootNodeMoved)
 {
 }
 
@@ -264,11 +265,24 @@ void MeshSkin::setRootNode(Node* node)
     // Held first: the old root may be all that keeps the new one.
     if (node)
         node->addRef();
-    if (_rootNodeHeld)
-        _rootNode->release();
+    Node* old = _rootNode;
+    const bool held = _rootNodeHeld;
+    forgetRootNode();
+    if (held)
+        old->release();
     _rootNode = node;
     _rootNodeHeld = node != nullptr;
+    if (node)
+        node->addListener(&_rootNodeListener);
     holdRootNode(nullptr);
+}
+
+void MeshSkin::forgetRootNode()
+{
+    if (_rootNode)
+        _rootNode->removeListener(&_rootNodeListener);
+    _rootNode = nullptr;
+    _rootNodeHeld = false;
 }
 
 void MeshSkin::holdRootNode(const Node* previousModelNode)
@@ -301,7 +315,7 @@ void MeshSkin::holdRootNode(const Node* previousModelNode)
     }
     else
     {
-        _rootNode = nullptr;
+        forgetRootNode();
     }
 }
 
@@ -327,10 +341,26 @@ void MeshSkin::modelNodeChanged(Node* previous)
     holdJoints();
 }
 
-void MeshSkin::ModelNodeListener::transformChanged(Transform*, long)
+void MeshSkin::NodeListener::transformChanged(Transform* transform, long)
 {
-    _skin->holdRootNode(nullptr);
-    _skin->holdJoints();
+    (_skin->*_heard)(transform);
+}
+
+void MeshSkin::modelNodeMoved(Transform*)
+{
+    holdRootNode(nullptr);
+    holdJoints();
+}
+
+void MeshSkin::rootNodeMoved(Transform* node)
+{
+    // A node being destroyed tells its listeners one last time; its list
+    // goes with it.
+    if (node == _rootNode && _rootNode->getRefCount() == 0)
+    {
+        _rootNode = nullptr;
+        _rootNodeHeld = false;
+    }
 }
 
 Model* MeshSkin::getModel() const
@@ -380,6 +410,7 @@ MeshSkin* MeshSkin::cloneForContext(NodeCloneContext& context) const
         clonedRoot = rootNode->cloneSubtree(context);
     copy->_rootNode = clonedRoot;
     copy->_rootNodeHeld = true;
+    clonedRoot->addListener(&copy->_rootNodeListener);
     // Inside a tree clone the joints may not be copied yet: the model's clone has them bound at its end.
     if (!context.isCloningSubtree())
         copy->bindClonedJoints(*this);
@@ -388,15 +419,17 @@ MeshSkin* MeshSkin::cloneForContext(NodeCloneContext& context) const
 
 void MeshSkin::bindClonedJoints(const MeshSkin& source)
 {
-    if (!_rootNode)
+    // Only a root that is still the skin's: one its model's node has left is not, though it may not have heard yet.
+    Node* root = getRootNode();
+    if (!root)
         return;
-    NodeIndex joints(_rootNode);
+    NodeIndex joints(root);
     bindClonedJoints(source, [&joints](const char* id) { return joints.find(id); });
 }
 
 void MeshSkin::bindClonedJoints(const MeshSkin& source, const std::function<Node*(const char*)>& find)
 {
-    Node* clonedRoot = _rootNode;
+    Node* clonedRoot = getRootNode();
     if (!clonedRoot || !source._rootJoint || _joints.size() != source._joints.size())
         return;
 

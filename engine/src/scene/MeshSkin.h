@@ -137,16 +137,19 @@ public:
     void transformChanged(Transform* transform, long cookie) override;
 
 private:
-    // Hears the model's node move in the node hierarchy, to hold or let go
-    // of a root node above it.
-    class ModelNodeListener : public Transform::Listener
+    // Hears a node for the skin, which has one per node it keeps an eye on: the model's node, whose
+    // moves in the node hierarchy hold or let go of a root node above it, and the root node, which may go
+    // before the skin hears the model's node leave it (that waits for the end of a transform batch) when
+    // the skin does not hold it.
+    class NodeListener : public Transform::Listener
     {
     public:
-        explicit ModelNodeListener(MeshSkin* skin) : _skin(skin) {}
+        NodeListener(MeshSkin* skin, void (MeshSkin::*heard)(Transform*)) : _skin(skin), _heard(heard) {}
         void transformChanged(Transform* transform, long cookie) override;
 
     private:
         MeshSkin* _skin;
+        void (MeshSkin::*_heard)(Transform*);
     };
 
     MeshSkin(const MeshSkin&) = delete;
@@ -165,6 +168,9 @@ private:
 
     // Makes node the root node, retained unless it holds the model.
     void setRootNode(Node* node);
+
+    // Lets go of the root node without releasing it.
+    void forgetRootNode();
 
     // Holds or lets go of the root node as it holds the model's node or not.
     // previousModelNode is the node the model has just left, which vouches
@@ -188,6 +194,12 @@ private:
     // Called by the model after its node changed from previous.
     void modelNodeChanged(Node* previous);
 
+    // The model's node moved.
+    void modelNodeMoved(Transform* node);
+
+    // The root node moved, or is going: then the skin forgets it.
+    void rootNodeMoved(Transform* node);
+
     Matrix _bindShape;
     std::vector<Joint*> _joints;
     // Per slot: whether the skin holds a reference on its joint.
@@ -200,7 +212,8 @@ private:
     bool _rootNodeHeld;
     Vector4* _matrixPalette;
     Model* _model;
-    ModelNodeListener _modelNodeListener;
+    NodeListener _modelNodeListener;
+    NodeListener _rootNodeListener;
 };
 
 }

@@ -261,6 +261,9 @@ TEST(SkinnedModelTest, ARootThatHeldTheModelIsForgottenWhenTheModelsNodeLeavesIt
         EXPECT_EQ(skinnedSkin->getRootNode(), nullptr);
         EXPECT_EQ(skinned->findNode("top"), nullptr);
         EXPECT_EQ(skinned->findNode("hip"), hip);
+        // Binding by ids looks below the root, which is gone: nothing to bind.
+        skinnedSkin->bindClonedJoints(*skinnedSkin);
+        EXPECT_EQ(skinnedSkin->getJoint(0u), hip);
         if (batched)
             Transform::resumeTransformChanged();
         EXPECT_EQ(skinnedSkin->getRootNode(), nullptr);

@@ -488,6 +488,15 @@ TEST_F(LuaOwnershipTest, AModelsSkinGoesWithTheNextSkinItIsGiven)
          "skinnedModel:assignSkin(s) collectgarbage() skinnedModel:assignSkin(MeshSkin.new()) "
          "note(keptSkin:getJointCount())",
          "0;"},
+        // Inside a batch the skin hears its node leave the root only at the end; the root goes before then.
+        {"a root that held the model goes inside a batch",
+         "local m = model() local s = MeshSkin.new() s:setJointCount(1) local top = Node.create('top') "
+         "local mid = Node.create('mid') top:addChild(mid) local skinned = Node.create('skinned') "
+         "mid:addChild(skinned) local hip = Joint.create('hip') skinned:addChild(hip) s:setJoint(hip, 0) "
+         "m:assignSkin(s) skinned:setModel(m) s = m:getSkin() s:setRootJoint(hip) note(s:getRootNode():getId()) "
+         "Transform.suspendTransformChanged() top:removeChild(mid) top = nil collectgarbage() "
+         "s:bindClonedJoints(s) Transform.resumeTransformChanged() note(s:getRootNode(), s:getJoint(0):getId())",
+         "top;nil hip;"},
     };
     check(rows);
     lua("skinnedModel = nil keptSkin = nil");
