@@ -393,6 +393,7 @@ void PhysicsRigidBody::applyTorqueImpulse(const Vector3& torque)
 
 void PhysicsRigidBody::setKinematic(bool kinematic)
 {
+    const bool was = _body->isKinematicObject();
     if (kinematic)
     {
         _body->setCollisionFlags(_body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -403,6 +404,10 @@ void PhysicsRigidBody::setKinematic(bool kinematic)
         _body->setCollisionFlags(_body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         _body->setActivationState(ACTIVE_TAG);
     }
+    // A kinematic body's node counts its parent and moves; not so a dynamic or a static one. Not while the
+    // body is being made: its node is told once it has it.
+    if (was != kinematic && _node->getCollisionObject() == this)
+        _node->collisionObjectChanged();
 }
 
 void PhysicsRigidBody::setEnabled(bool enable)

@@ -92,7 +92,11 @@ public:
     void applyTorque(const Vector3& torque);
     void applyTorqueImpulse(const Vector3& torque);
 
-    /** A kinematic body follows its node and never sleeps. */
+    /**
+     * A kinematic body follows its node and never sleeps. Its node counts its
+     * parent in its world matrix, unlike a dynamic or static body's: a switch
+     * tells the node's transform listeners.
+     */
     void setKinematic(bool kinematic);
 
     /** As the base operation; enabling also puts the body back where its node is. */

@@ -769,9 +769,14 @@ void Node::dropCollisionObject()
 {
     const bool vehicle = carriesVehicle();
     // Taken out before it goes: what its destructor reaches finds the node without it.
-    delete std::exchange(_collisionObject, nullptr);
+    PhysicsCollisionObject* object = std::exchange(_collisionObject, nullptr);
+    if (!object)
+        return;
+    delete object;
     if (vehicle)
         countVehicles(-1);
+    // The next object is placed where the node is without it. Its listeners hear once the next one is there.
+    markDependentsDirty();
 }
 
 bool Node::carriesVehicle() const
@@ -815,6 +820,33 @@ PhysicsCollisionObject* Node::setCollisionObject(PhysicsCollisionObject::Type ty
                                                  PhysicsRigidBody::Parameters* rigidBodyParameters, int group,
                                                  int mask)
 {
+    const bool had = _collisionObject != nullptr;
+    return collisionObjectReplaced(makeCollisionObject(type, shape, rigidBodyParameters, group, mask), had);
+}
+
+PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
+{
+    const bool had = _collisionObject != nullptr;
+    return collisionObjectReplaced(readCollisionObject(properties), had);
+}
+
+PhysicsCollisionObject* Node::collisionObjectReplaced(PhysicsCollisionObject* object, bool had)
+{
+    if (had || object)
+        collisionObjectChanged();
+    return _collisionObject == object ? object : nullptr;
+}
+
+void Node::collisionObjectChanged()
+{
+    markDirty(0);
+}
+
+PhysicsCollisionObject* Node::makeCollisionObject(PhysicsCollisionObject::Type type,
+                                                  const PhysicsCollisionShape::Definition& shape,
+                                                  PhysicsRigidBody::Parameters* rigidBodyParameters, int group,
+                                                  int mask)
+{
     dropCollisionObject();
 
     const PhysicsRigidBody::Parameters parameters =
@@ -853,20 +885,22 @@ PhysicsCollisionObject* Node::setCollisionObject(const char* url)
     return setCollisionObject(space);
 }
 
-PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
+PhysicsCollisionObject* Node::readCollisionObject(Properties* properties)
 {
     dropCollisionObject();
 
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
     {
-        GP_ERROR("Failed to load collision object from properties object: must be non-null object and have "
-                 "namespace equal to 'collisionObject'.");
+        GP_ERROR_AS("setCollisionObject",
+                    "Failed to load collision object from properties object: must be non-null object and have "
+                    "namespace equal to 'collisionObject'.");
         return nullptr;
     }
     const char* type = properties->getString("type");
     if (!type)
     {
-        GP_ERROR("Failed to load collision object from properties object; required attribute 'type' is missing.");
+        GP_ERROR_AS("setCollisionObject",
+                    "Failed to load collision object from properties object; required attribute 'type' is missing.");
         return nullptr;
     }
     if (std::strcmp(type, "RIGID_BODY") == 0)
@@ -879,7 +913,7 @@ PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
         return adoptCollisionObject(PhysicsVehicle::create(this, properties));
     if (std::strcmp(type, "VEHICLE_WHEEL") == 0)
         return adoptCollisionObject(PhysicsVehicleWheel::create(this, properties));
-    GP_ERROR("Unsupported collision object type '%s'.", type);
+    GP_ERROR_AS("setCollisionObject", "Unsupported collision object type '%s'.", type);
     return nullptr;
 }
 

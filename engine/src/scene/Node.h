@@ -55,6 +55,8 @@ class Node : public Transform, public Ref
     friend class Joint;
     friend class MeshSkin;
     friend class NodeIndex;
+    // A body switched to or from kinematic has the node's matrices recomputed.
+    friend class PhysicsRigidBody;
     // A new wheel looks for its vehicle through the vehicle sites.
     friend class PhysicsVehicleWheel;
     friend class Scene;
@@ -358,6 +360,22 @@ private:
 
     // Deletes the collision object.
     void dropCollisionObject();
+
+    // setCollisionObject without telling anyone.
+    PhysicsCollisionObject* makeCollisionObject(PhysicsCollisionObject::Type type,
+                                                const PhysicsCollisionShape::Definition& shape,
+                                                PhysicsRigidBody::Parameters* rigidBodyParameters, int group,
+                                                int mask);
+    PhysicsCollisionObject* readCollisionObject(Properties* properties);
+
+    // Tells the node's listeners of the object that replaced one (had) or none. Returns object while it is
+    // still the node's: a listener may replace or drop it.
+    PhysicsCollisionObject* collisionObjectReplaced(PhysicsCollisionObject* object, bool had);
+
+    // Whether the parent counts, and whether the matrices are kept up at all, follow the collision object
+    // (a dynamic body places its node in world space, a static one never moves it): those computed under
+    // the object before are stale. Marks them so, and tells the listeners.
+    void collisionObjectChanged();
 
     // Whether the node carries a vehicle.
     bool carriesVehicle() const;

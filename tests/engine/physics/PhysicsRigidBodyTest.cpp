@@ -357,3 +357,73 @@ TEST_F(PhysicsRigidBodyTest, MovingAHeightFieldBodysNodeRescalesItsShapeAndOffse
 }
 
 }
+
+// A dynamic body places its node in world space and a static one never moves it; the node of a kinematic body,
+// like one without a body, counts its parent. A change of body or kind leaves no matrix computed the old way.
+TEST_F(PhysicsRigidBodyTest, ANodesWorldMatrixFollowsTheKindOfItsBody)
+{
+    enum Change
+    {
+        MAKE_KINEMATIC,
+        MAKE_DYNAMIC,
+        TAKE_AWAY,
+        REPLACE_BY_KINEMATIC,
+        REPLACE_BY_STATIC
+    };
+    struct Row
+    {
+        const char* what;
+        float mass;
+        bool kinematic;
+        bool steppedFirst;
+        Change change;
+        // The world x of the node, and of the body after a step: the parent sits at x = 5, the node at x = 1.
+        float world;
+        float stepped;
+    } rows[] = {
+        {"a dynamic body made kinematic", 1.0f, false, true, MAKE_KINEMATIC, 11.0f, 11.0f},
+        {"a kinematic body made dynamic", 1.0f, true, false, MAKE_DYNAMIC, 1.0f, 6.0f},
+        {"a dynamic body taken away", 1.0f, false, true, TAKE_AWAY, 11.0f, 11.0f},
+        {"a dynamic body replaced by a kinematic one", 1.0f, false, true, REPLACE_BY_KINEMATIC, 11.0f, 11.0f},
+        // A static node's matrices are kept as they were when it got its body.
+        {"a dynamic body replaced by a static one", 1.0f, false, true, REPLACE_BY_STATIC, 11.0f, 11.0f},
+    };
+    auto worldX = [](const Node* node) { return node->getWorldMatrix().m[12]; };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Node* node = child(makeNode(Vector3(5, 0, 0), "parent"), Vector3(1, 0, 0));
+        PhysicsRigidBody::Parameters parameters(row.mass);
+        parameters.kinematic = row.kinematic;
+        PhysicsCollisionObject* object =
+            node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(), &parameters);
+        ASSERT_TRUE(object);
+        if (row.steppedFirst)
+            step();  // a dynamic body's node now holds its place in the world
+        worldX(node);  // as the frame's drawing asks for it
+
+        switch (row.change)
+        {
+        case MAKE_KINEMATIC:
+        case MAKE_DYNAMIC:
+            object->asRigidBody()->setKinematic(row.change == MAKE_KINEMATIC);
+            break;
+        case TAKE_AWAY:
+            node->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+            break;
+        case REPLACE_BY_KINEMATIC:
+        case REPLACE_BY_STATIC:
+            parameters.kinematic = row.change == REPLACE_BY_KINEMATIC;
+            parameters.mass = row.change == REPLACE_BY_KINEMATIC ? 1.0f : 0.0f;
+            node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(), &parameters);
+            break;
+        }
+        EXPECT_NEAR(worldX(node), row.world, 1e-4f);
+        step();
+        EXPECT_NEAR(worldX(node), row.stepped, 1e-4f);
+        if (PhysicsCollisionObject* now = node->getCollisionObject())
+        {
+            EXPECT_NEAR(bulletOrigin(now).x, row.stepped, 1e-4f);
+        }
+    }
+}
