@@ -169,6 +169,34 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
                               text += entry(id("e", i), "        url = " + path + "#" + id("m", i) + "\n");
                           return sceneFileLoad(folder, text + "}\n", bundle.size(), id("e", n - 1));
                       }});
+    // Below each node the prefix url gives, an exact url reads a model skinned to a joint the scene has by then.
+    shapes.push_back({reader, "nested urls into a bundle with skins below a prefix url", "urls", 250, Needs::GL,
+                      [](unsigned int n, const Folder& folder) {
+                          BundleWriter w;
+                          w.addMesh("m", smallMesh());
+                          BundleWriter::Node joint;
+                          joint.id = "j";
+                          joint.type = BundleWriter::JOINT;
+                          w.addNode(joint);
+                          BundleWriter::Node model;
+                          model.id = "skinned";
+                          model.model = skinnedModel({"j"});
+                          w.addNode(model);
+                          for (unsigned int i = 0; i < n; ++i)
+                          {
+                              BundleWriter::Node group;
+                              group.id = id("g", i);
+                              w.addNode(group);
+                          }
+                          const std::string bundle = w.bytes();
+                          const std::string path = folder.write("skins.gpb", bundle);
+                          const std::string text = "scene big\n{\n" +
+                                                   entry("e", "        url = " + path + "#g*\n" +
+                                                                  "    " + entry("m", "            url = " + path +
+                                                                                          "#skinned\n")) +
+                                                   "}\n";
+                          return sceneFileLoad(folder, text, bundle.size(), "e0", false);
+                      }});
     shapes.push_back({reader, "prefix urls over the main scene", "entries", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           const std::string bundle = plainNodes(ids("g", n, "_x"));

@@ -14,7 +14,9 @@
 // than SECONDS (default 10; 0 for no limit) fails as a "timeout", with the
 // stack where it was, and is shrunk like any other failure, each try with
 // the same limit. Shrunk pairs go to DIR (default: the current folder) as
-// random-scene-<seed>.txt. Exits 1 when a pair failed.
+// random-scene-<seed>.txt. A pair too big for the walked load of the check
+// is skipped: said, counted, and neither passed nor failed. Exits 1 when a
+// pair failed.
 #include "RandomSceneCheck.h"
 #include "RandomScenePair.h"
 #include "TimeLimit.h"
@@ -57,6 +59,8 @@ struct Outcome
     std::string report;
     // The outline of the pair as checked, when asked for.
     std::string outline;
+    // The pairs, by their place in the batch, too big to check.
+    std::vector<size_t> skipped;
 };
 
 std::string readFile(const std::string& path)
@@ -113,6 +117,7 @@ Outcome tryPairs(const std::function<RandomScenePair(size_t)>& pairAt, size_t co
     const std::string stderrPath = folder + "/stderr";
     const std::string outlinePath = folder + "/outline";
     const std::string progressPath = folder + "/progress";
+    const std::string skippedPath = folder + "/skipped";
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0)
@@ -132,13 +137,20 @@ Outcome tryPairs(const std::function<RandomScenePair(size_t)>& pairAt, size_t co
             {
                 // Not over the leak scan at the exit.
                 const TimeLimit timeLimit(limit, "timeout: the pair's check ran past its time limit\n");
-                const RandomScenePair loadable = RandomSceneCheck::loadable(pairAt(i));
+                bool tooBig = false;
+                const RandomScenePair loadable = RandomSceneCheck::loadable(pairAt(i), &tooBig);
                 if (describe)
                     std::ofstream(outlinePath) << loadable.outline();
                 std::string trees;
-                faults = RandomSceneCheck::check(loadable, &trees);
+                if (!tooBig)
+                    faults = RandomSceneCheck::check(loadable, &trees);
                 if (describe)
                     std::ofstream(outlinePath, std::ios::app) << trees;
+                if (tooBig || RandomSceneCheck::tooBig(faults))
+                {
+                    std::ofstream(skippedPath, std::ios::app) << i << "\n";
+                    continue;
+                }
             }
             if (faults.empty())
                 continue;
@@ -201,7 +213,10 @@ Outcome tryPairs(const std::function<RandomScenePair(size_t)>& pairAt, size_t co
     }
     failedAt = static_cast<size_t>(std::strtoull(readFile(progressPath).c_str(), nullptr, 10));
     outcome.outline = readFile(outlinePath);
-    for (const std::string& path : {outlinePath, faultsPath, stderrPath, progressPath})
+    std::istringstream skipped(readFile(skippedPath));
+    for (size_t i = 0; skipped >> i;)
+        outcome.skipped.push_back(i);
+    for (const std::string& path : {outlinePath, faultsPath, stderrPath, progressPath, skippedPath})
         std::remove(path.c_str());
     rmdir(folder.c_str());
     return outcome;
@@ -294,6 +309,7 @@ int main(int argc, char** argv)
     };
     uint64_t ran = 0;
     unsigned int failed = 0;
+    unsigned int skipped = 0;
     // Pairs go to a child in batches: a process for each would cost more than most pairs.
     const uint64_t BATCH = 50;
     while (ran < count && elapsedMinutes() < minutes)
@@ -304,12 +320,23 @@ int main(int argc, char** argv)
         const size_t batch = static_cast<size_t>(std::min(BATCH, count - ran));
         size_t failedAt = 0;
         Outcome outcome = tryPairs(pairAt, batch, false, true, limit, failedAt);
+        // The pairs skipped before the one the batch ends at; those after it run again.
+        const auto noteSkipped = [&](size_t end) {
+            for (size_t i : outcome.skipped)
+            {
+                if (i >= end)
+                    continue;
+                ++skipped;
+                std::printf("random_scenes: seed %u %s\n", seedAt(i), RandomSceneCheck::TOO_BIG);
+            }
+        };
         if (outcome.passed)
         {
+            noteSkipped(batch);
             ran += batch;
             if (ran / 1000 != base / 1000)
-                std::printf("random_scenes: %llu pairs, %u failed, %.1f min\n", static_cast<unsigned long long>(ran),
-                            failed, elapsedMinutes());
+                std::printf("random_scenes: %llu pairs, %u failed, %u skipped, %.1f min\n",
+                            static_cast<unsigned long long>(ran), failed, skipped, elapsedMinutes());
             continue;
         }
         // The pair the batch stopped at, alone; a fault it does not show alone (a leak the check at exit
@@ -322,6 +349,7 @@ int main(int argc, char** argv)
             alone = tryPair(pairAt(i), false, true, limit);
         }
         ++failed;
+        noteSkipped(alone.passed ? batch : at);
         if (alone.passed)
         {
             std::printf("random_scenes: seeds %u to %u fail only together: %s\n%s\n", seedAt(0), seedAt(batch - 1),
@@ -349,7 +377,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         std::ofstream(out + "/random-scene-" + std::to_string(seed) + ".txt") << text;
     }
-    std::printf("random_scenes: %llu pairs from seed %u in steps of %u, %u failed, %.1f min\n",
-                static_cast<unsigned long long>(ran), from, step, failed, elapsedMinutes());
+    std::printf("random_scenes: %llu pairs from seed %u in steps of %u, %u failed, %u %s, %.1f min\n",
+                static_cast<unsigned long long>(ran), from, step, failed, skipped, RandomSceneCheck::TOO_BIG,
+                elapsedMinutes());
     return failed ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 
 #include "scene/Scene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,18 +43,30 @@ void noteSeed()
 
 }
 
-RandomScenePair RandomSceneCheck::loadable(RandomScenePair pair)
+const char* const RandomSceneCheck::TOO_BIG = "skipped (too big for the reference)";
+
+RandomScenePair RandomSceneCheck::loadable(RandomScenePair pair, bool* tooBig)
 {
     LogCapture quiet;
-    // Each refusal takes one part out.
+    if (tooBig)
+        *tooBig = false;
+    // Each refusal takes one part out, and costs a load up to it: the loads share the budget of one.
+    uint64_t budget = WalkedSceneLoad::NODE_BUDGET;
     for (;;)
     {
         TempDir folder;
         pair.write(folder);
-        WalkedSceneLoad walked(pair);
+        WalkedSceneLoad walked(pair, budget);
         if (walked.scene())
             return pair;
         const WalkedSceneLoad::Rejection& rejection = walked.rejection();
+        if (rejection.tooBig)
+        {
+            if (tooBig)
+                *tooBig = true;
+            return pair;
+        }
+        budget -= std::min(budget, walked.visited());
         if (rejection.animation >= 0)
         {
             pair.sceneAnimations.erase(pair.sceneAnimations.begin() + rejection.animation);
@@ -78,9 +91,14 @@ RandomScenePair RandomSceneCheck::loadable(RandomScenePair pair)
     return pair;
 }
 
-RandomScenePair RandomSceneCheck::loadable(uint32_t seed)
+RandomScenePair RandomSceneCheck::loadable(uint32_t seed, bool* tooBig)
 {
-    return loadable(RandomScenePair::generate(seed));
+    return loadable(RandomScenePair::generate(seed), tooBig);
+}
+
+bool RandomSceneCheck::tooBig(const std::vector<Fault>& faults)
+{
+    return faults.size() == 1 && faults.front().kind == TOO_BIG;
 }
 
 std::vector<RandomSceneCheck::Fault> RandomSceneCheck::check(const RandomScenePair& pair, std::string* trees)
@@ -95,6 +113,8 @@ std::vector<RandomSceneCheck::Fault> RandomSceneCheck::check(const RandomScenePa
     SceneTreeReport walkedReport;
     {
         WalkedSceneLoad walked(pair);
+        if (walked.rejection().tooBig)
+            return {{TOO_BIG, walked.rejection().reason}};
         if (!walked.scene())
         {
             faults.push_back({"refused", "the walked load refuses the pair: " + walked.rejection().reason + " (" +

@@ -31,22 +31,32 @@ public:
         std::string text;
     };
 
+    /** The kind of the one fault of a pair too big for the walked load: it is neither passed nor failed. */
+    static const char* const TOO_BIG;
+
     /**
      * The pair with what made the walked load refuse it taken out (an
      * entry's url that finds nothing, an animation of a missing target),
      * until it loads; a main scene that does not load is left for check()
-     * to report. Loads in a folder of its own.
+     * to report. Loads in a folder of its own. The walked loads share one
+     * budget (WalkedSceneLoad::NODE_BUDGET): when they run out of it, the
+     * pair is returned as it is and tooBig (when given) is set.
      */
-    static RandomScenePair loadable(RandomScenePair pair);
+    static RandomScenePair loadable(RandomScenePair pair, bool* tooBig = nullptr);
 
     /** The loadable pair of the seed. */
-    static RandomScenePair loadable(uint32_t seed);
+    static RandomScenePair loadable(uint32_t seed, bool* tooBig = nullptr);
 
     /**
-     * The faults of a loadable pair; empty when it passes. With trees, the
-     * reports of the walked load and of the first load are written there.
+     * The faults of a loadable pair; empty when it passes, and the one fault
+     * of kind TOO_BIG when the walked load runs out of its budget. With
+     * trees, the reports of the walked load and of the first load are
+     * written there.
      */
     static std::vector<Fault> check(const RandomScenePair& pair, std::string* trees = nullptr);
+
+    /** Whether faults say the pair was too big to check. */
+    static bool tooBig(const std::vector<Fault>& faults);
 
     /**
      * While it lives, a sanitizer's report that ends the process is

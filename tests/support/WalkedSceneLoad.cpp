@@ -21,7 +21,12 @@ namespace gameplay
 namespace test
 {
 
-WalkedSceneLoad::WalkedSceneLoad(const RandomScenePair& pair) : _pair(pair), _scene(nullptr), _loaded(false)
+// About two seconds of walks under the sanitizers: twice what the largest pair checked in time so far visited
+// (seed 3000003176: 4,351 nodes, 232,000 visits).
+const uint64_t WalkedSceneLoad::NODE_BUDGET = 500000;
+
+WalkedSceneLoad::WalkedSceneLoad(const RandomScenePair& pair, uint64_t budget)
+    : _pair(pair), _budget(budget), _visited(0), _scene(nullptr), _loaded(false)
 {
     _loaded = load();
 }
@@ -44,6 +49,29 @@ bool WalkedSceneLoad::reject(const std::string& reason, const std::vector<size_t
     _rejection.reason = reason;
     _rejection.entry = entry;
     _rejection.animation = animation;
+    return false;
+}
+
+bool WalkedSceneLoad::spend(const Node* below)
+{
+    // Children only: a count, not the search, is what the budget needs.
+    std::vector<const Node*> stack;
+    if (below)
+        stack.push_back(below);
+    for (const Node* node = below ? nullptr : _scene->getFirstNode(); node; node = node->getNextSibling())
+        stack.push_back(node);
+    while (!stack.empty() && _visited <= _budget)
+    {
+        const Node* node = stack.back();
+        stack.pop_back();
+        ++_visited;
+        for (const Node* child = node->getFirstChild(); child; child = child->getNextSibling())
+            stack.push_back(child);
+    }
+    if (_visited <= _budget)
+        return true;
+    reject("the load's walks visit more than " + std::to_string(_budget) + " nodes");
+    _rejection.tooBig = true;
     return false;
 }
 
@@ -94,6 +122,8 @@ bool WalkedSceneLoad::load()
     applyTags(_entries);
     if (!_pair.activeCamera.empty())
     {
+        if (!spend(nullptr))
+            return false;
         Node* node = _scene->findNode(_pair.activeCamera.c_str(), true, true);
         if (node && node->getCamera())
             _scene->setActiveCamera(node->getCamera());
@@ -102,6 +132,8 @@ bool WalkedSceneLoad::load()
     for (size_t i = 0; i < _pair.sceneAnimations.size(); ++i)
     {
         const RandomScenePair::SceneAnimation& animation = _pair.sceneAnimations[i];
+        if (!spend(nullptr))
+            return false;
         Node* node = _scene->findNode(animation.target.c_str(), true, true);
         if (!node)
             return reject("animation '" + animation.id + "' targets '" + animation.target + "', which is missing", {},
@@ -120,6 +152,8 @@ bool WalkedSceneLoad::applyUrl(Applied& applied, Node* parent)
     const RandomScenePair::Entry& entry = *applied.entry;
     if (entry.url.empty())
     {
+        if (!spend(parent))
+            return false;
         Node* node = parent ? parent->findNode(entry.id.c_str(), true, true)
                             : _scene->findNode(entry.id.c_str(), true, true);
         if (!node)
@@ -173,6 +207,8 @@ bool WalkedSceneLoad::stitchFromBundle(Applied& applied, Node* parent, const std
         // The loader tells the bundle where the node goes, and a skeleton holding that place stays where it is
         // in the scene; loadNode takes it out, and attach puts it back last: it goes back to its place, and
         // the camera it brings back is not made active by its coming back.
+        if (!spend(nullptr))
+            return false;
         Node* top = parent;
         while (top && top->getParent())
             top = top->getParent();
@@ -224,6 +260,8 @@ bool WalkedSceneLoad::stitchFromBundle(Applied& applied, Node* parent, const std
 bool WalkedSceneLoad::stitchFromScene(Applied& applied, Node* parent, const std::string& id, bool exact)
 {
     const RandomScenePair::Entry& entry = *applied.entry;
+    if (!spend(parent))
+        return false;
     if (exact)
     {
         Node* node = parent ? parent->findNode(id.c_str(), true, true) : _scene->findNode(id.c_str(), true, true);

@@ -3,6 +3,7 @@
 
 #include "RandomScenePair.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ namespace test
  * A pair that cannot load says why: the entry whose url found nothing, or
  * whose node could not go under its parent; the animation whose target or
  * data is missing; or the main bundle, when its scene does not load.
+ *
+ * Its walks cost the scene's size for each lookup, and each url into a
+ * bundle reads with an index of the whole scene: urls nested below prefix
+ * urls multiply the tree and the lookups alike, and the load grows with
+ * their product. It stops once its walks have visited budget nodes, and
+ * says the pair is too big for it: no pass, and no fault of the loader.
  */
 class WalkedSceneLoad
 {
@@ -40,9 +47,14 @@ public:
         std::vector<size_t> entry;
         // The scene animation at fault; -1 when it is none.
         int animation = -1;
+        // The load ran out of its budget: the pair says nothing.
+        bool tooBig = false;
     };
 
-    explicit WalkedSceneLoad(const RandomScenePair& pair);
+    /** The nodes a load's walks may visit by default: some seconds under the sanitizers. */
+    static const uint64_t NODE_BUDGET;
+
+    explicit WalkedSceneLoad(const RandomScenePair& pair, uint64_t budget = NODE_BUDGET);
     ~WalkedSceneLoad();
 
     WalkedSceneLoad(const WalkedSceneLoad&) = delete;
@@ -52,6 +64,9 @@ public:
     Scene* scene() const { return _loaded ? _scene : nullptr; }
 
     const Rejection& rejection() const { return _rejection; }
+
+    /** The nodes the load's walks visited, the scene's every time an index of it was made. */
+    uint64_t visited() const { return _visited; }
 
     /**
      * Nodes an entry stood for that a search of the scene no longer reaches
@@ -81,9 +96,14 @@ private:
     void applyTransforms(std::vector<Applied>& applied);
     void applyTags(std::vector<Applied>& applied);
     bool reject(const std::string& reason, const std::vector<size_t>& entry = {}, int animation = -1);
+    // Counts the nodes a walk from below (the scene for null) visits; false, with the load rejected as too
+    // big, once the walks have gone past the budget.
+    bool spend(const Node* below);
     void findLost(const std::vector<Applied>& applied);
 
     const RandomScenePair& _pair;
+    const uint64_t _budget;
+    uint64_t _visited;
     // What a rejected load built is let go of with the rest, when this object goes.
     Scene* _scene;
     bool _loaded;

@@ -41,13 +41,13 @@ bool holds(const Node* ancestor, const Node* node)
 }
 
 NodeIndex::NodeIndex(Scene* scene)
-    : _scene(scene), _root(nullptr), _built(false), _placed(0), _leavingCount(0), _epoch(0), _walk(0),
+    : _scene(scene), _root(nullptr), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _walk(0),
       _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
 
 NodeIndex::NodeIndex(Node* root)
-    : _scene(nullptr), _root(root), _built(false), _placed(0), _leavingCount(0), _epoch(0), _walk(0),
+    : _scene(nullptr), _root(root), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _walk(0),
       _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
@@ -178,6 +178,7 @@ void NodeIndex::walk()
     else
         _root->findNodes("", nodes, true, false);
     ++_walk;
+    _walkedNodes += nodes.size();
     _walkedEpoch = _epoch;
     uint64_t place = 0;
     for (Node* node : nodes)
@@ -414,10 +415,41 @@ void NodeIndex::answer(const std::string& id, Ids& ids)
         if (node->_id == id)
             nodes.push_back(node);
     }
-    order(nodes);
+    if (nodes.size() == 1 && _scene && skinsLeadOut())
+    {
+        // One node of the id is the answer when the search reaches it at all: climbs tell that, where the
+        // order of a walk would cost the whole tree after each change.
+        std::unordered_set<const Node*> entered;
+        if (!searchReaches(nodes.front(), entered))
+            nodes.clear();
+    }
+    else
+    {
+        order(nodes);
+    }
     ids.first = nodes.empty() ? nullptr : nodes.front();
     ids.answered = _epoch;
     ids.keyed = false;
+}
+
+bool NodeIndex::searchReaches(const Node* node, std::unordered_set<const Node*>& entered)
+{
+    for (const Node* n = node; n; n = n->_parent)
+    {
+        // A skin whose root is n leads the search into n from wherever the search reaches its node.
+        const auto skins = _skinRoots.find(n);
+        if (skins != _skinRoots.end() && entered.insert(n).second)
+        {
+            for (const Node* skinned : skins->second.skinned)
+            {
+                if (rootOfSkin(skinned) == n && searchReaches(skinned, entered))
+                    return true;
+            }
+        }
+        if (!n->_parent)
+            return n->_scene == _scene;
+    }
+    return false;
 }
 
 bool NodeIndex::plainKey(const Node* node, Key& key)

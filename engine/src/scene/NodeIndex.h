@@ -88,6 +88,9 @@ public:
     uint64_t getWalkCount() const { return _walk; }
     uint64_t getPlaceCount() const { return _placed; }
 
+    /** The nodes those walks met, each counted at every walk that met it. */
+    uint64_t getWalkedNodeCount() const { return _walkedNodes; }
+
 private:
     static const uint64_t NONE = ~uint64_t(0);
     static const uint64_t LEARNED = ~uint64_t(0) - 1;
@@ -170,6 +173,10 @@ private:
     // lead a search to it earlier or again.
     bool plainKey(const Node* node, Key& key);
 
+    // Whether a search from the scene reaches node, through its parents and the skins that lead into them;
+    // entered holds the skeletons looked into already.
+    bool searchReaches(const Node* node, std::unordered_set<const Node*>& entered);
+
     // Orders nodes as a search first meets them, leaving out those it does not reach.
     void order(std::vector<Node*>& nodes);
 
@@ -181,6 +188,7 @@ private:
     Node* _root;
     bool _built;
     uint64_t _placed;
+    uint64_t _walkedNodes;
     unsigned int _leavingCount;
     // Bumped by every change that may move or remove nodes already met: answers found before it are found again.
     uint64_t _epoch;

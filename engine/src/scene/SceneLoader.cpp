@@ -64,7 +64,8 @@ int materialIndex(const std::string& key)
 
 }
 
-SceneLoader::SceneLoader() : _sceneProperties(nullptr), _scene(nullptr)
+SceneLoader::SceneLoader()
+    : _sceneProperties(nullptr), _scene(nullptr), _sceneWalks(0), _scenePlaces(0), _walkedNodes(0)
 {
 }
 
@@ -151,6 +152,9 @@ Scene* SceneLoader::loadInternal(Properties* properties, const std::string& path
     }
     _indexes.emplace_back(new NodeIndex(_scene));
     const bool built = buildNodes(sceneProperties);
+    _sceneWalks = _indexes.front()->getWalkCount();
+    _scenePlaces = _indexes.front()->getPlaceCount();
+    _walkedNodes += _indexes.front()->getWalkedNodeCount();
     _indexes.clear();
     // A scene that failed keeps nothing.
     _unreached.release(built ? _scene : nullptr);
@@ -577,6 +581,7 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
             if (!applyNodeUrls(child, node))
                 return false;
         }
+        _walkedNodes += _indexes.back()->getWalkedNodeCount();
         _indexes.pop_back();
     }
     return true;

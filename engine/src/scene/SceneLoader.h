@@ -198,6 +198,10 @@ private:
     // The scene's nodes by id, kept in step with every change the load makes to the tree; while node urls
     // are applied, then the index of each parent node whose children are being stitched, innermost last.
     std::vector<std::unique_ptr<NodeIndex>> _indexes;
+    // The work of those indexes: the walks and the climbs of the scene's, and the nodes the walks of all of them met.
+    uint64_t _sceneWalks;
+    uint64_t _scenePlaces;
+    uint64_t _walkedNodes;
     // Trees the stitches read for skins and left out of the nodes they stitched, let go of once the indexes
     // that may have met them are gone.
     UnreachedRecords _unreached;

@@ -1,4 +1,6 @@
 #include "RandomSceneCheck.h"
+#include "TempDir.h"
+#include "WalkedSceneLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,9 @@ TEST(SceneFileRandomTest, RandomPairsLoadAsAWalkingLoadAndAgainAlike)
     for (uint32_t seed = 1; seed <= 300; ++seed)
     {
         const RandomSceneCheck::SeedNote note(seed);
-        const RandomScenePair pair = RandomSceneCheck::loadable(seed);
+        bool tooBig = false;
+        const RandomScenePair pair = RandomSceneCheck::loadable(seed, &tooBig);
+        ASSERT_FALSE(tooBig) << "seed " << seed << " is too big to check";
         const std::vector<RandomSceneCheck::Fault> faults = RandomSceneCheck::check(pair);
         EXPECT_TRUE(faults.empty()) << "seed " << seed << "\n" << faultText(faults) << pair.outline();
     }
@@ -108,4 +112,37 @@ TEST(SceneFileRandomTest, ShrunkPairsTheCheckOnceRefusedPass)
         const std::vector<RandomSceneCheck::Fault> faults = RandomSceneCheck::check(row.pair);
         EXPECT_TRUE(faults.empty()) << faultText(faults) << row.pair.outline();
     }
+}
+
+// The walked load gives up at its budget, not a node later, and says so; a pair that gives up is no fault.
+TEST(SceneFileRandomTest, TheWalkedLoadStopsAtItsBudget)
+{
+    const RandomScenePair pair = RandomSceneCheck::loadable(7);
+    gameplay::test::TempDir folder;
+    pair.write(folder);
+    uint64_t needed = 0;
+    {
+        const gameplay::test::WalkedSceneLoad walked(pair);
+        ASSERT_NE(walked.scene(), nullptr) << walked.rejection().reason;
+        needed = walked.visited();
+    }
+    ASSERT_GT(needed, 0u);
+    struct Row
+    {
+        uint64_t budget;
+        bool loads;
+    } rows[] = {{0, false}, {needed - 1, false}, {needed, true}};
+    for (const Row& row : rows)
+    {
+        const gameplay::test::WalkedSceneLoad walked(pair, row.budget);
+        EXPECT_EQ(walked.scene() != nullptr, row.loads) << row.budget;
+        EXPECT_EQ(walked.rejection().tooBig, !row.loads) << row.budget;
+        EXPECT_LE(walked.visited(), row.budget + 1) << row.budget;
+    }
+
+    bool tooBig = true;
+    RandomSceneCheck::loadable(pair, &tooBig);
+    EXPECT_FALSE(tooBig);
+    EXPECT_FALSE(RandomSceneCheck::tooBig({}));
+    EXPECT_TRUE(RandomSceneCheck::tooBig({{RandomSceneCheck::TOO_BIG, "walks"}}));
 }

@@ -4,8 +4,10 @@
 #include "scene/SceneLoader.h"
 
 #include "BundleWriter.h"
+#include "HostileBundles.h"
 #include "LogCapture.h"
 #include "ProcessReads.h"
+#include "SceneIds.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +19,18 @@
 namespace gameplay
 {
 
-// Loads a scene file with a loader of its own, and tells the work of its scene's index.
+// Loads a scene file with a loader of its own, and tells the work of its scene's index, and the nodes the
+// walks of all its indexes met.
 struct SceneLoaderAccess
 {
-    static Scene* load(const char* url, uint64_t* walks, uint64_t* places)
+    static Scene* load(const char* url, uint64_t* walks, uint64_t* places, uint64_t* walkedNodes = nullptr)
     {
         SceneLoader loader;
         Scene* scene = loader.loadInternal(url);
-        *walks = loader._indexes.empty() ? 0 : loader._indexes.front()->getWalkCount();
-        *places = loader._indexes.empty() ? 0 : loader._indexes.front()->getPlaceCount();
+        *walks = loader._sceneWalks;
+        *places = loader._scenePlaces;
+        if (walkedNodes)
+            *walkedNodes = loader._walkedNodes;
         return scene;
     }
 };
@@ -143,6 +148,31 @@ uint64_t writeCycledBundles(TempDir& files)
     return bytes;
 }
 
+const unsigned int SKINNED_GROUPS = 500;
+
+// Records g0 to g<SKINNED_GROUPS - 1>, and a model "skinned" skinned to the joint record "j".
+uint64_t writeSkinnedGroups(TempDir& files)
+{
+    std::vector<BundleWriter::Node> records(SKINNED_GROUPS + 2);
+    for (unsigned int i = 0; i < SKINNED_GROUPS; ++i)
+        records[i].id = id("g", i);
+    BundleWriter::Node& joint = records[SKINNED_GROUPS];
+    joint.id = "j";
+    joint.type = BundleWriter::JOINT;
+    BundleWriter::Model& model = records[SKINNED_GROUPS + 1].model;
+    records[SKINNED_GROUPS + 1].id = "skinned";
+    model.mesh = "m";
+    model.skinned = true;
+    model.skin.joints = {"#j"};
+    model.skin.inverseBindPoses.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    BundleWriter w;
+    w.addMesh("m", gameplay::test::pointsMesh(3));
+    for (const BundleWriter::Node& record : records)
+        w.addNode(record);
+    files.write("res/skins.gpb", w.bytes());
+    return w.bytes().size();
+}
+
 // Scene files whose entries cost a few nodes each of the scene's index (at most one walk of the scene, and a
 // few nodes placed by a climb per entry), and the bytes of their own records. Each of these took the square
 // of the file: the index made again or its nodes ordered anew per entry, or a reference table read per url.
@@ -202,6 +232,19 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
                  << "every top-level entry w finds the first";
              EXPECT_EQ(scene->findNode("p1")->getFirstChild()->getTranslation().x, 0.0f);
          }},
+        {"a url into a bundle with skins below each node of a prefix url (each joint's lookup walked the scene)",
+         writeSkinnedGroups, "node e\n{\nurl = res/skins.gpb#g*\nnode m\n{\nurl = res/skins.gpb#skinned\n}\n}\n",
+         // A url for each record of the prefix, and one below each node it gives.
+         2 * SKINNED_GROUPS,
+         [](Scene* scene) {
+             for (unsigned int i : {0u, SKINNED_GROUPS - 1})
+             {
+                 const Node* m = scene->findNode(id("e", i).c_str())->getFirstChild();
+                 ASSERT_NE(m, nullptr);
+                 EXPECT_STREQ(m->getId(), "m");
+                 EXPECT_NE(m->getModel(), nullptr);
+             }
+         }},
     };
     for (const Row& row : rows)
     {
@@ -213,16 +256,20 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
         files.write("s.scene", text);
         uint64_t walks = 0;
         uint64_t places = 0;
+        uint64_t walkedNodes = 0;
         const uint64_t before = gameplay::test::bytesReadByProcess();
-        Scene* scene = SceneLoaderAccess::load("s.scene", &walks, &places);
+        Scene* scene = SceneLoaderAccess::load("s.scene", &walks, &places, &walkedNodes);
         const uint64_t read = gameplay::test::bytesReadByProcess() - before;
         ASSERT_NE(scene, nullptr) << log.text();
         EXPECT_TRUE(log.messages().empty()) << log.text();
         row.check(scene);
         EXPECT_LE(walks, 1u);
         EXPECT_LE(places, 4u * row.entries);
+        // The scene's walk, and a walk of each parent entry's node below it.
+        EXPECT_LE(walkedNodes, 4u * row.entries) << "walked nodes";
         // A url opens its bundle again at most: its header and its record, a buffer or two of the C library.
         EXPECT_LE(read, written + 16384u * row.entries);
+        gameplay::test::releaseModels(scene);
         scene->release();
     }
 }
