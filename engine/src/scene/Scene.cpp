@@ -262,18 +262,23 @@ void Scene::visit(const char* visitMethod)
         return;
     Node::SkeletonWalk walk(nullptr);
     walk.holdEntered();
-    visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, visitMethod, walk, node); });
+    visitSiblings(_firstNode, nullptr, [&](Node* node) { return visitNode(node, visitMethod, walk, node); });
 }
 
-void Scene::visitNode(Node* node, const char* visitScriptMethod, Node::SkeletonWalk& walk, const Node* top)
+bool Scene::visitNode(Node* node, const char* visitScriptMethod, Node::SkeletonWalk& walk, const Node* top)
 {
     Game* game = Game::getInstance();
     ScriptController* scripts = game ? game->getScriptController() : nullptr;
-    if (!scripts || !scripts->executeFunction<bool>(visitScriptMethod, "<Node>", node))
-        return;
-    visitSkeleton(node, walk, top, [&](Node* root) { visitNode(root, visitScriptMethod, walk, Node::treeTop(root)); });
-    visitSiblings(node->getFirstChild(), node,
-                  [&](Node* child) { visitNode(child, visitScriptMethod, walk, top); });
+    if (!scripts)
+        return false;
+    // A visitor that raised ends the walk (its binding raises the error in the script that asked for the
+    // visit): going on would visit again from each level of a visitor that visits.
+    if (!scripts->executeFunction<bool>(visitScriptMethod, "<Node>", node))
+        return !scripts->lastCallRaised();
+    return visitSkeleton(node, walk, top,
+                         [&](Node* root) { return visitNode(root, visitScriptMethod, walk, Node::treeTop(root)); }) &&
+           visitSiblings(node->getFirstChild(), node,
+                         [&](Node* child) { return visitNode(child, visitScriptMethod, walk, top); });
 }
 
 void Scene::update(float elapsedTime)

@@ -98,7 +98,11 @@ public:
     template <class T>
     void visit(T* instance, bool (T::*visitMethod)(Node*));
 
-    /** The same walk with a global script function as the visitor. */
+    /**
+     * The same walk with a global script function as the visitor. A visitor
+     * that raises a script error ends the walk; one called from a script
+     * raises that error there.
+     */
     void visit(const char* visitMethod);
 
     /** Calls update on each active top-level node. */
@@ -125,18 +129,19 @@ private:
     Scene& operator=(const Scene&) = delete;
 
     // A visit goes on through the skeletons of skinned nodes, each entered
-    // once in the walk; top is the topmost node of node's tree.
+    // once in the walk; top is the topmost node of node's tree. Each visit
+    // gives false when the walk is to end there.
     template <class T>
-    void visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), Node::SkeletonWalk& walk,
+    bool visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), Node::SkeletonWalk& walk,
                    const Node* top);
 
     template <class F>
-    void visitSiblings(Node* first, Node* parent, F visitOne);
+    bool visitSiblings(Node* first, Node* parent, F visitOne);
 
     template <class F>
-    void visitSkeleton(Node* node, Node::SkeletonWalk& walk, const Node* top, F visitOne);
+    bool visitSkeleton(Node* node, Node::SkeletonWalk& walk, const Node* top, F visitOne);
 
-    void visitNode(Node* node, const char* visitScriptMethod, Node::SkeletonWalk& walk, const Node* top);
+    bool visitNode(Node* node, const char* visitScriptMethod, Node::SkeletonWalk& walk, const Node* top);
 
     bool isNodeVisible(Node* node) const;
 
@@ -164,26 +169,30 @@ void Scene::visit(T* instance, bool (T::*visitMethod)(Node*))
 {
     Node::SkeletonWalk walk(nullptr);
     walk.holdEntered();
-    visitSiblings(_firstNode, nullptr, [&](Node* node) { visitNode(node, instance, visitMethod, walk, node); });
+    visitSiblings(_firstNode, nullptr, [&](Node* node) { return visitNode(node, instance, visitMethod, walk, node); });
 }
 
 template <class T>
-void Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), Node::SkeletonWalk& walk,
+bool Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), Node::SkeletonWalk& walk,
                       const Node* top)
 {
+    // A native visitor cannot fail: false only skips the node's children.
     if (!(instance->*visitMethod)(node))
-        return;
-    visitSkeleton(node, walk, top,
-                  [&](Node* root) { visitNode(root, instance, visitMethod, walk, Node::treeTop(root)); });
-    visitSiblings(node->getFirstChild(), node,
-                  [&](Node* child) { visitNode(child, instance, visitMethod, walk, top); });
+        return true;
+    const auto visitRoot = [&](Node* root) {
+        return visitNode(root, instance, visitMethod, walk, Node::treeTop(root));
+    };
+    return visitSkeleton(node, walk, top, visitRoot) &&
+           visitSiblings(node->getFirstChild(), node,
+                         [&](Node* child) { return visitNode(child, instance, visitMethod, walk, top); });
 }
 
 // Each node and the sibling after it are held while the node is visited: a
 // visitor may take either out of the tree. The walk goes on from the node
-// when it is still in place, else from that sibling when it still is.
+// when it is still in place, else from that sibling when it still is. False
+// when a visit ended the walk.
 template <class F>
-void Scene::visitSiblings(Node* first, Node* parent, F visitOne)
+bool Scene::visitSiblings(Node* first, Node* parent, F visitOne)
 {
     auto inPlace = [&](Node* n) { return n->_parent == parent && (parent || n->_scene == this); };
     for (Node* node = first; node;)
@@ -192,21 +201,24 @@ void Scene::visitSiblings(Node* first, Node* parent, F visitOne)
         node->addRef();
         if (after)
             after->addRef();
-        visitOne(node);
+        const bool goOn = visitOne(node);
         Node* next = inPlace(node) ? node->getNextSibling() : (after && inPlace(after) ? after : nullptr);
         if (after)
             after->release();
         node->release();
+        if (!goOn)
+            return false;
         node = next;
     }
+    return true;
 }
 
 // The root of the model's skin, held by the walk while its tree is visited.
 template <class F>
-void Scene::visitSkeleton(Node* node, Node::SkeletonWalk& walk, const Node* top, F visitOne)
+bool Scene::visitSkeleton(Node* node, Node::SkeletonWalk& walk, const Node* top, F visitOne)
 {
-    if (Node* root = walk.enter(node, top))
-        visitOne(root);
+    Node* root = walk.enter(node, top);
+    return !root || visitOne(root);
 }
 
 }

@@ -158,7 +158,8 @@ static bool errorsUnwindNativeFrames(lua_State* state)
 
 ScriptController::ScriptController()
     : _allocator(new ScriptAllocator()), _lua(nullptr), _spares(nullptr), _sparesReference(LUA_NOREF), _spareTypes(),
-      _sightings(), _running(0), _closePending(false)
+      _sightings(), _running(0), _closePending(false), _raisedLevel(0), _lastCallRaised(false),
+      _callErrors(nullptr)
 {
 }
 
@@ -1567,7 +1568,47 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
 
 void ScriptController::warnFailedCall(const char* func)
 {
-    GP_WARN_AS("executeFunctionHelper", "Failed to call function '%s' with error '%s'.", func, errorText(_lua).c_str());
+    std::string error = errorText(_lua);
+    GP_WARN_AS("executeFunctionHelper", "Failed to call function '%s' with error '%s'.", func, error.c_str());
+    _raisedLevel = _running;
+    if (_callErrors && !_callErrors->_raised)
+    {
+        _callErrors->_raised = true;
+        _callErrors->_error = std::move(error);
+    }
+}
+
+void ScriptController::endCall()
+{
+    // A call nested in this one that raised has ended already and cleared its level.
+    _lastCallRaised = _raisedLevel == _running;
+    _raisedLevel = 0;
+}
+
+bool ScriptController::lastCallRaised() const
+{
+    return _lastCallRaised;
+}
+
+// Once a script function has raised under an engine call that a script made, no other runs until that call
+// returns and raises the error: one that calls the engine from inside would otherwise start the call's work
+// again from every level of its recursion.
+bool ScriptController::errorPending() const
+{
+    return _callErrors && _callErrors->_raised;
+}
+
+ScriptController::CallErrors::CallErrors(ScriptController* controller)
+    : _controller(controller), _outer(controller ? controller->_callErrors : nullptr), _raised(false)
+{
+    if (_controller)
+        _controller->_callErrors = this;
+}
+
+ScriptController::CallErrors::~CallErrors()
+{
+    if (_controller)
+        _controller->_callErrors = _outer;
 }
 
 void ScriptController::warnInvalidResult(const char* func, const char* expected, const char* got)
@@ -1656,8 +1697,11 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
     // path leaves the stack as it found it.
     if constexpr (std::is_void_v<T>)
     {
-        if (!_lua)
+        if (!_lua || errorPending())
+        {
+            _lastCallRaised = _lua != nullptr;
             return;
+        }
         Running running(this);
         CachedName* name = cachedName(func);
         int status = withObjects(name, args, list) ? NOT_DIRECT : callDirectly(name, args, list, 0);
@@ -1667,11 +1711,15 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             lua_pop(_lua, 1);
         else
             callIndirectly(0, func, args, list, nullptr, nullptr, status);
+        endCall();
     }
     else
     {
-        if (!_lua)
+        if (!_lua || errorPending())
+        {
+            _lastCallRaised = _lua != nullptr;
             return T();
+        }
         Running running(this);
         T result = T();
         CachedName* name = cachedName(func);
@@ -1691,6 +1739,7 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
         }
         else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, status))
             result = T();
+        endCall();
         return result;
     }
 }

@@ -58,7 +58,10 @@ typedef const char* (*luaStringEnumConversionFunction)(const std::string& enumNa
  *
  * The game makes the controller at start-up and initialises it; the engine's
  * bindings (ScriptUtil) register into the game's controller. Script errors
- * never reach native code: a failed call is logged as a warning.
+ * never reach native code: a failed call is logged as a warning. Under an
+ * engine function that a script called, the first error also ends the
+ * script calls of that function, and its binding raises the error in the
+ * calling script (CallErrors).
  *
  * Calling a script function takes a signature that describes the arguments
  * that follow, one code each, read left to right:
@@ -224,6 +227,52 @@ public:
         return call<T>(func, args, list);
     }
 
+    /**
+     * Whether the script function called last (the last call to return)
+     * raised an error, or was not called because one under the same engine
+     * call had (CallErrors). A walk that calls script functions, such as a
+     * scene's visit, ends at one that did.
+     */
+    bool lastCallRaised() const;
+
+    /**
+     * Keeps the first error raised by a script function called while it is
+     * the innermost one; those called under an inner one are that one's. A
+     * binding runs its engine function under one, and raises the error in
+     * the calling script once the function has returned. Once one holds an
+     * error, calls of script functions do nothing and count as raised
+     * (lastCallRaised) until it ends.
+     */
+    class CallErrors
+    {
+    public:
+        /** Does nothing when controller is null. */
+        explicit CallErrors(ScriptController* controller);
+        ~CallErrors();
+
+        bool raised() const
+        {
+            return _raised;
+        }
+
+        /** The error's text, as the warning of the failed call gave it. */
+        const std::string& error() const
+        {
+            return _error;
+        }
+
+    private:
+        friend class ScriptController;
+
+        CallErrors(const CallErrors&) = delete;
+        CallErrors& operator=(const CallErrors&) = delete;
+
+        ScriptController* _controller;
+        CallErrors* _outer;
+        bool _raised;
+        std::string _error;
+    };
+
     /** The script state: null before initialize and after finalize. */
     lua_State* getLuaState() const;
 
@@ -306,8 +355,12 @@ private:
     bool executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
                                bool (*read)(lua_State* state, void* value, const char** expected), void* value,
                                int name, const Plan& plan);
-    /** Logs a call that raised, with the error on top of the stack. */
+    /** Logs a call that raised, with the error on top of the stack, and records it (lastCallRaised, CallErrors). */
     void warnFailedCall(const char* func);
+    /** Whether a script function raised under the innermost CallErrors: no other is called then. */
+    bool errorPending() const;
+    /** Ends a call of a script function: whether it raised becomes lastCallRaised. */
+    void endCall();
     static void warnInvalidResult(const char* func, const char* expected, const char* got);
 
     static int callProtected(lua_State* state);
@@ -480,6 +533,11 @@ private:
     const void* _sightings[SIGHTINGS];
     unsigned int _running;
     bool _closePending;
+    // The nesting level (_running) of the call that raised last, until that call ends; 0 for none.
+    unsigned int _raisedLevel;
+    bool _lastCallRaised;
+    // The innermost CallErrors, on the native stack.
+    CallErrors* _callErrors;
 };
 
 template <typename T>

@@ -1,4 +1,5 @@
 #include "script/ScriptHandedOut.h"
+#include "script/ScriptObjectAt.h"
 #include "script/ScriptUtil.h"
 
 #include <lua.hpp>
@@ -28,11 +29,9 @@ bool ScriptHandedOut::push(lua_State* state, void* instance, const ScriptObjectH
     lua_rawgetp(state, -1, instance);
     // In the table's place: the checks take two slots more, and a call has room for three a new object.
     lua_replace(state, -2);
-    // A light userdata's length is 0; a userdata of another library has its own size, and none but the program's
-    // objects carry the mark.
-    const auto* object = static_cast<const ScriptUtil::LuaObject*>(lua_touserdata(state, -1));
-    const bool live = object && lua_rawlen(state, -1) == sizeof(ScriptUtil::LuaObject) &&
-                      object->mark == ScriptUtil::objectMark() && object->instance == instance &&
+    // None but the program's objects carry the mark.
+    const ScriptUtil::LuaObject* object = scriptObjectAt(state, -1);
+    const bool live = object && object->mark == ScriptUtil::objectMark() && object->instance == instance &&
                       object->type == handling.type && object->owned && object->reference == reference &&
                       object->references > 0 && !object->owner && !object->lifeline &&
                       ScriptUtil::hasMetatable(state, -1, handling.type);

@@ -1,6 +1,7 @@
 #include "script/ScriptUtil.h"
 #include "app/Game.h"
 #include "core/Logger.h"
+#include "script/ScriptObjectAt.h"
 
 #include <algorithm>
 #include <chrono>
@@ -296,11 +297,9 @@ void ScriptUtil::keepAlive(lua_State* state, int index, int owner)
     static_cast<LuaObject*>(lua_touserdata(state, index))->owner = lua_touserdata(state, owner);
 }
 
-// The script object at index when it is one of ours; no check of what it holds.
-static ScriptUtil::LuaObject* asObject(lua_State* state, int index)
+ScriptUtil::LuaObject* scriptObjectAt(lua_State* state, int index)
 {
-    // Other userdata (a file of the io library) are not ours, whatever metatable they carry. A light userdata's
-    // length is 0.
+    // A light userdata's length is 0.
     auto* object = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(state, index));
     if (!object || lua_rawlen(state, index) != sizeof(ScriptUtil::LuaObject))
         return nullptr;
@@ -344,7 +343,8 @@ static bool ownersHeld(lua_State* state, int index, const ScriptUtil::LuaObject*
         // The link's owner in place of the link.
         lua_replace(state, -3);
         lua_pop(state, 1);
-        const ScriptUtil::LuaObject* owner = lua_touserdata(state, -1) == object->owner ? asObject(state, -1) : nullptr;
+        const ScriptUtil::LuaObject* owner =
+            lua_touserdata(state, -1) == object->owner ? scriptObjectAt(state, -1) : nullptr;
         held = owner && owner != mark && owner->instance && !cut(owner);
         object = owner;
     }
@@ -354,7 +354,7 @@ static bool ownersHeld(lua_State* state, int index, const ScriptUtil::LuaObject*
 
 ScriptUtil::LuaObject* ScriptUtil::toObject(lua_State* state, int index)
 {
-    LuaObject* object = asObject(state, index);
+    LuaObject* object = scriptObjectAt(state, index);
     // What lives inside an owner that is gone is gone too.
     if (object && object->instance && (cut(object) || (object->owner && !ownersHeld(state, index, object))))
         empty(object);

@@ -1,4 +1,5 @@
 #include "script/ScriptWrapper.h"
+#include "app/Game.h"
 #include "core/Logger.h"
 
 #include <algorithm>
@@ -18,6 +19,23 @@ namespace gameplay
     lua_concat(state, 2);
     lua_error(state);
     // lua_error unwinds to the protected call and never returns.
+    std::abort();
+}
+
+ScriptController* ScriptWrapper::gameController()
+{
+    Game* game = Game::getInstance();
+    return game ? game->getScriptController() : nullptr;
+}
+
+int ScriptWrapper::passErrors(lua_State* state, const ScriptController::CallErrors& errors, int results)
+{
+    if (!errors.raised())
+        return results;
+    // The error as the failed function raised it: it names its own position, and a recursion that unwinds
+    // through many calls passes it on unchanged.
+    lua_pushlstring(state, errors.error().data(), errors.error().size());
+    lua_error(state);
     std::abort();
 }
 

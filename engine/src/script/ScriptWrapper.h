@@ -1045,6 +1045,13 @@ private:
     [[noreturn]] static void raiseTooMany(lua_State* state, int position, uint64_t count);
     [[noreturn]] static void raiseOutOfRange(lua_State* state, int position, uint64_t index, uint64_t count);
 
+    // The game's script controller, which keeps the errors of the script functions a call runs; null for none.
+    static ScriptController* gameController();
+
+    // Gives results, or raises the first error of a script function the call ran: in the calling script, so a
+    // script that calls the engine from its own callback unwinds once.
+    static int passErrors(lua_State* state, const ScriptController::CallErrors& errors, int results);
+
     // The warning for a name an enumeration does not know (or nil).
     static void warnUnknownName(lua_State* state, int index, int position, const char* type, const char* taken,
                                 const char* wrapper);
@@ -1358,9 +1365,10 @@ template <typename Class, typename... Entries>
 int ScriptWrapper::method(lua_State* state, const char* name, const Entries&... entries)
 {
     Attempt attempt{lua_gettop(state), false, 0, nullptr, std::string(), nullptr, name};
+    ScriptController::CallErrors errors(gameController());
     int results = NOT_TAKEN;
     if ((((results = MethodEntry<Class, decltype(&Entries::operator())>::call(state, attempt, entries)) >= 0) || ...))
-        return results;
+        return passErrors(state, errors, results);
     fail(state, name, attempt, {MethodEntry<Class, decltype(&Entries::operator())>::COUNT...});
 }
 
@@ -1368,9 +1376,10 @@ template <typename... Entries>
 int ScriptWrapper::function(lua_State* state, const char* name, const Entries&... entries)
 {
     Attempt attempt{lua_gettop(state), false, 0, nullptr, std::string(), nullptr, name};
+    ScriptController::CallErrors errors(gameController());
     int results = NOT_TAKEN;
     if ((((results = FunctionEntry<decltype(&Entries::operator())>::call(state, attempt, entries)) >= 0) || ...))
-        return results;
+        return passErrors(state, errors, results);
     fail(state, name, attempt, {FunctionEntry<decltype(&Entries::operator())>::COUNT...});
 }
 
@@ -1383,6 +1392,9 @@ int ScriptWrapper::collect(lua_State* state, const char* name)
     ScriptUtil::LuaObject* object = ScriptUtil::toObject(state, 1);
     if (!object)
         return 0;
+    // A collection runs inside whatever call allocated: what a release's script functions raise is not that
+    // call's error.
+    ScriptController::CallErrors errors(gameController());
     // An object of another class that a script gave this class's metatable (or this collector) is its own class's
     // to dispose of.
     if (object->type != &ScriptClass<Class>::NAME)

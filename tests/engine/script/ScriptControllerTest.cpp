@@ -432,4 +432,88 @@ TEST_F(ScriptControllerTest, ScriptsReachTheControllerThroughItsBinding)
               notes());
 }
 
+
+// A visitor's error ends the walk and is raised by the visit in the script that asked for it; false only skips
+// the node's children, and an error a visitor catches is its own.
+TEST_F(ScriptControllerTest, AVisitorsErrorEndsTheWalkAndIsRaisedByTheVisit)
+{
+    // a (with a1) and b.
+    const std::string world = "s = Scene.create('w') s:addNode('a'):addChild(Node.create('a1')) s:addNode('b') ";
+    const CallRow rows[] = {
+        {"an error",
+         "function v(n) note(n:getId()) if n:getId() == 'a1' then error('bad node') end return true end "
+         "s:visit('v') note('after')",
+         "a;a1;error bad node;", "executeFunctionHelper -- Failed to call function 'v' with error 'bad node'."},
+        {"false", "function v(n) note(n:getId()) return n:getId() ~= 'a' end s:visit('v') note('after')",
+         "a;b;after;", ""},
+        {"a nested visit's error caught",
+         "function inner(n) error('inner', 0) end "
+         "function v(n) note(n:getId(), pcall(s.visit, s, 'inner')) return true end s:visit('v') note('after')",
+         "a false inner;a1 false inner;b false inner;after;",
+         "executeFunctionHelper -- Failed to call function 'inner' with error 'inner'.\n"
+         "executeFunctionHelper -- Failed to call function 'inner' with error 'inner'.\n"
+         "executeFunctionHelper -- Failed to call function 'inner' with error 'inner'."},
+    };
+    for (const CallRow& row : rows)
+    {
+        std::string warnings;
+        EXPECT_EQ(row.notes, runAsCall(world + row.script, &warnings)) << row.what;
+        EXPECT_EQ(row.warnings, warnings) << row.what;
+    }
+}
+
+// A callback that calls the engine function that calls it, with another callback beside it, went on at every
+// level after the deepest one failed: its time grew as 2^depth. Each level now unwinds once. The depth is
+// bounded by the script, so the old walk ends too (2046 calls).
+TEST_F(ScriptControllerTest, ACallbackThatCallsItsOwnEngineFunctionUnwindsOnceALevel)
+{
+    const std::string recurse = "calls = 0 depth = 0 "
+                                "function again(...) calls = calls + 1 "
+                                "if depth == 10 then error('deep', 0) end depth = depth + 1 call() end ";
+    const struct
+    {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"a visitor that visits", "s = Scene.create('w') s:addNode('a') s:addNode('b') "
+                                  "function call() s:visit('again') end s:visit('again')"},
+        {"a transform listener that moves", "n = Node.create('n') other = again "
+                                            "n:addScriptCallback('transformChanged', 'again') "
+                                            "n:addScriptCallback('transformChanged', 'other') "
+                                            "function call() n:setTranslation(depth, 0, 0) end call()"},
+        {"an update function that runs a frame",
+         "controller = Game.getInstance():getScriptController() other = again "
+         "controller:registerCallback('update', 'again') controller:registerCallback('update', 'other') "
+         "function call() Game.getInstance():frame() end call()"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string warnings;
+        EXPECT_EQ("error deep;", runAsCall(recurse + c.script, &warnings)) << c.what;
+        lua("note(calls)");
+        EXPECT_EQ("11;", notes()) << c.what;
+        lua("controller = nil");
+        scripts->unregisterCallback("update", "again");
+        scripts->unregisterCallback("update", "other");
+    }
+}
+
+// A visitor that visits with itself until Lua's C calls run out, called as the engine calls a listener: the
+// walk of each level ends at the error, which the visit raises once in the level above. The count stops the
+// old walk, which went on at every level for (nodes)^(depth) calls.
+TEST_F(ScriptControllerTest, AVisitorThatVisitsUntilLuasCallsRunOutEndsOnceALevel)
+{
+    lua("scene = Scene.create('world') scene:addNode('ground') scene:addNode('walker') calls = 0 "
+        "function f1(...) calls = calls + 1 if calls > 20000 then return end scene:visit('f1') end");
+    LogCapture log;
+    scripts->executeFunction<void>("f1");
+    lua("note(calls)");
+    const int calls = std::stoi(notes());
+    EXPECT_GT(calls, 20);
+    EXPECT_LT(calls, 1000);
+    // Each call failed once with the overflow's error, and so did the one past the last that could start.
+    ASSERT_EQ(log.warnings().size(), static_cast<size_t>(calls) + 1);
+    EXPECT_NE(log.warnings().back().find("stack overflow"), std::string::npos) << log.warnings().back();
+}
+
 }

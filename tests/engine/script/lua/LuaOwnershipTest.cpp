@@ -255,12 +255,13 @@ TEST_F(LuaOwnershipTest, WhatAScriptPutsInTheRegistryNeverReachesAnObjectsMetata
                                   "local ok, e = pcall(convert, t, 'Node') r[key] = r.Node error(e, 0)";
     const std::string handed = "function onVisit(n) note('visited') return true end "
                                "local s = Scene.create('s') s:addNode('n') " +
-                               replace + "s:visit('onVisit') r[key] = r.Node";
+                               replace + "local ok, e = pcall(s.visit, s, 'onVisit') r[key] = r.Node error(e, 0)";
     const CallRow rows[] = {
         {"a node made", made.c_str(), "error The metatable of the class 'Node' was replaced.;", ""},
         {"a node converted to", converted.c_str(),
          "error lua_convert - Failed to match the given parameters to a valid function signature.;", ""},
-        {"a node handed to a script function", handed.c_str(), "",
+        // The call failed: the visit raises its error.
+        {"a node handed to a script function", handed.c_str(), "error The metatable of the class 'Node' was replaced.;",
          "executeFunctionHelper -- Failed to call function 'onVisit' with error 'The metatable of the class 'Node' "
          "was replaced.'."},
     };
