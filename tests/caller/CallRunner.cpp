@@ -58,6 +58,26 @@ void printLog(Logger::Level, const char* message)
     fputs(message, stderr);
 }
 
+// Folders of their own with each file linked: a shader a program fails to
+// compile gets its ".err" file beside the link, not in the source tree.
+bool mirrorFolder(const std::string& from, const std::string& to)
+{
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    fs::create_directory(to, failed);
+    for (fs::recursive_directory_iterator entry(from, failed), end; !failed && entry != end; entry.increment(failed))
+    {
+        const fs::path target = fs::path(to) / fs::relative(entry->path(), from, failed);
+        if (failed)
+            break;
+        if (entry->is_directory(failed))
+            fs::create_directory(target, failed);
+        else
+            fs::create_symlink(fs::absolute(entry->path(), failed), target, failed);
+    }
+    return !failed;
+}
+
 // Game:exit from a program: the shutdown a platform would begin, without ending the process.
 void exitToShutdown(int)
 {
@@ -225,9 +245,7 @@ CallRunner::CallRunner(const std::string& resources)
         return;
     }
     _files.reset(new test::TempDir());
-    std::error_code failed;
-    std::filesystem::create_directory_symlink(resources, _files->path() + "res", failed);
-    if (failed || !CallWorld::writeFiles(_files->path(), resources))
+    if (!mirrorFolder(resources, _files->path() + "res") || !CallWorld::writeFiles(_files->path(), resources))
     {
         _error = "cannot write the programs' files into " + _files->path();
         return;
