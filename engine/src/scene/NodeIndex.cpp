@@ -6,6 +6,8 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 
 namespace gameplay
 {
@@ -519,6 +521,8 @@ void NodeIndex::order(std::vector<Node*>& nodes)
             nodes.push_back(entry.second);
         return;
     }
+    if (orderThroughSkins(nodes))
+        return;
 
     // Through skins: the order of a walk, made again once the tree may have been reordered, or when one of the
     // nodes was met since the last.
@@ -538,6 +542,122 @@ void NodeIndex::order(std::vector<Node*>& nodes)
     nodes.clear();
     for (const auto& entry : walked)
         nodes.push_back(entry.second);
+}
+
+bool NodeIndex::orderThroughSkins(std::vector<Node*>& nodes)
+{
+    // The skeletons a search may enter on its way to the nodes: found by climbs from the nodes, then from the
+    // skinned nodes that lead into each skeleton met, with the skinned nodes each climb passed a skeleton on.
+    std::unordered_map<const Node*, std::vector<const Node*>> passedBy;
+    std::vector<const Node*> skinned;
+    std::unordered_set<const Node*> climbed;
+    const size_t budget = _met.size();
+    size_t steps = 0;
+    for (size_t i = 0; i < nodes.size() + skinned.size(); ++i)
+    {
+        const Node* from = i < nodes.size() ? nodes[i] : skinned[i - nodes.size()];
+        for (const Node* n = from; n; n = n->_parent)
+        {
+            if (++steps > budget)
+                return false;
+            const auto skins = _skinRoots.find(n);
+            if (skins == _skinRoots.end())
+                continue;
+            const auto passed = passedBy.try_emplace(n);
+            if (passed.second)
+            {
+                for (const Node* s : skins->second.skinned)
+                {
+                    if (rootOfSkin(s) == n && !holds(n, s) && climbed.insert(s).second)
+                        skinned.push_back(s);
+                }
+            }
+            if (i >= nodes.size())
+                passed.first->second.push_back(from);
+        }
+    }
+
+    // Each skeleton is entered below the first search of a skinned node leading into it: found in order of
+    // those places, as the shortest paths from the tree's own search, since each step through a skin only
+    // lengthens a place.
+    std::unordered_map<const Node*, Key> entered;
+    std::unordered_map<const Node*, Key> best;
+    using Candidate = std::pair<Key, const Node*>;
+    std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>> next;
+    Key key;
+    const auto offer = [&](const Node* s) {
+        if (!firstPlace(s, false, entered, key))
+            return;
+        const Node* root = rootOfSkin(s);
+        const auto known = best.find(root);
+        if (known != best.end() && !(key < known->second))
+            return;
+        best[root] = key;
+        next.emplace(key, root);
+    };
+    for (const Node* s : skinned)
+        offer(s);
+    while (!next.empty())
+    {
+        const Candidate candidate = next.top();
+        next.pop();
+        if (entered.count(candidate.second) || best[candidate.second] != candidate.first)
+            continue;
+        entered.emplace(candidate.second, candidate.first);
+        for (const Node* s : passedBy[candidate.second])
+            offer(s);
+    }
+
+    std::vector<std::pair<Key, Node*>> placed;
+    placed.reserve(nodes.size());
+    for (Node* node : nodes)
+    {
+        if (firstPlace(node, true, entered, key))
+            placed.emplace_back(key, node);
+    }
+    std::sort(placed.begin(), placed.end(),
+              [](const std::pair<Key, Node*>& a, const std::pair<Key, Node*>& b) { return a.first < b.first; });
+    nodes.clear();
+    for (const auto& entry : placed)
+        nodes.push_back(entry.second);
+    return true;
+}
+
+bool NodeIndex::firstPlace(const Node* node, bool met, const std::unordered_map<const Node*, Key>& entered, Key& key)
+{
+    ++_placed;
+    _path.clear();
+    for (const Node* n = node; n; n = n->_parent)
+        _path.push_back(n);
+    // Every search below each node of the path, down from the top: one below each search of its parent, one
+    // from the tree's own search, one below the skinned node that enters it. The first of the parent's is not
+    // always the one its children are first met in: a search entering the parent's skeleton may come back
+    // to the parent before its children.
+    std::vector<Key> searches;
+    for (auto it = _path.rbegin(); it != _path.rend(); ++it)
+    {
+        const Node* n = *it;
+        const bool meeting = met && n == node;
+        const unsigned int part = meeting ? 2u : 3u;
+        for (Key& search : searches)
+            search.emplace_back(part, n->_siblingPlace);
+        if (!n->_parent && _scene && n->_scene == _scene)
+            searches.push_back(Key(1, {part, n->_siblingPlace}));
+        // The root's search begins below it, and does not meet the root itself.
+        if (n == _root && !meeting)
+            searches.push_back(Key());
+        const auto entry = entered.find(n);
+        if (entry != entered.end())
+        {
+            // A skin meets its skeleton's root, then searches below it, before the skinned node's children.
+            searches.push_back(entry->second);
+            searches.back().emplace_back(1u, meeting ? 0u : 1u);
+        }
+    }
+    if (searches.empty())
+        return false;
+    key = *std::min_element(searches.begin(), searches.end());
+    return true;
 }
 
 }

@@ -29,8 +29,9 @@ class Scene;
  * the tree it searches, that is the first by the nodes' places: their
  * parents and their order among their siblings, which a move or a new node
  * leaves as they are for every other node. Nodes a search reaches through
- * such skins are placed by a walk of the tree, made again when a change may
- * have reordered it. A subtree told as leaving is held until the index goes
+ * such skins are placed from where it enters the skeletons above them, found
+ * by climbs from the skins leading into those; by a walk of the tree when
+ * the climbs would cost more. A subtree told as leaving is held until the index goes
  * or is made again, so that its nodes are still known when it comes back.
  */
 class NodeIndex
@@ -179,6 +180,16 @@ private:
 
     // Orders nodes as a search first meets them, leaving out those it does not reach.
     void order(std::vector<Node*>& nodes);
+
+    // The same where skins lead the search out, from the skins that lead into the nodes' ancestors and into
+    // those skins' own ancestors in turn: no walk of the tree. False, with nodes as they were, when those
+    // climbs would take more steps than the tree has nodes.
+    bool orderThroughSkins(std::vector<Node*>& nodes);
+
+    // Where the search first meets node (met) or first searches below it (!met), from where it first enters
+    // the skeletons in entered (each the first search below a skinned node leading into it); false when
+    // nothing in the tree it searches or in entered leads to node.
+    bool firstPlace(const Node* node, bool met, const std::unordered_map<const Node*, Key>& entered, Key& key);
 
     // Whether node is in the tree the index searches (below the root, or in the scene), found by a climb
     // that stops at a node found so in the same epoch.

@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "MathExpect.h"
 #include "SceneIds.h"
+#include "SceneLoaderAccess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -315,18 +316,24 @@ BundleWriter::Node record(const std::string& id, bool joint, Strings skin = {},
     return node;
 }
 
-// A bundle of these records, beside mesh "m"; as the scene "s" when asScene.
-std::string recordsBundle(const std::vector<BundleWriter::Node>& records, bool asScene = false)
+// A bundle of these records and the scene "s" of these top-level nodes (none when empty), beside mesh "m".
+std::string recordsBundle(const std::vector<BundleWriter::Node>& records, const std::vector<BundleWriter::Node>& scene)
 {
     BundleWriter w;
     w.addMesh("m", gameplay::test::pointsMesh(3));
+    for (const BundleWriter::Node& r : records)
+        w.addNode(r);
     const float ambient[3] = {0, 0, 0};
-    if (asScene)
-        w.addScene("s", records, "", ambient);
-    else
-        for (const BundleWriter::Node& r : records)
-            w.addNode(r);
+    if (!scene.empty())
+        w.addScene("s", scene, "", ambient);
     return w.bytes();
+}
+
+// A bundle of these records, beside mesh "m"; as the scene "s" when asScene.
+std::string recordsBundle(const std::vector<BundleWriter::Node>& records, bool asScene = false)
+{
+    const std::vector<BundleWriter::Node> none;
+    return asScene ? recordsBundle(none, records) : recordsBundle(records, none);
 }
 
 }
@@ -1051,6 +1058,57 @@ TEST_F(SceneFileTest, ANodeMovedIntoASkeletonOutOfTheSceneStaysInTheScene)
         Scene* scene = loadOverRig(row.main, row.nodes);
         ASSERT_NE(scene, nullptr) << log.text();
         EXPECT_EQ(allIds(scene), row.ids);
+        gameplay::test::releaseModels(scene);
+        scene->release();
+    }
+}
+
+// Shrunk random pairs whose loads once ran past any time limit: each is bounded by the nodes its indexes walk, so
+// that it fails rather than hangs.
+TEST_F(SceneFileTest, ShrunkPairsLoadWithoutWalkingTheScenePerUrl)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<BundleWriter::Node> records;
+        std::vector<BundleWriter::Node> scene;
+        std::string nodes;
+    };
+    const Row rows[] = {
+        // Skinned nodes below each node of a prefix url lead out to skeletons holding many nodes of the next
+        // url's ids: each lookup walked the scene to order them (seed 3300000574).
+        {"urls of ids with many nodes that skins reach",
+         {record("b", true), record("a2", false, {}, {record("c1", false, {"a"})}),
+          record("b2", false, {},
+                 {record("a", true, {}, {record("ab", true)}),
+                  record("c", false, {},
+                         {record("a2", true, {}, {record("d", false)}), record("b1", false, {}, {record("c1", true)})}),
+                  record("a2", false)}),
+          record("b", false, {},
+                 {record("ab", true), record("a", false, {}, {record("a1", true, {}, {record("a2", false)})}),
+                  record("a1", true)})},
+         {record("a", true, {},
+                 {record("d", false, {}, {record("ab", false)}), record("a1", false),
+                  record("d", true, {}, {record("c1", true)})}),
+          record("c1", false, {}, {record("a1", false)}), record("a2", false)},
+         "node c\n{\nurl = res/b1.gpb#c\n}\n"
+         "node e1\n{\nurl = res/b1.gpb#a*\nnode f\n{\nnode f1\n{\nurl = res/b1.gpb#c*\n}\n"
+         "node f\n{\nurl = res/b1.gpb#a\n}\n}\n}\n"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        files.write("res/b1.gpb", recordsBundle(row.records, row.scene));
+        files.write("s.scene", "scene random\n{\n" + row.nodes + "}\n");
+        log.clear();
+        uint64_t walks = 0;
+        uint64_t places = 0;
+        uint64_t walkedNodes = 0;
+        Scene* scene = gameplay::SceneLoaderAccess::load("s.scene", &walks, &places, &walkedNodes);
+        ASSERT_NE(scene, nullptr) << log.text();
+        EXPECT_TRUE(log.messages().empty()) << log.text();
+        const gameplay::test::SceneWalks reached = gameplay::test::walkScene(scene);
+        EXPECT_LE(walkedNodes, 4u * reached.visited);
         gameplay::test::releaseModels(scene);
         scene->release();
     }

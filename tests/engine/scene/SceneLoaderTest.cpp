@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "ProcessReads.h"
 #include "SceneIds.h"
+#include "SceneLoaderAccess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +16,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace gameplay
-{
-
-// Loads a scene file with a loader of its own, and tells the work of its scene's index, and the nodes the
-// walks of all its indexes met.
-struct SceneLoaderAccess
-{
-    static Scene* load(const char* url, uint64_t* walks, uint64_t* places, uint64_t* walkedNodes = nullptr)
-    {
-        SceneLoader loader;
-        Scene* scene = loader.loadInternal(url);
-        *walks = loader._sceneWalks;
-        *places = loader._scenePlaces;
-        if (walkedNodes)
-            *walkedNodes = loader._walkedNodes;
-        return scene;
-    }
-};
-
-}
 
 using gameplay::BundleWriter;
 using gameplay::Node;
