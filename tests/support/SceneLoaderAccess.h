@@ -1,6 +1,8 @@
 #ifndef GAMEPLAY_TEST_SCENELOADERACCESS_H_
 #define GAMEPLAY_TEST_SCENELOADERACCESS_H_
 
+#include "scene/Bundle.h"
+#include "scene/NodeIndex.h"
 #include "scene/SceneLoader.h"
 
 #include <cstdint>
@@ -21,6 +23,14 @@ struct SceneLoaderAccess
         if (walkedNodes)
             *walkedNodes = loader._walkedNodes;
         return scene;
+    }
+
+    // Bundle::loadNode(id, scene), but the records the load reads for skins and the node does not reach go to
+    // unreached, as a scene load's do, instead of going once the call's index is gone.
+    static Node* loadNode(Bundle* bundle, const char* id, Scene* scene, UnreachedRecords* unreached)
+    {
+        NodeIndex index(scene);
+        return bundle->loadNodeWithIndex(id, &index, nullptr, nullptr, unreached);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "WalkedSceneLoad.h"
 
 #include "SceneIds.h"
+#include "SceneLoaderAccess.h"
 
 #include "core/Properties.h"
 #include "math/Quaternion.h"
@@ -33,6 +34,8 @@ WalkedSceneLoad::WalkedSceneLoad(const RandomScenePair& pair, uint64_t budget)
 
 WalkedSceneLoad::~WalkedSceneLoad()
 {
+    // A rejected load keeps none of them.
+    _unreached.release(nullptr);
     for (Node* node : _held)
         node->release();
     if (_scene)
@@ -143,6 +146,7 @@ bool WalkedSceneLoad::load()
         if (!properties || !node->createAnimation(animation.id.c_str(), properties.get()))
             return reject("animation '" + animation.id + "' is not made", {}, static_cast<int>(i));
     }
+    _unreached.release(_scene);
     findLost(_entries);
     return true;
 }
@@ -214,7 +218,7 @@ bool WalkedSceneLoad::stitchFromBundle(Applied& applied, Node* parent, const std
             top = top->getParent();
         const std::vector<Node*> before = topLevelNodes();
         Camera* activeBefore = _scene->getActiveCamera();
-        Node* node = bundle->loadNode(id.c_str(), _scene);
+        Node* node = SceneLoaderAccess::loadNode(bundle, id.c_str(), _scene, &_unreached);
         if (!node)
             return reject("no node '" + id + "' in '" + file + "'", applied.path);
         const bool topTakenOut = top && std::find(before.begin(), before.end(), top) != before.end() &&

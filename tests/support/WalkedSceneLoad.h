@@ -3,6 +3,8 @@
 
 #include "RandomScenePair.h"
 
+#include "scene/UnreachedRecords.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -111,6 +113,10 @@ private:
     // Every node taken by an entry, and every bundle opened, held to the end.
     std::vector<Node*> _held;
     std::vector<Bundle*> _bundles;
+    // The records the urls' loads read for skins and left out of their nodes, let go of at the end with what
+    // the scene keeps then, as the loader does: a later url may move a skinned node out of such a skeleton,
+    // and its skin then holds the joints it names there.
+    UnreachedRecords _unreached;
     Rejection _rejection;
     std::vector<std::string> _lost;
 };

@@ -60,6 +60,8 @@ class Bundle : public Ref
 {
     // Tests reach the stream position and the internal seeks through it.
     friend struct BundleAccess;
+    // Tests load nodes into a scene as the scene loader does, holding the records read for skins to the end.
+    friend struct SceneLoaderAccess;
     // Stitching by id prefix looks at the reference table's types.
     friend class SceneLoader;
     // The font cache opens a bundle again at a record an earlier open found.

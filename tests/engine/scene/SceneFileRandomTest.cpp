@@ -106,6 +106,34 @@ TEST(SceneFileRandomTest, ShrunkPairsTheCheckOnceRefusedPass)
         };
         rows.push_back({"world matrices of large nested scales", pair});
     }
+    {
+        // b2's skin names the joint b1, whose skin names ab, the joint whose record takes b1 in: nothing holds ab
+        // once the first url is loaded. The second url moves b1 out of it, and its skin then holds ab; the loader
+        // keeps the records it read for skins to its end, the check let go of them after each url and emptied
+        // b1's skin (seed 3500006094).
+        auto skinned = [](const std::string& id, bool joint, const std::string& to, std::vector<Record> children) {
+            Record node = record(id, std::move(children));
+            node.type = joint ? gameplay::BundleWriter::JOINT : gameplay::BundleWriter::PLAIN_NODE;
+            if (to.empty())
+                return node;
+            node.model.mesh = RandomScenePair::MESH_ID;
+            node.model.skinned = true;
+            node.model.skin.joints = {"#" + to};
+            return node;
+        };
+        RandomScenePair pair;
+        RandomScenePair::BundleFile first;
+        first.path = "res/b1.gpb";
+        first.hasScene = true;
+        first.records = {record("a2", {record("b1")})};
+        RandomScenePair::BundleFile second;
+        second.path = "res/b2.gpb";
+        second.records = {skinned("b2", false, "b1", {}), skinned("b1", true, "ab", {}),
+                          skinned("ab", true, "", {record("b1")})};
+        pair.bundles = {first, second};
+        pair.entries = {entry("a1", "res/b2.gpb#b2", {}), entry("b", "res/b1.gpb#a2", {})};
+        rows.push_back({"a later url moves a skinned joint out of the skeleton its skin names", pair});
+    }
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
