@@ -206,6 +206,16 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
                               text += entry(id("e", i), "        url = " + id("g", i) + "_*\n");
                           return sceneFileLoad(folder, text + "}\n", bundle.size(), id("e", n - 1) + "x");
                       }});
+    // A prefix url's entry with a child entry, which has one of its own: the grandchild goes below each
+    // child node once.
+    shapes.push_back({reader, "an entry below each node of a child entry below a prefix url", "nodes", 1000,
+                      Needs::GL, [](unsigned int n, const Folder& folder) {
+                          const std::string bundle = plainNodes(ids("g", n, "_x"));
+                          const std::string path = folder.write("main.gpb", bundle);
+                          std::string text = "scene big\n{\n    path = " + path + "\n";
+                          text += entry("e", "        url = g*\n    " + entry("c", "        " + entry("d")));
+                          return sceneFileLoad(folder, text + "}\n", bundle.size(), "e0_x", false);
+                      }});
     shapes.push_back({reader, "entries naming nodes of the main scene", "entries", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           const std::string bundle = plainNodes(ids("n", n));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -151,6 +152,10 @@ private:
         const Matrix& world = node->getWorldMatrix();
         for (int i = 0; i < 16; ++i)
         {
+            // Terms past the float range overflow in the engine's products and not in the doubles: no answer to
+            // compare with.
+            if (size[i] > std::numeric_limits<float>::max() / 16)
+                continue;
             if (std::fabs(world.m[i] - expected[i]) > 1e-3 * (1.0 + std::fabs(expected[i])) + 1e-4 * size[i])
             {
                 fault(node, "its world matrix element " + std::to_string(i) + " is " + number(world.m[i]) +

@@ -154,6 +154,8 @@ bool WalkedSceneLoad::load()
 bool WalkedSceneLoad::applyUrl(Applied& applied, Node* parent)
 {
     const RandomScenePair::Entry& entry = *applied.entry;
+    // The child entries go below the nodes this parent brings only.
+    const size_t first = applied.nodes.size();
     if (entry.url.empty())
     {
         if (!spend(parent))
@@ -187,11 +189,11 @@ bool WalkedSceneLoad::applyUrl(Applied& applied, Node* parent)
             return false;
     }
 
-    for (Node* node : applied.nodes)
+    for (size_t i = first; i < applied.nodes.size() && !applied.children.empty(); ++i)
     {
         for (Applied& child : applied.children)
         {
-            if (!applyUrl(child, node))
+            if (!applyUrl(child, applied.nodes[i]))
                 return false;
         }
     }

@@ -544,6 +544,9 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
             url = it;
     }
 
+    // The entry's nodes gather over every parent node; its child entries go below the ones this parent
+    // brings, as those of the parents before have had theirs.
+    const size_t first = entry.nodes.size();
     if (url == entry.properties.end())
     {
         Node* node = findNode(entry.nodeId, parent);
@@ -569,10 +572,9 @@ bool SceneLoader::applyNodeUrls(SceneNode& entry, Node* parent)
             return false;
     }
 
-    for (Node* node : entry.nodes)
+    for (size_t i = first; i < entry.nodes.size() && !entry.children.empty(); ++i)
     {
-        if (entry.children.empty())
-            break;
+        Node* node = entry.nodes[i];
         // Told of its children once, after the last (or with its parent's, when that is being built too).
         ChildBatch children(node);
         _indexes.emplace_back(new NodeIndex(node));

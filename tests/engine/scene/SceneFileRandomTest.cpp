@@ -76,7 +76,8 @@ TEST(SceneFileRandomTest, ShrunkPairsTheCheckOnceRefusedPass)
     };
     std::vector<Row> rows;
     {
-        // Entries applied below every node of their parent entry scale one node to 16384 over rotations: a world
+        // Entries applied again below nodes that had them (as the loader then did) scale one node to 16384 over
+        // rotations: a world
         // element near zero beside terms of thousands rounds differently in the engine's float products and in
         // the check's (seed 2200000620; 2600017074, 2600023654 and 2600025193 the same).
         RandomScenePair pair;
@@ -133,6 +134,14 @@ TEST(SceneFileRandomTest, ShrunkPairsTheCheckOnceRefusedPass)
         pair.bundles = {first, second};
         pair.entries = {entry("a1", "res/b2.gpb#b2", {}), entry("b", "res/b1.gpb#a2", {})};
         rows.push_back({"a later url moves a skinned joint out of the skeleton its skin names", pair});
+    }
+    {
+        // Scales whose product is past the float range: the engine's world matrix holds infinities where the
+        // check's doubles do not (seed 3800040868, whose entries were then applied again below nodes that had
+        // them, scaling one node 2^128 times).
+        RandomScenePair pair;
+        pair.entries = {entry("a", "", {{"scale", "1e20, 1e20, 1e20"}}, {entry("b", "", {{"scale", "1e20, 1e20, 1e20"}})})};
+        rows.push_back({"world matrices past the float range", pair});
     }
     for (const Row& row : rows)
     {

@@ -209,6 +209,15 @@ TEST_F(SceneFileTest, AChildEntrysUrlIsAppliedBelowEveryNodeOfItsParentEntry)
         {"below each node a prefix brings from a bundle",
          "node w\n{\nurl = res/parts.gpb#wheel*\nnode lamp\n{\nurl = res/car.gpb#van\n}\n}\n",
          {"car", "seat", "#car", "pine1", "pine2", "pineBig", "w1", "lamp", "w2", "lamp", "wCap", "lamp"}},
+        // The child entry's nodes gather over the trees: its own child goes below each of them once, not again
+        // at every later tree (three bulbs below the first lamp, moved three times).
+        {"a grandchild with a url below each child node once",
+         "node tree\n{\nurl = pine*\nnode lamp\n{\nurl = res/car.gpb#van\nnode bulb\n{\nurl = res/parts.gpb#wheel1\n"
+         "translate = 0, 1, 0\n}\n}\n}\n",
+         {"car", "seat", "#car", "tree1", "lamp", "bulb", "tree2", "lamp", "bulb", "treeBig", "lamp", "bulb"}},
+        {"a grandchild without a url below each child node once",
+         "node tree\n{\nurl = pine*\nnode lamp\n{\nurl = res/car.gpb#van\nnode bulb\n{\ntranslate = 0, 1, 0\n}\n}\n}\n",
+         {"car", "seat", "#car", "tree1", "lamp", "bulb", "tree2", "lamp", "bulb", "treeBig", "lamp", "bulb"}},
     };
     for (const Row& row : rows)
     {
@@ -220,6 +229,10 @@ TEST_F(SceneFileTest, AChildEntrysUrlIsAppliedBelowEveryNodeOfItsParentEntry)
         scene->findNodes("lamp", lamps, true, true);
         for (Node* lamp : lamps)
             EXPECT_EQ(lamp->getTranslation().x, 10.0f) << "the van below " << lamp->getParent()->getId();
+        std::vector<Node*> bulbs;
+        scene->findNodes("bulb", bulbs, true, true);
+        for (Node* bulb : bulbs)
+            EXPECT_EQ(bulb->getTranslation().y, 1.0f) << "the bulb below " << bulb->getParent()->getParent()->getId();
         scene->release();
     }
 }
@@ -666,7 +679,7 @@ TEST_F(SceneFileTest, ASkinsRootThatCameToHoldItsModelIsSearchedUntilTheUrlsAreA
          recordsBundle({record("b1", false, {}, {record("b2", false)}), record("b", true)}, true),
          recordsBundle({record("ab", false, {}, {record("b2", false, {"c"})}), record("c", false)}), recordsBundle({}),
          "node c\n{\nurl = b*\nnode a\n{\nurl = res/b1.gpb#ab\nnode c\n{\n}\n}\n}\n",
-         {"c1", "c2", "a", "b2", "a", "c", "c", "a", "c"}},
+         {"c1", "c2", "a", "b2", "a", "c", "a", "c"}},
     };
     for (const Row& row : rows)
     {
