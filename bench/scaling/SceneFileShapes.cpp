@@ -52,6 +52,35 @@ std::vector<std::string> ids(const char* prefix, unsigned int count, const char*
     return out;
 }
 
+// An entry e whose prefix url gives the records g0 to g<n - 1> (skinned to the joint record "j" when skinned),
+// with a child entry m below each whose url reads a model "skinned" skinned to "j".
+Load nestedSkinsLoad(unsigned int n, const Folder& folder, bool skinned)
+{
+    BundleWriter w;
+    w.addMesh("m", smallMesh());
+    BundleWriter::Node joint;
+    joint.id = "j";
+    joint.type = BundleWriter::JOINT;
+    w.addNode(joint);
+    BundleWriter::Node model;
+    model.id = "skinned";
+    model.model = skinnedModel({"j"});
+    w.addNode(model);
+    for (unsigned int i = 0; i < n; ++i)
+    {
+        BundleWriter::Node group;
+        group.id = id("g", i);
+        if (skinned)
+            group.model = skinnedModel({"j"});
+        w.addNode(group);
+    }
+    const std::string bundle = w.bytes();
+    const std::string path = folder.write("skins.gpb", bundle);
+    const std::string child = "    " + entry("m", "            url = " + path + "#skinned\n");
+    const std::string text = "scene big\n{\n" + entry("e", "        url = " + path + "#g*\n" + child) + "}\n";
+    return sceneFileLoad(folder, text, bundle.size(), "e0", false);
+}
+
 std::string animationFile()
 {
     return "animation\n{\n    property = ANIMATE_TRANSLATE\n    keyCount = 3\n    keyTimes = 0 500 1000\n"
@@ -171,32 +200,12 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
                       }});
     // Below each node the prefix url gives, an exact url reads a model skinned to a joint the scene has by then.
     shapes.push_back({reader, "nested urls into a bundle with skins below a prefix url", "urls", 250, Needs::GL,
-                      [](unsigned int n, const Folder& folder) {
-                          BundleWriter w;
-                          w.addMesh("m", smallMesh());
-                          BundleWriter::Node joint;
-                          joint.id = "j";
-                          joint.type = BundleWriter::JOINT;
-                          w.addNode(joint);
-                          BundleWriter::Node model;
-                          model.id = "skinned";
-                          model.model = skinnedModel({"j"});
-                          w.addNode(model);
-                          for (unsigned int i = 0; i < n; ++i)
-                          {
-                              BundleWriter::Node group;
-                              group.id = id("g", i);
-                              w.addNode(group);
-                          }
-                          const std::string bundle = w.bytes();
-                          const std::string path = folder.write("skins.gpb", bundle);
-                          const std::string text = "scene big\n{\n" +
-                                                   entry("e", "        url = " + path + "#g*\n" +
-                                                                  "    " + entry("m", "            url = " + path +
-                                                                                          "#skinned\n")) +
-                                                   "}\n";
-                          return sceneFileLoad(folder, text, bundle.size(), "e0", false);
-                      }});
+                      [](unsigned int n, const Folder& folder) { return nestedSkinsLoad(n, folder, false); }});
+    // Each node the prefix url gives brings a "j" of its own, which only its skin reaches, and each url below
+    // looks "j" up in the scene.
+    shapes.push_back({reader, "nested urls into a bundle with skins below a prefix url of skinned records", "urls", 250,
+                      Needs::GL,
+                      [](unsigned int n, const Folder& folder) { return nestedSkinsLoad(n, folder, true); }});
     shapes.push_back({reader, "prefix urls over the main scene", "entries", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           const std::string bundle = plainNodes(ids("g", n, "_x"));

@@ -296,6 +296,35 @@ bool NodeIndex::leadsIn(const Node* root)
     return skins.leadsIn;
 }
 
+bool NodeIndex::enteredBefore(const Node* node, const Node* root)
+{
+    // Node's first search is where the tree's own search reaches it when no skin leads into a node above it.
+    for (const Node* n = node; n; n = n->_parent)
+    {
+        if (_skinRoots.count(n))
+            return false;
+    }
+    Key place;
+    if (!firstPlace(node, false, nullptr, place))
+        return false;
+    // The tree's own search below a skinned node leading into root enters it there, or it was entered before.
+    // The first few such nodes tell it for a skeleton many skins lead into: most often the first is enough.
+    const size_t FEW = 4;
+    const SkinRoot& skins = _skinRoots[root];
+    size_t tried = 0;
+    Key key;
+    for (const Node* skinned : skins.skinned)
+    {
+        if (skinned == node || rootOfSkin(skinned) != root || holds(root, skinned))
+            continue;
+        if (firstPlace(skinned, false, nullptr, key) && key < place)
+            return true;
+        if (++tried == FEW)
+            break;
+    }
+    return false;
+}
+
 bool NodeIndex::skinsLeadOut()
 {
     if (_skinRoots.empty())
@@ -338,13 +367,17 @@ void NodeIndex::meet(Node* node)
     // A skin that leads out may have the search enter a skeleton earlier than before.
     if (noteSkin(node))
     {
-        ++_epoch;
         const Node* root = rootOfSkin(node);
         if (_met.find(root) == _met.end())
         {
+            ++_epoch;
             Node* skeleton = const_cast<Node*>(root);
             _met.emplace(skeleton, Met());
             meet(skeleton);
+        }
+        else if (!enteredBefore(node, root))
+        {
+            ++_epoch;
         }
     }
     for (Node* child = node->_firstChild; child; child = child->_nextSibling)
@@ -586,7 +619,7 @@ bool NodeIndex::orderThroughSkins(std::vector<Node*>& nodes)
     std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>> next;
     Key key;
     const auto offer = [&](const Node* s) {
-        if (!firstPlace(s, false, entered, key))
+        if (!firstPlace(s, false, &entered, key))
             return;
         const Node* root = rootOfSkin(s);
         const auto known = best.find(root);
@@ -612,7 +645,7 @@ bool NodeIndex::orderThroughSkins(std::vector<Node*>& nodes)
     placed.reserve(nodes.size());
     for (Node* node : nodes)
     {
-        if (firstPlace(node, true, entered, key))
+        if (firstPlace(node, true, &entered, key))
             placed.emplace_back(key, node);
     }
     std::sort(placed.begin(), placed.end(),
@@ -623,7 +656,7 @@ bool NodeIndex::orderThroughSkins(std::vector<Node*>& nodes)
     return true;
 }
 
-bool NodeIndex::firstPlace(const Node* node, bool met, const std::unordered_map<const Node*, Key>& entered, Key& key)
+bool NodeIndex::firstPlace(const Node* node, bool met, const std::unordered_map<const Node*, Key>* entered, Key& key)
 {
     ++_placed;
     _path.clear();
@@ -633,30 +666,43 @@ bool NodeIndex::firstPlace(const Node* node, bool met, const std::unordered_map<
     // from the tree's own search, one below the skinned node that enters it. The first of the parent's is not
     // always the one its children are first met in: a search entering the parent's skeleton may come back
     // to the parent before its children.
-    std::vector<Key> searches;
+    size_t searches = 0;
+    const auto search = [this, &searches]() -> Key& {
+        if (searches == _searches.size())
+            _searches.emplace_back();
+        Key& begun = _searches[searches++];
+        begun.clear();
+        return begun;
+    };
     for (auto it = _path.rbegin(); it != _path.rend(); ++it)
     {
         const Node* n = *it;
         const bool meeting = met && n == node;
         const unsigned int part = meeting ? 2u : 3u;
-        for (Key& search : searches)
-            search.emplace_back(part, n->_siblingPlace);
+        for (size_t i = 0; i < searches; ++i)
+            _searches[i].emplace_back(part, n->_siblingPlace);
         if (!n->_parent && _scene && n->_scene == _scene)
-            searches.push_back(Key(1, {part, n->_siblingPlace}));
+            search().emplace_back(part, n->_siblingPlace);
         // The root's search begins below it, and does not meet the root itself.
         if (n == _root && !meeting)
-            searches.push_back(Key());
-        const auto entry = entered.find(n);
-        if (entry != entered.end())
+            search();
+        const Key* enteredAt = nullptr;
+        if (entered)
+        {
+            const auto entry = entered->find(n);
+            enteredAt = entry == entered->end() ? nullptr : &entry->second;
+        }
+        if (enteredAt)
         {
             // A skin meets its skeleton's root, then searches below it, before the skinned node's children.
-            searches.push_back(entry->second);
-            searches.back().emplace_back(1u, meeting ? 0u : 1u);
+            Key& below = search();
+            below = *enteredAt;
+            below.emplace_back(1u, meeting ? 0u : 1u);
         }
     }
-    if (searches.empty())
+    if (searches == 0)
         return false;
-    key = *std::min_element(searches.begin(), searches.end());
+    key = *std::min_element(_searches.begin(), _searches.begin() + searches);
     return true;
 }
 

@@ -160,6 +160,11 @@ private:
     // Whether any skin leads a search out of its skinned node's tree.
     bool skinsLeadOut();
 
+    // Whether the search enters root, which node's skin leads into, before it first searches below node: then
+    // that skin moves no node. False when that cannot be told from a climb from node and a few of the skinned
+    // nodes that lead into root.
+    bool enteredBefore(const Node* node, const Node* root);
+
     // Files node, which the index has met, under its id; takes it out of the id it was filed under before.
     Ids& file(Node* node, Met& met);
 
@@ -187,9 +192,9 @@ private:
     bool orderThroughSkins(std::vector<Node*>& nodes);
 
     // Where the search first meets node (met) or first searches below it (!met), from where it first enters
-    // the skeletons in entered (each the first search below a skinned node leading into it); false when
-    // nothing in the tree it searches or in entered leads to node.
-    bool firstPlace(const Node* node, bool met, const std::unordered_map<const Node*, Key>& entered, Key& key);
+    // the skeletons in entered (each the first search below a skinned node leading into it; null for none);
+    // false when nothing in the tree it searches or in entered leads to node.
+    bool firstPlace(const Node* node, bool met, const std::unordered_map<const Node*, Key>* entered, Key& key);
 
     // Whether node is in the tree the index searches (below the root, or in the scene), found by a climb
     // that stops at a node found so in the same epoch.
@@ -222,6 +227,8 @@ private:
     std::unordered_set<Node*> _held;
     // The path climbed by plainKey.
     std::vector<const Node*> _path;
+    // The searches firstPlace compares, kept with their room from call to call.
+    std::vector<Key> _searches;
 };
 
 }

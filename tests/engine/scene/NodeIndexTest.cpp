@@ -432,6 +432,66 @@ TEST(NodeIndexTest, SkinsThatLeadBackIntoTheTreeGiveAWalksAnswers)
     }
 }
 
+// A new skinned node whose skin leads into a skeleton the index has met moves that skeleton's nodes when the
+// search meets it before every skin that led there; answers kept past it would be stale.
+TEST(NodeIndexTest, ANewSkinIntoAKnownSkeletonMovesItsNodesOnlyWhenMetFirst)
+{
+    struct Row
+    {
+        const char* name;
+        // Where the new skinned node goes ("scene" for the top).
+        const char* parent;
+        // Takes the skin that led into the skeleton out of the tree first.
+        bool witnessLeaves;
+    };
+    const Row rows[] = {
+        {"below a node searched before the skin that led there", "t1c", false},
+        {"below a node searched after it", "T3", false},
+        {"at the top, last", "scene", false},
+        {"in a top-level skeleton that an earlier skin enters before its own place", "jq", false},
+        {"after that skin left the tree, leading into the skeleton again", "T3", true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        NamedRig t;
+        t.add("T1", "scene", false, "a");
+        t.add("t1c", "T1", false, "c");
+        t.add("t1x", "T1", false, "x");
+        t.add("t1d", "t1x", false, "d");
+        t.add("T2", "scene", false, "a");
+        t.add("W", "T2", false, "e");
+        t.add("T3", "scene", false, "a");
+        t.add("k3", "T3", false, "d");
+        t.add("Q", "scene", false, "q");
+        t.add("jq", "Q", true, "f");
+        t.add("R", "", false, "b");
+        t.add("jr", "R", true, "f");
+        t.add("kR", "jr", false, "d");
+        t.skin("t1c", {"jq"});
+        t.skin("W", {"jr"});
+        NodeIndex index(t.scene);
+        IndexedTree::expectAnswersOfAWalk(index, t.scene, nullptr, "as built");
+        if (row.witnessLeaves)
+        {
+            Node* witness = t.nodes.at("W");
+            witness->addRef();
+            t.freeRoots.push_back(witness);
+            index.leaving(witness);
+            t.nodes.at("T2")->removeChild(witness);
+            IndexedTree::expectAnswersOfAWalk(index, t.scene, nullptr, "the skin out of the tree");
+        }
+
+        Node* added = t.add("S", row.parent, false, "e");
+        t.skin("S", {"jr"});
+        if (std::string(row.parent) == "scene")
+            index.appended(added);
+        else
+            index.attachedBelow(added);
+        IndexedTree::expectAnswersOfAWalk(index, t.scene, nullptr, "the new skin");
+    }
+}
+
 // Changes made before the first lookup need no telling: the index is made then.
 TEST(NodeIndexTest, TheIndexIsMadeAtTheFirstLookup)
 {

@@ -1,3 +1,6 @@
+#include "scene/Joint.h"
+#include "scene/MeshSkin.h"
+#include "scene/Model.h"
 #include "scene/NodeIndex.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
@@ -130,21 +133,32 @@ uint64_t writeCycledBundles(TempDir& files)
 
 const unsigned int SKINNED_GROUPS = 500;
 
-// Records g0 to g<SKINNED_GROUPS - 1>, and a model "skinned" skinned to the joint record "j".
-uint64_t writeSkinnedGroups(TempDir& files)
+BundleWriter::Model skinnedToJ()
 {
-    std::vector<BundleWriter::Node> records(SKINNED_GROUPS + 2);
-    for (unsigned int i = 0; i < SKINNED_GROUPS; ++i)
-        records[i].id = id("g", i);
-    BundleWriter::Node& joint = records[SKINNED_GROUPS];
-    joint.id = "j";
-    joint.type = BundleWriter::JOINT;
-    BundleWriter::Model& model = records[SKINNED_GROUPS + 1].model;
-    records[SKINNED_GROUPS + 1].id = "skinned";
+    BundleWriter::Model model;
     model.mesh = "m";
     model.skinned = true;
     model.skin.joints = {"#j"};
     model.skin.inverseBindPoses.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    return model;
+}
+
+// Records g0 to g<SKINNED_GROUPS - 1> (skinned to "j" as well when skinnedGroups), and a model "skinned"
+// skinned to the joint record "j".
+uint64_t writeSkinnedGroups(TempDir& files, bool skinnedGroups)
+{
+    std::vector<BundleWriter::Node> records(SKINNED_GROUPS + 2);
+    for (unsigned int i = 0; i < SKINNED_GROUPS; ++i)
+    {
+        records[i].id = id("g", i);
+        if (skinnedGroups)
+            records[i].model = skinnedToJ();
+    }
+    BundleWriter::Node& joint = records[SKINNED_GROUPS];
+    joint.id = "j";
+    joint.type = BundleWriter::JOINT;
+    records[SKINNED_GROUPS + 1].id = "skinned";
+    records[SKINNED_GROUPS + 1].model = skinnedToJ();
     BundleWriter w;
     w.addMesh("m", gameplay::test::pointsMesh(3));
     for (const BundleWriter::Node& record : records)
@@ -213,7 +227,8 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
              EXPECT_EQ(scene->findNode("p1")->getFirstChild()->getTranslation().x, 0.0f);
          }},
         {"a url into a bundle with skins below each node of a prefix url (each joint's lookup walked the scene)",
-         writeSkinnedGroups, "node e\n{\nurl = res/skins.gpb#g*\nnode m\n{\nurl = res/skins.gpb#skinned\n}\n}\n",
+         [](TempDir& files) { return writeSkinnedGroups(files, false); },
+         "node e\n{\nurl = res/skins.gpb#g*\nnode m\n{\nurl = res/skins.gpb#skinned\n}\n}\n",
          // A url for each record of the prefix, and one below each node it gives.
          2 * SKINNED_GROUPS,
          [](Scene* scene) {
@@ -223,6 +238,26 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
                  ASSERT_NE(m, nullptr);
                  EXPECT_STREQ(m->getId(), "m");
                  EXPECT_NE(m->getModel(), nullptr);
+             }
+         }},
+        {"the same with each node of the prefix skinned to a \"j\" of its own, which only its skin reaches (each "
+         "joint's lookup ordered every \"j\")",
+         [](TempDir& files) { return writeSkinnedGroups(files, true); },
+         "node e\n{\nurl = res/skins.gpb#g*\nnode m\n{\nurl = res/skins.gpb#skinned\n}\n}\n", 2 * SKINNED_GROUPS,
+         [](Scene* scene) {
+             // Every m is skinned to the "j" the search meets first: e0's.
+             const gameplay::Joint* first = scene->findNode("e0")->getModel()->getSkin()->getJoint(0u);
+             EXPECT_EQ(scene->findNode("j"), first);
+             for (unsigned int i : {0u, 1u, SKINNED_GROUPS - 1})
+             {
+                 const Node* e = scene->findNode(id("e", i).c_str());
+                 ASSERT_NE(e->getModel(), nullptr);
+                 EXPECT_EQ(e->getModel()->getSkin()->getJoint(0u)->getId(), std::string("j"));
+                 EXPECT_NE(e->getModel()->getSkin()->getJoint(0u), i == 0 ? nullptr : first) << "a j of its own";
+                 const Node* m = e->getFirstChild();
+                 ASSERT_NE(m, nullptr);
+                 ASSERT_NE(m->getModel(), nullptr);
+                 EXPECT_EQ(m->getModel()->getSkin()->getJoint(0u), first);
              }
          }},
     };
