@@ -1598,19 +1598,6 @@ bool ScriptController::errorPending() const
     return _callErrors && _callErrors->_raised;
 }
 
-ScriptController::CallErrors::CallErrors(ScriptController* controller)
-    : _controller(controller), _outer(controller ? controller->_callErrors : nullptr), _raised(false)
-{
-    if (_controller)
-        _controller->_callErrors = this;
-}
-
-ScriptController::CallErrors::~CallErrors()
-{
-    if (_controller)
-        _controller->_callErrors = _outer;
-}
-
 void ScriptController::warnInvalidResult(const char* func, const char* expected, const char* got)
 {
     GP_WARN_AS("executeFunction", "Invalid result of function '%s': %s expected, got %s.", func, expected, got);

@@ -540,6 +540,20 @@ private:
     CallErrors* _callErrors;
 };
 
+// Every script call into the engine makes one: inline, it costs a few stores.
+inline ScriptController::CallErrors::CallErrors(ScriptController* controller)
+    : _controller(controller), _outer(controller ? controller->_callErrors : nullptr), _raised(false)
+{
+    if (_controller)
+        _controller->_callErrors = this;
+}
+
+inline ScriptController::CallErrors::~CallErrors()
+{
+    if (_controller)
+        _controller->_callErrors = _outer;
+}
+
 template <typename T>
 T ScriptController::executeFunction(const char* func, const char* args, ...)
 {

@@ -28,10 +28,8 @@ ScriptController* ScriptWrapper::gameController()
     return game ? game->getScriptController() : nullptr;
 }
 
-int ScriptWrapper::passErrors(lua_State* state, const ScriptController::CallErrors& errors, int results)
+void ScriptWrapper::raiseCallError(lua_State* state, const ScriptController::CallErrors& errors)
 {
-    if (!errors.raised())
-        return results;
     // The error as the failed function raised it: it names its own position, and a recursion that unwinds
     // through many calls passes it on unchanged.
     lua_pushlstring(state, errors.error().data(), errors.error().size());
