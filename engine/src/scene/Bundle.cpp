@@ -2328,6 +2328,7 @@ bool Bundle::resolveJointReferences(Scene* sceneContext, Node* nodeContext)
     _nodeIndex.reset();
     _keptSceneAnswers.clear();
     _keepSceneAnswers = false;
+    _reachedThrough.clear();
     if (!resolved)
         return false;
     for (MeshSkinData& data : _meshSkins)
@@ -2439,18 +2440,38 @@ bool Bundle::resolveJoints(MeshSkinData& data, Scene* sceneContext, Node* nodeCo
             return true;
     }
     // Only a top-level node of the scene leaves it (a joint's getScene asks its skins' models, so the node's
-    // own is asked); skins sharing a root tell the index once. It leaves only while the model's tree is in the
-    // scene (or is the node being loaded), which reaches the root through the skin: skins whose skeletons hold
-    // each other's models would otherwise take every one of them out.
-    const bool modelInScene = modelTop && (modelTop == nodeContext || modelTop->Node::getScene() == sceneContext);
-    if (modelInScene && !rootNode->getParent() && rootNode->Node::getScene() == sceneContext)
-    {
-        keepSceneAnswers(rootNode);
-        if (_sceneIndex && _sceneIndex->getScene() == sceneContext)
-            _sceneIndex->leaving(rootNode);
-        sceneContext->removeNode(rootNode);
-    }
+    // own is asked); skins sharing a root tell the index once. It leaves only while the search of the scene
+    // (or the node being loaded) still reaches the model's tree without it: directly, or through roots taken
+    // out before for skins whose models it reaches. Skins whose skeletons hold each other's models would
+    // otherwise take every one of them out.
+    if (!modelTop || rootNode->getParent() || rootNode->Node::getScene() != sceneContext)
+        return true;
+    // A root back at the top level is where a search starts again.
+    _reachedThrough.erase(rootNode);
+    const Node* from = reachedFrom(modelTop);
+    if (from == rootNode || (from != nodeContext && from->Node::getScene() != sceneContext))
+        return true;
+    keepSceneAnswers(rootNode);
+    if (_sceneIndex && _sceneIndex->getScene() == sceneContext)
+        _sceneIndex->leaving(rootNode);
+    sceneContext->removeNode(rootNode);
+    _reachedThrough[rootNode] = modelTop;
     return true;
+}
+
+const Node* Bundle::reachedFrom(const Node* top)
+{
+    const Node* from = top;
+    for (auto link = _reachedThrough.find(from); link != _reachedThrough.end(); link = _reachedThrough.find(from))
+        from = link->second;
+    // Each root on the way links straight to the end, so a chain is followed once.
+    while (top != from)
+    {
+        const auto link = _reachedThrough.find(top);
+        top = link->second;
+        link->second = from;
+    }
+    return from;
 }
 
 bool Bundle::findTopRecord(const char* id, std::string& top)

@@ -405,6 +405,11 @@ private:
     // from subtree reaches, before subtree moves or leaves the scene, so lookups answer as binding began.
     void keepSceneAnswers(Node* subtree);
 
+    // Where a search of the scene reaches top from: the end of the chain of roots this binding took out of
+    // the scene's top level, each through the model top whose skin reaches it (the chain is shortened as it
+    // is followed).
+    const Node* reachedFrom(const Node* top);
+
     // Makes child a child of node (telling the top node's index); false, after an error, when child is a node
     // whose record is still being read (its record would contain itself).
     bool adoptChild(Node* node, Node* child);
@@ -528,6 +533,9 @@ private:
     // With each node, whether it is the scene's.
     std::unique_ptr<std::unordered_map<std::string, std::pair<Node*, bool>>> _nodeIndex;
     bool _keepSceneAnswers;
+    // While joints are bound: each root taken out of the scene's top level, with the top of the model whose
+    // skin reaches it.
+    std::unordered_map<const Node*, const Node*> _reachedThrough;
     std::unordered_map<std::string, Node*> _keptSceneAnswers;
     // The meshes the models of the load were given, by mesh id, each held once.
     std::unordered_map<std::string, Mesh*> _loadedMeshes;

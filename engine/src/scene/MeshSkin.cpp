@@ -272,17 +272,24 @@ void MeshSkin::setRootNode(Node* node)
         old->release();
     _rootNode = node;
     _rootNodeHeld = node != nullptr;
-    if (node)
-        node->addListener(&_rootNodeListener);
     holdRootNode(nullptr);
 }
 
 void MeshSkin::forgetRootNode()
 {
-    if (_rootNode)
+    if (_rootNode && !_rootNodeHeld)
         _rootNode->removeListener(&_rootNodeListener);
     _rootNode = nullptr;
     _rootNodeHeld = false;
+}
+
+// The skin listens to a root it does not hold, to forget it as it goes; a
+// held one cannot go first. Many skins share a root: most hold it.
+void MeshSkin::letGoOfRootNode()
+{
+    _rootNode->release();
+    _rootNodeHeld = false;
+    _rootNode->addListener(&_rootNodeListener);
 }
 
 void MeshSkin::holdRootNode(const Node* previousModelNode)
@@ -295,10 +302,7 @@ void MeshSkin::holdRootNode(const Node* previousModelNode)
         // Let go only when something else keeps the root: this may run
         // while its tree is being walked.
         if (holdsModel && _rootNode->getRefCount() > 1)
-        {
-            _rootNode->release();
-            _rootNodeHeld = false;
-        }
+            letGoOfRootNode();
         return;
     }
     if (holdsModel)
@@ -310,6 +314,7 @@ void MeshSkin::holdRootNode(const Node* previousModelNode)
     if (previousModelNode && previousModelNode->getRefCount() > 0 &&
         isAncestorOrSelf(_rootNode, previousModelNode))
     {
+        _rootNode->removeListener(&_rootNodeListener);
         _rootNode->addRef();
         _rootNodeHeld = true;
     }
@@ -410,7 +415,6 @@ MeshSkin* MeshSkin::cloneForContext(NodeCloneContext& context) const
         clonedRoot = rootNode->cloneSubtree(context);
     copy->_rootNode = clonedRoot;
     copy->_rootNodeHeld = true;
-    clonedRoot->addListener(&copy->_rootNodeListener);
     // Inside a tree clone the joints may not be copied yet: the model's clone has them bound at its end.
     if (!context.isCloningSubtree())
         copy->bindClonedJoints(*this);

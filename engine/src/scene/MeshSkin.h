@@ -172,6 +172,9 @@ private:
     // Lets go of the root node without releasing it.
     void forgetRootNode();
 
+    // Releases the held root node, and listens to it instead.
+    void letGoOfRootNode();
+
     // Holds or lets go of the root node as it holds the model's node or not.
     // previousModelNode is the node the model has just left, which vouches
     // for a root above it.

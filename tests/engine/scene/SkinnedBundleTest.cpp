@@ -500,9 +500,16 @@ TEST_F(SkinnedBundleTest, SkinsWhoseSkeletonsHoldEachOthersModelsLeaveOneOfThemI
          {node("p", false, {}, {node("j", true, {"#k"})}), node("k", true, {}, {node("m1", false, {"#j"})})},
          {"p"},
          4},
+        // b leaves for a's skin, c for b's (reached through b from a); a stays, as c's skin is reached through it.
         {"three skins in a ring", {node("a", true, {"#b"}), node("b", true, {"#c"}), node("c", true, {"#a"})},
-         {"c"},
+         {"a"},
          3},
+        // Each skeleton holds a model skinned to the next: all leave, reached from t through the ones before.
+        {"skeletons each holding the model of the next",
+         {node("t", false, {"#j0"}), node("j0", true, {}, {node("a0", false, {"#j1"})}),
+          node("j1", true, {}, {node("a1", false, {"#j2"})}), node("j2", true, {})},
+         {"t"},
+         6},
         // The record above a joint holds one of the scene's node's id: the scene keeps its node.
         {"a skeleton's top record outside the scene holding a record of the scene's node's id",
          {node("b2", true, {}, {node("c", false, {"#b"})})},
