@@ -6,6 +6,7 @@
 
 #include "SceneFiles.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,9 @@ std::vector<std::string> ids(const char* prefix, unsigned int count, const char*
     return out;
 }
 
-// An entry e whose prefix url gives the records g0 to g<n - 1> (skinned to the joint record "j" when skinned),
-// with a child entry m below each whose url reads a model "skinned" skinned to "j".
-Load nestedSkinsLoad(unsigned int n, const Folder& folder, bool skinned)
+// A bundle of the joint record "j", a model "skinned" skinned to "j", and the records g0 to g<n - 1> (skinned
+// to "j" when skinned); with holder, the joint record "k" and a model "holder" skinned to it.
+std::string nestedSkinsBundle(unsigned int n, bool skinned, bool holder = false)
 {
     BundleWriter w;
     w.addMesh("m", smallMesh());
@@ -62,6 +63,15 @@ Load nestedSkinsLoad(unsigned int n, const Folder& folder, bool skinned)
     joint.id = "j";
     joint.type = BundleWriter::JOINT;
     w.addNode(joint);
+    if (holder)
+    {
+        joint.id = "k";
+        w.addNode(joint);
+        BundleWriter::Node held;
+        held.id = "holder";
+        held.model = skinnedModel({"k"});
+        w.addNode(held);
+    }
     BundleWriter::Node model;
     model.id = "skinned";
     model.model = skinnedModel({"j"});
@@ -74,11 +84,81 @@ Load nestedSkinsLoad(unsigned int n, const Folder& folder, bool skinned)
             group.model = skinnedModel({"j"});
         w.addNode(group);
     }
-    const std::string bundle = w.bytes();
+    return w.bytes();
+}
+
+// An entry e whose prefix url gives the records g0 to g<n - 1> of nestedSkinsBundle, with a child entry m
+// below each whose url reads "skinned".
+Load nestedSkinsLoad(unsigned int n, const Folder& folder, bool skinned)
+{
+    const std::string bundle = nestedSkinsBundle(n, skinned);
     const std::string path = folder.write("skins.gpb", bundle);
     const std::string child = "    " + entry("m", "            url = " + path + "#skinned\n");
     const std::string text = "scene big\n{\n" + entry("e", "        url = " + path + "#g*\n" + child) + "}\n";
     return sceneFileLoad(folder, text, bundle.size(), "e0", false);
+}
+
+// The entry e of a prefix url over the skinned records of nestedSkinsBundle: n skeletons of one joint "j",
+// each reached only through its g; a url reading "skinned" looks "j" up among them.
+std::string skinnedRecordsEntry(const std::string& path)
+{
+    return entry("e", "        url = " + path + "#g*\n");
+}
+
+// The skinned records of nestedSkinsBundle and a main scene of top-level nodes named mainPrefix<i>, written; the
+// scene file's text starts with e.
+struct SkinnedRecordsFiles
+{
+    SkinnedRecordsFiles(unsigned int n, const char* mainPrefix, const Folder& folder)
+    {
+        const std::string skins = nestedSkinsBundle(n, true);
+        skinsPath = folder.write("skins.gpb", skins);
+        const std::string main = plainNodes(ids(mainPrefix, n));
+        mainPath = folder.write("main.gpb", main);
+        bytes = skins.size() + main.size();
+        text = "scene big\n{\n    path = " + mainPath + "\n" + skinnedRecordsEntry(skinsPath);
+    }
+
+    std::string skinsPath;
+    std::string mainPath;
+    uint64_t bytes = 0;
+    std::string text;
+};
+
+// A main scene of top-level p0 to p<n - 1>, then e, then entries naming p<n - 1> down to p0, each with a url
+// below reading "skinned": each new skin leads into the first g's skeleton earlier than every skin before it.
+Load skinsBeforeEarlierSkinsLoad(unsigned int n, const Folder& folder)
+{
+    SkinnedRecordsFiles files(n, "p", folder);
+    const std::string child = "    " + entry("m", "            url = " + files.skinsPath + "#skinned\n");
+    for (unsigned int i = n; i-- > 0;)
+        files.text += entry(id("p", i), child);
+    return sceneFileLoad(folder, files.text + "}\n", files.bytes, "e0", false);
+}
+
+// After e, a url reading "holder" brings the skeleton "k"; an entry naming "k" has n child entries, each a url
+// reading "skinned": each new skin hangs in a skeleton a skin leads into.
+Load skinsInsideSkeletonLoad(unsigned int n, const Folder& folder)
+{
+    const std::string skins = nestedSkinsBundle(n, true, true);
+    const std::string skinsPath = folder.write("skins.gpb", skins);
+    std::string body;
+    for (unsigned int i = 0; i < n; ++i)
+        body += "    " + entry(id("m", i), "            url = " + skinsPath + "#skinned\n");
+    const std::string text = "scene big\n{\n" + skinnedRecordsEntry(skinsPath) +
+                             entry("h", "        url = " + skinsPath + "#holder\n") + entry("k", body) + "}\n";
+    return sceneFileLoad(folder, text, skins.size(), "e0", false);
+}
+
+// After e, pairs of top-level entries: a url naming the main scene's x<i> by its path, which moves that node
+// to the end, then a url reading "skinned".
+Load skinsAfterMovesLoad(unsigned int n, const Folder& folder)
+{
+    SkinnedRecordsFiles files(n, "x", folder);
+    for (unsigned int i = 0; i < n; ++i)
+        files.text += entry(id("a", i), "        url = " + files.mainPath + "#" + id("x", i) + "\n") +
+                      entry(id("b", i), "        url = " + files.skinsPath + "#skinned\n");
+    return sceneFileLoad(folder, files.text + "}\n", files.bytes, "e0", false);
 }
 
 std::string animationFile()
@@ -206,6 +286,19 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
     shapes.push_back({reader, "nested urls into a bundle with skins below a prefix url of skinned records", "urls", 250,
                       Needs::GL,
                       [](unsigned int n, const Folder& folder) { return nestedSkinsLoad(n, folder, true); }});
+    // Each url of the last three looks "j" up among the n skeletons just after a change to the tree: a new skin
+    // leading into the first of them before the skins noted for it, a new skin hanging in another skeleton,
+    // a node moved.
+    shapes.push_back({reader,
+                      "urls reading a skinned model below main-scene entries in reverse order, after skinned records",
+                      "urls", 250, Needs::GL,
+                      [](unsigned int n, const Folder& folder) { return skinsBeforeEarlierSkinsLoad(n, folder); }});
+    shapes.push_back({reader, "urls reading a skinned model below a skeleton's entry, after skinned records", "urls",
+                      250, Needs::GL,
+                      [](unsigned int n, const Folder& folder) { return skinsInsideSkeletonLoad(n, folder); }});
+    shapes.push_back({reader, "urls reading a skinned model after urls moving main-scene nodes, after skinned records",
+                      "urls", 250, Needs::GL,
+                      [](unsigned int n, const Folder& folder) { return skinsAfterMovesLoad(n, folder); }});
     shapes.push_back({reader, "prefix urls over the main scene", "entries", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           const std::string bundle = plainNodes(ids("g", n, "_x"));
