@@ -43,13 +43,13 @@ bool holds(const Node* ancestor, const Node* node)
 }
 
 NodeIndex::NodeIndex(Scene* scene)
-    : _scene(scene), _root(nullptr), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _walk(0),
+    : _scene(scene), _root(nullptr), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _answers(0), _walk(0),
       _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
 
 NodeIndex::NodeIndex(Node* root)
-    : _scene(nullptr), _root(root), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _walk(0),
+    : _scene(nullptr), _root(root), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _answers(0), _walk(0),
       _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
@@ -68,7 +68,7 @@ Node* NodeIndex::find(const char* id)
     const auto found = _ids.find(id);
     if (found == _ids.end())
         return nullptr;
-    if (found->second.answered != _epoch)
+    if (found->second.answered != _answers)
         answer(found->first, found->second);
     return found->second.first;
 }
@@ -198,10 +198,10 @@ void NodeIndex::walk()
             known.walk = _walk;
             // The first node of an id a search meets is findNode's answer.
             Ids& ids = _ids[node->_id];
-            if (ids.answered != _epoch || ids.first == nullptr)
+            if (ids.answered != _answers || ids.first == nullptr)
             {
                 ids.first = node;
-                ids.answered = _epoch;
+                ids.answered = _answers;
                 ids.keyed = false;
             }
         }
@@ -247,11 +247,11 @@ void NodeIndex::answerWith(Node* node, Ids& ids)
     {
         // The only node of its id in the tree is its answer, wherever it is.
         ids.first = node;
-        ids.answered = _epoch;
+        ids.answered = _answers;
         ids.keyed = false;
         return;
     }
-    if (ids.answered != _epoch || !ids.first || ids.first->_id != node->_id)
+    if (ids.answered != _answers || !ids.first || ids.first->_id != node->_id)
     {
         ids.answered = NONE;
         return;
@@ -355,6 +355,7 @@ void NodeIndex::learn(Node* node)
     }
     // A node met before is back, with its subtree: what was answered while it was out is found again.
     ++_epoch;
+    moved(node, false);
 }
 
 void NodeIndex::meet(Node* node)
@@ -378,15 +379,21 @@ void NodeIndex::meet(Node* node)
         else if (!enteredBefore(node, root))
         {
             ++_epoch;
+            moved(root, true);
         }
     }
     for (Node* child = node->_firstChild; child; child = child->_nextSibling)
     {
         const auto childMet = _met.try_emplace(child);
         if (childMet.second)
+        {
             meet(child);
+        }
         else
+        {
             ++_epoch;
+            moved(child, false);
+        }
     }
 }
 
@@ -410,6 +417,7 @@ void NodeIndex::leaving(Node* node)
     if (_held.insert(node).second)
         node->addRef();
     ++_epoch;
+    moved(node, false);
 }
 
 void NodeIndex::renamed(Node* node, const std::string& oldId)
@@ -439,6 +447,59 @@ void NodeIndex::invalidate()
     _skinRoots.clear();
     _built = false;
     ++_epoch;
+    ++_answers;
+}
+
+void NodeIndex::moved(const Node* node, bool earlier)
+{
+    // The nodes whose places may change: node's subtree, and the skeletons its skins lead into, in turn. A
+    // change of a few nodes marks the answers of their ids; one of more finds every answer again, as a walk of
+    // a large subtree per change would cost more than the lookups after it.
+    const size_t FEW = 64;
+    _moved.clear();
+    _movedSeen.clear();
+    _stack.assign(1, node);
+    while (!_stack.empty())
+    {
+        const Node* n = _stack.back();
+        _stack.pop_back();
+        if (!_movedSeen.insert(n).second)
+            continue;
+        // A node the index has not met may be an answer it does not know of yet.
+        const auto met = _met.find(n);
+        if (met == _met.end() || !met->second.filed)
+        {
+            ++_answers;
+            return;
+        }
+        _moved.emplace_back(met->second.filed, n);
+        if (const Node* root = rootOfSkin(n))
+            _stack.push_back(root);
+        for (const Node* child = n->_firstChild; child; child = child->_nextSibling)
+        {
+            if (_movedSeen.size() + _stack.size() >= FEW)
+            {
+                ++_answers;
+                return;
+            }
+            _stack.push_back(child);
+        }
+    }
+    // An answer holds while no node of its id moves. When the change only brings nodes earlier, it holds too
+    // when the answer is the only node of its id that moves: the others stay behind it.
+    std::sort(_moved.begin(), _moved.end());
+    for (size_t i = 0; i < _moved.size();)
+    {
+        Ids& ids = *_moved[i].first;
+        size_t end = i + 1;
+        while (end < _moved.size() && _moved[end].first == &ids)
+            ++end;
+        if (earlier && end == i + 1 && ids.answered == _answers && ids.first == _moved[i].second)
+            ids.keyed = false;
+        else
+            ids.answered = NONE;
+        i = end;
+    }
 }
 
 void NodeIndex::answer(const std::string& id, Ids& ids)
@@ -463,7 +524,7 @@ void NodeIndex::answer(const std::string& id, Ids& ids)
         order(nodes);
     }
     ids.first = nodes.empty() ? nullptr : nodes.front();
-    ids.answered = _epoch;
+    ids.answered = _answers;
     ids.keyed = false;
 }
 

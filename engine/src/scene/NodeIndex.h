@@ -31,8 +31,9 @@ class Scene;
  * leaves as they are for every other node. Nodes a search reaches through
  * such skins are placed from where it enters the skeletons above them, found
  * by climbs from the skins leading into those; by a walk of the tree when
- * the climbs would cost more. A subtree told as leaving is held until the index goes
- * or is made again, so that its nodes are still known when it comes back.
+ * the climbs would cost more. A change keeps the answers of the ids none of whose
+ * nodes it moves, unless it moves many. A subtree told as leaving is held until the
+ * index goes or is made again, so that its nodes are still known when it comes back.
  */
 class NodeIndex
 {
@@ -133,7 +134,7 @@ private:
     {
         std::vector<Node*> nodes;
         Node* first = nullptr;
-        // The epoch the answer holds for; NONE when it is to be found again.
+        // The _answers the answer holds for; NONE when it is to be found again.
         uint64_t answered = NONE;
         // The answer's place, when keyed: a node met later goes before it only when its own place is less.
         Key firstKey;
@@ -172,6 +173,10 @@ private:
     // is alone, or placed before the answer; else the answer is found again at the next lookup.
     void answerWith(Node* node, Ids& ids);
 
+    // The places of node's subtree, and of the skeletons its skins lead into, may have changed (only to earlier
+    // ones when earlier): the answers that may change with them are found again at their next lookup.
+    void moved(const Node* node, bool earlier);
+
     // Finds the id's answer again.
     void answer(const std::string& id, Ids& ids);
 
@@ -206,8 +211,11 @@ private:
     uint64_t _placed;
     uint64_t _walkedNodes;
     unsigned int _leavingCount;
-    // Bumped by every change that may move or remove nodes already met: answers found before it are found again.
+    // Bumped by every change that may move or remove nodes already met: what was found by climbs before it is
+    // found again.
     uint64_t _epoch;
+    // Bumped when every answer is to be found again; a change that moves a few nodes marks their ids' answers.
+    uint64_t _answers;
     // The walk the places of the met nodes come from, and the epoch it was made in.
     uint64_t _walk;
     uint64_t _walkedEpoch;
@@ -229,6 +237,10 @@ private:
     std::vector<const Node*> _path;
     // The searches firstPlace compares, kept with their room from call to call.
     std::vector<Key> _searches;
+    // What moved() looks at, kept with their room.
+    std::vector<std::pair<Ids*, const Node*>> _moved;
+    std::unordered_set<const Node*> _movedSeen;
+    std::vector<const Node*> _stack;
 };
 
 }

@@ -61,19 +61,9 @@ public:
         {
             std::vector<Node*> nodes;
             _scene->findNodes("", nodes, true, false);
-            std::vector<Joint*> joints;
-            for (Node* n : nodes)
-            {
-                if (n->getType() == Node::JOINT)
-                    joints.push_back(static_cast<Joint*>(n));
-            }
             Node* holder = nodes[_random() % nodes.size()];
-            if (joints.empty() || holder->getModel())
-                continue;
-            Joint* joint = joints[_random() % joints.size()];
-            MeshSkin* skin = gameplay::test::skinOf({joint});
-            gameplay::test::attachSkinnedModel(holder, skin);
-            skin->setRootJoint(joint);
+            if (!holder->getModel())
+                skinToAJoint(holder);
         }
         _index.reset(_root ? new NodeIndex(_root) : new NodeIndex(_scene));
     }
@@ -88,7 +78,7 @@ public:
     // One change of the tree below the root, told to the index; when traces the answers checked on the way.
     void change(const std::string& when)
     {
-        switch (_random() % 4)
+        switch (_random() % 5)
         {
         case 0:
         {
@@ -133,6 +123,15 @@ public:
                 }
             }
             attach(node, parent);
+            node->release();
+            break;
+        }
+        case 3:
+        {
+            // A new skinned node, its skin leading into a skeleton the search may already enter elsewhere.
+            Node* node = fresh(1);
+            if (skinToAJoint(node))
+                attach(node, _random() % 3 == 0 ? nullptr : pick());
             node->release();
             break;
         }
@@ -200,6 +199,26 @@ public:
     }
 
 private:
+    // Gives holder a model skinned to a random joint the scene's search reaches; false when it reaches none.
+    bool skinToAJoint(Node* holder)
+    {
+        std::vector<Node*> nodes;
+        _scene->findNodes("", nodes, true, false);
+        std::vector<Joint*> joints;
+        for (Node* n : nodes)
+        {
+            if (n->getType() == Node::JOINT)
+                joints.push_back(static_cast<Joint*>(n));
+        }
+        if (joints.empty())
+            return false;
+        Joint* joint = joints[_random() % joints.size()];
+        MeshSkin* skin = gameplay::test::skinOf({joint});
+        gameplay::test::attachSkinnedModel(holder, skin);
+        skin->setRootJoint(joint);
+        return true;
+    }
+
     // A new node of a random id with up to depth levels of children below it; one reference.
     Node* fresh(int depth)
     {
@@ -279,7 +298,9 @@ TEST(NodeIndexTest, EveryAnswerIsTheNodeAWalkFindsAfterEachChange)
                 {
                     const std::string when = trace + ", step " + std::to_string(step);
                     tree.change(when);
-                    tree.expectAnswersOfAWalk(when);
+                    // Some answers are kept over several changes.
+                    if ((seed + step) % 3 != 0 || step == 24)
+                        tree.expectAnswersOfAWalk(when);
                     if (::testing::Test::HasFailure())
                         return;
                 }
@@ -468,8 +489,17 @@ TEST(NodeIndexTest, ANewSkinIntoAKnownSkeletonMovesItsNodesOnlyWhenMetFirst)
         t.add("R", "", false, "b");
         t.add("jr", "R", true, "f");
         t.add("kR", "jr", false, "d");
+        // A b in the skeleton, and one in another that a skin in it leads into too, entered earlier through
+        // t1y: a skin entering jr before that brings the first b with it.
+        t.add("kB", "jr", false, "b");
+        t.add("sL", "jr", false, "s");
+        t.add("t1y", "t1x", false, "y");
+        t.add("jl", "", true, "g");
+        t.add("bL", "jl", false, "b");
         t.skin("t1c", {"jq"});
         t.skin("W", {"jr"});
+        t.skin("t1y", {"jl"});
+        t.skin("sL", {"jl"});
         NodeIndex index(t.scene);
         IndexedTree::expectAnswersOfAWalk(index, t.scene, nullptr, "as built");
         if (row.witnessLeaves)

@@ -144,10 +144,22 @@ BundleWriter::Model skinnedToJ()
 }
 
 // Records g0 to g<SKINNED_GROUPS - 1> (skinned to "j" as well when skinnedGroups), and a model "skinned"
-// skinned to the joint record "j".
-uint64_t writeSkinnedGroups(TempDir& files, bool skinnedGroups)
+// skinned to the joint record "j"; with holder, the joint record "k" and a model "holder" skinned to it.
+uint64_t writeSkinnedGroups(TempDir& files, bool skinnedGroups, bool holder = false)
 {
     std::vector<BundleWriter::Node> records(SKINNED_GROUPS + 2);
+    if (holder)
+    {
+        BundleWriter::Node k;
+        k.id = "k";
+        k.type = BundleWriter::JOINT;
+        BundleWriter::Node held;
+        held.id = "holder";
+        held.model = skinnedToJ();
+        held.model.skin.joints = {"#k"};
+        records.push_back(k);
+        records.push_back(held);
+    }
     for (unsigned int i = 0; i < SKINNED_GROUPS; ++i)
     {
         records[i].id = id("g", i);
@@ -167,6 +179,24 @@ uint64_t writeSkinnedGroups(TempDir& files, bool skinnedGroups)
     return w.bytes().size();
 }
 
+// The nodes named (or their first children, when below) are skinned to the "j" the search meets first: e0's.
+void expectSkinnedToFirstJ(Scene* scene, const std::vector<std::string>& names, bool below)
+{
+    const gameplay::Joint* first = scene->findNode("e0")->getModel()->getSkin()->getJoint(0u);
+    EXPECT_EQ(scene->findNode("j"), first);
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const Node* node = scene->findNode(name.c_str());
+        ASSERT_NE(node, nullptr);
+        if (below)
+            node = node->getFirstChild();
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->getModel(), nullptr);
+        EXPECT_EQ(node->getModel()->getSkin()->getJoint(0u), first);
+    }
+}
+
 // Scene files whose entries cost a few nodes each of the scene's index (at most one walk of the scene, and a
 // few nodes placed by a climb per entry), and the bytes of their own records. Each of these took the square
 // of the file: the index made again or its nodes ordered anew per entry, or a reference table read per url.
@@ -180,6 +210,8 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
         std::string text;
         unsigned int entries;
         std::function<void(Scene*)> check;
+        // The walks of the scene: one, and one more for each skeleton that comes into it.
+        unsigned int walks = 1;
     };
     const Row rows[] = {
         {"entries naming the main bundle's nodes by its path (every index was made again per entry)",
@@ -260,6 +292,54 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
                  EXPECT_EQ(m->getModel()->getSkin()->getJoint(0u), first);
              }
          }},
+        // Each url below looks "j" up just after a change that moves the first j's skeleton or other nodes:
+        // every answer was found again, and each lookup ordered every "j" through the skins.
+        {"urls reading a skinned model below main-scene entries in reverse order, after the skinned records (each "
+         "new skin leads into the first j's skeleton before every skin noted for it)",
+         [](TempDir& files) {
+             files.write("res/main.gpb", plainNodes(SKINNED_GROUPS, true));
+             return writeSkinnedGroups(files, true);
+         },
+         [] {
+             std::string text = "path = res/main.gpb\nnode e\n{\nurl = res/skins.gpb#g*\n}\n";
+             for (unsigned int i = SKINNED_GROUPS; i-- > 0;)
+                 text += "node " + id("p", i) + "\n{\nnode m\n{\nurl = res/skins.gpb#skinned\n}\n}\n";
+             return text;
+         }(),
+         3 * SKINNED_GROUPS,
+         [](Scene* scene) { expectSkinnedToFirstJ(scene, {"p0", id("p", SKINNED_GROUPS - 1)}, true); }},
+        {"urls reading a skinned model below the entry of a skeleton a skin leads into, after the skinned records",
+         [](TempDir& files) { return writeSkinnedGroups(files, true, true); },
+         [] {
+             std::string text = "node e\n{\nurl = res/skins.gpb#g*\n}\nnode h\n{\nurl = res/skins.gpb#holder\n}\n"
+                                "node k\n{\n";
+             for (unsigned int i = 0; i < SKINNED_GROUPS; ++i)
+                 text += "node " + id("m", i) + "\n{\nurl = res/skins.gpb#skinned\n}\n";
+             return text + "}\n";
+         }(),
+         2 * SKINNED_GROUPS,
+         [](Scene* scene) {
+             EXPECT_EQ(scene->findNode("k")->getChildCount(), SKINNED_GROUPS);
+             expectSkinnedToFirstJ(scene, {"m0", id("m", SKINNED_GROUPS - 1)}, false);
+         },
+         2},
+        {"urls reading a skinned model after urls moving main-scene nodes, after the skinned records",
+         [](TempDir& files) {
+             files.write("res/main.gpb", plainNodes(SKINNED_GROUPS, true));
+             return writeSkinnedGroups(files, true);
+         },
+         [] {
+             std::string text = "path = res/main.gpb\nnode e\n{\nurl = res/skins.gpb#g*\n}\n";
+             for (unsigned int i = 0; i < SKINNED_GROUPS; ++i)
+                 text += "node " + id("a", i) + "\n{\nurl = res/main.gpb#" + id("p", i) + "\n}\nnode " + id("b", i) +
+                         "\n{\nurl = res/skins.gpb#skinned\n}\n";
+             return text;
+         }(),
+         3 * SKINNED_GROUPS,
+         [](Scene* scene) {
+             EXPECT_EQ(scene->findNode("p0"), nullptr) << "handed back as a0";
+             expectSkinnedToFirstJ(scene, {"b0", id("b", SKINNED_GROUPS - 1)}, false);
+         }},
     };
     for (const Row& row : rows)
     {
@@ -278,7 +358,7 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
         ASSERT_NE(scene, nullptr) << log.text();
         EXPECT_TRUE(log.messages().empty()) << log.text();
         row.check(scene);
-        EXPECT_LE(walks, 1u);
+        EXPECT_LE(walks, row.walks);
         EXPECT_LE(places, 4u * row.entries);
         // The scene's walk, and a walk of each parent entry's node below it.
         EXPECT_LE(walkedNodes, 4u * row.entries) << "walked nodes";
