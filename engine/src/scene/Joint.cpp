@@ -129,11 +129,26 @@ void Joint::joinSkin(MeshSkin* skin)
 
 void Joint::leaveSkin(MeshSkin* skin)
 {
-    SkinReference* entry = _lastSkin;
-    while (entry && entry->skin != skin)
-        entry = entry->previous;
-    if (!entry || !skin)
+    if (!skin)
         return;
+    // Searched from both ends at once: skins most often leave in the order they joined (a scene's nodes as it
+    // goes) or in its reverse. Where a skin is listed twice, either entry goes: they are the same.
+    SkinReference* entry = nullptr;
+    for (SkinReference *front = &_skin, *back = _lastSkin;; front = front->next, back = back->previous)
+    {
+        if (back->skin == skin)
+        {
+            entry = back;
+            break;
+        }
+        if (front->skin == skin)
+        {
+            entry = front;
+            break;
+        }
+        if (front == back || front->next == back)
+            return;
+    }
     if (entry != &_skin)
     {
         entry->previous->next = entry->next;

@@ -83,9 +83,9 @@ protected:
 private:
     // The first entry is held in the joint; an empty list is that entry
     // without a skin, and the joint has several skins exactly when it has a
-    // next entry. The list is walked from its end to append or remove: many
-    // skins sharing a joint (a root every skin names) would otherwise cost
-    // the square of their number.
+    // next entry. The list is appended to at its end, and searched from both
+    // ends to remove: many skins sharing a joint (a root every skin names)
+    // would otherwise cost the square of their number to join or to leave.
     struct SkinReference
     {
         MeshSkin* skin = nullptr;

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using gameplay::Joint;
@@ -164,17 +166,24 @@ TEST(JointTest, TypeIsJointAndTheSceneIsTheSkinnedModels)
     EXPECT_EQ(joint->getScene(), scene) << "the skeleton is in no scene";
 }
 
+// count skinned models, each in a scene of its own, their skins joining joint in order; the first names it in two
+// slots when twice.
+void skinsInScenes(Held& held, Joint* joint, int count, Scene** scenes, Model** models, bool twice)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        scenes[i] = held(Scene::create("scene"));
+        models[i] = modelInScene(scenes[i], "skinned", i == 0 && twice ? skinOf({joint, joint}) : skinOf({joint}));
+    }
+}
+
 TEST(JointTest, LeavingTheFirstOfThreeSkinsKeepsTheOtherTwoInOrder)
 {
     Held held;
     Joint* joint = held(Joint::create("joint"));
     Scene* scenes[3];
     Model* models[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        scenes[i] = held(Scene::create("scene"));
-        models[i] = modelInScene(scenes[i], "skinned", skinOf({joint}));
-    }
+    skinsInScenes(held, joint, 3, scenes, models, false);
     EXPECT_EQ(joint->getScene(), scenes[0]);
 
     joint->leaveSkin(models[0]->getSkin());
@@ -184,6 +193,34 @@ TEST(JointTest, LeavingTheFirstOfThreeSkinsKeepsTheOtherTwoInOrder)
     joint->leaveSkin(models[2]->getSkin());
     EXPECT_EQ(joint->getScene(), nullptr);
     // The skins still hold the joint in their slots and leave again when they go.
+}
+
+// Skins sharing a joint leave it in any order, the others staying in the order they joined; the first skin
+// names the joint in two slots, and stays listed until it has left twice.
+TEST(JointTest, SkinsLeaveInAnyOrderAndTheOthersKeepTheirOrder)
+{
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 0, 3, 1}, {1, 3, 0, 2}};
+    for (const std::vector<int>& order : orders)
+    {
+        Held held;
+        Joint* joint = held(Joint::create("joint"));
+        Scene* scenes[4];
+        Model* models[4];
+        skinsInScenes(held, joint, 4, scenes, models, true);
+        std::vector<int> left = {0, 1, 2, 3};
+        for (int i : order)
+        {
+            SCOPED_TRACE("leaving " + std::to_string(i));
+            if (i == 0)
+            {
+                joint->leaveSkin(models[0]->getSkin());
+                EXPECT_EQ(joint->getScene(), scenes[left.front()]) << "listed once more";
+            }
+            joint->leaveSkin(models[i]->getSkin());
+            left.erase(std::find(left.begin(), left.end(), i));
+            EXPECT_EQ(joint->getScene(), left.empty() ? nullptr : scenes[left.front()]);
+        }
+    }
 }
 
 // A joint that outlives its skin no longer names it, and the next skin it
