@@ -200,6 +200,43 @@ TEST_F(AudioSourceTest, ACloneKeepsTheSettingsAndFollowsTheCopyOfItsNode)
     node->release();
 }
 
+// A clone linked to a node that does not take it listens to that node: it goes first, or the node does, and
+// neither is told of the other afterwards.
+TEST_F(AudioSourceTest, ACloneOnANodeThatDoesNotHoldItGoesBeforeOrAfterTheNode)
+{
+    for (bool cloneGoesFirst : {true, false})
+    {
+        SCOPED_TRACE(cloneGoesFirst ? "the clone goes first" : "the node goes first");
+        AudioSource* source = AudioSource::create("mono.wav");
+        ASSERT_NE(source, nullptr);
+        Node* node = Node::create("speaker");
+        node->setAudioSource(source);
+        source->release();
+        AudioSource* cloned = nullptr;
+        {
+            // The context holds the node while it lives.
+            NodeCloneContext context;
+            context.registerClonedNode(node, node);
+            cloned = source->clone(context);
+        }
+        ASSERT_NE(cloned, nullptr);
+        EXPECT_EQ(cloned->getNode(), node);
+        EXPECT_EQ(node->getAudioSource(), source);
+        if (cloneGoesFirst)
+        {
+            cloned->release();
+            node->setTranslation(1.0f, 2.0f, 3.0f);
+            node->release();
+        }
+        else
+        {
+            node->release();
+            EXPECT_EQ(cloned->getNode(), nullptr);
+            cloned->release();
+        }
+    }
+}
+
 TEST_F(AudioSourceTest, AudioFilesSelectTheirNamespaceAndReadTheirKeys)
 {
     files.write("sounds.audio",

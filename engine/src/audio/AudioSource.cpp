@@ -27,6 +27,8 @@ AudioSource::AudioSource(AudioBuffer* buffer, unsigned int source)
 
 AudioSource::~AudioSource()
 {
+    // A copy a clone linked to a node that does not hold it still listens to that node.
+    Transform::relink(_node, static_cast<Node*>(nullptr), this);
     if (_alSource)
     {
         AL_CHECK(alDeleteSources(1, &_alSource), "alDeleteSources(1, &_alSource): %d");
@@ -244,8 +246,11 @@ void AudioSource::setNode(Node* node)
         transformChanged(_node, 0);
 }
 
-void AudioSource::transformChanged(Transform* /*transform*/, long /*cookie*/)
+void AudioSource::transformChanged(Transform* transform, long /*cookie*/)
 {
+    // A node being destroyed tells its listeners one last time; its list goes with it.
+    if (transform == _node && _node->getRefCount() == 0)
+        _node = nullptr;
     if (!_node)
         return;
     const Vector3 translation = _node->getTranslationWorld();

@@ -30,6 +30,8 @@ Camera::Camera(float zoomX, float zoomY, float aspectRatio, float nearPlane, flo
 // there is no node listener entry left to remove here.
 Camera::~Camera()
 {
+    // A copy a clone linked to a node that does not hold it still listens to that node.
+    Transform::relink(_node, static_cast<Node*>(nullptr), this);
     delete _listeners;
 }
 
@@ -343,8 +345,10 @@ Camera* Camera::clone(NodeCloneContext& context) const
 
 void Camera::transformChanged(Transform* transform, long cookie)
 {
-    (void)transform;
     (void)cookie;
+    // A node being destroyed tells its listeners one last time; its list goes with it.
+    if (transform == _node && _node->getRefCount() == 0)
+        _node = nullptr;
     _bits |= CAMERA_DIRTY_VIEW_MASK;
     cameraChanged();
 }

@@ -36,6 +36,7 @@ Light::Light(Light::Type type, const Vector3& color, float range, float innerAng
 
 Light::~Light()
 {
+    Transform::relink(_node, static_cast<Node*>(nullptr), this);
     switch (_type)
     {
     case DIRECTIONAL:
@@ -157,7 +158,14 @@ Node* Light::getNode() const
 
 void Light::setNode(Node* node)
 {
-    _node = node;
+    Transform::relink(_node, node, this);
+}
+
+void Light::transformChanged(Transform* transform, long /*cookie*/)
+{
+    // A node being destroyed tells its listeners one last time; its list goes with it.
+    if (transform == _node && _node->getRefCount() == 0)
+        _node = nullptr;
 }
 
 const Vector3& Light::getColor() const

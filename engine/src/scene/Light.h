@@ -3,6 +3,7 @@
 
 #include "core/Ref.h"
 #include "math/Vector3.h"
+#include "scene/Transform.h"
 
 namespace gameplay
 {
@@ -18,7 +19,7 @@ class Properties;
  * An operation a type does not have (the range of a directional light, the
  * angles of anything but a spot light) logs an error; getters then give 0.
  */
-class Light : public Ref
+class Light : public Ref, public Transform::Listener
 {
     friend class Node;
 
@@ -103,6 +104,9 @@ private:
 
     /** Called by Node::setLight; the node holds the reference. */
     void setNode(Node* node);
+
+    // Its node tells it when it goes: a copy a clone linked to a node that does not hold it forgets it then.
+    void transformChanged(Transform* transform, long cookie) override;
 
     // The spot record; null, after logging for operation, for other types.
     Spot* spot(const char* operation) const;

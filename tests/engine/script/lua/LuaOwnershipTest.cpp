@@ -412,6 +412,23 @@ TEST_F(LuaOwnershipTest, ACloneContextHoldsWhatItMaps)
          ""},
         {"the skins waiting for their joints are the cloning's own", "note(NodeCloneContext.new().deferSkinJoints)",
          "nil;"},
+        // A camera's copy linked to a node that does not take it listens to that node.
+        {"a camera's copy on a node that keeps its own camera, let go before the node moves",
+         "local ctx = NodeCloneContext.new() local n = Node.create('n') ctx:registerClonedNode(n, n) "
+         "local c = Camera.createPerspective(45, 1, 1, 10) n:setCamera(c) "
+         "do local copy = c:clone(ctx) note(copy:getNode():getId()) end collectgarbage() n:setTranslation(1, 2, 3) "
+         "note(n:getCamera():getNearPlane())",
+         "n;1;"},
+        {"a camera's copy whose node goes first",
+         "local copy do local ctx = NodeCloneContext.new() local n = Node.create('n') ctx:registerClonedNode(n, n) "
+         "local c = Camera.createPerspective(45, 1, 1, 10) n:setCamera(c) copy = c:clone(ctx) end collectgarbage() "
+         "note(copy:getNode())",
+         "nil;"},
+        {"a light's copy whose node goes first",
+         "local copy do local ctx = NodeCloneContext.new() local n = Node.create('n') ctx:registerClonedNode(n, n) "
+         "local l = Light.createPoint(1, 1, 1, 5) n:setLight(l) copy = l:clone(ctx) end collectgarbage() "
+         "note(copy:getNode())",
+         "nil;"},
     };
     check(rows, sizeof(rows) / sizeof(rows[0]));
 }
