@@ -229,6 +229,12 @@ void Form::dispatchResizeEvent(unsigned int, unsigned int)
 
 void Form::setNode(Node* node)
 {
+    // The node is not held: only one that holds the form (Node::setForm) tells it when it goes.
+    if (node && node->getForm() != this)
+    {
+        GP_ERROR("Form '%s' is drawn on the node that holds it; give it to the node with Node::setForm.", getId());
+        return;
+    }
     _node = node;
 }
 

@@ -188,6 +188,16 @@ TEST_F(LuaFormTest, ASizeVariantIsHandedToTheFont)
     expectRows(rows);
 }
 
+// A form keeps its node unheld: it is drawn on the node that holds it, which tells it when it goes, and on no
+// other (a node that did not hold it could go first).
+TEST_F(LuaFormTest, AFormIsDrawnOnlyOnTheNodeThatHoldsIt)
+{
+    lua("local form = Form.create('f', nil) do local n = Node.create('n') form:setNode(n) end collectgarbage() "
+        "form:draw() do local m = Node.create('m') m:setForm(form) form:draw() note(m:getForm() ~= nil) end "
+        "collectgarbage() form:draw() note('drawn')");
+    EXPECT_EQ("true;drawn;", notes());
+}
+
 // A label measures and draws with its look's font, which the look holds: a font the look lets go of
 // (its last holder) must not be what the label measures or draws with next.
 TEST_F(LuaFormTest, ALabelNeverUsesTheFontItsLookLetGoOf)
