@@ -26,11 +26,10 @@ Camera::Camera(float zoomX, float zoomY, float aspectRatio, float nearPlane, flo
 {
 }
 
-// A camera on a node is only destroyed after the node has let it go, so
-// there is no node listener entry left to remove here.
+// A camera on a node is only destroyed after the node has let it go; a copy
+// a clone linked to a node that does not hold it still listens to that node.
 Camera::~Camera()
 {
-    // A copy a clone linked to a node that does not hold it still listens to that node.
     Transform::relink(_node, static_cast<Node*>(nullptr), this);
     delete _listeners;
 }

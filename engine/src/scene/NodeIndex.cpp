@@ -43,14 +43,14 @@ bool holds(const Node* ancestor, const Node* node)
 }
 
 NodeIndex::NodeIndex(Scene* scene)
-    : _scene(scene), _root(nullptr), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _answers(0), _walk(0),
-      _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
+    : _scene(scene), _root(nullptr), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _answers(0),
+      _walk(0), _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
 
 NodeIndex::NodeIndex(Node* root)
-    : _scene(nullptr), _root(root), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _answers(0), _walk(0),
-      _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
+    : _scene(nullptr), _root(root), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _answers(0),
+      _walk(0), _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
 
