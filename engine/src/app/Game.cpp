@@ -267,6 +267,9 @@ void Game::shutdown()
 void Game::tearDown()
 {
     _shutdownPending = false;
+    // Whatever call caused the teardown, its script calls are the teardown's: one that raises is logged,
+    // and neither ends the others nor becomes that call's error.
+    const ScriptController::CallsApart apart(_scriptController);
     Platform::signalShutdown();
 
     finalize();

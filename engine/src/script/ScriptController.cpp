@@ -447,6 +447,8 @@ void ScriptController::runFinalizeCallbacks()
     const std::vector<std::string> finalizers = _callbacks[FINALIZE];
     for (std::vector<std::string>& list : _callbacks)
         list.clear();
+    // Each runs, whatever one before raised and whatever call caused the teardown: none runs again.
+    const CallsApart apart(this);
     for (const std::string& function : finalizers)
         executeFunction<void>(function.c_str());
 
@@ -1576,6 +1578,19 @@ void ScriptController::warnFailedCall(const char* func)
         _callErrors->_raised = true;
         _callErrors->_error = std::move(error);
     }
+}
+
+ScriptController::CallsApart::CallsApart(ScriptController* controller)
+    : _controller(controller), _outer(controller ? controller->_callErrors : nullptr)
+{
+    if (_controller)
+        _controller->_callErrors = nullptr;
+}
+
+ScriptController::CallsApart::~CallsApart()
+{
+    if (_controller)
+        _controller->_callErrors = _outer;
 }
 
 void ScriptController::endCall()

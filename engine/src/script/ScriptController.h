@@ -273,6 +273,27 @@ public:
         std::string _error;
     };
 
+    /**
+     * Sets the script calls made while it lives apart from any engine call
+     * that a script made: as when no script runs, each function that raises
+     * is logged, no calling script hears of it, and no later call is
+     * skipped for it. A teardown runs so, whatever call caused it: every
+     * "finalize" function runs. Does nothing when controller is null.
+     */
+    class CallsApart
+    {
+    public:
+        explicit CallsApart(ScriptController* controller);
+        ~CallsApart();
+
+    private:
+        CallsApart(const CallsApart&) = delete;
+        CallsApart& operator=(const CallsApart&) = delete;
+
+        ScriptController* _controller;
+        CallErrors* _outer;
+    };
+
     /** The script state: null before initialize and after finalize. */
     lua_State* getLuaState() const;
 
