@@ -131,15 +131,28 @@ bool Game::isVsync()
 
 int Game::run()
 {
-    if (_state != UNINITIALIZED)
-        return -1;
     // A shutdown begun by a native call from a running script closes that
     // script's state only when the script returns: a run started before then
-    // would keep the state that is about to close, and be left with none.
-    if (_scriptController && _scriptController->getLuaState())
+    // would keep the state that is about to close, and be left with none. A
+    // run from a finalizer of the closing state would start scripts that get
+    // no objects, in a state made while the old one goes.
+    if (_scriptController && _scriptController->isClosing())
+    {
+        GP_ERROR("The game cannot start while its script state is closing.");
+        return -3;
+    }
+    if (_scriptController && _scriptController->isClosePending())
     {
         GP_ERROR("The game cannot start again before the script that shut it down has returned.");
         return -3;
+    }
+    if (_state != UNINITIALIZED)
+        return -1;
+    // Only start-up has a script state while the game is not running.
+    if (_scriptController && _scriptController->getLuaState())
+    {
+        GP_ERROR("The game is starting: its start-up scripts cannot start it again.");
+        return -1;
     }
 
     loadConfig();

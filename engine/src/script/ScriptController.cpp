@@ -158,7 +158,7 @@ static bool errorsUnwindNativeFrames(lua_State* state)
 
 ScriptController::ScriptController()
     : _allocator(new ScriptAllocator()), _lua(nullptr), _spares(nullptr), _sparesReference(LUA_NOREF), _spareTypes(),
-      _sightings(), _running(0), _closePending(false), _raisedLevel(0), _lastCallRaised(false),
+      _sightings(), _running(0), _closePending(false), _closing(false), _raisedLevel(0), _lastCallRaised(false),
       _callErrors(nullptr)
 {
 }
@@ -270,12 +270,23 @@ void ScriptController::finalize()
     close();
 }
 
+bool ScriptController::isClosePending() const
+{
+    return _closePending;
+}
+
+bool ScriptController::isClosing() const
+{
+    return _closing;
+}
+
 void ScriptController::close()
 {
     // Cleared first: what the collectors release may call scripts, which then find no state.
     lua_State* state = _lua;
     _lua = nullptr;
     _closePending = false;
+    _closing = true;
     _names.clear();
     _argumentClasses.clear();
     // A state made again (the game run after its shutdown) loads every script anew.
@@ -286,6 +297,7 @@ void ScriptController::close()
     lua_close(state);
     --ScriptUtil::_closing;
     giveBackUnfinalized();
+    _closing = false;
 }
 
 void ScriptController::giveBackUnfinalized()

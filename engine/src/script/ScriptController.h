@@ -294,6 +294,12 @@ public:
         CallErrors* _outer;
     };
 
+    /** Whether finalize was called while a script ran: the state closes when the outermost script call returns. */
+    bool isClosePending() const;
+
+    /** Whether the state is closing now: its finalizers, and what they release, run. */
+    bool isClosing() const;
+
     /** The script state: null before initialize and after finalize. */
     lua_State* getLuaState() const;
 
@@ -554,6 +560,7 @@ private:
     const void* _sightings[SIGHTINGS];
     unsigned int _running;
     bool _closePending;
+    bool _closing;
     // The nesting level (_running) of the call that raised last, until that call ends; 0 for none.
     unsigned int _raisedLevel;
     bool _lastCallRaised;

@@ -425,6 +425,13 @@ const AfterShutdownRow AFTER_SHUTDOWN_ROWS[] = {
      "hook('run ' .. Game.getInstance():run() .. ' ' .. Game.getInstance():getState())", true,
      followedBy(followedBy(SHUTDOWN, {"run -3 UNINITIALIZED"}), RUN_AGAIN),
      {"run -- The game cannot start again before the script that shut it down has returned."}},
+    // A finalizer that runs as that state closes, once the script has returned: a game started then would
+    // have been given a state made while the old one went, whose scripts got no objects.
+    {"Game:run() from a finalizer as the state closes",
+     "local game = Game.getInstance() "
+     "closing = setmetatable({}, {__gc = function() hook('run ' .. game:run() .. ' ' .. game:getState()) end})",
+     true, followedBy(followedBy(SHUTDOWN, {"run -3 UNINITIALIZED"}), RUN_AGAIN),
+     {"run -- The game cannot start while its script state is closing."}},
 };
 
 TEST_P(AfterShutdownTest, TheScriptRunsOnAloneAndTheNextRunIsAFirstRun)
