@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace gameplay
 {
@@ -76,9 +77,11 @@ static std::string numberText(lua_Number number)
 }
 
 /**
- * The text of the error object on top of the stack. A number is written
- * here rather than converted in place: lua_tostring would allocate, and an
- * allocation outside a protected call may run a finalizer that raises.
+ * The text of the error object on top of the stack; for any other value
+ * than a string or number, its type ("(error object is a table value)"). A
+ * number is written here rather than converted in place: lua_tostring would
+ * allocate, and an allocation outside a protected call may run a finalizer
+ * that raises. Nothing of a value's own (__tostring) runs.
  */
 static std::string errorText(lua_State* state)
 {
@@ -86,7 +89,7 @@ static std::string errorText(lua_State* state)
         return lua_tostring(state, -1);
     if (lua_type(state, -1) == LUA_TNUMBER)
         return numberText(lua_tonumber(state, -1));
-    return "(error object is not a string)";
+    return std::string("(error object is a ") + luaL_typename(state, -1) + " value)";
 }
 
 // Every piece of Lua work the controller does for native code runs inside
@@ -1589,7 +1592,74 @@ void ScriptController::warnFailedCall(const char* func)
     {
         _callErrors->_raised = true;
         _callErrors->_error = std::move(error);
+        keepErrorValue(*_callErrors);
     }
+}
+
+void ScriptController::keepErrorValue(CallErrors& errors)
+{
+    // A string is given back whole by its text; nil needs no keeping.
+    const int type = lua_type(_lua, -1);
+    if (type == LUA_TSTRING)
+        return;
+    if (type == LUA_TNIL)
+    {
+        errors._value = CallErrors::NIL_VALUE;
+        return;
+    }
+    // Keeping it allocates, which may run a finalizer that raises: inside a protected call. Should that fail,
+    // the error is raised as its text.
+    int reference = LUA_NOREF;
+    if (!lua_checkstack(_lua, 3))
+        return;
+    lua_pushcfunction(_lua, keepErrorValueProtected);
+    lua_pushvalue(_lua, -2);
+    lua_pushlightuserdata(_lua, &reference);
+    if (lua_pcall(_lua, 2, 0, 0) != LUA_OK)
+    {
+        lua_pop(_lua, 1);
+        return;
+    }
+    if (reference > 0)
+    {
+        errors._value = reference;
+        errors._valueState = _lua;
+    }
+}
+
+int ScriptController::keepErrorValueProtected(lua_State* state)
+{
+    int* reference = static_cast<int*>(lua_touserdata(state, 2));
+    lua_settop(state, 1);
+    *reference = luaL_ref(state, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+void ScriptController::CallErrors::pushError(lua_State* state)
+{
+    const int value = _value;
+    _value = NO_VALUE;
+    if (value == NIL_VALUE)
+    {
+        lua_pushnil(state);
+        return;
+    }
+    // A state closed and made again since has no such reference: the text stands in.
+    if (value > 0 && _controller->_lua == _valueState && lua_checkstack(state, 2))
+    {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, value);
+        luaL_unref(state, LUA_REGISTRYINDEX, value);
+        return;
+    }
+    lua_pushlstring(state, _error.data(), _error.size());
+}
+
+void ScriptController::CallErrors::forgetValue()
+{
+    // While an error unwinds the stack, the registry is left alone: the value then goes with the state.
+    if (_controller->_lua == _valueState && std::uncaught_exceptions() == 0 && lua_checkstack(_valueState, 2))
+        luaL_unref(_valueState, LUA_REGISTRYINDEX, _value);
+    _value = NO_VALUE;
 }
 
 ScriptController::CallsApart::CallsApart(ScriptController* controller)

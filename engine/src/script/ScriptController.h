@@ -261,15 +261,31 @@ public:
             return _error;
         }
 
+        /**
+         * Pushes the error onto state's stack as the function raised it (a
+         * table, a userdata, a boolean, nil or a number stays what it was),
+         * once: the record holds it no longer.
+         */
+        void pushError(lua_State* state);
+
     private:
         friend class ScriptController;
 
         CallErrors(const CallErrors&) = delete;
         CallErrors& operator=(const CallErrors&) = delete;
 
+        // Lets go of a value kept in the registry of the state it was kept in.
+        void forgetValue();
+
+        // _value: none kept (the error is its text), nil, or a registry reference.
+        static const int NO_VALUE = 0;
+        static const int NIL_VALUE = -1;
+
         ScriptController* _controller;
         CallErrors* _outer;
         bool _raised;
+        int _value;
+        lua_State* _valueState;
         std::string _error;
     };
 
@@ -384,6 +400,9 @@ private:
                                int name, const Plan& plan);
     /** Logs a call that raised, with the error on top of the stack, and records it (lastCallRaised, CallErrors). */
     void warnFailedCall(const char* func);
+    /** Keeps the error on top of the stack in errors when it is a value its text does not give back. */
+    void keepErrorValue(CallErrors& errors);
+    static int keepErrorValueProtected(lua_State* state);
     /** Whether a script function raised under the innermost CallErrors: no other is called then. */
     bool errorPending() const;
     /** Ends a call of a script function: whether it raised becomes lastCallRaised. */
@@ -570,7 +589,8 @@ private:
 
 // Every script call into the engine makes one: inline, it costs a few stores.
 inline ScriptController::CallErrors::CallErrors(ScriptController* controller)
-    : _controller(controller), _outer(controller ? controller->_callErrors : nullptr), _raised(false)
+    : _controller(controller), _outer(controller ? controller->_callErrors : nullptr), _raised(false),
+      _value(NO_VALUE), _valueState(nullptr)
 {
     if (_controller)
         _controller->_callErrors = this;
@@ -578,8 +598,11 @@ inline ScriptController::CallErrors::CallErrors(ScriptController* controller)
 
 inline ScriptController::CallErrors::~CallErrors()
 {
-    if (_controller)
-        _controller->_callErrors = _outer;
+    if (!_controller)
+        return;
+    _controller->_callErrors = _outer;
+    if (_value > 0)
+        forgetValue();
 }
 
 template <typename T>

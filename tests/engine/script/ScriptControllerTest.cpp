@@ -462,6 +462,67 @@ TEST_F(ScriptControllerTest, AVisitorsErrorEndsTheWalkAndIsRaisedByTheVisit)
     }
 }
 
+// A listener's error reaches the script whose engine call told the listener
+// as the value the listener raised: a structured error (a table), a
+// userdata, a boolean, nil or a number comes out as it went in, once, and
+// the record lets go of it afterwards. The warning says what kind it was.
+TEST_F(ScriptControllerTest, AListenersErrorReachesTheCallingScriptAsTheValueItRaised)
+{
+    // The node tells its callbacks as it goes too: each row takes its callback off before then.
+    const std::string mover = "local n = Node.create('n') n:addScriptCallback('transformChanged', 'onMoved') "
+                              "local function move() return pcall(n.setTranslation, n, 1, 2, 3) end ";
+    const std::string done = " n:removeScriptCallback('transformChanged', 'onMoved')";
+    const std::string failed = "executeFunctionHelper -- Failed to call function ";
+    const std::string table = failed + "'onMoved' with error '(error object is a table value)'.";
+    const struct
+    {
+        const char* what;
+        const char* script;
+        const char* notes;
+        std::string warnings;
+    } rows[] = {
+        {"a table", "local err = {code = 7} function onMoved() error(err) end "
+                    "local ok, e = move() note(ok, rawequal(e, err), e.code)",
+         "false true 7;", table},
+        {"a userdata", "local v = Vector3.new(1, 2, 3) function onMoved() error(v) end "
+                       "local ok, e = move() note(ok, rawequal(e, v))",
+         "false true;", failed + "'onMoved' with error '(error object is a userdata value)'."},
+        {"false", "function onMoved() error(false) end note(move())", "false false;",
+         failed + "'onMoved' with error '(error object is a boolean value)'."},
+        {"true", "function onMoved() error(true) end note(move())", "false true;",
+         failed + "'onMoved' with error '(error object is a boolean value)'."},
+        {"nil", "function onMoved() error() end local r = table.pack(move()) note(r.n, r[1], r[2])", "2 false nil;",
+         failed + "'onMoved' with error '(error object is a nil value)'."},
+        {"a number", "function onMoved() error(42, 0) end local ok, e = move() note(ok, type(e), e)", "false number 42;",
+         failed + "'onMoved' with error '42'."},
+        {"a table, to a coroutine", "local err = {} function onMoved() error(err) end "
+                                    "note(coroutine.wrap(function() local ok, e = move() return rawequal(e, err) end)())",
+         "true;", table},
+        {"a table through two engine calls",
+         "local m = Node.create('m') m:addScriptCallback('transformChanged', 'onInner') local err = {} "
+         "function onInner() error(err) end function onMoved() m:setTranslation(1, 0, 0) end "
+         "local ok, e = move() note(ok, rawequal(e, err)) m:removeScriptCallback('transformChanged', 'onInner')",
+         "false true;", failed + "'onInner' with error '(error object is a table value)'.\n" + table},
+        {"a table let go once raised",
+         "function onMoved() error(setmetatable({}, {__gc = function() note('gone') end})) end "
+         "move() collectgarbage() note('after')",
+         "gone;after;", table},
+        {"a table a collection's release raises, let go with its record",
+         "local parent = Node.create('p') local child = Node.create('c') parent:addChild(child) "
+         "child:addScriptCallback('transformChanged', 'onMoved') keptChild = child "
+         "function onMoved() error(setmetatable({}, {__gc = function() note('gone') end})) end "
+         "parent = nil collectgarbage() collectgarbage() note('after') "
+         "keptChild:removeScriptCallback('transformChanged', 'onMoved') keptChild = nil",
+         "gone;after;", table},
+    };
+    for (const auto& row : rows)
+    {
+        std::string warnings;
+        EXPECT_EQ(row.notes, runAsCall(mover + row.script + done, &warnings)) << row.what;
+        EXPECT_EQ(row.warnings, warnings) << row.what;
+    }
+}
+
 // A callback that calls the engine function that calls it, with another callback beside it, went on at every
 // level after the deepest one failed: its time grew as 2^depth. Each level now unwinds once. The depth is
 // bounded by the script, so the old walk ends too (2046 calls).
