@@ -80,6 +80,7 @@ AnimationClip::ScriptListener::ScriptListener(const char* url)
 void AnimationClip::ScriptListener::animationEvent(AnimationClip* clip, EventType type)
 {
     ScriptController* scripts = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr;
+    const ScriptController::Event event(scripts, "animationEvent");
     if (scripts)
         scripts->executeFunction(_function.c_str(), "<AnimationClip>[AnimationClip::Listener::EventType]", clip,
                                  static_cast<int>(type));

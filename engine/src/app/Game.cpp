@@ -53,6 +53,7 @@ Game::ScriptListener::ScriptListener(const std::string& function) : _function(fu
 void Game::ScriptListener::timeEvent(long timeDiff, void*)
 {
     ScriptController* scripts = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr;
+    const ScriptController::Event event(scripts, "timeEvent");
     if (scripts)
         scripts->executeFunction<void>(_function.c_str(), "l", timeDiff);
 }

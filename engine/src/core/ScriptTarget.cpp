@@ -150,6 +150,7 @@ bool ScriptTarget::invokeCallbacks(const char* eventName, va_list* arguments, bo
     ScriptController* scripts = scriptController();
     if (!scripts)
         return false;
+    const ScriptController::Event event(scripts, eventName);
     bool handled = false;
     const auto size = [this, eventName] {
         const std::vector<Callback>* callbacks = getCallbacks(eventName);

@@ -75,6 +75,7 @@ void PhysicsCollisionObject::ScriptListener::collisionEvent(EventType type, cons
     ScriptController* scripts = game ? game->getScriptController() : nullptr;
     if (!scripts)
         return;
+    const ScriptController::Event event(scripts, "collisionEvent");
     scripts->executeFunction(function.c_str(),
                              "[PhysicsCollisionObject::CollisionListener::EventType]"
                              "<PhysicsCollisionObject::CollisionPair><Vector3><Vector3>",

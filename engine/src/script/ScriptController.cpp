@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace gameplay
 {
@@ -162,7 +163,7 @@ static bool errorsUnwindNativeFrames(lua_State* state)
 ScriptController::ScriptController()
     : _allocator(new ScriptAllocator()), _lua(nullptr), _spares(nullptr), _sparesReference(LUA_NOREF), _spareTypes(),
       _sightings(), _running(0), _closePending(false), _closing(false), _raisedLevel(0), _lastCallRaised(false),
-      _callErrors(nullptr)
+      _callErrors(nullptr), _event(nullptr)
 {
 }
 
@@ -428,6 +429,7 @@ void ScriptController::runCallbacks(ScriptCallback callback, const char* signatu
 {
     va_list arguments;
     va_start(arguments, signature);
+    const Event event(this, CALLBACK_NAMES[callback]);
     walkListeners([this, callback] { return _callbacks[callback].size(); },
                   [&](size_t i) {
                       // A copy: the function may register into this list, which can move it.
@@ -464,6 +466,7 @@ void ScriptController::runFinalizeCallbacks()
         list.clear();
     // Each runs, whatever one before raised and whatever call caused the teardown: none runs again.
     const CallsApart apart(this);
+    const Event event(this, CALLBACK_NAMES[FINALIZE]);
     for (const std::string& function : finalizers)
         executeFunction<void>(function.c_str());
 
@@ -498,6 +501,7 @@ void ScriptController::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned 
 bool ScriptController::mouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
 {
     bool handled = false;
+    const Event event(this, CALLBACK_NAMES[MOUSE_EVENT]);
     walkListeners([this] { return _callbacks[MOUSE_EVENT].size(); },
                   [&](size_t i) {
                       const std::string function = _callbacks[MOUSE_EVENT][i];
@@ -880,6 +884,8 @@ struct ScriptController::Call
     // The kept name's string (LUA_NOREF for none) and what its signature needs.
     int name;
     Plan plan;
+    // The event the function is called for; null for none.
+    const char* event;
     // Reads the result into value; false, with the kind it needed, when it cannot.
     bool (*read)(lua_State* state, void* value, const char** expected);
     void* value;
@@ -960,8 +966,9 @@ static int plainArgumentCount(const char* args)
 // Pushes the globals and the function a kept name's string names in them,
 // read raw: a found value is what any lookup gives, and a raw read allocates
 // nothing and runs no metamethod. False, with nothing pushed, when the
-// globals are no table or the read finds nil (a metamethod of the globals may
-// give it: only a protected lookup by the name's text may run that).
+// globals are no table or the read finds no function (a metamethod of the
+// globals may give one, and a value with __call is called: only a protected
+// lookup by the name's text may run that).
 static bool pushKeptFunction(lua_State* state, int name)
 {
     lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
@@ -973,12 +980,33 @@ static bool pushKeptFunction(lua_State* state, int name)
     }
     lua_rawgeti(state, LUA_REGISTRYINDEX, name);
     lua_rawget(state, -2);
-    if (lua_isnil(state, -1))
+    // Anything else is called, or named as missing, by the protected path.
+    if (!lua_isfunction(state, -1))
     {
         lua_pop(state, 2);
         return false;
     }
     return true;
+}
+
+// Raises, in place of Lua's bare "attempt to call a nil value", an error that
+// names the function and the event it was called for when the value on top
+// of the stack cannot be called.
+static void raiseIfNotCallable(lua_State* state, const char* func, const char* event)
+{
+    if (lua_isfunction(state, -1))
+        return;
+    if (luaL_getmetafield(state, -1, "__call"))
+    {
+        lua_pop(state, 1);
+        return;
+    }
+    if (event)
+        lua_pushfstring(state, "attempt to call a %s value (function '%s' for event '%s')", luaL_typename(state, -1),
+                        func, event);
+    else
+        lua_pushfstring(state, "attempt to call a %s value (function '%s')", luaL_typename(state, -1), func);
+    lua_error(state);
 }
 
 int ScriptController::callProtected(lua_State* state)
@@ -1006,6 +1034,7 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
         if (call.name == LUA_NOREF && !std::strchr(call.func, '.') && !lua_isnil(state, -1))
             cacheName(state, call.func);
     }
+    raiseIfNotCallable(state, call.func, call.event);
 
     // Objects lent for the call are kept below the function (found when the first is pushed), so they live
     // until it returns.
@@ -1513,7 +1542,8 @@ void ScriptController::cacheName(lua_State* state, const char* name)
 }
 
 bool ScriptController::callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
-                                      bool (*read)(lua_State*, void*, const char**), void* value, int status)
+                                      bool (*read)(lua_State*, void*, const char**), void* value, int status,
+                                      const char* event)
 {
     if (status != NOT_DIRECT)
     {
@@ -1527,14 +1557,14 @@ bool ScriptController::callIndirectly(int resultCount, const char* func, const c
     CachedName* name = cachedName(func);
     const int reference = name ? name->reference : LUA_NOREF;
     const Plan plan = name ? planOf(name, args) : Plan{0, {}, false, 0};
-    const bool called = executeFunctionHelper(resultCount, func, args, list, read, value, reference, plan);
+    const bool called = executeFunctionHelper(resultCount, func, args, list, read, value, reference, plan, event);
     lua_settop(_lua, top);
     return called;
 }
 
 bool ScriptController::executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
                                              bool (*read)(lua_State*, void*, const char**), void* value, int name,
-                                             const Plan& plan)
+                                             const Plan& plan, const char* event)
 {
     if (!func)
     {
@@ -1546,7 +1576,8 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
         GP_ERROR("Lua function argument list must be non-null.");
         return false;
     }
-    Call call{this, resultCount, func, args, list, name, plan, read, value, Call::CALLED, 0, false, nullptr, nullptr, {}};
+    Call call{this,  resultCount,  func, args,  list,    name,    plan, event,
+              read,  value,        Call::CALLED, 0,     false,   nullptr, nullptr, {}};
     if (!lua_checkstack(_lua, 2))
     {
         GP_ERROR("Too many arguments.");
@@ -1675,6 +1706,19 @@ ScriptController::CallsApart::~CallsApart()
         _controller->_callErrors = _outer;
 }
 
+ScriptController::Event::Event(ScriptController* controller, const char* name)
+    : _controller(controller), _outer(controller ? controller->_event : nullptr)
+{
+    if (_controller)
+        _controller->_event = name;
+}
+
+ScriptController::Event::~Event()
+{
+    if (_controller)
+        _controller->_event = _outer;
+}
+
 void ScriptController::endCall()
 {
     // A call nested in this one that raised has ended already and cleared its level.
@@ -1787,6 +1831,8 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             return;
         }
         Running running(this);
+        // The event is this call's only: none that its function causes is called for it.
+        const char* event = std::exchange(_event, nullptr);
         CachedName* name = cachedName(func);
         int status = withObjects(name, args, list) ? NOT_DIRECT : callDirectly(name, args, list, 0);
         if (status == NOT_DIRECT)
@@ -1794,7 +1840,8 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
         if (status == LUA_OK)
             lua_pop(_lua, 1);
         else
-            callIndirectly(0, func, args, list, nullptr, nullptr, status);
+            callIndirectly(0, func, args, list, nullptr, nullptr, status, event);
+        _event = event;
         endCall();
     }
     else
@@ -1805,6 +1852,7 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             return T();
         }
         Running running(this);
+        const char* event = std::exchange(_event, nullptr);
         T result = T();
         CachedName* name = cachedName(func);
         int status = withObjects(name, args, list) ? NOT_DIRECT : callDirectly(name, args, list, 1);
@@ -1821,8 +1869,9 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             // The result and the globals below the function.
             lua_pop(_lua, 2);
         }
-        else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, status))
+        else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, status, event))
             result = T();
+        _event = event;
         endCall();
         return result;
     }

@@ -310,6 +310,27 @@ public:
         CallErrors* _outer;
     };
 
+    /**
+     * Names the engine event whose script functions are called while it
+     * lives, so that the error of one that is missing says which event
+     * called it. Only the calls made right under it are the event's, not
+     * the calls their scripts cause. Does nothing when controller is null.
+     */
+    class Event
+    {
+    public:
+        /** name is kept, not copied: it must outlive the object. */
+        Event(ScriptController* controller, const char* name);
+        ~Event();
+
+    private:
+        Event(const Event&) = delete;
+        Event& operator=(const Event&) = delete;
+
+        ScriptController* _controller;
+        const char* _outer;
+    };
+
     /** Whether finalize was called while a script ran: the state closes when the outermost script call returns. */
     bool isClosePending() const;
 
@@ -387,17 +408,18 @@ private:
      */
     bool callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
                         bool (*read)(lua_State* state, void* value, const char** expected), void* value,
-                        int status);
+                        int status, const char* event);
     /**
      * Looks the function up (through the kept name's string when name is
      * one), pushes its arguments and calls it with resultCount results, read
-     * with read into value, all inside one protected call. Returns false,
-     * with the failure logged, when it did not run to the end or its result
-     * could not be read.
+     * with read into value, all inside one protected call. A function
+     * that is missing raises an error that names it and event (null for
+     * none). Returns false, with the failure logged, when it did not run to
+     * the end or its result could not be read.
      */
     bool executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
                                bool (*read)(lua_State* state, void* value, const char** expected), void* value,
-                               int name, const Plan& plan);
+                               int name, const Plan& plan, const char* event);
     /** Logs a call that raised, with the error on top of the stack, and records it (lastCallRaised, CallErrors). */
     void warnFailedCall(const char* func);
     /** Keeps the error on top of the stack in errors when it is a value its text does not give back. */
@@ -585,6 +607,8 @@ private:
     bool _lastCallRaised;
     // The innermost CallErrors, on the native stack.
     CallErrors* _callErrors;
+    // The event whose functions are called now (Event); null for none.
+    const char* _event;
 };
 
 // Every script call into the engine makes one: inline, it costs a few stores.

@@ -523,6 +523,61 @@ TEST_F(ScriptControllerTest, AListenersErrorReachesTheCallingScriptAsTheValueItR
     }
 }
 
+// A listener, callback or timer whose function is missing (or no function)
+// raises an error that names the function and the event it was called for;
+// a call the engine makes for no event, or one a listener's script causes,
+// names the function alone.
+TEST_F(ScriptControllerTest, AMissingFunctionIsNamedWithTheEventItWasCalledFor)
+{
+    shareController();
+    const std::string world =
+        "local n = Node.create('n') local s = Scene.create('s') s:addNode('a') local game = Game.getInstance() ";
+    const std::string failed = "executeFunctionHelper -- Failed to call function 'nowhere' with error '";
+    const struct
+    {
+        const char* what;
+        const char* script;
+        const char* error;
+    } rows[] = {
+        {"a transform listener", "n:addScriptCallback('transformChanged', 'nowhere') n:setTranslation(1, 2, 3)",
+         "attempt to call a nil value (function 'nowhere' for event 'transformChanged')"},
+        {"a transform listener that is a number",
+         "nowhere = 5 n:addScriptCallback('transformChanged', 'nowhere') n:setTranslation(1, 2, 3)",
+         "attempt to call a number value (function 'nowhere' for event 'transformChanged')"},
+        {"an update function of a frame",
+         "controller:registerCallback('update', 'nowhere') game:frame()",
+         "attempt to call a nil value (function 'nowhere' for event 'update')"},
+        {"a timer", "game:schedule(0, 'nowhere') game:frame()",
+         "attempt to call a nil value (function 'nowhere' for event 'timeEvent')"},
+        {"a collision listener",
+         "local function ghost(id, x) local g = s:addNode(id) g:setTranslation(x, 0, 0) "
+         "g:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.box(Vector3.new(1, 1, 1))) return g end "
+         "ghost('b', 0.5) ghost('c', 1):getCollisionObject():addCollisionListener('nowhere') "
+         "game:getPhysicsController():update(16)",
+         "attempt to call a nil value (function 'nowhere' for event 'collisionEvent')"},
+        {"a visitor", "s:visit('nowhere')", "attempt to call a nil value (function 'nowhere')"},
+        {"a visitor a listener's script asks for",
+         "function onMoved() s:visit('nowhere') end n:addScriptCallback('transformChanged', 'onMoved') "
+         "n:setTranslation(1, 2, 3)",
+         "attempt to call a nil value (function 'nowhere')"},
+    };
+    for (const auto& row : rows)
+    {
+        // The first warning is the call's; a node the row made tells its listener again as it goes.
+        std::string warnings;
+        EXPECT_EQ(std::string("error ") + row.error + ";", runAsCall(world + row.script, &warnings)) << row.what;
+        EXPECT_EQ(failed + row.error + "'.", warnings.substr(0, warnings.find('\n'))) << row.what;
+        scripts->unregisterCallback("update", "nowhere");
+        lua("nowhere = nil");
+    }
+
+    // A value that can be called is called.
+    lua("callable = setmetatable({}, {__call = function(self, transform) note('called', transform:getTranslationX()) "
+        "end})");
+    EXPECT_EQ("called 1;", runAsCall("local n = Node.create('n') n:addScriptCallback('transformChanged', 'callable') "
+                                     "n:setTranslation(1, 2, 3) n:removeScriptCallback('transformChanged', 'callable')"));
+}
+
 // A callback that calls the engine function that calls it, with another callback beside it, went on at every
 // level after the deepest one failed: its time grew as 2^depth. Each level now unwinds once. The depth is
 // bounded by the script, so the old walk ends too (2046 calls).

@@ -455,7 +455,7 @@ TEST_F(LuaFinalizerTest, AMisspeltCallbackOverFramesNeverEndsTheGame)
                   "executeFunctionHelper -- Failed to call function 'misspelt' with error 'error in __gc metamethod "
                   "(no message)'.",
                   "executeFunctionHelper -- Failed to call function 'misspelt' with error 'attempt to call a nil "
-                  "value'."}),
+                  "value (function 'misspelt' for event 'update')'."}),
               log.warnings());
     scripts->unregisterCallback("update", "misspelt");
 }
