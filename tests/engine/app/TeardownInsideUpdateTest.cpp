@@ -461,6 +461,30 @@ TEST_P(AfterShutdownTest, TheScriptRunsOnAloneAndTheNextRunIsAFirstRun)
 
 INSTANTIATE_TEST_SUITE_P(ShutdownOutsideAFrame, AfterShutdownTest, ::testing::ValuesIn(AFTER_SHUTDOWN_ROWS));
 
+class NativeShutdownTest : public gameplay::test::ScriptFixture
+{
+protected:
+    NativeShutdownTest() { game->recordControllers = true; }
+};
+
+// A native shutdown closes the state within the teardown, while the game still runs: a finalizer's
+// Game:run() is refused as one from a deferred close is.
+TEST_F(NativeShutdownTest, AFinalizerOfTheStateItClosesCannotRunTheGame)
+{
+    ScriptUtil::registerFunction("hook", recordHook);
+    frame();
+    lua("local game = Game.getInstance() "
+        "closing = setmetatable({}, {__gc = function() hook('run ' .. game:run() .. ' ' .. game:getState()) end})");
+    game->take();
+    LogCapture log;
+    Platform::shutdownInternal();
+    EXPECT_EQ((Strings{"finalize", "run -3 RUNNING", "animation finalize", "audio finalize", "physics finalize",
+                       "ai finalize"}),
+              game->take());
+    EXPECT_EQ(Strings{"run -- The game cannot start while its script state is closing."}, log.errors());
+    EXPECT_EQ(Game::UNINITIALIZED, game->getState());
+}
+
 // A teardown's script calls stand apart from the call that caused it: a
 // script's call (Game:frame, sendMessage, setTranslation) in which a script
 // shuts the game down, and raises or not, still has every "finalize"
