@@ -55,10 +55,11 @@ struct ChildReleases
     unsigned int destructors = 0;
 };
 
+// Never freed: a node may go while the program's statics are destroyed.
 ChildReleases& childReleases()
 {
-    static ChildReleases releases;
-    return releases;
+    static ChildReleases* releases = new ChildReleases();
+    return *releases;
 }
 
 }
@@ -582,7 +583,7 @@ void Node::transformChanged()
     // Children hear before their parents: the list is made walking the
     // children last to first and told from its end. One list serves every
     // change, each inside the one whose listener made it on top of its part.
-    static std::vector<Node*> told;
+    static std::vector<Node*>& told = *new std::vector<Node*>();
     struct Part
     {
         const size_t base = told.size();
