@@ -403,7 +403,7 @@ void ScriptController::registerCallback(const char* callback, const char* functi
         return;
     }
     if (function)
-        _callbacks[kind].push_back(function);
+        _callbacks[kind].emplace_back(function);
 }
 
 void ScriptController::unregisterCallback(const char* callback, const char* function)
@@ -414,10 +414,10 @@ void ScriptController::unregisterCallback(const char* callback, const char* func
         GP_WARN("Invalid script callback function specified: %s", callback ? callback : "");
         return;
     }
-    std::vector<std::string>& list = _callbacks[kind];
-    for (std::vector<std::string>::iterator it = list.begin(); function && it != list.end(); ++it)
+    std::vector<ListenerEntry<std::string>>& list = _callbacks[kind];
+    for (auto it = list.begin(); function && it != list.end(); ++it)
     {
-        if (*it == function)
+        if (it->value == function)
         {
             list.erase(it);
             return;
@@ -430,13 +430,11 @@ void ScriptController::runCallbacks(ScriptCallback callback, const char* signatu
     va_list arguments;
     va_start(arguments, signature);
     const Event event(this, CALLBACK_NAMES[callback]);
-    walkListeners([this, callback] { return _callbacks[callback].size(); },
-                  [&](size_t i) {
-                      // A copy: the function may register into this list, which can move it.
-                      const std::string function = _callbacks[callback][i];
+    walkListeners([this, callback] { return &_callbacks[callback]; },
+                  [&](const ListenerEntry<std::string>& function) {
                       va_list copy;
                       va_copy(copy, arguments);
-                      executeFunction<void>(function.c_str(), signature, &copy);
+                      executeFunction<void>(function.value.c_str(), signature, &copy);
                       va_end(copy);
                       return true;
                   });
@@ -461,14 +459,14 @@ void ScriptController::runRenderCallbacks(float elapsedTime)
 void ScriptController::runFinalizeCallbacks()
 {
     // Every list is emptied first, so nothing registered runs after the game is gone.
-    const std::vector<std::string> finalizers = _callbacks[FINALIZE];
-    for (std::vector<std::string>& list : _callbacks)
+    const std::vector<ListenerEntry<std::string>> finalizers = _callbacks[FINALIZE];
+    for (std::vector<ListenerEntry<std::string>>& list : _callbacks)
         list.clear();
     // Each runs, whatever one before raised and whatever call caused the teardown: none runs again.
     const CallsApart apart(this);
     const Event event(this, CALLBACK_NAMES[FINALIZE]);
-    for (const std::string& function : finalizers)
-        executeFunction<void>(function.c_str());
+    for (const ListenerEntry<std::string>& function : finalizers)
+        executeFunction<void>(function.value.c_str());
 
     // A __gc metamethod can raise.
     if (_lua)
@@ -502,10 +500,9 @@ bool ScriptController::mouseEvent(Mouse::MouseEvent evt, int x, int y, int wheel
 {
     bool handled = false;
     const Event event(this, CALLBACK_NAMES[MOUSE_EVENT]);
-    walkListeners([this] { return _callbacks[MOUSE_EVENT].size(); },
-                  [&](size_t i) {
-                      const std::string function = _callbacks[MOUSE_EVENT][i];
-                      handled = executeFunction<bool>(function.c_str(), "[Mouse::MouseEvent]iii", evt, x, y,
+    walkListeners([this] { return &_callbacks[MOUSE_EVENT]; },
+                  [&](const ListenerEntry<std::string>& function) {
+                      handled = executeFunction<bool>(function.value.c_str(), "[Mouse::MouseEvent]iii", evt, x, y,
                                                       wheelDelta);
                       return !handled;
                   });
@@ -1737,6 +1734,13 @@ bool ScriptController::lastCallRaised() const
 bool ScriptController::errorPending() const
 {
     return _callErrors && _callErrors->_raised;
+}
+
+bool ScriptController::gameErrorPending()
+{
+    Game* game = Game::getInstance();
+    ScriptController* scripts = game ? game->getScriptController() : nullptr;
+    return scripts && scripts->errorPending();
 }
 
 void ScriptController::warnInvalidResult(const char* func, const char* expected, const char* got)

@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_SCRIPTCONTROLLER_H_
 #define GAMEPLAY_SCRIPTCONTROLLER_H_
 
+#include "core/ListenerWalk.h"
 #include "input/Gamepad.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
@@ -136,8 +137,8 @@ public:
     void unregisterCallback(const char* callback, const char* function);
 
     // Each runner calls the functions registered for its event in list
-    // order, reading the list afresh at every step: a function registered
-    // during the walk runs in it, one removed is skipped.
+    // order: those registered when it began and still registered when their
+    // turn comes. A function registered during the walk runs in the next.
     void runInitializeCallbacks();
     void runUpdateCallbacks(float elapsedTime);
     void runRenderCallbacks(float elapsedTime);
@@ -234,6 +235,17 @@ public:
      * scene's visit, ends at one that did.
      */
     bool lastCallRaised() const;
+
+    /**
+     * Whether a script function raised under the innermost CallErrors: no
+     * other is called until it ends. An engine loop that hands events to
+     * script functions leaves those it has not handed yet where they wait
+     * (a queue, a list of its own) and hands them on later.
+     */
+    bool errorPending() const;
+
+    /** errorPending of the game's controller; false without a game or a controller. */
+    static bool gameErrorPending();
 
     /**
      * Keeps the first error raised by a script function called while it is
@@ -425,8 +437,6 @@ private:
     /** Keeps the error on top of the stack in errors when it is a value its text does not give back. */
     void keepErrorValue(CallErrors& errors);
     static int keepErrorValueProtected(lua_State* state);
-    /** Whether a script function raised under the innermost CallErrors: no other is called then. */
-    bool errorPending() const;
     /** Ends a call of a script function: whether it raised becomes lastCallRaised. */
     void endCall();
     static void warnInvalidResult(const char* func, const char* expected, const char* got);
@@ -562,7 +572,7 @@ private:
     std::unique_ptr<ScriptAllocator> _allocator;
     lua_State* _lua;
     std::map<std::string, std::vector<DerivedClass>, std::less<>> _hierarchy;
-    std::vector<std::string> _callbacks[CALLBACK_COUNT];
+    std::vector<ListenerEntry<std::string>> _callbacks[CALLBACK_COUNT];
     std::set<std::string> _loadedScripts;
     std::vector<luaStringEnumConversionFunction> _stringFromEnum;
     std::map<std::string, ScriptObjectHandling, std::less<>> _objectHandling;

@@ -907,8 +907,8 @@ void Control::addListener(Listener* listener, int eventFlags)
 void Control::addListenerForEvent(Listener* listener, Listener::EventType eventType)
 {
     if (!_listeners)
-        _listeners = new std::map<Listener::EventType, std::vector<Listener*>>();
-    (*_listeners)[eventType].push_back(listener);
+        _listeners = new std::map<Listener::EventType, std::vector<ListenerEntry<Listener*>>>();
+    (*_listeners)[eventType].emplace_back(listener);
 }
 
 void Control::removeListener(Listener* listener)
@@ -917,8 +917,10 @@ void Control::removeListener(Listener* listener)
         return;
     for (auto entry = _listeners->begin(); entry != _listeners->end();)
     {
-        std::vector<Listener*>& list = entry->second;
-        list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+        std::vector<ListenerEntry<Listener*>>& list = entry->second;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [listener](const ListenerEntry<Listener*>& each) { return each.value == listener; }),
+                   list.end());
         entry = list.empty() ? _listeners->erase(entry) : std::next(entry);
     }
     if (_listeners->empty())
@@ -933,17 +935,19 @@ void Control::notifyListeners(Listener::EventType evt)
     addRef();
     controlEvent(evt);
 
-    if (_listeners)
-    {
-        const auto entry = _listeners->find(evt);
-        if (entry != _listeners->end())
-        {
-            // A copy: listeners may add or remove listeners, or empty the registry, while they are called.
-            const std::vector<Listener*> listeners = entry->second;
-            for (Listener* listener : listeners)
-                listener->controlEvent(this, evt);
-        }
-    }
+    // Listeners may add or remove listeners, or empty the registry, while they are called: a removed one is
+    // not called any more, and one added hears the next event.
+    walkListeners(
+        [this, evt]() -> std::vector<ListenerEntry<Listener*>>* {
+            if (!_listeners)
+                return nullptr;
+            const auto entry = _listeners->find(evt);
+            return entry == _listeners->end() ? nullptr : &entry->second;
+        },
+        [this, evt](const ListenerEntry<Listener*>& entry) {
+            entry.value->controlEvent(this, evt);
+            return true;
+        });
 
     invokeScriptEvent<void>(CONTROL_EVENT, this, static_cast<int>(evt));
     release();

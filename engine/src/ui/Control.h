@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_CONTROL_H_
 #define GAMEPLAY_CONTROL_H_
 
+#include "core/ListenerWalk.h"
 #include "animation/AnimationTarget.h"
 #include "core/Ref.h"
 #include "core/ScriptTarget.h"
@@ -476,9 +477,9 @@ protected:
      * Tells the control (controlEvent), then the listeners registered for
      * evt, then the script functions of "controlEvent". The control holds a
      * reference meanwhile, so a listener may release it. The listeners called
-     * are those registered when the notification starts: one added meanwhile
-     * is called from the next event on, and one removed meanwhile still gets
-     * this call (so a listener must not be destroyed by another during it).
+     * are those registered when the notification starts and still registered
+     * when their turn comes: one added meanwhile is called from the next event
+     * on, and one removed meanwhile is not called (it may be gone).
      */
     void notifyListeners(Listener::EventType evt);
 
@@ -547,7 +548,7 @@ protected:
     Alignment _alignment;
     AutoSize _autoSize;
     // Event type -> listeners in registration order; null while nobody listens.
-    std::map<Listener::EventType, std::vector<Listener*>>* _listeners;
+    std::map<Listener::EventType, std::vector<ListenerEntry<Listener*>>>* _listeners;
     Theme::Style* _style;
     bool _visible;
     // The effective opacity: the state's times the parent's, as of the last update.

@@ -106,25 +106,27 @@ TEST_F(ScriptControllerTest, AFunctionRegisteredTwiceRunsTwiceAndOnceAfterOneUnr
     EXPECT_EQ("other 16;tick 16;", notes());
 }
 
-// The lists are read afresh at every step of a walk.
-TEST_F(ScriptControllerTest, FunctionsAddedOrRemovedDuringAWalkCountInThatWalk)
+// A walk calls the functions registered when it began that are still
+// registered when their turn comes.
+TEST_F(ScriptControllerTest, FunctionsAddedOrRemovedDuringAWalkCountFromTheNextWalk)
 {
     shareController();
-    lua("function first() note('first') controller:registerCallback('update', 'added') "
-        "controller:unregisterCallback('update', 'second') end "
+    lua("function first() note('first') if not registered then registered = true controller:registerCallback('update', "
+        "'added') end controller:unregisterCallback('update', 'second') end "
         "function second() note('second') end "
         "function third() note('third') end "
         "function added() note('added') end");
     for (const char* function : {"first", "second", "third"})
         scripts->registerCallback("update", function);
     scripts->runUpdateCallbacks(0.0f);
-    // Removing "second" before its turn skips it; "added" runs at the end of the same walk.
+    // Removing "second" before its turn skips it, and "third" still runs; "added" waits for the next walk.
+    EXPECT_EQ("first;third;", notes());
+    scripts->runUpdateCallbacks(0.0f);
     EXPECT_EQ("first;third;added;", notes());
 }
 
-// But one generation deep: a function that registers itself again runs twice
-// a walk, and the walk ends.
-TEST_F(ScriptControllerTest, AFunctionThatRegistersItselfAgainRunsTwiceAWalk)
+// A function that registers itself again runs once a walk, and the walk ends.
+TEST_F(ScriptControllerTest, AFunctionThatRegistersItselfAgainRunsOnceAWalk)
 {
     shareController();
     const struct
@@ -143,6 +145,8 @@ TEST_F(ScriptControllerTest, AFunctionThatRegistersItselfAgainRunsTwiceAWalk)
                         "if calls < 50 then controller:registerCallback('") +
             c.event + "', 'again') end end");
         scripts->registerCallback(c.event, "again");
+        c.run(*scripts);
+        EXPECT_EQ("again;", notes());
         c.run(*scripts);
         EXPECT_EQ("again;again;", notes());
     }
