@@ -1161,7 +1161,9 @@ void Container::updateScroll()
     const float visibleHeight = visible.y;
 
     const Vector2 previous = _scrollPosition;
-    if (_scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f)
+    // A drag places the content at each move: held still, it stays where the last move put it.
+    const bool dragged = _scrollContactIndex >= 0;
+    if (!dragged && (_scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f))
     {
         const float dt = static_cast<float>(elapsed * 0.001);
         _scrollPosition += _scrollingVelocity * dt;
@@ -1209,8 +1211,9 @@ void Container::updateScroll()
             _scrollBarOpacityClip->play();
     }
 
-    // Moving content needs the next frame's step too; content at rest does not lay its subtree out again.
-    if (_scrollPosition != previous || _scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f)
+    // Moving content needs the next frame's step too; content at rest, or held still, does not lay its subtree
+    // out again.
+    if (_scrollPosition != previous || (!dragged && (_scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f)))
         setScrollDirty();
 }
 
