@@ -103,8 +103,9 @@ std::string toolbarForm(bool inBar)
     return text;
 }
 
-// Small forms, each checked after loading and after each step's frame against a complete layout of it, then
-// against the places the rules give. The last rows are forms the random check below found and shrank.
+// Small forms, each checked after loading and after each step's frame against a complete layout of it and
+// for a sound one, then against the places the rules give. The last rows are forms the random check below
+// found and shrank.
 TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayoutPutsIt)
 {
     const std::string scoreForm = R"(form form
