@@ -925,7 +925,7 @@ void Control::takeFraction(AutoSize axis)
     if (_parent && (_parent->_stacksToContent & axis))
         return;
     const Rectangle reference = _parent ? _parent->_contentBounds : rootRectangle();
-    size = across ? _relativeBounds.width * reference.width : _relativeBounds.height * reference.height;
+    size = std::max(0.0f, across ? _relativeBounds.width * reference.width : _relativeBounds.height * reference.height);
 }
 
 float Control::offeredWidth() const
@@ -1216,18 +1216,18 @@ void Control::measure()
     if (isYPercentage())
         _bounds.y *= reference.height;
     // A fraction whose content is measured starts from no size: what the content asks for comes first, then the
-    // fraction (takeFraction).
+    // fraction (takeFraction). A fraction of a content area smaller than nothing is nothing.
     if (isWidthPercentage())
     {
         const bool content = measuresContent(AUTO_SIZE_WIDTH);
-        _bounds.width = content ? 0.0f : _bounds.width * reference.width;
+        _bounds.width = content ? 0.0f : std::max(0.0f, _bounds.width * reference.width);
         if (content)
             _fractionPending |= AUTO_SIZE_WIDTH;
     }
     if (isHeightPercentage())
     {
         const bool content = measuresContent(AUTO_SIZE_HEIGHT);
-        _bounds.height = content ? 0.0f : _bounds.height * reference.height;
+        _bounds.height = content ? 0.0f : std::max(0.0f, _bounds.height * reference.height);
         if (content)
             _fractionPending |= AUTO_SIZE_HEIGHT;
     }

@@ -421,8 +421,9 @@ protected:
 
     /**
      * The local pixel bounds from the relative bounds, against the parent's
-     * content area (the game's viewport without a parent). Auto-size is left
-     * to the derived controls; the alignment follows their measure. A size in fractions
+     * content area (the game's viewport without a parent); a fraction of an
+     * area smaller than nothing is 0. Auto-size is left to the derived
+     * controls; the alignment follows their measure. A size in fractions
      * whose content is measured (measuresContent) starts at 0 for the
      * derived measure to size, and takes its fraction after it.
      */

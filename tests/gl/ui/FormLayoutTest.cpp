@@ -777,6 +777,77 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
              EXPECT_GT(content, 0);
              EXPECT_FLOAT_EQ(bounds(f, "radioButton3").width, content * 0.71f);
          }},
+        // A fraction of a content area smaller than nothing is nothing: a check box's width, which holds its
+        // image as wide as it is high, still holds its text.
+        {"a check box a whole of the height of a form sized across only, which has none",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    autoSize = AUTO_SIZE_WIDTH
+    checkBox checkBox1
+    {
+        autoHeight = true
+        text = x
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "checkBox1").height, 0);
+             EXPECT_GT(bounds(f, "checkBox1").width, 0);
+             EXPECT_EQ(f->getBounds().width, bounds(f, "checkBox1").right() + FORM_FRAME * 2);
+         }},
+        {"a radio button 90% of the height of a container sized across, smaller than its padding",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    container box7
+    {
+        autoSize = AUTO_SIZE_WIDTH
+        padding
+        {
+            top = 4
+            bottom = 12
+            left = 0
+            right = 3
+        }
+        radioButton radioButton9
+        {
+            height = 90%
+            text = x
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "radioButton9").height, 0);
+             EXPECT_GT(bounds(f, "radioButton9").width, 0);
+         }},
+        {"a flow container sized across, with no height, holding a radio button a whole of it before a container",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    container box4
+    {
+        autoSize = AUTO_SIZE_WIDTH
+        layout = LAYOUT_FLOW
+        radioButton radioButton6
+        {
+            autoHeight = true
+        }
+        container box7
+        {
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             // Nothing pushes the container back over the radio button.
+             EXPECT_EQ(bounds(f, "box7").x, rightEdge(f, "radioButton6"));
+             EXPECT_EQ(bounds(f, "box4").width, bounds(f, "box7").right() + CONTAINER_FRAME * 2);
+         }},
         {"a check box with a look of its own, sized to its text, a fraction high, losing its font",
          R"(form form
 {
