@@ -388,9 +388,9 @@ std::string unexplainedCut(const Control* control)
         }
     }
     // Only the window cuts it: the form's own size and place are given.
-    const Form* form = nullptr;
-    for (const Control* node = control; node; node = node->getParent())
-        form = static_cast<const Form*>(node);
+    const Control* form = control;
+    while (form->getParent())
+        form = form->getParent();
     const Rectangle& window = Game::getInstance()->getViewport();
     const Rectangle& shown = form->getAbsoluteBounds();
     if (shown.x < 0.0f || shown.y < 0.0f || shown.right() > window.width || shown.bottom() > window.height)
