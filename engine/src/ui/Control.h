@@ -426,8 +426,11 @@ protected:
 
     /**
      * The local pixel bounds from the relative bounds, against the parent's
-     * content area (the game's viewport without a parent). Auto-size is
-     * left to the derived controls; the alignment follows their measure.
+     * content area (the game's viewport without a parent); a fraction of an
+     * area smaller than nothing is 0. Auto-size is left to the derived
+     * controls; the alignment follows their measure. A size in fractions
+     * whose content is measured (measuresContent) starts at 0 for the
+     * derived measure to size, and takes its fraction after it.
      */
     virtual void measure();
 
@@ -518,10 +521,20 @@ protected:
     /**
      * Write the pixel value, and the relative value unless it is a fraction,
      * which stays for when the size stops following the content; nothing
-     * becomes dirty. For measure.
+     * becomes dirty. For measure, where they say the size came from the
+     * content.
      */
     void setWidthInternal(float width);
     void setHeightInternal(float height);
+
+    /**
+     * Whether the measure sizes the control to its content on any of axes
+     * (AUTO_SIZE_WIDTH, AUTO_SIZE_HEIGHT or both): its size follows the
+     * content there, or it is a fraction of a parent that counts the size
+     * the content asks for (one whose size follows its children there).
+     * Derived measures size the content on these axes.
+     */
+    bool measuresContent(AutoSize axes) const;
 
     /**
      * The integer part of a pointer coordinate in pixels, kept within 2^29
@@ -561,6 +574,13 @@ protected:
     Container* _parent;
     bool _styleOwned;
     Theme::Skin* _skin;
+    // On an axis sized in fractions whose content the last measure sized: the size the content asked for, which
+    // a parent sized to its children counts for the control whatever the fraction makes of it.
+    float _naturalWidth;
+    float _naturalHeight;
+    // Axes (AutoSize bits) the last measure sized to the content, and those whose fraction it has yet to take.
+    unsigned char _contentSized;
+    unsigned char _fractionPending;
 
 private:
     // The largest focus index: one more than any index still fits in an int, as a container's next one must.
@@ -576,6 +596,16 @@ private:
     // Unless the alignment is ALIGN_TOP_LEFT, moves the measured bounds to their place inside the parent's area,
     // with the style's margin.
     void align();
+
+    // Once the content is measured, an axis sized in fractions whose content was measured keeps what the content
+    // asked for as the natural size, then takes its fraction of the parent's content area; it keeps the content's
+    // size instead where that size follows the content, or where a parent sized to its children stacks them on
+    // that axis. Nothing for other axes, or a second time in one measure.
+    void takeFraction(AutoSize axis);
+
+    // The width the parent leaves the control from where it stands (the game's viewport without a parent): what a
+    // flow container whose width follows its children may take at most.
+    float offeredWidth() const;
 
     // The overlays of the states in mask, normal first; only those the style has.
     std::vector<Theme::Style::Overlay*> collectOverlays(unsigned char states) const;
