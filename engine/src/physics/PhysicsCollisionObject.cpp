@@ -158,9 +158,14 @@ void PhysicsCollisionObject::PhysicsMotionState::getWorldTransform(btTransform& 
     transform = _centerOfMassOffset.inverse() * _worldTransform;
 }
 
-void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTransform& transform)
+void PhysicsCollisionObject::PhysicsMotionState::track(const btTransform& transform)
 {
     _worldTransform = transform * _centerOfMassOffset;
+}
+
+void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTransform& transform)
+{
+    track(transform);
     const btQuaternion rotation = _worldTransform.getRotation();
     const btVector3 origin = _worldTransform.getOrigin();
     // The node's listeners may drop this object, or let the node go, as it turns: the node is held and

@@ -215,6 +215,9 @@ protected:
 
         void setWorldTransform(const btTransform& transform) override;
 
+        /** Takes Bullet's transform as setWorldTransform does, without moving the node: the caller moves it. */
+        void track(const btTransform& transform);
+
     private:
         Node* _node;
         PhysicsCollisionObject* _owner;

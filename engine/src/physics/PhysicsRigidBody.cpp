@@ -2,10 +2,12 @@
 
 #include "core/Logger.h"
 #include "core/Properties.h"
+#include "math/Matrix.h"
 #include "physics/HeightfieldShape.h"
 #include "physics/PhysicsConstraint.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsSetting.h"
+#include "physics/PhysicsVehicle.h"
 #include "physics/bullet.h"
 #include "scene/HeightField.h"
 #include "scene/Node.h"
@@ -87,6 +89,10 @@ static bool refused(const char* setter, const char* name, const Vector3& value, 
     return refusedSetting(setter, "Rigid body", "body", name, value, rule);
 }
 
+// How far from a surface a box that rests on it may reach: Bullet's shapes
+// carry margins of 0.04 and keep contacts up to 0.02 apart.
+static const float CONTACT_REACH = 0.1f;
+
 class PhysicsRigidBody::HeightWatch : public HeightField::Listener
 {
 public:
@@ -105,25 +111,201 @@ public:
                                                     "the height field keeps its own");
     }
 
-    void heightChanged(unsigned int column, unsigned int row, float height) override
+    void heightChanged(unsigned int column, unsigned int row, float previous, float height) override
     {
-        (void)column;
-        (void)row;
         PhysicsCollisionShape::HeightfieldData* field = data();
         float low, high;
         widened(height, &low, &high);
-        if (low == field->minHeight && high == field->maxHeight)
-            return;
-        field->minHeight = low;
-        field->maxHeight = high;
-        static_cast<HeightfieldShape*>(_body->_collisionShape->_shape)->setExtremes(low, high);
-        // Queries before the next step find the wider field too.
         PhysicsController* controller = getController();
-        if (controller && controller->_world && _body->_body->getBroadphaseHandle())
-            controller->_world->updateSingleAabb(_body->_body);
+        const bool inWorld = controller && controller->_world && _body->_body->getBroadphaseHandle();
+        if (low != field->minHeight || high != field->maxHeight)
+        {
+            field->minHeight = low;
+            field->maxHeight = high;
+            shape()->setExtremes(low, high);
+            // Queries before the next step find the wider field too.
+            if (inWorld)
+                controller->_world->updateSingleAabb(_body->_body);
+        }
+        if (inWorld && previous != height)
+            settle(controller, int(column), int(row), previous);
     }
 
 private:
+    // What stands over a changed place, and how far the ground rose under it.
+    struct Stander
+    {
+        PhysicsCollisionObject* object;
+        Node* node;
+        btVector3 lift;
+    };
+
+    // Gathers the Bullet objects whose boxes overlap a box.
+    struct Gather : btBroadphaseAabbCallback
+    {
+        bool process(const btBroadphaseProxy* proxy) override
+        {
+            found.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+        std::vector<btCollisionObject*> found;
+    };
+
+    HeightfieldShape* shape() const { return static_cast<HeightfieldShape*>(_body->_collisionShape->_shape); }
+
+    /**
+     * Bullet keeps the contacts it found between the field and what rests
+     * on it, at the old surface, and lets a resting body sleep: each would
+     * hold a body (or a character) at the old height. The contacts of the
+     * field's pairs with what overlaps the cells about the place go, those
+     * bodies wake, and a body or character the ground rose under is lifted
+     * by at most the rise, so that it stands on the new surface instead of
+     * inside or under it. Bullet is updated first; the nodes move last, as
+     * their listeners may do anything.
+     */
+    void settle(PhysicsController* controller, int column, int row, float previous)
+    {
+        btDiscreteDynamicsWorld* world = controller->_world.get();
+        btRigidBody* fieldBody = _body->_body;
+        const HeightField* heights = data()->heightfield;
+        const int columns = int(heights->getColumnCount());
+        const int rows = int(heights->getRowCount());
+        const btTransform& place = fieldBody->getWorldTransform();
+        const HeightfieldShape* surface = shape();
+
+        // The cells that share the place, as they were and are.
+        const btVector3 before = place * surface->vertex(column, row, previous);
+        btVector3 low = before;
+        btVector3 high = before;
+        for (int r = std::max(row - 1, 0); r <= std::min(row + 1, rows - 1); ++r)
+        {
+            for (int c = std::max(column - 1, 0); c <= std::min(column + 1, columns - 1); ++c)
+            {
+                const btVector3 corner = place * surface->vertex(c, r, heights->getArray()[r * columns + c]);
+                low.setMin(corner);
+                high.setMax(corner);
+            }
+        }
+        const btVector3 after = place * surface->vertex(column, row, heights->getArray()[row * columns + column]);
+        const float rise = after.y() - before.y();
+        const float top = high.y();
+        // What rests on the surface touches it within Bullet's margins.
+        const btVector3 reach(CONTACT_REACH, CONTACT_REACH, CONTACT_REACH);
+        Gather gather;
+        world->getBroadphase()->aabbTest(low - reach, high + reach, gather);
+
+        // The place in the shape's frame, where the ground rises by the rise
+        // at the place and by less towards the cells' far corners.
+        const btTransform toShape = place.inverse();
+        const btVector3 at = toShape * after;
+        const btVector3& cell = surface->size();
+
+        std::vector<Stander> standers;
+        for (btCollisionObject* bullet : gather.found)
+        {
+            PhysicsCollisionObject* object = controller->findCollisionObject(bullet);
+            PhysicsRigidBody* body = object ? object->asRigidBody() : nullptr;
+            // Bullet counts ghosts as static: only a body is left out for that.
+            if (bullet == fieldBody || !object || (body && bullet->isStaticOrKinematicObject()))
+                continue;
+            dropContacts(world, bullet);
+            if (body)
+                bullet->activate(true);
+            const bool stands = body || object->getType() == PhysicsCollisionObject::CHARACTER;
+            if (!stands || !(rise > 0.0f))
+                continue;
+            btVector3 bottom, ceiling;
+            bullet->getCollisionShape()->getAabb(bullet->getWorldTransform(), bottom, ceiling);
+            if (body && body->_vehicle)
+                reachWheels(body->_vehicle, &bottom, &ceiling);
+            // Lifted no more than the rise where it stands nearest the place,
+            // nor past what brings its lowest point onto the new top.
+            const float nearest = cellsAway(toShape, bottom, ceiling, at, cell);
+            const float lift = std::min(rise * std::max(0.0f, 1.0f - nearest), top - bottom.y());
+            if (lift > 0.0f)
+                standers.push_back({object, object->getNode(), btVector3(0.0f, lift, 0.0f)});
+        }
+
+        // Bullet first, then the nodes, each held while the others move.
+        for (Stander& stander : standers)
+        {
+            stander.node->addRef();
+            if (PhysicsRigidBody* body = stander.object->asRigidBody())
+            {
+                btTransform moved = body->_body->getWorldTransform();
+                moved.getOrigin() += stander.lift;
+                body->_body->setCenterOfMassTransform(moved);
+                body->_motionState->track(moved);
+                world->updateSingleAabb(body->_body);
+            }
+            else
+            {
+                // A character's node counts its parent: the lift is in the world.
+                Matrix toParent;
+                Node* parent = stander.node->getParent();
+                Vector3 lift = toVector3(stander.lift);
+                if (parent && parent->getWorldMatrix().invert(&toParent))
+                    toParent.transformVector(&lift);
+                stander.lift = toBullet(lift);
+            }
+        }
+        for (const Stander& stander : standers)
+        {
+            stander.node->translate(toVector3(stander.lift));
+            stander.node->release();
+        }
+    }
+
+    // The grid cells (in the larger of the two directions) from the place to
+    // the nearest point of the box from bottom to ceiling, in the shape's frame.
+    static float cellsAway(const btTransform& toShape, const btVector3& bottom, const btVector3& ceiling,
+                           const btVector3& at, const btVector3& cell)
+    {
+        btVector3 low = toShape * bottom;
+        btVector3 high = low;
+        for (int i = 1; i < 8; ++i)
+        {
+            const btVector3 corner = toShape * btVector3(i & 1 ? ceiling.x() : bottom.x(),
+                                                         i & 2 ? ceiling.y() : bottom.y(),
+                                                         i & 4 ? ceiling.z() : bottom.z());
+            low.setMin(corner);
+            high.setMax(corner);
+        }
+        const float dx = std::max({0.0f, low.x() - at.x(), at.x() - high.x()}) / cell.x();
+        const float dz = std::max({0.0f, low.z() - at.z(), at.z() - high.z()}) / cell.z();
+        return std::max(dx, dz);
+    }
+
+    // Widens a chassis' box down to the bottoms of its vehicle's wheels.
+    static void reachWheels(PhysicsVehicle* vehicle, btVector3* bottom, btVector3* ceiling)
+    {
+        const btRaycastVehicle* bullet = vehicle->_vehicle;
+        for (int i = 0; bullet && i < bullet->getNumWheels(); ++i)
+        {
+            const btWheelInfo& wheel = bullet->getWheelInfo(i);
+            const btVector3& centre = wheel.m_worldTransform.getOrigin();
+            const btVector3 radius(wheel.m_wheelsRadius, wheel.m_wheelsRadius, wheel.m_wheelsRadius);
+            bottom->setMin(centre - radius);
+            ceiling->setMax(centre + radius);
+        }
+    }
+
+    // Frees the algorithms, and with them the contacts, of the field's pair
+    // with object, in the world's pair cache and in a ghost's own.
+    void dropContacts(btDiscreteDynamicsWorld* world, btCollisionObject* object) const
+    {
+        btBroadphaseProxy* field = _body->_body->getBroadphaseHandle();
+        btBroadphaseProxy* other = object->getBroadphaseHandle();
+        btOverlappingPairCache* caches[] = {world->getPairCache(), nullptr};
+        if (btPairCachingGhostObject* ghost = dynamic_cast<btPairCachingGhostObject*>(object))
+            caches[1] = ghost->getOverlappingPairCache();
+        for (btOverlappingPairCache* cache : caches)
+        {
+            if (btBroadphasePair* pair = cache ? cache->findPair(field, other) : nullptr)
+                cache->cleanOverlappingPair(*pair, world->getDispatcher());
+        }
+    }
+
     PhysicsCollisionShape::HeightfieldData* data() const
     {
         return _body->_collisionShape->_shapeData.heightfieldData;

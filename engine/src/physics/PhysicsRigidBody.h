@@ -24,7 +24,12 @@ class Properties;
  * A dynamic body writes its simulated place to its node; a kinematic one
  * reads its node at every physics step. A body whose shape is a height field
  * answers height queries, rescales its shape when its node moves, and widens
- * it to take a height set into its field (HeightField::setHeight).
+ * it to take a height set into its field (HeightField::setHeight). Such a
+ * height wakes the bodies over the cells about the place and drops the
+ * contacts the field had with them and with characters there, so that they
+ * fall into ground set lower; ground set higher lifts a body, a car (by its
+ * wheels) or a character standing there by at most the rise, onto the new
+ * surface. What rests on a lifted body is not lifted with it.
  * Destroying a body deletes the constraints that join it.
  */
 class PhysicsRigidBody : public PhysicsCollisionObject, public Transform::Listener

@@ -38,6 +38,8 @@ class PhysicsVehicle : public PhysicsCollisionObject
     // It takes the Bullet vehicle out of the world while the chassis is out.
     friend class PhysicsController;
     friend class PhysicsVehicleWheel;
+    // A height field lifts the vehicle by its wheels.
+    friend class PhysicsRigidBody;
     // Tests look at the Bullet vehicle and the raycaster through it.
     friend struct PhysicsVehicleAccess;
 

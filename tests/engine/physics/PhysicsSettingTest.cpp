@@ -137,11 +137,12 @@ protected:
      * A car from the file at x on a floor: the chassis named and its four
      * wheels, with the wheels named in between made after the second.
      */
-    PhysicsVehicle* car(float x, const Strings& between = Strings(), const std::string& chassis = "car")
+    PhysicsVehicle* car(float x, const Strings& between = Strings(), const std::string& chassis = "car",
+                        float ground = 0.0f)
     {
         floor();
         Node* root = child(nullptr, Vector3::zero(), "root");
-        Node* node = child(root, Vector3(x, 1, 0), "car");
+        Node* node = child(root, Vector3(x, ground + 1, 0), "car");
         PhysicsCollisionObject* object = node->setCollisionObject(("res/car.physics#" + chassis).c_str());
         const Vector3 places[] = {Vector3(0.9f, -0.3f, 1.4f), Vector3(-0.9f, -0.3f, 1.4f),
                                   Vector3(0.9f, -0.3f, -1.4f), Vector3(-0.9f, -0.3f, -1.4f)};
@@ -861,6 +862,19 @@ public:
         return made;
     }
 
+    /** A static field of those heights (taken) on a node at (-20, 3, 0) of that scale. */
+    void placeField(HeightField* made, const Vector3& scale)
+    {
+        Node* fieldNode = node(Vector3(-20, 3, 0), "field");
+        fieldNode->setScale(scale);
+        PhysicsRigidBody::Parameters fixed(0.0f);
+        PhysicsCollisionObject* object = fieldNode->setCollisionObject(
+            PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::heightfield(made), &fixed);
+        field = object ? object->asRigidBody() : nullptr;
+        heights = field ? made : nullptr;
+        made->release();
+    }
+
     /**
      * A static field of 11 by 11 rising 0.1 a column and 0.05 a row, on a node
      * at (-20, 3, 0) of that scale, with a box and a character dropped above
@@ -874,14 +888,7 @@ public:
             for (unsigned int column = 0; column < 11; ++column)
                 made->getArray()[row * 11 + column] = 0.1f * column + 0.05f * row;
         }
-        Node* fieldNode = node(Vector3(-20, 3, 0), "field");
-        fieldNode->setScale(scale);
-        PhysicsRigidBody::Parameters fixed(0.0f);
-        PhysicsCollisionObject* object = fieldNode->setCollisionObject(
-            PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::heightfield(made), &fixed);
-        field = object ? object->asRigidBody() : nullptr;
-        heights = field ? made : nullptr;
-        made->release();
+        placeField(made, scale);
         lander = body(Vector3(-22, 7, 2), 1.0f, "lander");
         landingWalker = node(Vector3(-17, 7, -3), "walker")
                             ->setCollisionObject(PhysicsCollisionObject::CHARACTER,
@@ -949,12 +956,110 @@ public:
         }
     }
 
+    /** What stands on the ground that changes under it. */
+    enum class Stander
+    {
+        AWAKE_BOX,
+        SLEEPING_BOX,
+        CHARACTER,
+        CAR
+    };
+
+    /**
+     * A flat static field of 21 by 21 at height 0 on a node at (-20, 3, 0)
+     * of that scale, with the stander come to rest at its middle; then the
+     * heights of the 5 by 5 places about the middle, set in code or from a
+     * script, move the ground there by change in the world (up above 0).
+     */
+    void groundMoves(const Vector3& scale, Stander kind, float change, bool script)
+    {
+        placeField(HeightField::create(21, 21), scale);
+        ASSERT_TRUE(field);
+        const Vector3 middle(-20, 3, 0);
+        switch (kind)
+        {
+        case Stander::AWAKE_BOX:
+        case Stander::SLEEPING_BOX:
+            stander = body(middle + Vector3(0, 0.6f, 0), 1.0f, "stander")->getNode();
+            break;
+        case Stander::CHARACTER:
+            stander = node(middle + Vector3(0, 1, 0), "stander")
+                          ->setCollisionObject(PhysicsCollisionObject::CHARACTER,
+                                               PhysicsCollisionShape::capsule(0.4f, 1.8f))
+                          ->getNode();
+            break;
+        case Stander::CAR:
+            stander = car(middle.x, Strings(), "car", middle.y)->getNode();
+            break;
+        }
+        // Long enough for a box to fall asleep; an awake one is kept awake.
+        for (int i = 0; i < 200; ++i)
+        {
+            if (kind == Stander::AWAKE_BOX)
+                gameplay::test::bulletBody(stander->getCollisionObject())->activate(true);
+            physics->update(FRAME_MS);
+        }
+        const int state = stander->getCollisionObject()->getBulletObject()->getActivationState();
+        EXPECT_EQ(state == ISLAND_SLEEPING, kind == Stander::SLEEPING_BOX) << state;
+        standing = stander->getTranslationWorld().y - middle.y;
+
+        // The field's own heights point the other way along a mirrored axis.
+        const float height = scale.y < 0.0f ? -change : change;
+        if (script)
+            luaSetHeights(heights, height);
+        for (unsigned int row = 8; row <= 12 && !script; ++row)
+        {
+            for (unsigned int column = 8; column <= 12; ++column)
+                EXPECT_TRUE(heights->setHeight(column, row, height));
+        }
+        moved = change;
+    }
+
+    /** Sets the 5 by 5 places about the middle of heights to height, from a script. */
+    void luaSetHeights(HeightField* field, float height)
+    {
+        lua("function gateHeights(field)\n"
+            "    for row = 8, 12 do for column = 8, 12 do\n"
+            "        assert(field:setHeight(column, row, " + std::to_string(height) + "))\n"
+            "    end end\n"
+            "end");
+        game->getScriptController()->executeFunction<void>("gateHeights", "<HeightField>", field);
+    }
+
+    /**
+     * The stander of groundMoves stands as high over the moved ground as it
+     * stood before, and rays down find it there and the new ground beside it.
+     */
+    void standsOnTheNewGround() const
+    {
+        ASSERT_TRUE(stander && field);
+        const Vector3 middle(-20, 3 + moved, 0);
+        const Vector3 place = stander->getTranslationWorld();
+        EXPECT_NEAR(place.y - middle.y, standing, 0.05f);
+        EXPECT_NEAR(place.x, middle.x, 0.1f);
+        EXPECT_NEAR(place.z, middle.z, 0.1f);
+        PhysicsController::HitResult hit;
+        // A car's chassis stands for it.
+        PhysicsCollisionObject* own = stander->getCollisionObject();
+        if (PhysicsVehicle* vehicle = own->asVehicle())
+            own = vehicle->getRigidBody();
+        EXPECT_TRUE(physics->rayTest(Ray(middle + Vector3(0, 10, 0), Vector3(0, -1, 0)), 20.0f, &hit));
+        EXPECT_EQ(hit.object, own);
+        EXPECT_TRUE(physics->rayTest(Ray(middle + Vector3(-1.7f, 10, 0), Vector3(0, -1, 0)), 20.0f, &hit));
+        EXPECT_EQ(hit.object, field);
+        EXPECT_NEAR(hit.point.y, middle.y, 1e-4f);
+    }
+
     std::function<void()> frame;
     PhysicsRigidBody* field = nullptr;
     // The field's heights, held by its shape.
     HeightField* heights = nullptr;
     PhysicsRigidBody* lander = nullptr;
     PhysicsCharacter* landingWalker = nullptr;
+    Node* stander = nullptr;
+    // How high the stander stood over the ground, and how far the ground moved.
+    float standing = 0.0f;
+    float moved = 0.0f;
 };
 
 const float gateNan = std::numeric_limits<float>::quiet_NaN();
@@ -1589,6 +1694,58 @@ const GateRow edgeRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Edges, PhysicsSettingGateTest, ::testing::ValuesIn(edgeRows),
+                         [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
+
+// Ground set higher or lower under what stands on it, in code, mirrored and
+// from a script: each stander ends on the new ground as it stood on the old
+// (a box or character falls into a pit, a raise lifts it), never held at the
+// old height by Bullet's cached contacts, asleep, or left under the field.
+std::vector<GateRow> groundRows()
+{
+    static std::vector<std::string> names;
+    struct Kind
+    {
+        const char* name;
+        GateWorld::Stander stander;
+    } kinds[] = {{"AwakeBox", GateWorld::Stander::AWAKE_BOX},
+                 {"SleepingBox", GateWorld::Stander::SLEEPING_BOX},
+                 {"Character", GateWorld::Stander::CHARACTER},
+                 {"Car", GateWorld::Stander::CAR}};
+    struct Change
+    {
+        const char* name;
+        float change;
+    } changes[] = {{"LoweredBy1", -1.0f}, {"LoweredBy0p3", -0.3f}, {"RaisedBy0p3", 0.3f}, {"RaisedBy1", 1.0f}};
+    struct Door
+    {
+        const char* name;
+        Vector3 scale;
+        bool script;
+    } doors[] = {{"", Vector3::one(), false},
+                 {"Mirrored", Vector3(-1, -1, -1), false},
+                 {"FromAScript", Vector3::one(), true}};
+    names.reserve(sizeof(kinds) / sizeof(kinds[0]) * sizeof(changes) / sizeof(changes[0]) * 3);
+    std::vector<GateRow> rows;
+    for (const Door& door : doors)
+    {
+        for (const Kind& kind : kinds)
+        {
+            for (const Change& change : changes)
+            {
+                names.push_back(std::string("GroundUnder") + kind.name + change.name + door.name);
+                rows.push_back({names.back().c_str(),
+                                [door, kind, change](GateWorld& f) {
+                                    f.groundMoves(door.scale, kind.stander, change.change, door.script);
+                                },
+                                {},
+                                [](GateWorld& f) { f.standsOnTheNewGround(); }});
+            }
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ground, PhysicsSettingGateTest, ::testing::ValuesIn(groundRows()),
                          [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
 
 
