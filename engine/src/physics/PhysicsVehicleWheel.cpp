@@ -22,6 +22,16 @@ static const float NEW_RADIUS = 0.5f;
 static const Vector3 NEW_DIRECTION(0.0f, -1.0f, 0.0f);
 static const Vector3 NEW_AXLE(-1.0f, 0.0f, 0.0f);
 
+float PhysicsVehicleWheel::defaultStrutForceMax(float chassisMass)
+{
+    // Bullet's own 6,000 holds a chassis of about 2,400 on four wheels (a
+    // heavier one lay on its chassis) and barely checks a light one's struts
+    // (a 100 kg car on an 800 kg car's struts turned over). A static chassis
+    // keeps Bullet's.
+    return chassisMass > 0.0f ? STRUT_FORCE_PER_MASS * chassisMass
+                              : btRaycastVehicle::btVehicleTuning().m_maxSuspensionForce;
+}
+
 // Logs, as the setter, why value is refused; false when it is taken.
 static bool refused(const char* setter, const char* name, float value, NumberRule rule = NumberRule::FINITE)
 {
@@ -96,6 +106,7 @@ void PhysicsVehicleWheel::bind(PhysicsVehicle* host, unsigned int index)
     // Bullet leaves the suspension unset until the first step casts the
     // wheel's ray, and places the new wheel with it: until then the wheel
     // hangs at its rest length, as Bullet has it when the ray finds nothing.
+    wheel.m_maxSuspensionForce = defaultStrutForceMax(host->getRigidBody()->getMass());
     wheel.m_raycastInfo.m_suspensionLength = NEW_REST_LENGTH;
     wheel.m_raycastInfo.m_isInContact = false;
     wheel.m_raycastInfo.m_groundObject = nullptr;

@@ -257,7 +257,8 @@ TEST_F(PhysicsVehicleWheelTest, NewAndUnboundWheelsReadANewBulletWheel)
         EXPECT_FLOAT_EQ(wheel->getStrutStiffness(), 5.88f);
         EXPECT_FLOAT_EQ(wheel->getStrutDampingCompression(), 0.83f);
         EXPECT_FLOAT_EQ(wheel->getStrutDampingRelaxation(), 0.88f);
-        EXPECT_FLOAT_EQ(wheel->getStrutForceMax(), 6000.0f);
+        // A bound wheel's cap follows its chassis' mass of 100; an unbound one reads Bullet's.
+        EXPECT_FLOAT_EQ(wheel->getStrutForceMax(), wheel == bound ? 750.0f : 6000.0f);
         EXPECT_FLOAT_EQ(wheel->getFrictionBreakout(), 10.5f);
     }
     expectVector(Vector3::zero(), toVector3(bulletWheel().m_chassisConnectionPointCS), 0.0f);
