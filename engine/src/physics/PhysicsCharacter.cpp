@@ -90,7 +90,8 @@ PhysicsCharacter::PhysicsCharacter(Node* node, const PhysicsCollisionShape::Defi
     // Each push hands Bullet the mass times the move.
     if (!isSetting(mass, NumberRule::MASS))
     {
-        GP_ERROR("Character mass %g must be %s; no character is made.", mass, settingRule(NumberRule::MASS));
+        GP_ERROR("Character '%s': mass %g must be %s; no character is made.", node->getId(), mass,
+                 settingRule(NumberRule::MASS));
         destroyGhost();
         return;
     }
@@ -232,11 +233,16 @@ void PhysicsCharacter::jump(float height)
         GP_ERROR("Jump height %g is not finite; the character does not jump.", height);
         return;
     }
+    // The speed that reaches height is the root of twice gravity times it, each way; it is kept to
+    // MAX_SPEED, as every other speed handed to physics.
     const btVector3 push = -toBullet(controller->getGravity()) * height * 2.0f;
-    if (!isSetting(toVector3(push), VectorRule::FINITE))
+    const float speed = std::sqrt(std::fabs(push.x()) + std::fabs(push.y()) + std::fabs(push.z()));
+    if (!(speed <= MAX_SPEED))
     {
-        GP_ERROR("Jump height %g under gravity (%g, %g, %g) gives no finite speed; the character does not jump.",
-                 height, controller->getGravity().x, controller->getGravity().y, controller->getGravity().z);
+        GP_ERROR("Jump height %g under gravity (%g, %g, %g) gives a speed of %g, which must be up to 1e+07; the "
+                 "character does not jump.",
+                 height, controller->getGravity().x, controller->getGravity().y, controller->getGravity().z,
+                 shown(speed));
         return;
     }
     btVector3 jump(0.0f, 0.0f, 0.0f);

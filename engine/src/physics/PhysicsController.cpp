@@ -328,7 +328,7 @@ const Vector3& PhysicsController::getGravity() const
 void PhysicsController::setGravity(const Vector3& gravity)
 {
     // Every dynamic body would take it, scaled by its mass.
-    if (refusedSetting(__func__, "World", "world", "gravity", gravity, VectorRule::SIZED))
+    if (refusedSetting(__func__, "World", "world", "gravity", gravity, VectorRule::GRAVITY))
         return;
     _gravity = gravity;
     if (_world)

@@ -15,8 +15,11 @@
 #include "script/ScriptLifeline.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace gameplay
 {
@@ -347,7 +350,7 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     const UnfitParameter unfit = unfitParameter(parameters);
     if (unfit.key)
     {
-        GP_ERROR("Rigid body %s must be %s.", unfit.key, unfit.rule);
+        GP_ERROR("Rigid body '%s': %s must be %s; no collision object is made.", node->getId(), unfit.key, unfit.rule);
         return;
     }
     Vector3 centerOfMassOffset;
@@ -461,7 +464,7 @@ PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, c
         return nullptr;
     }
     // Bullet scales it by the mass into the body's weight.
-    if (gravityGiven && refusedKey("create", "physics rigid body", "gravity", gravity, VectorRule::SIZED))
+    if (gravityGiven && refusedKey("create", "physics rigid body", "gravity", gravity, VectorRule::GRAVITY))
         return nullptr;
 
     PhysicsRigidBody* body = new PhysicsRigidBody(node, shape, parameters, 1, -1);
@@ -497,6 +500,33 @@ static bool given(const char* operation, const char* name, const Vector3& vector
     return vector.lengthSquared() > 1e-6f;
 }
 
+// The fastest a body may turn: no point of its shape may move faster by
+// turning than MAX_SPEED allows it to move, or the floor it touches turns
+// the spin into a speed Bullet drops it for.
+static float maxSpin(const btRigidBody* body)
+{
+    btVector3 centre;
+    btScalar radius;
+    body->getCollisionShape()->getBoundingSphere(centre, radius);
+    const float reach = centre.length() + radius;
+    return reach > 0.0f ? MAX_SPEED / reach : FLT_MAX;
+}
+
+// Whether a body may turn at spin: finite, and within maxSpin.
+static bool isSpin(const btRigidBody* body, const Vector3& spin)
+{
+    return isSetting(spin, VectorRule::SIZED) && spin.lengthSquared() <= maxSpin(body) * maxSpin(body);
+}
+
+// What a spin must be, for a body's errors.
+static std::string spinRule(const btRigidBody* body)
+{
+    char rule[128];
+    std::snprintf(rule, sizeof(rule), "a vector of length up to %g, at which its shape turns at %g", maxSpin(body),
+                  MAX_SPEED);
+    return rule;
+}
+
 // Bullet turns an impulse (or a force over the steps of a frame) into speeds
 // through the inverse mass and inertia, and at an offset into a torque too:
 // a product that overflows makes the body NaN, and a speed past MAX_SPEED
@@ -510,14 +540,15 @@ static bool pushes(btRigidBody* body, const char* operation, const char* name, c
     const Vector3 spin = toVector3(body->getAngularVelocity() +
                                    (body->getInvInertiaTensorWorld() * torque) * body->getAngularFactor() * time);
     const bool fast = !isSetting(velocity, VectorRule::VELOCITY);
-    if (fast || !isSetting(spin, VectorRule::SIZED))
+    if (fast || !isSpin(body, spin))
     {
         const Vector3& result = fast ? velocity : spin;
         GP_ERROR_AS(operation,
                     "Rigid body %s (%g, %g, %g) would give it %s of (%g, %g, %g), which must be %s; the body keeps "
                     "its own.",
                     name, value.x, value.y, value.z, fast ? "a velocity" : "an angular velocity", shown(result.x),
-                    shown(result.y), shown(result.z), settingRule(fast ? VectorRule::VELOCITY : VectorRule::SIZED));
+                    shown(result.y), shown(result.z),
+                    fast ? settingRule(VectorRule::VELOCITY) : spinRule(body).c_str());
         return false;
     }
     body->activate();
@@ -715,8 +746,12 @@ Vector3 PhysicsRigidBody::getAngularVelocity() const
 
 void PhysicsRigidBody::setAngularVelocity(const Vector3& velocity)
 {
-    if (refused(__func__, "angular velocity", velocity, VectorRule::SIZED))
+    if (!isSpin(_body, velocity))
+    {
+        GP_ERROR("Rigid body angular velocity (%g, %g, %g) must be %s; the body keeps its own.", velocity.x,
+                 velocity.y, velocity.z, spinRule(_body).c_str());
         return;
+    }
     _body->setAngularVelocity(toBullet(velocity));
 }
 
@@ -751,7 +786,7 @@ Vector3 PhysicsRigidBody::getGravity() const
 
 void PhysicsRigidBody::setGravity(const Vector3& gravity)
 {
-    if (refused(__func__, "gravity", gravity, VectorRule::SIZED))
+    if (refused(__func__, "gravity", gravity, VectorRule::GRAVITY))
         return;
     // Without the flag the world would give the body its own gravity back
     // whenever the body re-enters it.

@@ -36,8 +36,25 @@ constexpr float MAX_MASS = 1e6f;
  */
 constexpr float MAX_STRUT = 1e6f;
 
-/** The smallest mass, inertia, wheel radius or height-field scale above 0: Bullet divides by them. */
+/** The smallest mass, inertia or height-field scale above 0: Bullet divides by them. */
 constexpr float MIN_DIVISOR = FLT_MIN;
+
+/**
+ * The smallest wheel radius. Bullet turns a wheel each step by the distance
+ * it rolled over its radius and adds the turns up without end: at FLT_MIN
+ * a car rolling at 20 units a second overflows the sum within a dozen
+ * steps and its wheels turn NaN. From this radius, at MAX_SPEED, the sum
+ * stays a float for 1e27 steps.
+ */
+constexpr float MIN_WHEEL_RADIUS = 1e-6f;
+
+/**
+ * The largest gravity, about a hundred times the earth's. A step of 1/60 s
+ * moves a resting body by its gravity over 3,600 before its contacts push
+ * back: from 1e4 a unit box sinks through a floor a unit thick, and from
+ * 1e8 Bullet drops every moving body from the world.
+ */
+constexpr float MAX_GRAVITY = 1e3f;
 
 /**
  * Bullet takes a moving object out of the simulation, without a word, when
@@ -54,7 +71,7 @@ enum class NumberRule
 {
     /** A finite number: offsets, tuning, limits. */
     FINITE,
-    /** A length Bullet divides by: a wheel radius, from MIN_DIVISOR to MAX_LENGTH. */
+    /** A length Bullet divides by: a wheel radius, from MIN_WHEEL_RADIUS to MAX_LENGTH. */
     POSITIVE,
     /** From 0 to MAX_LENGTH: a strut's rest length or travel. */
     LENGTH,
@@ -83,7 +100,7 @@ inline bool isSetting(float value, NumberRule rule)
     switch (rule)
     {
     case NumberRule::POSITIVE:
-        return value >= MIN_DIVISOR && value <= MAX_LENGTH;
+        return value >= MIN_WHEEL_RADIUS && value <= MAX_LENGTH;
     case NumberRule::LENGTH:
         return value >= 0.0f && value <= MAX_LENGTH;
     case NumberRule::STRUT:
@@ -110,8 +127,10 @@ enum class VectorRule
     FINITE,
     /** Each component from -MAX_LENGTH to MAX_LENGTH: an offset, a linear limit. */
     OFFSET,
-    /** A length that is finite too: a gravity, which Bullet scales by each body's mass; a turning speed. */
+    /** A length that is finite too: an axis of turning. */
     SIZED,
+    /** A length up to MAX_GRAVITY: a gravity, which Bullet scales by each body's mass. */
+    GRAVITY,
     /** A length up to MAX_SPEED: a velocity. */
     VELOCITY,
     /** A finite length above 0: a direction Bullet builds a frame from. */
@@ -136,6 +155,8 @@ inline bool isSetting(const Vector3& value, VectorRule rule)
         return std::isfinite(lengthSquared);
     case VectorRule::VELOCITY:
         return lengthSquared <= MAX_SPEED * MAX_SPEED;
+    case VectorRule::GRAVITY:
+        return lengthSquared <= MAX_GRAVITY * MAX_GRAVITY;
     case VectorRule::AXIS:
         return std::isfinite(lengthSquared) && lengthSquared > 0.0f;
     default:
@@ -171,7 +192,7 @@ inline const char* settingRule(NumberRule rule)
     switch (rule)
     {
     case NumberRule::POSITIVE:
-        return "a number from 1.17549e-38 to 1e+06";
+        return "a number from 1e-06 to 1e+06";
     case NumberRule::LENGTH:
     case NumberRule::STRUT:
         return "a number from 0 to 1e+06";
@@ -200,6 +221,8 @@ inline const char* settingRule(VectorRule rule)
         return "a finite vector of finite length";
     case VectorRule::VELOCITY:
         return "a vector of length up to 1e+07";
+    case VectorRule::GRAVITY:
+        return "a vector of length up to 1000";
     case VectorRule::AXIS:
         return "a finite vector of finite length above 0";
     case VectorRule::SHARE:

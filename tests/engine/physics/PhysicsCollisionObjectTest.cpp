@@ -670,7 +670,8 @@ TEST_F(PhysicsCollisionObjectTest, SizesThatCannotBeSizesAreRefusedByTheirKey)
                                                 PhysicsCollisionShape::box(Vector3::one()), &negative));
     EXPECT_EQ(log.errors(),
               std::vector<std::string>{
-                  "PhysicsRigidBody -- Rigid body mass must be 0 or a number from 1.17549e-38 to 1e+06."});
+                  "PhysicsRigidBody -- Rigid body 'node': mass must be 0 or a number from 1.17549e-38 to 1e+06; no "
+                  "collision object is made."});
 }
 
 }

@@ -95,6 +95,25 @@ collisionObject tonnesCar
     extents = 2, 0.6, 4
     mass = 1e17
 }
+collisionObject truck
+{
+    type = VEHICLE
+    shape = BOX
+    extents = 2, 0.6, 4
+    mass = 40000
+}
+collisionObject heaviestTruck
+{
+    type = VEHICLE
+    shape = BOX
+    extents = 2, 0.6, 4
+    mass = 1e6
+}
+collisionObject smallestWheel
+{
+    type = VEHICLE_WHEEL
+    wheelRadius = 1e-6
+}
 collisionObject tinyWheel
 {
     type = VEHICLE_WHEEL
@@ -205,10 +224,10 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         std::string error;
     };
     std::vector<FileCase> files = {
-        {"type = VEHICLE_WHEEL\nwheelRadius = 0", wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."},
+        {"type = VEHICLE_WHEEL\nwheelRadius = 0", wheelFile + "'wheelRadius' must be a number from 1e-06 to 1e+06."},
         {"type = VEHICLE_WHEEL\nwheelRadius = -0.5",
-         wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."},
-        {"type = VEHICLE_WHEEL\nwheelRadius = nan", wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."},
+         wheelFile + "'wheelRadius' must be a number from 1e-06 to 1e+06."},
+        {"type = VEHICLE_WHEEL\nwheelRadius = nan", wheelFile + "'wheelRadius' must be a number from 1e-06 to 1e+06."},
         {"type = VEHICLE_WHEEL\nstrutRestLength = inf", wheelFile + "'strutRestLength' must be a number from 0 to 1e+06."},
         {"type = VEHICLE_WHEEL\nstrutStiffness = nan", wheelFile + "'strutStiffness' must be a number from 0 to 1e+06."},
         {"type = VEHICLE_WHEEL\nstrutDampingCompression = -inf",
@@ -226,10 +245,10 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         {"type = VEHICLE\nshape = BOX\nmass = 10\nangularDamping = -inf",
          bodyFile + "'angularDamping' must be a finite number."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\ngravity = 0, nan, 0",
-         bodyFile + "'gravity' must be a finite vector of finite length."},
+         bodyFile + "'gravity' must be a vector of length up to 1000."},
         // Each component is finite; the length is not.
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\ngravity = 0, -1e30, 0",
-         bodyFile + "'gravity' must be a finite vector of finite length."},
+         bodyFile + "'gravity' must be a vector of length up to 1000."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\nlinearFactor = 1, nan, 1",
          bodyFile + "'linearFactor' must be a vector of numbers from 0 to 1."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\nangularFactor = inf, 1, 1",
@@ -269,9 +288,11 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         std::string error;
     } parameters[] = {
         {PhysicsRigidBody::Parameters(1.0f, 0.5f, nan),
-         "PhysicsRigidBody -- Rigid body restitution must be a number from 0 to 1."},
+         "PhysicsRigidBody -- Rigid body 'node': restitution must be a number from 0 to 1; no collision object "
+         "is made."},
         {PhysicsRigidBody::Parameters(1.0f, 0.5f, 0.0f, 0.0f, 0.0f, false, Vector3::one(), Vector3(nan, 1, 1)),
-         "PhysicsRigidBody -- Rigid body linearFactor must be a vector of numbers from 0 to 1."},
+         "PhysicsRigidBody -- Rigid body 'node': linearFactor must be a vector of numbers from 0 to 1; no "
+         "collision object is made."},
     };
     for (const ParametersCase& c : parameters)
     {
@@ -298,11 +319,11 @@ TEST_F(PhysicsSettingTest, SceneGravityAndConstraintNumbersThatAreNoFiniteNumber
         std::string error;
     } rows[] = {
         {"physics\n{\ngravity = 0, nan, 0\n}\n",
-         "loadPhysics -- Failed to load physics from properties object; 'gravity' must be a finite vector of finite "
-         "length."},
+         "loadPhysics -- Failed to load physics from properties object; 'gravity' must be a vector of length up "
+         "to 1000."},
         {"physics\n{\ngravity = 0, -1e30, 0\n}\n",
-         "loadPhysics -- Failed to load physics from properties object; 'gravity' must be a finite vector of finite "
-         "length."},
+         "loadPhysics -- Failed to load physics from properties object; 'gravity' must be a vector of length up "
+         "to 1000."},
         {joint("type = FIXED\nbreakingImpulse = nan"),
          constraint + "'breakingImpulse' must be a number from 0 to infinity."},
         {joint("type = GENERIC\ntranslationOffsetA = nan, 0, 0"),
@@ -360,9 +381,9 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
         std::string error;
     } setters[] = {
         {0.0f, [&] { return wheel->getWheelRadius(); }, [&](float v) { wheel->setWheelRadius(v); },
-         "setWheelRadius -- Wheel radius 0 must be a number from 1.17549e-38 to 1e+06; the wheel keeps its own."},
+         "setWheelRadius -- Wheel radius 0 must be a number from 1e-06 to 1e+06; the wheel keeps its own."},
         {-1.0f, [&] { return wheel->getWheelRadius(); }, [&](float v) { wheel->setWheelRadius(v); },
-         "setWheelRadius -- Wheel radius -1 must be a number from 1.17549e-38 to 1e+06; the wheel keeps its own."},
+         "setWheelRadius -- Wheel radius -1 must be a number from 1e-06 to 1e+06; the wheel keeps its own."},
         {nan, [&] { return wheel->getStrutRestLength(); }, [&](float v) { wheel->setStrutRestLength(v); },
          "setStrutRestLength -- Wheel strut rest length nan must be a number from 0 to 1e+06; the wheel keeps its own."},
         {inf, [&] { return wheel->getStrutStiffness(); }, [&](float v) { wheel->setStrutStiffness(v); },
@@ -440,10 +461,10 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
          "setStrutConnectionOffset -- Wheel strut connection offset (nan, 0, 0) must be a vector of numbers from "
          "-1e+06 to 1e+06; the wheel keeps its own."},
         {Vector3(0, nan, 0), [&] { return body->getGravity(); }, [&](const Vector3& v) { body->setGravity(v); },
-         "setGravity -- Rigid body gravity (0, nan, 0) must be a finite vector of finite length; the body keeps its "
+         "setGravity -- Rigid body gravity (0, nan, 0) must be a vector of length up to 1000; the body keeps its "
          "own."},
         {Vector3(0, -1e30f, 0), [&] { return body->getGravity(); }, [&](const Vector3& v) { body->setGravity(v); },
-         "setGravity -- Rigid body gravity (0, -1e+30, 0) must be a finite vector of finite length; the body keeps "
+         "setGravity -- Rigid body gravity (0, -1e+30, 0) must be a vector of length up to 1000; the body keeps "
          "its own."},
         {Vector3(1, inf, 1), [&] { return body->getLinearFactor(); },
          [&](const Vector3& v) { body->setLinearFactor(v); },
@@ -463,7 +484,8 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
          "body keeps its own."},
         {Vector3(0, 0, inf), [&] { return body->getAngularVelocity(); },
          [&](const Vector3& v) { body->setAngularVelocity(v.x, v.y, v.z); },
-         "setAngularVelocity -- Rigid body angular velocity (0, 0, inf) must be a finite vector of finite length; the "
+         "setAngularVelocity -- Rigid body angular velocity (0, 0, inf) must be a vector of length up to 3.40282e+38, at which its shape turns "
+         "at 1e+07; the "
          "body keeps its own."},
         {Vector3(nan, 0, 0), [&] { return toVector3(bullet->getTotalForce()); },
          [&](const Vector3& v) { body->applyForce(v); },
@@ -483,11 +505,11 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
          "own."},
         {Vector3(nan, -9.8f, 0), [&] { return physics->getGravity(); },
          [&](const Vector3& v) { physics->setGravity(v); },
-         "setGravity -- World gravity (nan, -9.8, 0) must be a finite vector of finite length; the world keeps its "
+         "setGravity -- World gravity (nan, -9.8, 0) must be a vector of length up to 1000; the world keeps its "
          "own."},
         {Vector3(1e20f, -9.8f, 0), [&] { return physics->getGravity(); },
          [&](const Vector3& v) { physics->setGravity(v); },
-         "setGravity -- World gravity (1e+20, -9.8, 0) must be a finite vector of finite length; the world keeps its "
+         "setGravity -- World gravity (1e+20, -9.8, 0) must be a vector of length up to 1000; the world keeps its "
          "own."},
     };
     for (const VectorCase& c : vectors)
@@ -728,7 +750,7 @@ TEST_F(PhysicsSettingTest, ARefusedWheelLeavesTheCarItsGoodWheelsOnly)
     ASSERT_TRUE(plain && refused);
     EXPECT_EQ(log.errors(),
               Strings{"create -- Failed to load vehicle wheel from properties object; 'wheelRadius' must be a number "
-                      "from 1.17549e-38 to 1e+06."});
+                      "from 1e-06 to 1e+06."});
 
     // Both cars stand on the same four wheels: a long strut at the chassis' centre would lift one.
     for (int i = 0; i < 60; ++i)
@@ -1050,6 +1072,43 @@ public:
         EXPECT_NEAR(hit.point.y, middle.y, 1e-4f);
     }
 
+    /** The body spun on the floor is still simulated, and moves no faster than speeds may be. */
+    void spunOff()
+    {
+        const btCollisionObject* spun = nullptr;
+        const btDiscreteDynamicsWorld* world = PhysicsControllerAccess::world(physics);
+        for (int i = 0; i < world->getNumCollisionObjects(); ++i)
+        {
+            const btCollisionObject* object = world->getCollisionObjectArray()[i];
+            if (std::string(static_cast<PhysicsCollisionObject*>(object->getUserPointer())->getNode()->getId()) == "body")
+                spun = object;
+        }
+        ASSERT_TRUE(spun);
+        EXPECT_NE(spun->getActivationState(), DISABLE_SIMULATION);
+        EXPECT_LE(btRigidBody::upcast(spun)->getLinearVelocity().length(), MAX_SPEED * 1.01f);
+    }
+
+    /** The car of drivenCar stands upright on its wheels, its chassis clear of the floor. */
+    void onItsWheels()
+    {
+        ASSERT_TRUE(frame);
+        Node* chassis = nullptr;
+        const btDiscreteDynamicsWorld* world = PhysicsControllerAccess::world(physics);
+        for (int i = 0; i < world->getNumCollisionObjects(); ++i)
+        {
+            Node* node = static_cast<PhysicsCollisionObject*>(world->getCollisionObjectArray()[i]->getUserPointer())
+                             ->getNode();
+            if (std::string(node->getId()) == "car")
+                chassis = node;
+        }
+        ASSERT_TRUE(chassis);
+        // Lying on its chassis, the car's middle is 0.3 over the floor.
+        EXPECT_GT(chassis->getTranslationWorld().y, 0.6f);
+        Vector3 up;
+        chassis->getUpVector(&up);
+        EXPECT_GT(up.y, 0.99f);
+    }
+
     std::function<void()> frame;
     PhysicsRigidBody* field = nullptr;
     // The field's heights, held by its shape.
@@ -1057,6 +1116,7 @@ public:
     PhysicsRigidBody* lander = nullptr;
     PhysicsCharacter* landingWalker = nullptr;
     Node* stander = nullptr;
+    PhysicsCharacter* leaper = nullptr;
     // How high the stander stood over the ground, and how far the ground moved.
     float standing = 0.0f;
     float moved = 0.0f;
@@ -1191,7 +1251,8 @@ const GateRow gateRows[] = {
      {"setForwardVelocity -- Character forward velocity -1e+20 must be a number from -1e+07 to 1e+07; the "
       "character keeps its own."}},
     {"CharacterJumpWhoseSpeedOverflows", [](GateWorld& f) { f.walker()->jump(1e38f); },
-     {"jump -- Jump height 1e+38 under gravity (0, -9.8, 0) gives no finite speed; the character does not jump."}},
+     {"jump -- Jump height 1e+38 under gravity (0, -9.8, 0) gives a speed of inf, which must be up to 1e+07; the "
+      "character does not jump."}},
     // Its pushes would throw the box in its way out of the world.
     {"CharacterMassWhoseSquareOverflows",
      [](GateWorld& f) {
@@ -1204,7 +1265,7 @@ const GateRow gateRows[] = {
          if (walker)
              walker->asCharacter()->setVelocity(2, 0, 0);
      },
-     {"PhysicsCharacter -- Character mass 1e+30 must be 0 or a number from 1.17549e-38 to 1e+06; no character is "
+     {"PhysicsCharacter -- Character 'walker': mass 1e+30 must be 0 or a number from 1.17549e-38 to 1e+06; no character is "
       "made."}},
 
     // An impulse below 0 would break the constraint at once; -inf makes both bodies NaN first.
@@ -1313,14 +1374,20 @@ INSTANTIATE_TEST_SUITE_P(Doors, PhysicsSettingGateTest, ::testing::ValuesIn(gate
 
 const std::string notStepped = " must be a finite number from 0; the world does not step.";
 const std::string massRule = "must be 0 or a number from 1.17549e-38 to 1e+06";
+// A body refused as it is made names its node.
+std::string massOf(const char* id)
+{
+    return std::string("PhysicsRigidBody -- Rigid body '") + id + "': mass " + massRule + "; no collision object is made.";
+}
 const std::string lengthRule = "must be numbers from 0 to 1e+06; no collision object is made.";
 const std::string offsetRule = "must be a vector of numbers from -1e+06 to 1e+06";
-const std::string spinRule = "which must be a finite vector of finite length; the body keeps its own.";
+const std::string spinRule =
+    "which must be a vector of length up to 1.1547e+07, at which its shape turns at 1e+07; the body keeps its own.";
 const std::string constraintFile = "loadPhysics -- Failed to load constraint 'c' from properties object; ";
 const std::string bodyFile = "create -- Failed to load physics rigid body from properties object; ";
 const std::string wheelFile = "create -- Failed to load vehicle wheel from properties object; ";
 const std::string tinyRadius =
-    "setWheelRadius -- Wheel radius 9.99995e-41 must be a number from 1.17549e-38 to 1e+06; the wheel keeps its own.";
+    "setWheelRadius -- Wheel radius 9.99995e-41 must be a number from 1e-06 to 1e+06; the wheel keeps its own.";
 const std::string longRest =
     "setStrutRestLength -- Wheel strut rest length 3e+38 must be a number from 0 to 1e+06; the wheel keeps its own.";
 
@@ -1406,14 +1473,14 @@ const GateRow edgeRows[] = {
     // Bullet divides by a mass and by each part of the inertia it gives the
     // shape: a denormal's inverse overflows.
     {"MassOfADenormal", [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1e-38f); },
-     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+     {massOf("body")}},
     {"MassOfADenormalInAFile",
      [](GateWorld& f) {
          f.attach(f.node(Vector3(0, 3, 0), "body"), "type = RIGID_BODY\nshape = BOX\nmass = 1e-38");
      },
      {bodyFile + "'mass' " + massRule + "."}},
     {"MassOfADenormalFromAScript", [](GateWorld& f) { f.lua("body('body', 0, 3, 0, 1e-38)"); },
-     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+     {massOf("body")}},
     {"SphereWhoseInertiaIsADenormal",
      [](GateWorld& f) {
          PhysicsRigidBody::Parameters parameters(1.0f);
@@ -1488,7 +1555,7 @@ const GateRow edgeRows[] = {
      {"PhysicsGhostObject -- Collision shape of node 'ghost': a moving object's shape must lie within 100000 of it, "
       "and this one reaches 200000; no collision object is made."}},
     {"MassPastWhatBulletsContactsHold", [](GateWorld& f) { f.body(Vector3(0, 0.5f, 0), 3e7f); },
-     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+     {massOf("body")}},
 
     // Pushes whose products in Bullet overflow, or that leave a speed past MAX_SPEED.
     {"TorqueImpulseOf1e38",
@@ -1527,7 +1594,8 @@ const GateRow edgeRows[] = {
      {"applyForce -- Rigid body force (0, 10, 0) would give it an angular velocity of (nan, nan, inf), " + spinRule}},
     {"AngularVelocityWhoseLengthOverflows",
      [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->setAngularVelocity(Vector3(0, 1e30f, 0)); },
-     {"setAngularVelocity -- Rigid body angular velocity (0, 1e+30, 0) must be a finite vector of finite length; the "
+     {"setAngularVelocity -- Rigid body angular velocity (0, 1e+30, 0) must be a vector of length up to 1.1547e+07, at which its shape "
+      "turns at 1e+07; the "
       "body keeps its own."}},
     {"VelocityPastBulletsBound",
      [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->setLinearVelocity(Vector3(0, 1e8f, 0)); },
@@ -1613,19 +1681,19 @@ const GateRow edgeRows[] = {
              ->setCollisionObject(PhysicsCollisionObject::VEHICLE, PhysicsCollisionShape::box(Vector3(2, 0.6f, 4)),
                                   &parameters);
      },
-     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+     {massOf("car")}},
     {"VehicleMassOf1e17FromAScript",
      [](GateWorld& f) {
          f.lua("local car = gateScene:addNode('car') car:setTranslation(0, 1, 0)\n"
                "car:setCollisionObject('VEHICLE', PhysicsCollisionShape.box(Vector3.new(2, 0.6, 4)),\n"
                "    PhysicsRigidBody.Parameters.new(1e17))");
      },
-     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+     {massOf("car")}},
     {"WheelRadiusOfADenormal",
      [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelRadius(1e-40f); },
      {tinyRadius}},
     {"WheelRadiusOfADenormalInAFile", [](GateWorld& f) { f.drivenCar(0.0f, {"tinyWheel"}); },
-     {wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."}},
+     {wheelFile + "'wheelRadius' must be a number from 1e-06 to 1e+06."}},
     {"WheelRadiusOfADenormalFromAScript",
      [](GateWorld& f) {
          f.luaOn(f.drivenCar(0.0f)->getNode(), "node:getCollisionObject():asVehicle():getWheel(1):setWheelRadius(1e-40)");
@@ -1744,6 +1812,95 @@ std::vector<GateRow> groundRows()
     }
     return rows;
 }
+
+// Each bound where a user meets it: just inside, the world works as it
+// should; just outside, one error and nothing changes.
+const std::string spinBound = "a vector of length up to 1.1547e+07, at which its shape turns at 1e+07";
+const GateRow boundRows[] = {
+    // A spin turns into a speed where the body touches the floor.
+    {"SpinJustInsideItsBound",
+     [](GateWorld& f) { f.body(Vector3(0, 0.5f, 0), 1.0f)->setAngularVelocity(Vector3(1.15e7f, 0, 0)); }, {},
+     [](GateWorld& f) { f.spunOff(); }},
+    {"SpinJustOutsideItsBound",
+     [](GateWorld& f) { f.body(Vector3(0, 0.5f, 0), 1.0f)->setAngularVelocity(Vector3(0, 1.16e7f, 0)); },
+     {"setAngularVelocity -- Rigid body angular velocity (0, 1.16e+07, 0) must be " + spinBound +
+      "; the body keeps its own."}},
+    {"SpinJustOutsideItsBoundFromAScript",
+     [](GateWorld& f) { f.lua("body('body', 0, 0.5, 0, 1):setAngularVelocity(Vector3.new(0, 0, 1.16e7))"); },
+     {"setAngularVelocity -- Rigid body angular velocity (0, 0, 1.16e+07) must be " + spinBound +
+      "; the body keeps its own."}},
+    {"TorqueImpulseJustInsideTheSpinBound",
+     [](GateWorld& f) { f.body(Vector3(0, 0.5f, 0), 1.0f)->applyTorqueImpulse(Vector3(1.9e6f, 0, 0)); }, {},
+     [](GateWorld& f) { f.spunOff(); }},
+    {"TorqueImpulseJustOutsideTheSpinBound",
+     [](GateWorld& f) { f.body(Vector3(0, 0.5f, 0), 1.0f)->applyTorqueImpulse(Vector3(1.93e6f, 0, 0)); },
+     {"applyTorqueImpulse -- Rigid body torque impulse (1.93e+06, 0, 0) would give it an angular velocity of "
+      "(1.158e+07, 0, 0), which must be " + spinBound + "; the body keeps its own."}},
+
+    // The speed of a jump is its height times gravity, twice, rooted.
+    {"JumpJustInsideTheSpeedBound", [](GateWorld& f) { (f.leaper = f.walker())->jump(5.1e12f); }, {},
+     [](GateWorld& f) {
+         // Two seconds up at nearly 1e7 a second.
+         const float y = f.leaper->getNode()->getTranslationWorld().y;
+         EXPECT_GT(y, 1.9e7f);
+         EXPECT_LT(y, 2.1e7f);
+     }},
+    {"JumpJustOutsideTheSpeedBound", [](GateWorld& f) { f.walker()->jump(5.11e12f); },
+     {"jump -- Jump height 5.11e+12 under gravity (0, -9.8, 0) gives a speed of 1.00078e+07, which must be up to "
+      "1e+07; the character does not jump."}},
+
+    // Gravity holds resting bodies on a floor up to its bound.
+    {"WorldGravityAtItsBound",
+     [](GateWorld& f) {
+         f.lander = f.body(Vector3(5, 0.5f, 5), 1.0f, "lander");
+         f.controller()->setGravity(Vector3(0, -1000, 0));
+     },
+     {}, [](GateWorld& f) { f.restsAt(5, 5); }},
+    {"WorldGravityJustOutsideItsBound", [](GateWorld& f) { f.controller()->setGravity(Vector3(0, -1000.1f, 0)); },
+     {"setGravity -- World gravity (0, -1000.1, 0) must be a vector of length up to 1000; the world keeps its own."}},
+    {"WorldGravityJustOutsideItsBoundInAFile",
+     [](GateWorld& f) { f.load("physics\n{\ngravity = 0, -1000.1, 0\n}\n"); },
+     {"loadPhysics -- Failed to load physics from properties object; 'gravity' must be a vector of length up to "
+      "1000."}},
+    {"WorldGravityJustOutsideItsBoundFromAScript", [](GateWorld& f) { f.lua("physics:setGravity(Vector3.new(0, -1001, 0))"); },
+     {"setGravity -- World gravity (0, -1001, 0) must be a vector of length up to 1000; the world keeps its own."}},
+    {"BodyGravityAtItsBound",
+     [](GateWorld& f) {
+         f.lander = f.body(Vector3(5, 0.5f, 5), 1.0f, "lander");
+         f.lander->setGravity(Vector3(0, -1000, 0));
+     },
+     {}, [](GateWorld& f) { f.restsAt(5, 5); }},
+    {"BodyGravityJustOutsideItsBound",
+     [](GateWorld& f) { f.body(Vector3(5, 0.5f, 5), 1.0f)->setGravity(Vector3(0, 0, 1000.1f)); },
+     {"setGravity -- Rigid body gravity (0, 0, 1000.1) must be a vector of length up to 1000; the body keeps its "
+      "own."}},
+
+    // A wheel's turns add up by its speed over its radius.
+    {"WheelRadiusAtItsBound",
+     [](GateWorld& f) {
+         PhysicsVehicle* vehicle = f.drivenCar(0.0f);
+         for (unsigned int i = 0; i < vehicle->getNumWheels(); ++i)
+             vehicle->getWheel(i)->setWheelRadius(1e-6f);
+     },
+     {}},
+    {"WheelRadiusAtItsBoundInAFile", [](GateWorld& f) { f.drivenCar(0.0f, {"smallestWheel"}); }, {}},
+    {"WheelRadiusJustOutsideItsBound", [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelRadius(9.9e-7f); },
+     {"setWheelRadius -- Wheel radius 9.9e-07 must be a number from 1e-06 to 1e+06; the wheel keeps its own."}},
+    {"WheelRadiusJustOutsideItsBoundFromAScript",
+     [](GateWorld& f) {
+         f.luaOn(f.drivenCar(0.0f)->getNode(), "node:getCollisionObject():asVehicle():getWheel(1):setWheelRadius(9.9e-7)");
+     },
+     {"setWheelRadius -- Wheel radius 9.9e-07 must be a number from 1e-06 to 1e+06; the wheel keeps its own."}},
+
+    // Default struts hold a chassis of any mass up on its wheels.
+    {"TruckOf40TonnesOnDefaultStruts", [](GateWorld& f) { f.drivenCar(0.0f, {}, "truck"); }, {},
+     [](GateWorld& f) { f.onItsWheels(); }},
+    {"TruckOfTheLargestMassOnDefaultStruts", [](GateWorld& f) { f.drivenCar(0.0f, {}, "heaviestTruck"); }, {},
+     [](GateWorld& f) { f.onItsWheels(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bounds, PhysicsSettingGateTest, ::testing::ValuesIn(boundRows),
+                         [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Ground, PhysicsSettingGateTest, ::testing::ValuesIn(groundRows()),
                          [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
