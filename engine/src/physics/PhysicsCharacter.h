@@ -58,8 +58,8 @@ public:
     Type getType() const override;
 
     // Speeds (a velocity: its length) that are not finite or are past MAX_SPEED are refused
-    // with an error, as are jump heights that are not finite or give no finite speed under the
-    // world's gravity.
+    // with an error, as are jump heights that are not finite or whose speed under the world's
+    // gravity is past MAX_SPEED.
 
     /** The free movement velocity, in units per second. */
     void setVelocity(const Vector3& velocity);

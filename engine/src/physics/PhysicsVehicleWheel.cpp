@@ -22,7 +22,12 @@ static const float NEW_RADIUS = 0.5f;
 static const Vector3 NEW_DIRECTION(0.0f, -1.0f, 0.0f);
 static const Vector3 NEW_AXLE(-1.0f, 0.0f, 0.0f);
 
-float PhysicsVehicleWheel::defaultStrutForceMax(float chassisMass)
+// The default force cap of a strut per unit of its chassis' mass: it holds
+// the chassis at three times the earth's gravity on four wheels.
+static const float STRUT_FORCE_PER_MASS = 7.5f;
+
+// The default force cap of a strut under a chassis of that mass.
+static float defaultStrutForceMax(float chassisMass)
 {
     // Bullet's own 6,000 holds a chassis of about 2,400 on four wheels (a
     // heavier one lay on its chassis) and barely checks a light one's struts

@@ -39,11 +39,11 @@ class PhysicsVehicle;
  * force cap: stiffness is in 1/s^2 and damping in 1/s, per unit of the
  * chassis' mass, so a heavier car on the same struts sits and springs alike.
  *
- * - Force cap (strutForceMax): by default STRUT_FORCE_PER_MASS (7.5) times
- *   the chassis' mass (6,000 for 800 kg), enough to hold the chassis at
- *   three times the earth's gravity on four wheels, so that cars of any
- *   mass on the same struts drive alike. A cap below a quarter of the
- *   chassis' weight lets a four-wheeled car lie on its chassis.
+ * - Force cap (strutForceMax): by default 7.5 times the chassis' mass
+ *   (6,000 for 800 kg), enough to hold the chassis at three times the
+ *   earth's gravity on four wheels, so that cars of any mass on the same
+ *   struts stand alike. A cap below a quarter of the chassis' weight lets
+ *   a four-wheeled car lie on its chassis.
  * - Stiffness (strutStiffness): new wheels have 5.88. The setters take 0 to
  *   MAX_STRUT, but a step of 1/60 s follows only a soft strut: a car of
  *   2 x 0.6 x 4 on four wheels drives as tuned up to a stiffness of about
@@ -77,12 +77,6 @@ public:
      * wheel never joins a vehicle. Null, with an error, without a node.
      */
     static PhysicsVehicleWheel* create(Node* node, Properties* properties);
-
-    /** The default force cap (newtons) a strut gets for a chassis of that mass: see above. */
-    static float defaultStrutForceMax(float chassisMass);
-
-    /** The default force cap per unit of the chassis' mass. */
-    static constexpr float STRUT_FORCE_PER_MASS = 7.5f;
 
     Type getType() const override;
 
