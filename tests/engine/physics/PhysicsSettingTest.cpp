@@ -1906,6 +1906,54 @@ INSTANTIATE_TEST_SUITE_P(Ground, PhysicsSettingGateTest, ::testing::ValuesIn(gro
                          [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
 
 
+// A lift moves the nodes of what stands on the field last, and their
+// listeners may drop anything: the field itself, another lifted body, or
+// the body whose node moved. The rest is lifted all the same.
+TEST_F(GateWorld, ALiftedNodesListenerMayDropTheFieldOrAnyStander)
+{
+    struct Case
+    {
+        const char* dropped;
+        std::function<Node*(GateWorld&, Node* a, Node* b)> pick;
+        // Whether box b stands on the new ground afterwards.
+        bool bLifted;
+    } cases[] = {
+        // Without its field, b falls to the floor below.
+        {"the field", [](GateWorld& f, Node*, Node*) { return f.field->getNode(); }, false},
+        {"the other box", [](GateWorld&, Node*, Node* b) { return b; }, false},
+        {"the box itself", [](GateWorld&, Node* a, Node*) { return a; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dropped);
+        placeField(HeightField::create(21, 21), Vector3::one());
+        ASSERT_TRUE(field);
+        Node* fieldNode = field->getNode();
+        Node* a = body(Vector3(-20.8f, 3.6f, 0), 1.0f, "a")->getNode();
+        Node* b = body(Vector3(-19.2f, 3.6f, 0), 1.0f, "b")->getNode();
+        step(60);
+        gameplay::test::DropOnMove dropper(a, c.pick(*this, a, b));
+        log.clear();
+        for (unsigned int row = 8; row <= 12; ++row)
+        {
+            for (unsigned int column = 8; column <= 12; ++column)
+                heights->setHeight(column, row, 1.0f);
+        }
+        step(60);
+        EXPECT_GT(dropper.told, 0);
+        if (c.bLifted)
+        {
+            EXPECT_NEAR(b->getTranslationWorld().y, 4.5f, 0.05f);
+        }
+        EXPECT_TRUE(isFinite(a->getTranslationWorld()) && isFinite(b->getTranslationWorld()));
+        EXPECT_TRUE(log.errors().empty()) << log.text();
+        // The next case starts on a field of its own.
+        for (Node* node : {a, b, fieldNode})
+            node->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+        field = nullptr;
+    }
+}
+
 // The last finite place is kept, not a default: the object stays where it
 // was while its node has none, follows it again once it has, and a second
 // loss is reported again.
