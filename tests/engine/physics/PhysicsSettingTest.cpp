@@ -1934,11 +1934,15 @@ TEST_F(GateWorld, ALiftedNodesListenerMayDropTheFieldOrAnyStander)
         step(60);
         gameplay::test::DropOnMove dropper(a, c.pick(*this, a, b));
         log.clear();
+        // Dropping the field's body lets its heights go with the shape.
+        HeightField* held = heights;
+        held->addRef();
         for (unsigned int row = 8; row <= 12; ++row)
         {
             for (unsigned int column = 8; column <= 12; ++column)
-                heights->setHeight(column, row, 1.0f);
+                held->setHeight(column, row, 1.0f);
         }
+        held->release();
         step(60);
         EXPECT_GT(dropper.told, 0);
         if (c.bLifted)
