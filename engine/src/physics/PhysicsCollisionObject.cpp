@@ -93,7 +93,7 @@ PhysicsCollisionObject::PhysicsMotionState::PhysicsMotionState(Node* node, Physi
     _worldTransform.setIdentity();
 }
 
-// How an object names itself in the errors about its place.
+// How an object's kind opens its errors.
 static const char* kindName(PhysicsCollisionObject::Type type)
 {
     switch (type)
@@ -102,9 +102,25 @@ static const char* kindName(PhysicsCollisionObject::Type type)
         return "Rigid body";
     case PhysicsCollisionObject::CHARACTER:
         return "Character";
-    default:
+    case PhysicsCollisionObject::GHOST_OBJECT:
         return "Ghost object";
+    case PhysicsCollisionObject::VEHICLE:
+        return "Vehicle";
+    case PhysicsCollisionObject::VEHICLE_WHEEL:
+        return "Wheel";
+    default:
+        return "Collision object";
     }
+}
+
+std::string readName(const char* what, const Node* node)
+{
+    return std::string(what) + " '" + node->getId() + "'";
+}
+
+std::string objectName(const PhysicsCollisionObject* object)
+{
+    return std::string(kindName(object->getType())) + " '" + object->getNode()->getId() + "'";
 }
 
 bool PhysicsCollisionObject::PhysicsMotionState::syncFromNode() const
@@ -124,10 +140,10 @@ bool PhysicsCollisionObject::PhysicsMotionState::syncFromNode() const
     if (!isSetting(toVector3(origin), VectorRule::FINITE) || !isSetting(rotation))
     {
         if (!_refused)
-            GP_ERROR("%s '%s': the world transform of its node (at (%g, %g, %g), turned (%g, %g, %g, %g)) is not "
+            GP_ERROR("%s: the world transform of its node (at (%g, %g, %g), turned (%g, %g, %g, %g)) is not "
                      "finite; %s.",
-                     kindName(_owner->getType()), _node->getId(), shown(translation.x), shown(translation.y),
-                     shown(translation.z), shown(rotation.x), shown(rotation.y), shown(rotation.z), shown(rotation.w),
+                     objectName(_owner).c_str(), shown(translation.x), shown(translation.y), shown(translation.z),
+                     shown(rotation.x), shown(rotation.y), shown(rotation.z), shown(rotation.w),
                      _placed ? "it stays at its last finite place until the node has one again"
                              : "no collision object is made");
         _refused = true;

@@ -81,15 +81,11 @@ static UnfitParameter unfitParameter(const PhysicsRigidBody::Parameters& paramet
     return {nullptr, nullptr};
 }
 
-// Logs, as the setter, why value is refused; false when it is taken.
-static bool refused(const char* setter, const char* name, float value, NumberRule rule = NumberRule::FINITE)
+// Logs, as the setter, why body refuses value; false when it is taken.
+template <class T, class... Rule>
+static bool refused(const PhysicsRigidBody* body, const char* setter, const char* name, const T& value, Rule... rule)
 {
-    return refusedSetting(setter, "Rigid body", "body", name, value, rule);
-}
-
-static bool refused(const char* setter, const char* name, const Vector3& value, VectorRule rule = VectorRule::FINITE)
-{
-    return refusedSetting(setter, "Rigid body", "body", name, value, rule);
+    return refusedSetting(setter, body, "body", name, value, rule...);
 }
 
 // How far from a surface a box that rests on it may reach: Bullet's shapes
@@ -350,7 +346,7 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     const UnfitParameter unfit = unfitParameter(parameters);
     if (unfit.key)
     {
-        GP_ERROR("Rigid body '%s': %s must be %s; no collision object is made.", node->getId(), unfit.key, unfit.rule);
+        GP_ERROR("%s: %s must be %s; no collision object is made.", objectName(this).c_str(), unfit.key, unfit.rule);
         return;
     }
     Vector3 centerOfMassOffset;
@@ -367,9 +363,9 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     {
         if (inertia[i] != 0.0f && !(inertia[i] >= MIN_DIVISOR && std::isfinite(inertia[i])))
         {
-            GP_ERROR("Rigid body '%s': its mass %g in its shape gives an inertia of (%g, %g, %g), which Bullet cannot "
-                     "invert; no collision object is made.",
-                     node->getId(), _mass, inertia.x(), inertia.y(), inertia.z());
+            GP_ERROR("%s: its mass %g in its shape gives an inertia of (%g, %g, %g), which Bullet cannot invert; "
+                     "no collision object is made.",
+                     objectName(this).c_str(), _mass, inertia.x(), inertia.y(), inertia.z());
             return;
         }
     }
@@ -457,14 +453,15 @@ PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, c
             properties->getVector3(nullptr, &parameters.linearFactor);
     }
 
+    const std::string what = readName("physics rigid body", node);
     const UnfitParameter unfit = unfitParameter(parameters);
     if (unfit.key)
     {
-        refuseKey("create", "physics rigid body", unfit.key, unfit.rule);
+        refuseKey("create", what.c_str(), unfit.key, unfit.rule);
         return nullptr;
     }
     // Bullet scales it by the mass into the body's weight.
-    if (gravityGiven && refusedKey("create", "physics rigid body", "gravity", gravity, VectorRule::GRAVITY))
+    if (gravityGiven && refusedKey("create", what.c_str(), "gravity", gravity, VectorRule::GRAVITY))
         return nullptr;
 
     PhysicsRigidBody* body = new PhysicsRigidBody(node, shape, parameters, 1, -1);
@@ -491,11 +488,11 @@ btCollisionObject* PhysicsRigidBody::getBulletObject() const
 
 // Each force is refused when it is not finite and ignored when it is (nearly)
 // zero. operation names the caller.
-static bool given(const char* operation, const char* name, const Vector3& vector,
+static bool given(const PhysicsRigidBody* body, const char* operation, const char* name, const Vector3& vector,
                   const Vector3* relativePosition = nullptr)
 {
-    if (refused(operation, name, vector) ||
-        (relativePosition && refused(operation, "relative position", *relativePosition)))
+    if (refused(body, operation, name, vector) ||
+        (relativePosition && refused(body, operation, "relative position", *relativePosition)))
         return false;
     return vector.lengthSquared() > 1e-6f;
 }
@@ -532,8 +529,8 @@ static std::string spinRule(const btRigidBody* body)
 // a product that overflows makes the body NaN, and a speed past MAX_SPEED
 // gets it dropped from the world. Such a push is refused; otherwise the body
 // wakes. linear and torque are what Bullet adds up, time how long they act.
-static bool pushes(btRigidBody* body, const char* operation, const char* name, const Vector3& value,
-                   const btVector3& linear, const btVector3& torque, float time)
+static bool pushes(const PhysicsRigidBody* owner, btRigidBody* body, const char* operation, const char* name,
+                   const Vector3& value, const btVector3& linear, const btVector3& torque, float time)
 {
     const Vector3 velocity =
         toVector3(body->getLinearVelocity() + linear * body->getLinearFactor() * (body->getInvMass() * time));
@@ -544,10 +541,10 @@ static bool pushes(btRigidBody* body, const char* operation, const char* name, c
     {
         const Vector3& result = fast ? velocity : spin;
         GP_ERROR_AS(operation,
-                    "Rigid body %s (%g, %g, %g) would give it %s of (%g, %g, %g), which must be %s; the body keeps "
-                    "its own.",
-                    name, value.x, value.y, value.z, fast ? "a velocity" : "an angular velocity", shown(result.x),
-                    shown(result.y), shown(result.z),
+                    "%s: %s (%g, %g, %g) would give it %s of (%g, %g, %g), which must be %s; the body keeps its "
+                    "own.",
+                    objectName(owner).c_str(), name, value.x, value.y, value.z,
+                    fast ? "a velocity" : "an angular velocity", shown(result.x), shown(result.y), shown(result.z),
                     fast ? settingRule(VectorRule::VELOCITY) : spinRule(body).c_str());
         return false;
     }
@@ -568,8 +565,8 @@ static btVector3 torqueOf(const btRigidBody* body, const Vector3& push, const Ve
 
 void PhysicsRigidBody::applyForce(const Vector3& force, const Vector3* relativePosition)
 {
-    if (!given(__func__, "force", force, relativePosition) ||
-        !pushes(_body, __func__, "force", force, toBullet(force), torqueOf(_body, force, relativePosition),
+    if (!given(this, __func__, "force", force, relativePosition) ||
+        !pushes(this, _body, __func__, "force", force, toBullet(force), torqueOf(_body, force, relativePosition),
                 FRAME_SECONDS))
         return;
     if (relativePosition)
@@ -580,9 +577,9 @@ void PhysicsRigidBody::applyForce(const Vector3& force, const Vector3* relativeP
 
 void PhysicsRigidBody::applyImpulse(const Vector3& impulse, const Vector3* relativePosition)
 {
-    if (!given(__func__, "impulse", impulse, relativePosition) ||
-        !pushes(_body, __func__, "impulse", impulse, toBullet(impulse), torqueOf(_body, impulse, relativePosition),
-                1.0f))
+    if (!given(this, __func__, "impulse", impulse, relativePosition) ||
+        !pushes(this, _body, __func__, "impulse", impulse, toBullet(impulse),
+                torqueOf(_body, impulse, relativePosition), 1.0f))
         return;
     if (relativePosition)
         _body->applyImpulse(toBullet(impulse), toBullet(*relativePosition));
@@ -592,15 +589,15 @@ void PhysicsRigidBody::applyImpulse(const Vector3& impulse, const Vector3* relat
 
 void PhysicsRigidBody::applyTorque(const Vector3& torque)
 {
-    if (given(__func__, "torque", torque) &&
-        pushes(_body, __func__, "torque", torque, btVector3(0.0f, 0.0f, 0.0f), toBullet(torque), FRAME_SECONDS))
+    if (given(this, __func__, "torque", torque) &&
+        pushes(this, _body, __func__, "torque", torque, btVector3(0.0f, 0.0f, 0.0f), toBullet(torque), FRAME_SECONDS))
         _body->applyTorque(toBullet(torque));
 }
 
 void PhysicsRigidBody::applyTorqueImpulse(const Vector3& torque)
 {
-    if (given(__func__, "torque impulse", torque) &&
-        pushes(_body, __func__, "torque impulse", torque, btVector3(0.0f, 0.0f, 0.0f), toBullet(torque), 1.0f))
+    if (given(this, __func__, "torque impulse", torque) &&
+        pushes(this, _body, __func__, "torque impulse", torque, btVector3(0.0f, 0.0f, 0.0f), toBullet(torque), 1.0f))
         _body->applyTorqueImpulse(toBullet(torque));
 }
 
@@ -688,7 +685,7 @@ float PhysicsRigidBody::getFriction() const
 
 void PhysicsRigidBody::setFriction(float friction)
 {
-    if (refused(__func__, "friction", friction))
+    if (refused(this, __func__, "friction", friction))
         return;
     _body->setFriction(friction);
 }
@@ -700,7 +697,7 @@ float PhysicsRigidBody::getRestitution() const
 
 void PhysicsRigidBody::setRestitution(float restitution)
 {
-    if (refused(__func__, "restitution", restitution, NumberRule::SHARE))
+    if (refused(this, __func__, "restitution", restitution, NumberRule::SHARE))
         return;
     _body->setRestitution(restitution);
 }
@@ -717,7 +714,8 @@ float PhysicsRigidBody::getAngularDamping() const
 
 void PhysicsRigidBody::setDamping(float linearDamping, float angularDamping)
 {
-    if (refused(__func__, "linear damping", linearDamping) || refused(__func__, "angular damping", angularDamping))
+    if (refused(this, __func__, "linear damping", linearDamping) ||
+        refused(this, __func__, "angular damping", angularDamping))
         return;
     _body->setDamping(linearDamping, angularDamping);
 }
@@ -729,7 +727,7 @@ Vector3 PhysicsRigidBody::getLinearVelocity() const
 
 void PhysicsRigidBody::setLinearVelocity(const Vector3& velocity)
 {
-    if (refused(__func__, "linear velocity", velocity, VectorRule::VELOCITY))
+    if (refused(this, __func__, "linear velocity", velocity, VectorRule::VELOCITY))
         return;
     _body->setLinearVelocity(toBullet(velocity));
 }
@@ -748,8 +746,8 @@ void PhysicsRigidBody::setAngularVelocity(const Vector3& velocity)
 {
     if (!isSpin(_body, velocity))
     {
-        GP_ERROR("Rigid body angular velocity (%g, %g, %g) must be %s; the body keeps its own.", velocity.x,
-                 velocity.y, velocity.z, spinRule(_body).c_str());
+        GP_ERROR("%s: angular velocity (%g, %g, %g) must be %s; the body keeps its own.", objectName(this).c_str(),
+                 shown(velocity.x), shown(velocity.y), shown(velocity.z), spinRule(_body).c_str());
         return;
     }
     _body->setAngularVelocity(toBullet(velocity));
@@ -767,7 +765,7 @@ Vector3 PhysicsRigidBody::getAnisotropicFriction() const
 
 void PhysicsRigidBody::setAnisotropicFriction(const Vector3& friction)
 {
-    if (refused(__func__, "anisotropic friction", friction, VectorRule::SHARE))
+    if (refused(this, __func__, "anisotropic friction", friction, VectorRule::SHARE))
         return;
     const bool anisotropic = friction.x != 1.0f || friction.y != 1.0f || friction.z != 1.0f;
     _body->setAnisotropicFriction(toBullet(friction), anisotropic ? btCollisionObject::CF_ANISOTROPIC_FRICTION
@@ -786,7 +784,7 @@ Vector3 PhysicsRigidBody::getGravity() const
 
 void PhysicsRigidBody::setGravity(const Vector3& gravity)
 {
-    if (refused(__func__, "gravity", gravity, VectorRule::GRAVITY))
+    if (refused(this, __func__, "gravity", gravity, VectorRule::GRAVITY))
         return;
     // Without the flag the world would give the body its own gravity back
     // whenever the body re-enters it.
@@ -806,7 +804,7 @@ Vector3 PhysicsRigidBody::getLinearFactor() const
 
 void PhysicsRigidBody::setLinearFactor(const Vector3& factor)
 {
-    if (refused(__func__, "linear factor", factor, VectorRule::SHARE))
+    if (refused(this, __func__, "linear factor", factor, VectorRule::SHARE))
         return;
     _body->setLinearFactor(toBullet(factor));
 }
@@ -823,7 +821,7 @@ Vector3 PhysicsRigidBody::getAngularFactor() const
 
 void PhysicsRigidBody::setAngularFactor(const Vector3& factor)
 {
-    if (refused(__func__, "angular factor", factor, VectorRule::SHARE))
+    if (refused(this, __func__, "angular factor", factor, VectorRule::SHARE))
         return;
     _body->setAngularFactor(toBullet(factor));
 }

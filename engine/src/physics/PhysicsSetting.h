@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 namespace gameplay
 {
@@ -95,7 +96,7 @@ enum class NumberRule
 };
 
 // A setting that breaks its rule turns the owner's place and speed into NaN.
-inline bool isSetting(float value, NumberRule rule)
+inline bool isSetting(float value, NumberRule rule = NumberRule::FINITE)
 {
     switch (rule)
     {
@@ -139,7 +140,7 @@ enum class VectorRule
     SHARE
 };
 
-inline bool isSetting(const Vector3& value, VectorRule rule)
+inline bool isSetting(const Vector3& value, VectorRule rule = VectorRule::FINITE)
 {
     if (rule == VectorRule::SHARE)
         return isSetting(value.x, NumberRule::SHARE) && isSetting(value.y, NumberRule::SHARE) &&
@@ -232,42 +233,68 @@ inline const char* settingRule(VectorRule rule)
     }
 }
 
-// Logs, as the setter, why value is refused; false when it is taken. owner
-// opens the message ("Wheel") and keeper names who keeps its own ("wheel").
-inline bool refusedSetting(const char* setter, const char* owner, const char* keeper, const char* name, float value,
-                           NumberRule rule = NumberRule::FINITE)
+class Node;
+class PhysicsCollisionObject;
+class PhysicsConstraint;
+class PhysicsRigidBody;
+
+/**
+ * How an error names an object: its kind and its node's id ("Rigid body
+ * 'box'", "Wheel 'frontLeft'"); a constraint by the nodes of its bodies
+ * ("Constraint joining 'a' and 'b'", "Constraint joining 'a' to the world").
+ * Every object has its node from the moment it is made.
+ */
+std::string objectName(const PhysicsCollisionObject* object);
+std::string objectName(const PhysicsConstraint* constraint);
+
+/** How an error names a constraint between a and b (null: the world), also one not made. */
+std::string constraintName(const PhysicsRigidBody* a, const PhysicsRigidBody* b);
+
+/** How a reader's errors name the object it makes for node: what, then the node's id ("vehicle wheel 'front'"). */
+std::string readName(const char* what, const Node* node);
+
+// Logs, as the setter, why value is refused. opening starts the message
+// ("World", "Wheel 'front':") and keeper names who keeps its own ("wheel").
+inline void refuseSetting(const char* setter, const char* opening, const char* keeper, const char* name, float value,
+                          NumberRule rule = NumberRule::FINITE)
 {
-    if (isSetting(value, rule))
-        return false;
-    GP_ERROR_AS(setter, "%s %s %g must be %s; the %s keeps its own.", owner, name, value, settingRule(rule), keeper);
-    return true;
+    GP_ERROR_AS(setter, "%s %s %g must be %s; the %s keeps its own.", opening, name, shown(value), settingRule(rule),
+                keeper);
 }
 
-inline bool refusedSetting(const char* setter, const char* owner, const char* keeper, const char* name,
-                           const Vector3& value, VectorRule rule = VectorRule::FINITE)
+inline void refuseSetting(const char* setter, const char* opening, const char* keeper, const char* name,
+                          const Vector3& value, VectorRule rule = VectorRule::FINITE)
 {
-    if (isSetting(value, rule))
-        return false;
-    GP_ERROR_AS(setter, "%s %s (%g, %g, %g) must be %s; the %s keeps its own.", owner, name, value.x, value.y,
-                value.z, settingRule(rule), keeper);
-    return true;
+    GP_ERROR_AS(setter, "%s %s (%g, %g, %g) must be %s; the %s keeps its own.", opening, name, shown(value.x),
+                shown(value.y), shown(value.z), settingRule(rule), keeper);
 }
 
-inline bool refusedSetting(const char* setter, const char* owner, const char* keeper, const char* name,
-                           const Quaternion& value)
+inline void refuseSetting(const char* setter, const char* opening, const char* keeper, const char* name,
+                          const Quaternion& value)
 {
-    if (isSetting(value))
+    GP_ERROR_AS(setter, "%s %s (%g, %g, %g, %g) must be %s; the %s keeps its own.", opening, name, shown(value.x),
+                shown(value.y), shown(value.z), shown(value.w), rotationRule(), keeper);
+}
+
+// Logs, as the setter, why value is refused, naming object; false when it
+// is taken. The name is made only for an error.
+template <class Object, class T, class... Rule>
+inline bool refusedSetting(const char* setter, const Object* object, const char* keeper, const char* name,
+                           const T& value, Rule... rule)
+{
+    if (isSetting(value, rule...))
         return false;
-    GP_ERROR_AS(setter, "%s %s (%g, %g, %g, %g) must be %s; the %s keeps its own.", owner, name, value.x, value.y,
-                value.z, value.w, rotationRule(), keeper);
+    const std::string opening = objectName(object) + ":";
+    refuseSetting(setter, opening.c_str(), keeper, name, value, rule...);
     return true;
 }
 
 // Logs, as a constraint's setter, why value is refused; false when it is taken.
 template <class T, class... Rule>
-inline bool refusedConstraintSetting(const char* setter, const char* name, const T& value, Rule... rule)
+inline bool refusedConstraintSetting(const char* setter, const PhysicsConstraint* constraint, const char* name,
+                                     const T& value, Rule... rule)
 {
-    return refusedSetting(setter, "Constraint", "constraint", name, value, rule...);
+    return refusedSetting(setter, constraint, "constraint", name, value, rule...);
 }
 
 // Logs, as the reader of a file, why the value of key is refused. what names

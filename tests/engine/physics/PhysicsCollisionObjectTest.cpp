@@ -637,20 +637,20 @@ TEST_F(PhysicsCollisionObjectTest, SizesThatCannotBeSizesAreRefusedByTheirKey)
         {"type = RIGID_BODY\nshape = HEIGHTFIELD\nimage = maps/flat.raw\nwidth = 2\nheight = 2\nminHeight = -inf",
          {"create -- Collision shape 'minHeight' must be finite.", shapeFailed}},
         {"type = RIGID_BODY\nshape = BOX\nmass = -1",
-         {"create -- Failed to load physics rigid body from properties object; 'mass' must be 0 or a number from "
-          "1.17549e-38 to 1e+06."}},
+         {"create -- Failed to load physics rigid body 'node' from properties object; 'mass' must be 0 or a number "
+          "from 1.17549e-38 to 1e+06."}},
         {"type = VEHICLE\nshape = BOX\nmass = nan",
-         {"create -- Failed to load physics rigid body from properties object; 'mass' must be 0 or a number from "
-          "1.17549e-38 to 1e+06."}},
+         {"create -- Failed to load physics rigid body 'node' from properties object; 'mass' must be 0 or a number "
+          "from 1.17549e-38 to 1e+06."}},
         {"type = CHARACTER\nshape = SPHERE\nmass = -80",
-         {"create -- Failed to load physics character from properties object; 'mass' must be 0 or a number from "
+         {"create -- Failed to load physics character 'node' from properties object; 'mass' must be 0 or a number from "
           "1.17549e-38 to 1e+06."}},
         {"type = VEHICLE_WHEEL\nwheelDirection = 0, 0, 0",
-         {"create -- Failed to load vehicle wheel from properties object; 'wheelDirection' must be a finite vector "
-          "of finite length above 0."}},
+         {"create -- Failed to load vehicle wheel 'node' from properties object; 'wheelDirection' must be a finite "
+          "vector of finite length above 0."}},
         {"type = VEHICLE_WHEEL\nwheelAxle = 1, nan, 0",
-         {"create -- Failed to load vehicle wheel from properties object; 'wheelAxle' must be a finite vector of "
-          "finite length above 0."}},
+         {"create -- Failed to load vehicle wheel 'node' from properties object; 'wheelAxle' must be a finite vector "
+          "of finite length above 0."}},
     };
     LogCapture log;
     for (const Case& c : cases)

@@ -393,10 +393,10 @@ TEST_F(PhysicsVehicleWheelTest, ADirectionOrAxleWithoutLengthOrEndIsRefused)
     wheel->setWheelDirection(Vector3::zero());
     wheel->setWheelAxle(Vector3(nan, 0, 0));
     EXPECT_EQ(log.errors(), (std::vector<std::string>{
-                                "setWheelDirection -- Wheel direction (0, 0, 0) must be a finite vector of finite "
-                                "length above 0; the wheel keeps its own.",
-                                "setWheelAxle -- Wheel axle (nan, 0, 0) must be a finite vector of finite length "
-                                "above 0; the wheel keeps its own."}));
+                                "setWheelDirection -- Wheel 'wheel': direction (0, 0, 0) must be a finite vector of "
+                                "finite length above 0; the wheel keeps its own.",
+                                "setWheelAxle -- Wheel 'wheel': axle (nan, 0, 0) must be a finite vector of finite "
+                                "length above 0; the wheel keeps its own."}));
     Vector3 direction;
     wheel->getWheelDirection(&direction);
     expectVector(Vector3(0, -1, 0), direction, 0.0f);
