@@ -50,8 +50,8 @@ public:
      * ground holds it) in file order. Null after an error, also for a mesh
      * or height-field shape, and, after an error naming the key, for a
      * number that is not finite (or a mass that is not 0 or from
-     * MIN_DIVISOR to MAX_MASS). Made in code, a character refuses such a
-     * mass the same way.
+     * MIN_DIVISOR to MAX_MASS), or without a node. Made in code, a character
+     * refuses such a mass the same way.
      */
     static PhysicsCharacter* create(Node* node, Properties* properties);
 

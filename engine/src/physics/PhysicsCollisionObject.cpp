@@ -234,6 +234,12 @@ PhysicsCollisionShape::Definition PhysicsCollisionObject::readDefinition(Node* n
                                                                          const char* type,
                                                                          const DefinitionNames& names)
 {
+    // The object takes its place from its node, and its errors name it by the node.
+    if (!node)
+    {
+        GP_ERROR_AS("create", "A %s needs a node.", names.object);
+        return PhysicsCollisionShape::Definition();
+    }
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
     {
         GP_ERROR_AS("create",

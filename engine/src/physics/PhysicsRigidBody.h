@@ -80,7 +80,8 @@ public:
      * error names the key. A body made in code refuses its parameters by the
      * same rules, and a shape whose inertia at its mass Bullet cannot invert
      * (a part above 0 but a denormal), or, when it moves, one reaching past
-     * MAX_MOVING_RADIUS (PhysicsSetting.h).
+     * MAX_MOVING_RADIUS (PhysicsSetting.h). Null, with an error, without a
+     * node.
      */
     static PhysicsRigidBody* create(Node* node, Properties* properties, const char* typeName = "RIGID_BODY");
 

@@ -3,6 +3,10 @@
 #include "CollisionRecorder.h"
 #include "MathExpect.h"
 #include "PhysicsFixture.h"
+#include "physics/PhysicsCharacter.h"
+#include "physics/PhysicsGhostObject.h"
+#include "physics/PhysicsVehicle.h"
+#include "physics/PhysicsVehicleWheel.h"
 
 #include <gtest/gtest.h>
 
@@ -672,6 +676,44 @@ TEST_F(PhysicsCollisionObjectTest, SizesThatCannotBeSizesAreRefusedByTheirKey)
               std::vector<std::string>{
                   "PhysicsRigidBody -- Rigid body 'node': mass must be 0 or a number from 1.17549e-38 to 1e+06; no "
                   "collision object is made."});
+}
+
+// A script may ask for an object of no node: nothing would place it (the
+// first step read the missing node's place), and its errors name it by its
+// node. Each kind is refused with one error and nothing is made.
+TEST_F(PhysicsCollisionObjectTest, AnObjectForNoNodeIsNotMade)
+{
+    using Create = std::function<PhysicsCollisionObject*(Properties*)>;
+    struct Case
+    {
+        const char* type;
+        Create create;
+        const char* error;
+    } cases[] = {
+        {"RIGID_BODY", [](Properties* p) { return PhysicsRigidBody::create(nullptr, p); },
+         "create -- A rigid body needs a node."},
+        {"GHOST_OBJECT", [](Properties* p) { return PhysicsGhostObject::create(nullptr, p); },
+         "create -- A ghost object needs a node."},
+        {"CHARACTER", [](Properties* p) { return PhysicsCharacter::create(nullptr, p); },
+         "create -- A physics character needs a node."},
+        // Its chassis is refused.
+        {"VEHICLE", [](Properties* p) { return PhysicsVehicle::create(nullptr, p); },
+         "create -- A rigid body needs a node."},
+        {"VEHICLE_WHEEL", [](Properties* p) { return PhysicsVehicleWheel::create(nullptr, p); },
+         "create -- A wheel needs a node."},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        log.clear();
+        auto root = parseProperties(std::string("collisionObject\n{\ntype = ") + c.type +
+                                    "\nshape = BOX\nextents = 1, 1, 1\nmass = 1\n}\n");
+        EXPECT_FALSE(c.create(root->getNextNamespace()));
+        EXPECT_EQ(log.errors(), std::vector<std::string>{c.error});
+    }
+    physics->update(1000.0f / 60.0f);
+    EXPECT_EQ(PhysicsControllerAccess::worldObjectCount(physics), 0);
 }
 
 }
