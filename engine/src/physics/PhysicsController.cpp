@@ -331,8 +331,11 @@ const Vector3& PhysicsController::getGravity() const
 void PhysicsController::setGravity(const Vector3& gravity)
 {
     // Every dynamic body would take it, scaled by its mass.
-    if (refusedSetting(__func__, "World", "world", "gravity", gravity, VectorRule::SIZED))
+    if (!isSetting(gravity, VectorRule::GRAVITY))
+    {
+        refuseSetting(__func__, "World", "world", "gravity", gravity, VectorRule::GRAVITY);
         return;
+    }
     _gravity = gravity;
     if (_world)
         _world->setGravity(toBullet(_gravity));
@@ -437,23 +440,27 @@ static bool acceptBodies(const char* factory, PhysicsRigidBody* a, PhysicsRigidB
 
 // Offsets that are not finite, or a rotation without length, make the
 // constraint's frames, and so both bodies, NaN; Bullet squares an offset
-// into the constraint's impulses.
-static bool acceptOffsets(const char* factory, const Quaternion& rotationA, const Vector3& translationA,
-                          const Quaternion& rotationB, const Vector3& translationB)
+// into the constraint's impulses. The bodies are checked first: the error
+// names the constraint by them.
+static bool acceptOffsets(const char* factory, PhysicsRigidBody* a, PhysicsRigidBody* b, bool needsB,
+                          const Quaternion& rotationA, const Vector3& translationA, const Quaternion& rotationB,
+                          const Vector3& translationB)
 {
+    if (!acceptBodies(factory, a, b, needsB))
+        return false;
     const char* problem = nullptr;
     if (!isSetting(rotationA))
-        problem = "Rotation offset A";
+        problem = "rotation offset A";
     else if (!isSetting(translationA, VectorRule::OFFSET))
-        problem = "Translation offset A";
+        problem = "translation offset A";
     else if (!isSetting(rotationB))
-        problem = "Rotation offset B";
+        problem = "rotation offset B";
     else if (!isSetting(translationB, VectorRule::OFFSET))
-        problem = "Translation offset B";
+        problem = "translation offset B";
     if (!problem)
         return true;
-    GP_ERROR_AS(factory, "%s must be %s; no constraint is made.", problem,
-                problem[0] == 'R' ? rotationRule() : settingRule(VectorRule::OFFSET));
+    GP_ERROR_AS(factory, "%s: %s must be %s; no constraint is made.", constraintName(a, b).c_str(), problem,
+                problem[0] == 'r' ? rotationRule() : settingRule(VectorRule::OFFSET));
     return false;
 }
 
@@ -504,10 +511,9 @@ T* PhysicsController::buildConstraint(const char* factory, PhysicsRigidBody* a, 
     if (!hasFrames(constraint->_constraint))
     {
         GP_ERROR_AS(factory,
-                    "The frames joining '%s'%s%s%s (from the nodes' places, scales and bounds and the offsets) must "
-                    "be finite, their origins %s; no constraint is made.",
-                    a->getNode()->getId(), b ? " and '" : " to the world", b ? b->getNode()->getId() : "",
-                    b ? "'" : "", settingRule(VectorRule::OFFSET));
+                    "%s: its frames (from the nodes' places, scales and bounds and the offsets) must be finite, "
+                    "their origins %s; no constraint is made.",
+                    constraintName(a, b).c_str(), settingRule(VectorRule::OFFSET));
         // Recorded nowhere yet.
         delete constraint;
         return nullptr;
@@ -535,7 +541,8 @@ PhysicsGenericConstraint* PhysicsController::createGenericConstraint(PhysicsRigi
                                                                      const Quaternion& rotationOffsetB,
                                                                      const Vector3& translationOffsetB)
 {
-    if (!acceptOffsets(__func__, rotationOffsetA, translationOffsetA, rotationOffsetB, translationOffsetB))
+    if (!acceptOffsets(__func__, a, b, false, rotationOffsetA, translationOffsetA, rotationOffsetB,
+                       translationOffsetB))
         return nullptr;
     return buildConstraint<PhysicsGenericConstraint>(__func__, a, b, false, [&] {
         return new PhysicsGenericConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,
@@ -550,7 +557,8 @@ PhysicsHingeConstraint* PhysicsController::createHingeConstraint(PhysicsRigidBod
                                                                  const Quaternion& rotationOffsetB,
                                                                  const Vector3& translationOffsetB)
 {
-    if (!acceptOffsets(__func__, rotationOffsetA, translationOffsetA, rotationOffsetB, translationOffsetB))
+    if (!acceptOffsets(__func__, a, b, false, rotationOffsetA, translationOffsetA, rotationOffsetB,
+                       translationOffsetB))
         return nullptr;
     return buildConstraint<PhysicsHingeConstraint>(__func__, a, b, false, [&] {
         return new PhysicsHingeConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,
@@ -569,7 +577,7 @@ PhysicsSocketConstraint* PhysicsController::createSocketConstraint(PhysicsRigidB
                                                                    PhysicsRigidBody* b,
                                                                    const Vector3& translationOffsetB)
 {
-    if (!acceptOffsets(__func__, Quaternion::identity(), translationOffsetA, Quaternion::identity(),
+    if (!acceptOffsets(__func__, a, b, false, Quaternion::identity(), translationOffsetA, Quaternion::identity(),
                        translationOffsetB))
         return nullptr;
     return buildConstraint<PhysicsSocketConstraint>(__func__, a, b, false, [&] {
@@ -590,7 +598,8 @@ PhysicsSpringConstraint* PhysicsController::createSpringConstraint(PhysicsRigidB
                                                                    const Quaternion& rotationOffsetB,
                                                                    const Vector3& translationOffsetB)
 {
-    if (!acceptOffsets(__func__, rotationOffsetA, translationOffsetA, rotationOffsetB, translationOffsetB))
+    if (!acceptOffsets(__func__, a, b, true, rotationOffsetA, translationOffsetA, rotationOffsetB,
+                       translationOffsetB))
         return nullptr;
     return buildConstraint<PhysicsSpringConstraint>(__func__, a, b, true, [&] {
         return new PhysicsSpringConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,

@@ -153,7 +153,7 @@ public:
 
     /**
      * Stored, and given to the world when there is one. A gravity that is no
-     * finite vector of finite length is refused with an error.
+     * finite vector of length up to MAX_GRAVITY is refused with an error.
      */
     void setGravity(const Vector3& gravity);
 
