@@ -75,7 +75,9 @@ void PhysicsCollisionObject::ScriptListener::collisionEvent(EventType type, cons
     ScriptController* scripts = game ? game->getScriptController() : nullptr;
     if (!scripts)
         return;
-    scripts->executeFunction(function.c_str(),
+    // A copy: the function may drop this object, and this listener with it, before its failure is logged.
+    const std::string name = function;
+    scripts->executeFunction(name.c_str(),
                              "[PhysicsCollisionObject::CollisionListener::EventType]"
                              "<PhysicsCollisionObject::CollisionPair><Vector3><Vector3>",
                              static_cast<int>(type), const_cast<void*>(static_cast<const void*>(&collisionPair)),

@@ -177,8 +177,9 @@ void Joint::leaveSkin(MeshSkin* skin)
 
 void Joint::transformChanged()
 {
-    Node::transformChanged();
+    // Before the notice: its scripts may let the joint go, and read its matrix.
     _jointMatrixDirty = true;
+    Node::transformChanged();
 }
 
 void Joint::markDependentsDirty()

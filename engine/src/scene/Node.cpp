@@ -71,7 +71,7 @@ void Node::attach(T*& field, T* value, void (Node::*setter)(T*))
 
 Node::~Node()
 {
-    removeAllChildren();
+    removeChildren();
 
     detach(_model);
     detach(_audioSource);
@@ -124,24 +124,35 @@ bool Node::isAncestorOf(const Node* node) const
     return false;
 }
 
-void Node::addChild(Node* child)
+bool Node::refusesChild(const Node* child) const
 {
-    if (!child || child->_parent == this)
-        return;
     // A node below itself would make every walk of the tree endless. Only a
     // node with children can be above another: a leaf needs no climb.
-    if (child == this || (child->_firstChild && child->isAncestorOf(this)))
-    {
-        GP_ERROR("Node '%s' cannot become a child of '%s', which is itself or one of its descendants.",
-                 child->getId(), getId());
-        return;
-    }
+    if (child != this && !(child->_firstChild && child->isAncestorOf(this)))
+        return false;
+    GP_ERROR_AS("addChild", "Node '%s' cannot become a child of '%s', which is itself or one of its descendants.",
+                child->getId(), getId());
+    return true;
+}
 
+void Node::addChild(Node* child)
+{
+    if (!child || child->_parent == this || refusesChild(child))
+        return;
+
+    // The child's leaving its old place is told: its scripts may let this node go, or move the child themselves.
+    const RefHold held(this);
     child->addRef();
     if (child->_parent)
         child->_parent->removeChild(child);
     else if (child->_scene)
         child->_scene->removeNode(child);
+    // A move a reaction made replaces this one; one that put this node below the child is refused.
+    if (child->_parent || child->_scene || refusesChild(child))
+    {
+        child->release();
+        return;
+    }
 
     if (_lastChild)
     {
@@ -207,18 +218,35 @@ void Node::remove()
     _nextSibling = nullptr;
     _prevSibling = nullptr;
     _parent = nullptr;
+    if (!parent)
+        return;
+    // This node's scripts may let the parent go before it is told. (Held by
+    // hand: a parent being destroyed comes here for each node of a chain.)
+    const bool held = parent->getRefCount() > 0;
+    if (held)
+        parent->addRef();
     // A node that lives on (kept by its caller or on its way to another
     // parent or scene) no longer has its old parent's transform in its world
     // matrix. One removed only to be destroyed needs no notice. Inside a
     // transform batch both hear once at its end: a subtree moved many times
     // in one batch is walked once.
-    if (parent && getRefCount() > 1)
+    if (getRefCount() > 1)
         markDirty(0);
-    if (parent && parent->_notifyHierarchyChanged)
+    if (parent->_notifyHierarchyChanged)
         parent->markDirty(0);
+    if (held)
+        parent->release();
 }
 
 void Node::removeAllChildren()
+{
+    // A child that lives on is told it left: its scripts may let this node go.
+    const RefHold held(this);
+    removeChildren();
+}
+
+// Also the destructor's, which holds nothing: a deep chain goes through it once for each node.
+void Node::removeChildren()
 {
     _notifyHierarchyChanged = false;
     while (_firstChild)
@@ -458,6 +486,11 @@ bool Node::isStatic() const
 
 void Node::transformChanged()
 {
+    // Its own scripts and its children's may let it go: it is told last. (Held by hand: this recurses down a
+    // chain.)
+    const bool held = getRefCount() > 0;
+    if (held)
+        addRef();
     _dirtyBits |= NODE_DIRTY_WORLD;
     // The ancestors' spheres hold this node's, so they are stale as well.
     markBoundsDirty();
@@ -490,6 +523,8 @@ void Node::transformChanged()
     }
 
     Transform::transformChanged();
+    if (held)
+        release();
 }
 
 void Node::markDependentsDirty()
@@ -832,9 +867,11 @@ PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
 
 PhysicsCollisionObject* Node::collisionObjectReplaced(PhysicsCollisionObject* object, bool had)
 {
+    // The node's scripts hear of it, and may replace it or let the node go; either way it is not given out.
+    const RefHold held(this);
     if (had || object)
         collisionObjectChanged();
-    return _collisionObject == object ? object : nullptr;
+    return _collisionObject == object && getRefCount() > 1 ? object : nullptr;
 }
 
 void Node::collisionObjectChanged()

@@ -345,7 +345,13 @@ private:
     // Takes the node out of its sibling list (shared by the scene's removal).
     void remove();
 
+    // Removes every child, then tells this node once.
+    void removeChildren();
+
     bool isAncestorOf(const Node* node) const;
+
+    // Whether child would be this node or above it; logs the refusal.
+    bool refusesChild(const Node* child) const;
 
     // Stores value in field (retained, linked to this node), taking it from
     // the node that held it; setter lets that node go of it.
@@ -369,7 +375,7 @@ private:
     PhysicsCollisionObject* readCollisionObject(Properties* properties);
 
     // Tells the node's listeners of the object that replaced one (had) or none. Returns object while it is
-    // still the node's: a listener may replace or drop it.
+    // still the node's: a listener may replace or drop it, or let the node go.
     PhysicsCollisionObject* collisionObjectReplaced(PhysicsCollisionObject* object, bool had);
 
     // Whether the parent counts, and whether the matrices are kept up at all, follow the collision object
