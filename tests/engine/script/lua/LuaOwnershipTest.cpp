@@ -385,6 +385,11 @@ TEST_F(LuaOwnershipTest, AnObjectAScriptLetsGoFromInsideACallIsNotReadAfterIt)
         "function skinned(callback) local m = model() local skin = MeshSkin.new() skin:setJointCount(1) "
         "do local j = Joint.create('j') j:addScriptCallback('transformChanged', callback) skin:setJoint(j, 0) end "
         "m:assignSkin(skin) return m end");
+    // Each file runs once in the state, at its first load.
+    files.write("node.lua", "note('loaded') drop('held') function f() end");
+    files.write("object.lua", "note('loaded') held:setCollisionObject('NONE', PhysicsCollisionShape.sphere(1)) "
+                              "function f() end");
+    files.write("clip.lua", "note('loaded') drop('held') function f() end");
     const Row rows[] = {
         // A node's move tells its children, then its own functions.
         {"a parent let go by its child's function as it moves",
@@ -432,6 +437,20 @@ TEST_F(LuaOwnershipTest, AnObjectAScriptLetsGoFromInsideACallIsNotReadAfterIt)
          "st:addScriptCallback('enter', 'onEnter') agent:getStateMachine():addState(st) st:release() st = nil "
          "collectgarbage() note(agent:getStateMachine():setState('s'))",
          "enter s;nil;"},
+        // A listener's url loads its file before the listener is added.
+        {"a node let go by the file of its function's url",
+         "held = Node.create('n') local kept = held kept:addScriptCallback('transformChanged', 'node.lua#f') "
+         "note('back')",
+         "loaded;back;"},
+        {"a collision object dropped by the file of its listener's url",
+         "held = Node.create('n') held:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)) "
+         "held:getCollisionObject():addCollisionListener('object.lua#f') note(held:getCollisionObject())",
+         "loaded;nil;"},
+        {"a clip let go by the file of its listener's url",
+         "local n = Node.create('n') held = n:createAnimationFromTo('a', Transform.ANIMATE_TRANSLATE_X(), {0}, {1}, "
+         "'LINEAR', 1000):getClip() n = nil collectgarbage() local clip = held clip:addListener('clip.lua#f', 10) "
+         "note('back')",
+         "loaded;back;"},
     };
     check(rows, sizeof(rows) / sizeof(rows[0]));
     lua("drop = nil held = nil");
@@ -957,6 +976,22 @@ TEST_F(LuaOwnershipTest, WhatTheGameOrAMeshMakesAndFreesNoScriptMakes)
     // order: a clip it scheduled leaked. A part a script made apart from its mesh could never be freed.
     EXPECT_EQ("nil nil nil nil nil;", run("note(AnimationController.new, AudioController.new, PhysicsController.new, "
                                           "AudioListener.new, MeshPart.create)"));
+}
+
+// Loading a time event's file runs it, and it may shut the game down: nothing is scheduled then.
+TEST_F(LuaOwnershipTest, ATimeEventWhoseFileShutsTheGameDownIsNotScheduled)
+{
+    ScriptUtil::registerFunction("shutDown", shutDown);
+    ScriptUtil::registerFunction("keep", keep);
+    __kept.clear();
+    files.write("down.lua", "keep('loaded') shutDown() function later() keep('later') end");
+    lua("function inner() Game.getInstance():schedule(10, 'down.lua#later') keep('back') end");
+    const LogCapture log;
+    scripts->executeFunction<void>("inner");
+    EXPECT_EQ("loaded;back;", __kept);
+    EXPECT_EQ(std::vector<std::string>{"schedule -- The game is shutting down; 'later' is not scheduled."},
+              log.errors());
+    EXPECT_EQ(nullptr, scripts->getLuaState());
 }
 
 // The function that draws a screen runs inside ScreenDisplayer.start, which notes the time once it returns.
