@@ -41,45 +41,58 @@ Node::Node(const char* id)
 }
 
 template <class T>
-void Node::detach(T*& field)
+void Node::detach(T* Node::*member)
 {
-    if (!field)
+    // Emptied first: what the release runs (a model's skin's joints telling their scripts as they go) finds this
+    // node without it, and may let this node go.
+    T* old = this->*member;
+    if (!old)
         return;
-    field->setNode(nullptr);
-    field->release();
-    field = nullptr;
+    this->*member = nullptr;
+    if (old->getNode() == this)
+        old->setNode(nullptr);
+    old->release();
 }
 
 template <class T>
-void Node::attach(T*& field, T* value, void (Node::*setter)(T*))
+void Node::attach(T* Node::*member, T* value, void (Node::*setter)(T*), bool bounded)
 {
-    if (field == value)
+    if (this->*member == value)
         return;
+    // Marked before anything goes: the old object's release may run scripts that let this node go.
+    if (bounded)
+        markBoundsDirty();
     if (value)
     {
         // Held first, so the old node letting go of it cannot free it.
         value->addRef();
+        // Only a node that holds it lets it go: a copy a clone linked to a node that keeps its own names that node.
         Node* holder = value->getNode();
-        if (holder && holder != this)
+        if (holder && holder != this && holder->*member == value)
             (holder->*setter)(nullptr);
     }
-    detach(field);
-    field = value;
-    if (field)
-        field->setNode(this);
+    // The change is made before the old object goes: its release may run scripts that reach this node.
+    T* old = this->*member;
+    this->*member = value;
+    if (old && old->getNode() == this)
+        old->setNode(nullptr);
+    if (value)
+        value->setNode(this);
+    if (old)
+        old->release();
 }
 
 Node::~Node()
 {
     removeChildren();
 
-    detach(_model);
-    detach(_audioSource);
-    detach(_particleEmitter);
-    detach(_form);
-    detach(_camera);
-    detach(_light);
-    detach(_terrain);
+    detach(&Node::_model);
+    detach(&Node::_audioSource);
+    detach(&Node::_particleEmitter);
+    detach(&Node::_form);
+    detach(&Node::_camera);
+    detach(&Node::_light);
+    detach(&Node::_terrain);
     dropCollisionObject();
     setAgent(nullptr);
 
@@ -701,7 +714,7 @@ Camera* Node::getCamera() const
 
 void Node::setCamera(Camera* camera)
 {
-    attach(_camera, camera, &Node::setCamera);
+    attach(&Node::_camera, camera, &Node::setCamera);
 }
 
 Light* Node::getLight() const
@@ -711,10 +724,7 @@ Light* Node::getLight() const
 
 void Node::setLight(Light* light)
 {
-    if (_light == light)
-        return;
-    attach(_light, light, &Node::setLight);
-    markBoundsDirty();
+    attach(&Node::_light, light, &Node::setLight, true);
 }
 
 Model* Node::getModel() const
@@ -724,10 +734,7 @@ Model* Node::getModel() const
 
 void Node::setModel(Model* model)
 {
-    if (_model == model)
-        return;
-    attach(_model, model, &Node::setModel);
-    markBoundsDirty();
+    attach(&Node::_model, model, &Node::setModel, true);
 }
 
 Terrain* Node::getTerrain() const
@@ -737,10 +744,7 @@ Terrain* Node::getTerrain() const
 
 void Node::setTerrain(Terrain* terrain)
 {
-    if (_terrain == terrain)
-        return;
-    attach(_terrain, terrain, &Node::setTerrain);
-    markBoundsDirty();
+    attach(&Node::_terrain, terrain, &Node::setTerrain, true);
 }
 
 Form* Node::getForm() const
@@ -750,7 +754,7 @@ Form* Node::getForm() const
 
 void Node::setForm(Form* form)
 {
-    attach(_form, form, &Node::setForm);
+    attach(&Node::_form, form, &Node::setForm);
 }
 
 AudioSource* Node::getAudioSource() const
@@ -760,7 +764,7 @@ AudioSource* Node::getAudioSource() const
 
 void Node::setAudioSource(AudioSource* audio)
 {
-    attach(_audioSource, audio, &Node::setAudioSource);
+    attach(&Node::_audioSource, audio, &Node::setAudioSource);
 }
 
 ParticleEmitter* Node::getParticleEmitter() const
@@ -770,14 +774,14 @@ ParticleEmitter* Node::getParticleEmitter() const
 
 void Node::setParticleEmitter(ParticleEmitter* emitter)
 {
-    attach(_particleEmitter, emitter, &Node::setParticleEmitter);
+    attach(&Node::_particleEmitter, emitter, &Node::setParticleEmitter);
 }
 
 AIAgent* Node::getAgent() const { return _agent; }
 
 void Node::setAgent(AIAgent* agent)
 {
-    attach(_agent, agent, &Node::setAgent);
+    attach(&Node::_agent, agent, &Node::setAgent);
 }
 
 PhysicsCollisionObject* Node::getCollisionObject() const

@@ -353,14 +353,15 @@ private:
     // Whether child would be this node or above it; logs the refusal.
     bool refusesChild(const Node* child) const;
 
-    // Stores value in field (retained, linked to this node), taking it from
-    // the node that held it; setter lets that node go of it.
+    // Stores value in member (retained, linked to this node), taking it from
+    // the node that holds it there; setter lets that node go of it. A
+    // bounded object counts in the node's bounds.
     template <class T>
-    void attach(T*& field, T* value, void (Node::*setter)(T*));
+    void attach(T* Node::*member, T* value, void (Node::*setter)(T*), bool bounded = false);
 
-    // Unlinks and releases what field holds.
+    // Empties member, then unlinks and releases what it held.
     template <class T>
-    void detach(T*& field);
+    void detach(T* Node::*member);
 
     PhysicsCollisionObject* adoptCollisionObject(PhysicsCollisionObject* object);
 

@@ -426,6 +426,15 @@ TEST_F(LuaOwnershipTest, AnObjectAScriptLetsGoFromInsideACallIsNotReadAfterIt)
          "local c = Node.create('c') p:addChild(c) c:addScriptCallback('transformChanged', 'f') held:addNode(c) "
          "note(p:getChildCount())",
          "left;0;left;"},
+        // The old model goes with its skin and the skin's joint, which tells its function as it goes.
+        {"a node let go as its model goes",
+         "function gone() note('gone') drop('held') end held = Node.create('n') held:setModel(skinned('gone')) "
+         "collectgarbage() held:setModel(nil) note('back')",
+         "gone;back;"},
+        {"a node let go as its model is replaced",
+         "function gone() note('gone') drop('held') end held = Node.create('n') held:setModel(skinned('gone')) "
+         "collectgarbage() held:setModel(model()) note('back')",
+         "gone;back;"},
         {"a node let go as it is told of its new collision object, which is not given out",
          "function f(t) note('told') if held then convert(t, 'Node') t:release() drop('held') end end "
          "held = Node.create('n') held:addScriptCallback('transformChanged', 'f') "
@@ -590,6 +599,26 @@ TEST_F(LuaOwnershipTest, ACloneContextHoldsWhatItMaps)
          "local c = Camera.createPerspective(45, 1, 1, 10) n:setCamera(c) copy = c:clone(ctx) end collectgarbage() "
          "note(copy:getNode())",
          "nil;"},
+        // Given to another node, the copy leaves the node it names, which keeps its own.
+        {"a camera's copy given to another node",
+         "local ctx = NodeCloneContext.new() local n = Node.create('n') ctx:registerClonedNode(n, n) "
+         "n:setCamera(Camera.createPerspective(45, 1, 1, 10)) local copy = n:getCamera():clone(ctx) "
+         "local other = Node.create('other') other:setCamera(copy) "
+         "note(n:getCamera():getNode():getId(), copy:getNode():getId()) copy = nil other = nil collectgarbage() "
+         "n:setTranslation(1, 2, 3) note(n:getCamera():getNearPlane())",
+         "n other;1;"},
+        {"a light's copy given to another node",
+         "local ctx = NodeCloneContext.new() local n = Node.create('n') ctx:registerClonedNode(n, n) "
+         "n:setLight(Light.createPoint(1, 1, 1, 5)) local copy = n:getLight():clone(ctx) "
+         "local other = Node.create('other') other:setLight(copy) "
+         "note(n:getLight():getNode():getId(), copy:getNode():getId()) copy = nil other = nil collectgarbage() "
+         "n:setTranslation(1, 2, 3) note(n:getLight():getRange())",
+         "n other;5;"},
+        // A form names the node that holds it: the script cannot make it forget that node.
+        {"a form's node taken away while the node holds it",
+         "local f = Form.create('f', nil) local n = Node.create('n') n:setForm(f) f:setNode(nil) "
+         "local other = Node.create('other') other:setForm(f) note(n:getForm(), other:getForm() ~= nil)",
+         "nil true;"},
         {"a light's copy whose node goes first",
          "local copy do local ctx = NodeCloneContext.new() local n = Node.create('n') ctx:registerClonedNode(n, n) "
          "local l = Light.createPoint(1, 1, 1, 5) n:setLight(l) copy = l:clone(ctx) end collectgarbage() "
