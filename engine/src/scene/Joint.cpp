@@ -175,16 +175,9 @@ void Joint::leaveSkin(MeshSkin* skin)
     delete second;
 }
 
-void Joint::transformChanged()
+void Joint::markWorldDirty()
 {
-    // Before the notice: its scripts may let the joint go, and read its matrix.
-    _jointMatrixDirty = true;
-    Node::transformChanged();
-}
-
-void Joint::markDependentsDirty()
-{
-    Node::markDependentsDirty();
+    Node::markWorldDirty();
     _jointMatrixDirty = true;
 }
 
