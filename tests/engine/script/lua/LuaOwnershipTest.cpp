@@ -1063,4 +1063,3 @@ TEST_F(LuaOwnershipTest, NoScriptClosesTheStateItRunsIn)
 }
 
 }
-
