@@ -402,6 +402,13 @@ TEST_F(LuaOwnershipTest, AnObjectAScriptLetsGoFromInsideACallIsNotReadAfterIt)
          "function g() note('g') end held = Node.create('n') held:addScriptCallback('transformChanged', 'f') "
          "held:addScriptCallback('transformChanged', 'g') held:setTranslation(1, 0, 0) note('back')",
          "f;g;back;f;g;"},
+        {"a node without children, moved by its animation, let go by its first function",
+         "function f(t) note('f') if held then convert(t, 'Node') t:release() drop('held') end end "
+         "function g() note('g') end held = Node.create('n') "
+         "held:addScriptCallback('transformChanged', 'f') held:addScriptCallback('transformChanged', 'g') "
+         "held:createAnimationFromTo('a', Transform.ANIMATE_TRANSLATE_X(), {0}, {1}, 'LINEAR', 1000):play() "
+         "collectgarbage() Game.getInstance():getAnimationController():update(16) note('back')",
+         "f;g;back;f;g;"},
         {"a joint let go by its own function",
          "function f(t) note('f') if held then convert(t, 'Node') t:release() drop('held') end end "
          "held = Joint.create('j') held:addScriptCallback('transformChanged', 'f') held:setTranslation(1, 0, 0) "
