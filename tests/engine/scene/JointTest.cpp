@@ -186,13 +186,13 @@ TEST(JointTest, LeavingTheFirstOfThreeSkinsKeepsTheOtherTwoInOrder)
     skinsInScenes(held, joint, 3, scenes, models, false);
     EXPECT_EQ(joint->getScene(), scenes[0]);
 
-    joint->leaveSkin(models[0]->getSkin());
+    models[0]->getSkin()->setJoint(nullptr, 0);
     EXPECT_EQ(joint->getScene(), scenes[1]);
-    joint->leaveSkin(models[1]->getSkin());
+    models[1]->getSkin()->setJoint(nullptr, 0);
     EXPECT_EQ(joint->getScene(), scenes[2]);
-    joint->leaveSkin(models[2]->getSkin());
+    models[2]->getSkin()->setJoint(nullptr, 0);
     EXPECT_EQ(joint->getScene(), nullptr);
-    // The skins still hold the joint in their slots and leave again when they go.
+    EXPECT_EQ(joint->getRefCount(), 1u);
 }
 
 // Skins sharing a joint leave it in any order, the others staying in the order they joined; the first skin
@@ -213,10 +213,10 @@ TEST(JointTest, SkinsLeaveInAnyOrderAndTheOthersKeepTheirOrder)
             SCOPED_TRACE("leaving " + std::to_string(i));
             if (i == 0)
             {
-                joint->leaveSkin(models[0]->getSkin());
+                models[0]->getSkin()->setJoint(nullptr, 1);
                 EXPECT_EQ(joint->getScene(), scenes[left.front()]) << "listed once more";
             }
-            joint->leaveSkin(models[i]->getSkin());
+            models[i]->getSkin()->setJoint(nullptr, 0);
             left.erase(std::find(left.begin(), left.end(), i));
             EXPECT_EQ(joint->getScene(), left.empty() ? nullptr : scenes[left.front()]);
         }
