@@ -8,6 +8,8 @@
 namespace gameplay
 {
 
+uint64_t Joint::_skinListSteps = 0;
+
 Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true), _firstSkin(nullptr), _lastSkin(nullptr)
 {
 }
@@ -18,6 +20,7 @@ Joint::~Joint()
 {
     while (_firstSkin)
     {
+        ++_skinListSteps;
         MeshSkin::Listing& listing = *_firstSkin;
         leaveSkin(listing);
         listing.skin->forgetJoint(listing);
@@ -68,6 +71,7 @@ Scene* Joint::sceneOf(const Node* node, AskedJoints& asked)
             const Joint* joint = static_cast<const Joint*>(n);
             for (const MeshSkin::Listing* entry = joint->_firstSkin; entry; entry = entry->next)
             {
+                ++_skinListSteps;
                 Model* model = entry->skin->getModel();
                 Node* modelNode = model ? model->getNode() : nullptr;
                 if (Scene* scene = modelNode ? sceneOf(modelNode, asked) : nullptr)
@@ -112,6 +116,7 @@ void Joint::writeMatrixPalette(const Matrix& bindShape, Vector4* rows)
 
 void Joint::joinSkin(MeshSkin::Listing& listing)
 {
+    ++_skinListSteps;
     leaveSkin(listing);
     listing.joint = this;
     listing.previous = _lastSkin;
@@ -126,6 +131,7 @@ void Joint::leaveSkin(MeshSkin::Listing& listing)
     Joint* joint = listing.joint;
     if (!joint)
         return;
+    ++_skinListSteps;
     (listing.previous ? listing.previous->next : joint->_firstSkin) = listing.next;
     (listing.next ? listing.next->previous : joint->_lastSkin) = listing.previous;
     listing.joint = nullptr;

@@ -5,6 +5,7 @@
 #include "scene/MeshSkin.h"
 #include "scene/Node.h"
 
+#include <cstdint>
 #include <unordered_set>
 
 namespace gameplay
@@ -26,6 +27,7 @@ class Vector4;
 class Joint : public Node
 {
     friend class MeshSkin;
+    friend struct JointAccess;
 
 public:
     /** A free joint with one reference; id "" when null. */
@@ -106,6 +108,10 @@ private:
     // The skins' entries, in the order they joined (the first skin's model gives the scene).
     MeshSkin::Listing* _firstSkin;
     MeshSkin::Listing* _lastSkin;
+
+    // Entries of the joints' skin lists met so far, by every join, leave and walk: the tests' count of
+    // what a list costs.
+    static uint64_t _skinListSteps;
 };
 
 }
