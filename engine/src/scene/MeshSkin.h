@@ -38,6 +38,7 @@ class MeshSkin : public Transform::Listener
     friend class Joint;
     friend class Model;
     friend class NodeCloneContext;
+    friend class SkinRings;
 
 public:
     /** An empty skin: identity bind shape, no joints, no palette. */
@@ -237,6 +238,20 @@ private:
 
     // Empties slot; a joint it held goes into letGo.
     void dropJoint(size_t slot, LetGo& letGo);
+
+    // Calls visit with each node the skin holds a reference on: the joint of each slot that holds its joint
+    // (a joint in two slots twice), then the root node.
+    template <class Visit>
+    void forEachHeldNode(const Visit& visit) const
+    {
+        for (const Slot& slot : _slots)
+        {
+            if (slot.held)
+                visit(slot.joint);
+        }
+        if (_rootNodeHeld)
+            visit(_rootNode);
+    }
 
     // Called by a joint being destroyed, which the skin does not hold, for the entry it had in its list: the
     // slot (or the root joint) is emptied.
