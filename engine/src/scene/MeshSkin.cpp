@@ -463,10 +463,12 @@ void MeshSkin::bindClonedJoints(const MeshSkin& source)
     if (!root)
         return;
     NodeIndex joints(root);
-    bindClonedJoints(source, [&joints](const char* id) { return joints.find(id); });
+    LetGo letGo;
+    bindClonedJoints(source, [&joints](const char* id) { return joints.find(id); }, letGo);
 }
 
-void MeshSkin::bindClonedJoints(const MeshSkin& source, const std::function<Node*(const char*)>& find)
+void MeshSkin::bindClonedJoints(const MeshSkin& source, const std::function<Node*(const char*)>& find,
+                                LetGo& letGo)
 {
     Node* clonedRoot = getRootNode();
     if (!clonedRoot || !source._rootJoint || _slots.size() != source._slots.size())
@@ -478,8 +480,6 @@ void MeshSkin::bindClonedJoints(const MeshSkin& source, const std::function<Node
     else
         listRootJoint(asJoint(find(source._rootJoint->getId())));
 
-    // What the slots held goes once every slot is filled: a release may run a script that changes either skin.
-    LetGo letGo;
     for (size_t i = 0; i < source._slots.size(); ++i)
     {
         if (!source._slots[i].joint)

@@ -200,8 +200,9 @@ private:
 
     // bindClonedJoints with the joints found by find, which gives what findNode below the root node gives
     // for an id: each skin would walk the tree per joint, and the skins of one clone share what is known of
-    // their copied skeletons.
-    void bindClonedJoints(const MeshSkin& source, const std::function<Node*(const char*)>& find);
+    // their copied skeletons. What the slots held goes into letGo: the skins still to bind may be reached by
+    // a script its release runs.
+    void bindClonedJoints(const MeshSkin& source, const std::function<Node*(const char*)>& find, LetGo& letGo);
 
     // Makes count empty slots (none for 0) and their identity rows; what the old slots, the root joint and
     // the root node held goes into letGo.
