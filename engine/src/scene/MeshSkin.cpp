@@ -9,6 +9,7 @@
 #include "script/ScriptLifeline.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace gameplay
 {
@@ -35,10 +36,89 @@ Joint* asJoint(Node* node)
 
 }
 
+class MeshSkin::ParentWatch : public Transform::Listener
+{
+public:
+    // Has skin hear node move, as its root joint's parent.
+    static void watch(MeshSkin* skin, Node* node);
+
+    // Has skin hear its root joint's parent no more; nothing when it hears none.
+    static void unwatch(MeshSkin* skin);
+
+    void transformChanged(Transform* transform, long cookie) override;
+
+private:
+    explicit ParentWatch(Node* node) : _node(node) {}
+
+    Node* _node;
+    MeshSkin* _first = nullptr;
+    MeshSkin* _last = nullptr;
+
+    // The watch of each node that some skin hears.
+    static std::unordered_map<const Node*, ParentWatch*> _watches;
+};
+
+std::unordered_map<const Node*, MeshSkin::ParentWatch*> MeshSkin::ParentWatch::_watches;
+
+void MeshSkin::ParentWatch::watch(MeshSkin* skin, Node* node)
+{
+    ParentWatch*& found = _watches[node];
+    if (!found)
+    {
+        found = new ParentWatch(node);
+        node->addListener(found, 1);
+    }
+    skin->_rootJointParent = node;
+    skin->_previousWatching = found->_last;
+    skin->_nextWatching = nullptr;
+    (found->_last ? found->_last->_nextWatching : found->_first) = skin;
+    found->_last = skin;
+}
+
+void MeshSkin::ParentWatch::unwatch(MeshSkin* skin)
+{
+    Node* node = skin->_rootJointParent;
+    if (!node)
+        return;
+    ParentWatch* watch = _watches.at(node);
+    (skin->_previousWatching ? skin->_previousWatching->_nextWatching : watch->_first) = skin->_nextWatching;
+    (skin->_nextWatching ? skin->_nextWatching->_previousWatching : watch->_last) = skin->_previousWatching;
+    skin->_rootJointParent = nullptr;
+    skin->_previousWatching = nullptr;
+    skin->_nextWatching = nullptr;
+    if (watch->_first)
+        return;
+    node->removeListener(watch);
+    _watches.erase(node);
+    delete watch;
+}
+
+void MeshSkin::ParentWatch::transformChanged(Transform* transform, long)
+{
+    // A node being destroyed tells its listeners one last time; its list goes with it, and the watch too.
+    if (_node->getRefCount() == 0)
+    {
+        for (MeshSkin* skin = _first; skin;)
+        {
+            MeshSkin* next = skin->_nextWatching;
+            skin->_rootJointParent = nullptr;
+            skin->_previousWatching = nullptr;
+            skin->_nextWatching = nullptr;
+            skin = next;
+        }
+        _watches.erase(_node);
+        delete this;
+        return;
+    }
+    // Marking bounds calls nobody: the list stays as it is.
+    for (MeshSkin* skin = _first; skin; skin = skin->_nextWatching)
+        skin->transformChanged(transform, 1);
+}
+
 MeshSkin::MeshSkin()
-    : _unheldJoints(0), _rootJoint(nullptr), _rootJointParent(nullptr), _rootNode(nullptr), _rootNodeHeld(false),
-      _matrixPalette(nullptr), _model(nullptr), _modelNodeListener(this, &MeshSkin::modelNodeMoved),
-      _rootNodeListener(this, &MeshSkin::rootNodeMoved)
+    : _unheldJoints(0), _rootJoint(nullptr), _rootJointParent(nullptr), _previousWatching(nullptr),
+      _nextWatching(nullptr), _rootNode(nullptr), _rootNodeHeld(false), _matrixPalette(nullptr), _model(nullptr),
+      _modelNodeListener(this, &MeshSkin::modelNodeMoved), _rootNodeListener(this, &MeshSkin::rootNodeMoved)
 {
     _rootListing.skin = this;
     _rootListing.slot = ROOT;
@@ -277,12 +357,10 @@ void MeshSkin::setRootJoint(Joint* joint)
 
 void MeshSkin::setRootJoint(Joint* joint, LetGo& letGo)
 {
-    if (_rootJointParent)
-        _rootJointParent->removeListener(this);
+    ParentWatch::unwatch(this);
     listRootJoint(joint);
-    _rootJointParent = _rootJoint ? _rootJoint->getParent() : nullptr;
-    if (_rootJointParent)
-        _rootJointParent->addListener(this, 1);
+    if (Node* parent = _rootJoint ? _rootJoint->getParent() : nullptr)
+        ParentWatch::watch(this, parent);
     setRootNode(_rootJoint ? _rootJoint->getRootNode() : nullptr, letGo);
 }
 
@@ -492,17 +570,11 @@ void MeshSkin::bindClonedJoints(const MeshSkin& source, const std::function<Node
     }
 }
 
-void MeshSkin::transformChanged(Transform* transform, long cookie)
+// The skin's watch of its root joint's parent tells it; a parent that goes is forgotten by the watch.
+void MeshSkin::transformChanged(Transform*, long cookie)
 {
     if (cookie != 1)
         return;
-    // A node being destroyed tells its listeners one last time; its list
-    // goes with it.
-    if (transform && transform == _rootJointParent && _rootJointParent->getRefCount() == 0)
-    {
-        _rootJointParent = nullptr;
-        return;
-    }
     if (Node* node = _model ? _model->getNode() : nullptr)
         node->markBoundsDirty();
 }

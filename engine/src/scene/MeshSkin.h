@@ -180,6 +180,11 @@ private:
         std::vector<Ref*> _refs;
     };
 
+    // Tells the skins whose root joints had one node as their parent when they were set that the node moved:
+    // one listener on the node for all of them. A crowd of skins of one rig, each a listener of its own,
+    // would each search the node's list of listeners to leave it.
+    class ParentWatch;
+
     // Hears a node for the skin, which has one per node it keeps an eye on: the model's node, whose
     // moves in the node hierarchy hold or let go of a root node above it, and the root node, which may go
     // before the skin hears the model's node leave it (that waits for the end of a transform batch) when
@@ -277,6 +282,9 @@ private:
     Joint* _rootJoint;
     Listing _rootListing;
     Node* _rootJointParent;
+    // The skins hearing the same root joint's parent, before and after this one.
+    MeshSkin* _previousWatching;
+    MeshSkin* _nextWatching;
     Node* _rootNode;
     bool _rootNodeHeld;
     Vector4* _matrixPalette;

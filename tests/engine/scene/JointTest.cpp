@@ -228,7 +228,8 @@ TEST(JointTest, SkinsLeaveInAnyOrderAndTheOthersKeepTheirOrder)
 // Crowds of one rig: each model's skin names every joint of it, and the root joint is their root. However
 // the models leave the scene (in the order they came, its reverse or at random), each skin leaves each joint
 // of its slots in a few steps of the joints' lists, not a search of them; until the last one, the rig is in
-// the models' scene.
+// the models' scene. A rig below an armature node that moves while the crowd leaves: the skins hear the
+// armature through one watch, which the last of them takes down.
 TEST(JointTest, SkinsLeaveARigTheyShareInAnyOrderInAFewStepsEach)
 {
     enum Order
@@ -242,23 +243,31 @@ TEST(JointTest, SkinsLeaveARigTheyShareInAnyOrderInAFewStepsEach)
         unsigned int joints;
         unsigned int skins;
         Order order;
+        bool armature;
     };
     const Row rows[] = {
-        {21, 8000, JOINED}, {21, 8000, REVERSE}, {21, 8000, RANDOM}, {1, 16000, RANDOM},
+        {21, 8000, JOINED, false}, {21, 8000, REVERSE, false}, {21, 8000, RANDOM, false},
+        {1, 16000, RANDOM, false}, {21, 8000, RANDOM, true},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(std::to_string(row.skins) + " skins of " + std::to_string(row.joints) + " joints, order " +
-                     std::to_string(row.order));
+                     std::to_string(row.order) + (row.armature ? ", below an armature" : ""));
         Held held;
         std::vector<Joint*> rig = {held(Joint::create("j0"))};
+        Scene* scene = held(Scene::create("crowd"));
+        Node* armature = nullptr;
+        if (row.armature)
+        {
+            armature = scene->addNode("armature");
+            armature->addChild(rig.front());
+        }
         for (unsigned int i = 1; i < row.joints; ++i)
         {
             rig.push_back(Joint::create(("j" + std::to_string(i)).c_str()));
             rig[(i - 1) / 2]->addChild(rig.back());
             rig.back()->release();
         }
-        Scene* scene = held(Scene::create("crowd"));
         std::vector<Node*> models;
         for (unsigned int i = 0; i < row.skins; ++i)
         {
@@ -278,14 +287,20 @@ TEST(JointTest, SkinsLeaveARigTheyShareInAnyOrderInAFewStepsEach)
         {
             scene->removeNode(models[i]);
             if (i + 1 < models.size() && i % 1000 == 0)
+            {
                 EXPECT_EQ(rig.back()->getScene(), scene) << i;
+            }
+            if (armature && i % 1000 == 0)
+                armature->translateX(1.0f);
         }
         const uint64_t steps = gameplay::JointAccess::skinListSteps() - before;
         // Each skin leaves its slots' joints and its root joint.
         const uint64_t leaves = uint64_t(row.skins) * (row.joints + 1);
         EXPECT_LE(steps, 2 * leaves);
-        EXPECT_EQ(rig.back()->getScene(), nullptr);
+        EXPECT_EQ(rig.back()->getScene(), armature ? scene : nullptr);
         EXPECT_EQ(rig.back()->getRefCount(), 1u);
+        if (armature)
+            armature->translateX(1.0f);
     }
 }
 

@@ -578,7 +578,7 @@ TEST_F(SkinnedBundleTest, ReleasingTheSceneFreesSkeletonsHoldingEachOthersModels
     {
         const char* what;
         std::vector<BundleWriter::Node> scene;
-        std::vector<BundleWriter::Node> records;
+        std::vector<BundleWriter::Node> records = {};
     };
     const Row rows[] = {
         {"two skeletons, each holding a model skinned to the other",
