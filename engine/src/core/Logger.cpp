@@ -1,6 +1,5 @@
 #include "core/Logger.h"
 #include "app/Game.h"
-#include "app/Platform.h"
 #include "script/ScriptController.h"
 
 #include <cstdarg>
@@ -96,12 +95,13 @@ void Logger::deliver(Level level, const char* message)
             // A copy: the script may route the level elsewhere while it runs.
             const std::string function = state.scriptFunction;
             state.inScriptFunction = true;
+            const ScriptController::Event event(scripts, "log");
             scripts->executeFunction<void>(function.c_str(), "[Logger::Level]s", level, message);
             state.inScriptFunction = false;
             return;
         }
     }
-    print("%s", message);
+    std::fputs(message, stderr);
 }
 
 bool Logger::isEnabled(Level level)

@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_CONTROL_H_
 #define GAMEPLAY_CONTROL_H_
 
+#include "core/ListenerWalk.h"
 #include "animation/AnimationTarget.h"
 #include "core/Ref.h"
 #include "core/ScriptTarget.h"
@@ -80,24 +81,28 @@ public:
         HOVER = 0x10
     };
 
-    /** Placement inside the parent's content area: a horizontal and a vertical bit. */
+    /**
+     * Placement inside the parent's content area: a horizontal and a vertical bit.
+     * The values are Font::Justify's, so a control's alignment and a text's convert
+     * into each other unchanged.
+     */
     enum Alignment
     {
-        ALIGN_LEFT = 0x01,
-        ALIGN_HCENTER = 0x02,
-        ALIGN_RIGHT = 0x04,
-        ALIGN_TOP = 0x10,
-        ALIGN_VCENTER = 0x20,
-        ALIGN_BOTTOM = 0x40,
-        ALIGN_TOP_LEFT = ALIGN_TOP | ALIGN_LEFT,
-        ALIGN_VCENTER_LEFT = ALIGN_VCENTER | ALIGN_LEFT,
-        ALIGN_BOTTOM_LEFT = ALIGN_BOTTOM | ALIGN_LEFT,
-        ALIGN_TOP_HCENTER = ALIGN_TOP | ALIGN_HCENTER,
-        ALIGN_VCENTER_HCENTER = ALIGN_VCENTER | ALIGN_HCENTER,
-        ALIGN_BOTTOM_HCENTER = ALIGN_BOTTOM | ALIGN_HCENTER,
-        ALIGN_TOP_RIGHT = ALIGN_TOP | ALIGN_RIGHT,
-        ALIGN_VCENTER_RIGHT = ALIGN_VCENTER | ALIGN_RIGHT,
-        ALIGN_BOTTOM_RIGHT = ALIGN_BOTTOM | ALIGN_RIGHT
+        ALIGN_LEFT = Font::ALIGN_LEFT,
+        ALIGN_HCENTER = Font::ALIGN_HCENTER,
+        ALIGN_RIGHT = Font::ALIGN_RIGHT,
+        ALIGN_TOP = Font::ALIGN_TOP,
+        ALIGN_VCENTER = Font::ALIGN_VCENTER,
+        ALIGN_BOTTOM = Font::ALIGN_BOTTOM,
+        ALIGN_TOP_LEFT = Font::ALIGN_TOP_LEFT,
+        ALIGN_VCENTER_LEFT = Font::ALIGN_VCENTER_LEFT,
+        ALIGN_BOTTOM_LEFT = Font::ALIGN_BOTTOM_LEFT,
+        ALIGN_TOP_HCENTER = Font::ALIGN_TOP_HCENTER,
+        ALIGN_VCENTER_HCENTER = Font::ALIGN_VCENTER_HCENTER,
+        ALIGN_BOTTOM_HCENTER = Font::ALIGN_BOTTOM_HCENTER,
+        ALIGN_TOP_RIGHT = Font::ALIGN_TOP_RIGHT,
+        ALIGN_VCENTER_RIGHT = Font::ALIGN_VCENTER_RIGHT,
+        ALIGN_BOTTOM_RIGHT = Font::ALIGN_BOTTOM_RIGHT
     };
 
     /** Which dimensions follow the content: bit 1 the width, bit 2 the height. */
@@ -421,8 +426,11 @@ protected:
 
     /**
      * The local pixel bounds from the relative bounds, against the parent's
-     * content area (the game's viewport without a parent). Auto-size is
-     * left to the derived controls; the alignment follows their measure.
+     * content area (the game's viewport without a parent); a fraction of an
+     * area smaller than nothing is 0. Auto-size is left to the derived
+     * controls; the alignment follows their measure. A size in fractions
+     * whose content is measured (measuresContent) starts at 0 for the
+     * derived measure to size, and takes its fraction after it.
      */
     virtual void measure();
 
@@ -472,9 +480,9 @@ protected:
      * Tells the control (controlEvent), then the listeners registered for
      * evt, then the script functions of "controlEvent". The control holds a
      * reference meanwhile, so a listener may release it. The listeners called
-     * are those registered when the notification starts: one added meanwhile
-     * is called from the next event on, and one removed meanwhile still gets
-     * this call (so a listener must not be destroyed by another during it).
+     * are those registered when the notification starts and still registered
+     * when their turn comes: one added meanwhile is called from the next event
+     * on, and one removed meanwhile is not called (it may be gone).
      */
     void notifyListeners(Listener::EventType evt);
 
@@ -513,10 +521,20 @@ protected:
     /**
      * Write the pixel value, and the relative value unless it is a fraction,
      * which stays for when the size stops following the content; nothing
-     * becomes dirty. For measure.
+     * becomes dirty. For measure, where they say the size came from the
+     * content.
      */
     void setWidthInternal(float width);
     void setHeightInternal(float height);
+
+    /**
+     * Whether the measure sizes the control to its content on any of axes
+     * (AUTO_SIZE_WIDTH, AUTO_SIZE_HEIGHT or both): its size follows the
+     * content there, or it is a fraction of a parent that counts the size
+     * the content asks for (one whose size follows its children there).
+     * Derived measures size the content on these axes.
+     */
+    bool measuresContent(AutoSize axes) const;
 
     /**
      * The integer part of a pointer coordinate in pixels, kept within 2^29
@@ -543,7 +561,7 @@ protected:
     Alignment _alignment;
     AutoSize _autoSize;
     // Event type -> listeners in registration order; null while nobody listens.
-    std::map<Listener::EventType, std::vector<Listener*>>* _listeners;
+    std::map<Listener::EventType, std::vector<ListenerEntry<Listener*>>>* _listeners;
     Theme::Style* _style;
     bool _visible;
     // The effective opacity: the state's times the parent's, as of the last update.
@@ -556,6 +574,13 @@ protected:
     Container* _parent;
     bool _styleOwned;
     Theme::Skin* _skin;
+    // On an axis sized in fractions whose content the last measure sized: the size the content asked for, which
+    // a parent sized to its children counts for the control whatever the fraction makes of it.
+    float _naturalWidth;
+    float _naturalHeight;
+    // Axes (AutoSize bits) the last measure sized to the content, and those whose fraction it has yet to take.
+    unsigned char _contentSized;
+    unsigned char _fractionPending;
 
 private:
     // The largest focus index: one more than any index still fits in an int, as a container's next one must.
@@ -571,6 +596,16 @@ private:
     // Unless the alignment is ALIGN_TOP_LEFT, moves the measured bounds to their place inside the parent's area,
     // with the style's margin.
     void align();
+
+    // Once the content is measured, an axis sized in fractions whose content was measured keeps what the content
+    // asked for as the natural size, then takes its fraction of the parent's content area; it keeps the content's
+    // size instead where that size follows the content, or where a parent sized to its children stacks them on
+    // that axis. Nothing for other axes, or a second time in one measure.
+    void takeFraction(AutoSize axis);
+
+    // The width the parent leaves the control from where it stands (the game's viewport without a parent): what a
+    // flow container whose width follows its children may take at most.
+    float offeredWidth() const;
 
     // The overlays of the states in mask, normal first; only those the style has.
     std::vector<Theme::Style::Overlay*> collectOverlays(unsigned char states) const;
