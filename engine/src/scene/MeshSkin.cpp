@@ -96,8 +96,10 @@ void MeshSkin::ParentWatch::unwatch(MeshSkin* skin)
 void MeshSkin::ParentWatch::transformChanged(Transform* transform, long)
 {
     // A node being destroyed tells its listeners one last time; its list goes with it, and the watch too.
+    // The watch leaves the list first, so that no later notice of the destructor reaches it.
     if (_node->getRefCount() == 0)
     {
+        _node->removeListener(this);
         for (MeshSkin* skin = _first; skin;)
         {
             MeshSkin* next = skin->_nextWatching;

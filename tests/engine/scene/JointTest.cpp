@@ -304,6 +304,43 @@ TEST(JointTest, SkinsLeaveARigTheyShareInAnyOrderInAFewStepsEach)
     }
 }
 
+// Skins hear their root joint's parent move through one watch of it. A parent that goes while they live
+// takes the watch with it; the skins then watch another parent, hear it move and leave it, or go, without
+// reaching the first.
+TEST(JointTest, SkinsOutliveTheParentOfTheirRootJoint)
+{
+    Held held;
+    Joint* root = held(Joint::create("root"));
+    // The models inside the armature: the skins do not hold it, their models' tree does.
+    Node* armature = Node::create("armature");
+    armature->addChild(root);
+    std::vector<Node*> models;
+    for (int i = 0; i < 3; ++i)
+    {
+        MeshSkin* skin = skinOf({root});
+        skin->setRootJoint(root);
+        models.push_back(held(Node::create("member")));
+        armature->addChild(models.back());
+        attachSkinnedModel(models.back(), skin);
+    }
+    armature->translateX(1.0f);
+    armature->release();
+    ASSERT_EQ(root->getParent(), nullptr);
+    ASSERT_EQ(models[0]->getParent(), nullptr);
+    root->translateX(1.0f);
+
+    Node* other = held(Node::create("other"));
+    other->addChild(root);
+    for (Node* model : models)
+        model->getModel()->getSkin()->setRootJoint(root);
+    other->translateX(1.0f);
+    models[1]->setModel(nullptr);
+    other->translateX(1.0f);
+    models[0]->getModel()->getSkin()->setRootJoint(nullptr);
+    other->translateX(1.0f);
+    EXPECT_EQ(models[2]->getModel()->getSkin()->getRootNode(), other);
+}
+
 // A joint that outlives its skin no longer names it, and the next skin it
 // joins gets its rows even though the joint has not moved since.
 TEST(JointTest, AJointOutlivesItsSkinAndWritesTheRowsOfTheNextOne)
