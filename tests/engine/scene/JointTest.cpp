@@ -5,12 +5,14 @@
 #include "scene/Model.h"
 #include "scene/Scene.h"
 
+#include "JointAccess.h"
 #include "SkinFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -186,13 +188,13 @@ TEST(JointTest, LeavingTheFirstOfThreeSkinsKeepsTheOtherTwoInOrder)
     skinsInScenes(held, joint, 3, scenes, models, false);
     EXPECT_EQ(joint->getScene(), scenes[0]);
 
-    joint->leaveSkin(models[0]->getSkin());
+    models[0]->getSkin()->setJoint(nullptr, 0);
     EXPECT_EQ(joint->getScene(), scenes[1]);
-    joint->leaveSkin(models[1]->getSkin());
+    models[1]->getSkin()->setJoint(nullptr, 0);
     EXPECT_EQ(joint->getScene(), scenes[2]);
-    joint->leaveSkin(models[2]->getSkin());
+    models[2]->getSkin()->setJoint(nullptr, 0);
     EXPECT_EQ(joint->getScene(), nullptr);
-    // The skins still hold the joint in their slots and leave again when they go.
+    EXPECT_EQ(joint->getRefCount(), 1u);
 }
 
 // Skins sharing a joint leave it in any order, the others staying in the order they joined; the first skin
@@ -213,14 +215,130 @@ TEST(JointTest, SkinsLeaveInAnyOrderAndTheOthersKeepTheirOrder)
             SCOPED_TRACE("leaving " + std::to_string(i));
             if (i == 0)
             {
-                joint->leaveSkin(models[0]->getSkin());
+                models[0]->getSkin()->setJoint(nullptr, 1);
                 EXPECT_EQ(joint->getScene(), scenes[left.front()]) << "listed once more";
             }
-            joint->leaveSkin(models[i]->getSkin());
+            models[i]->getSkin()->setJoint(nullptr, 0);
             left.erase(std::find(left.begin(), left.end(), i));
             EXPECT_EQ(joint->getScene(), left.empty() ? nullptr : scenes[left.front()]);
         }
     }
+}
+
+// Crowds of one rig: each model's skin names every joint of it, and the root joint is their root. However
+// the models leave the scene (in the order they came, its reverse or at random), each skin leaves each joint
+// of its slots in a few steps of the joints' lists, not a search of them; until the last one, the rig is in
+// the models' scene. A rig below an armature node that moves while the crowd leaves: the skins hear the
+// armature through one watch, which the last of them takes down.
+TEST(JointTest, SkinsLeaveARigTheyShareInAnyOrderInAFewStepsEach)
+{
+    enum Order
+    {
+        JOINED,
+        REVERSE,
+        RANDOM
+    };
+    struct Row
+    {
+        unsigned int joints;
+        unsigned int skins;
+        Order order;
+        bool armature;
+    };
+    const Row rows[] = {
+        {21, 8000, JOINED, false}, {21, 8000, REVERSE, false}, {21, 8000, RANDOM, false},
+        {1, 16000, RANDOM, false}, {21, 8000, RANDOM, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.skins) + " skins of " + std::to_string(row.joints) + " joints, order " +
+                     std::to_string(row.order) + (row.armature ? ", below an armature" : ""));
+        Held held;
+        std::vector<Joint*> rig = {held(Joint::create("j0"))};
+        Scene* scene = held(Scene::create("crowd"));
+        Node* armature = nullptr;
+        if (row.armature)
+        {
+            armature = scene->addNode("armature");
+            armature->addChild(rig.front());
+        }
+        for (unsigned int i = 1; i < row.joints; ++i)
+        {
+            rig.push_back(Joint::create(("j" + std::to_string(i)).c_str()));
+            rig[(i - 1) / 2]->addChild(rig.back());
+            rig.back()->release();
+        }
+        std::vector<Node*> models;
+        for (unsigned int i = 0; i < row.skins; ++i)
+        {
+            MeshSkin* skin = skinOf(rig);
+            skin->setRootJoint(rig.front());
+            models.push_back(scene->addNode("member"));
+            attachSkinnedModel(models.back(), skin);
+        }
+        ASSERT_EQ(rig.back()->getScene(), scene);
+        if (row.order == REVERSE)
+            std::reverse(models.begin(), models.end());
+        if (row.order == RANDOM)
+            std::shuffle(models.begin(), models.end(), std::mt19937(row.skins));
+
+        const uint64_t before = gameplay::JointAccess::skinListSteps();
+        for (size_t i = 0; i < models.size(); ++i)
+        {
+            scene->removeNode(models[i]);
+            if (i + 1 < models.size() && i % 1000 == 0)
+            {
+                EXPECT_EQ(rig.back()->getScene(), scene) << i;
+            }
+            if (armature && i % 1000 == 0)
+                armature->translateX(1.0f);
+        }
+        const uint64_t steps = gameplay::JointAccess::skinListSteps() - before;
+        // Each skin leaves its slots' joints and its root joint.
+        const uint64_t leaves = uint64_t(row.skins) * (row.joints + 1);
+        EXPECT_LE(steps, 2 * leaves);
+        EXPECT_EQ(rig.back()->getScene(), armature ? scene : nullptr);
+        EXPECT_EQ(rig.back()->getRefCount(), 1u);
+        if (armature)
+            armature->translateX(1.0f);
+    }
+}
+
+// Skins hear their root joint's parent move through one watch of it. A parent that goes while they live
+// takes the watch with it; the skins then watch another parent, hear it move and leave it, or go, without
+// reaching the first.
+TEST(JointTest, SkinsOutliveTheParentOfTheirRootJoint)
+{
+    Held held;
+    Joint* root = held(Joint::create("root"));
+    // The models inside the armature: the skins do not hold it, their models' tree does.
+    Node* armature = Node::create("armature");
+    armature->addChild(root);
+    std::vector<Node*> models;
+    for (int i = 0; i < 3; ++i)
+    {
+        MeshSkin* skin = skinOf({root});
+        skin->setRootJoint(root);
+        models.push_back(held(Node::create("member")));
+        armature->addChild(models.back());
+        attachSkinnedModel(models.back(), skin);
+    }
+    armature->translateX(1.0f);
+    armature->release();
+    ASSERT_EQ(root->getParent(), nullptr);
+    ASSERT_EQ(models[0]->getParent(), nullptr);
+    root->translateX(1.0f);
+
+    Node* other = held(Node::create("other"));
+    other->addChild(root);
+    for (Node* model : models)
+        model->getModel()->getSkin()->setRootJoint(root);
+    other->translateX(1.0f);
+    models[1]->setModel(nullptr);
+    other->translateX(1.0f);
+    models[0]->getModel()->getSkin()->setRootJoint(nullptr);
+    other->translateX(1.0f);
+    EXPECT_EQ(models[2]->getModel()->getSkin()->getRootNode(), other);
 }
 
 // A joint that outlives its skin no longer names it, and the next skin it
