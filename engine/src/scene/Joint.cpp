@@ -175,15 +175,9 @@ void Joint::leaveSkin(MeshSkin* skin)
     delete second;
 }
 
-void Joint::transformChanged()
+void Joint::markWorldDirty()
 {
-    Node::transformChanged();
-    _jointMatrixDirty = true;
-}
-
-void Joint::markDependentsDirty()
-{
-    Node::markDependentsDirty();
+    Node::markWorldDirty();
     _jointMatrixDirty = true;
 }
 
