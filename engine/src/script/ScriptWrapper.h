@@ -1276,7 +1276,6 @@ private:
         return (Arg<P>::fits(state, first + static_cast<int>(I)) && ...);
     }
 
-    // Converts the arguments from index first on and calls f with self... and them.
     // The object a member gives back a reference of (release) leaves its script object before the call, as a
     // taken parameter does.
     template <typename T>
@@ -1289,6 +1288,7 @@ private:
     {
     }
 
+    // Converts the arguments from index first on and calls f with self... and them.
     template <typename F, typename... P, size_t... I, typename... Self>
     static int invoke([[maybe_unused]] lua_State* state, [[maybe_unused]] Attempt& attempt,
                       [[maybe_unused]] int first, Types<P...>, std::index_sequence<I...>, const F& f, Self... self)
