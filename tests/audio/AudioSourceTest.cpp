@@ -201,12 +201,25 @@ TEST_F(AudioSourceTest, ACloneKeepsTheSettingsAndFollowsTheCopyOfItsNode)
 }
 
 // A clone linked to a node that does not take it listens to that node: it goes first, or the node does, and
-// neither is told of the other afterwards.
+// neither is told of the other afterwards; given to another node, it leaves the first its own source.
 TEST_F(AudioSourceTest, ACloneOnANodeThatDoesNotHoldItGoesBeforeOrAfterTheNode)
 {
-    for (bool cloneGoesFirst : {true, false})
+    enum Ending
     {
-        SCOPED_TRACE(cloneGoesFirst ? "the clone goes first" : "the node goes first");
+        CLONE_GOES_FIRST,
+        NODE_GOES_FIRST,
+        CLONE_GIVEN_TO_ANOTHER_NODE
+    };
+    const struct
+    {
+        Ending ending;
+        const char* what;
+    } cases[] = {{CLONE_GOES_FIRST, "the clone goes first"},
+                 {NODE_GOES_FIRST, "the node goes first"},
+                 {CLONE_GIVEN_TO_ANOTHER_NODE, "the clone is given to another node"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
         AudioSource* source = AudioSource::create("mono.wav");
         ASSERT_NE(source, nullptr);
         Node* node = Node::create("speaker");
@@ -222,17 +235,33 @@ TEST_F(AudioSourceTest, ACloneOnANodeThatDoesNotHoldItGoesBeforeOrAfterTheNode)
         ASSERT_NE(cloned, nullptr);
         EXPECT_EQ(cloned->getNode(), node);
         EXPECT_EQ(node->getAudioSource(), source);
-        if (cloneGoesFirst)
+        switch (c.ending)
         {
+        case CLONE_GOES_FIRST:
             cloned->release();
             node->setTranslation(1.0f, 2.0f, 3.0f);
             node->release();
-        }
-        else
-        {
+            break;
+        case NODE_GOES_FIRST:
             node->release();
             EXPECT_EQ(cloned->getNode(), nullptr);
             cloned->release();
+            break;
+        case CLONE_GIVEN_TO_ANOTHER_NODE:
+        {
+            Node* other = Node::create("other");
+            other->setAudioSource(cloned);
+            cloned->release();
+            EXPECT_EQ(node->getAudioSource(), source);
+            EXPECT_EQ(source->getNode(), node);
+            EXPECT_EQ(cloned->getNode(), other);
+            // The clone goes with the other node: the first moves its own source, and nothing else.
+            other->release();
+            node->setTranslation(1.0f, 2.0f, 3.0f);
+            EXPECT_EQ(node->getAudioSource(), source);
+            node->release();
+            break;
+        }
         }
     }
 }

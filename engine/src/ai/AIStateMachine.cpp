@@ -3,6 +3,7 @@
 #include "ai/AIAgent.h"
 #include "ai/AIMessage.h"
 #include "ai/AIState.h"
+#include "core/Ref.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,9 +96,14 @@ bool AIStateMachine::hasState(AIState* state) const
 AIState* AIStateMachine::setState(const char* id)
 {
     AIState* state = getState(id);
-    if (state)
-        schedule(state, false);
-    return state;
+    if (!state)
+        return nullptr;
+    // Its enter and exit functions may take it out of this machine and let it go, and the agent with this
+    // machine: both are held until the answer is read.
+    RefHold held(state);
+    held.hold(_agent);
+    schedule(state, false);
+    return hasState(state) && _agent->getRefCount() > 1 ? state : nullptr;
 }
 
 bool AIStateMachine::setState(AIState* state)

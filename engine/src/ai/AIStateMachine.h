@@ -54,7 +54,11 @@ public:
 
     bool hasState(AIState* state) const;
 
-    /** Changes to the first listed state with the id and returns it; null, and no change, when none has it. */
+    /**
+     * Changes to the first listed state with the id and returns it; null, and
+     * no change, when none has it. Null too when the change's listeners or
+     * scripts took it out of this machine.
+     */
     AIState* setState(const char* id);
 
     /** Changes to the state when it is listed and returns true; false otherwise. */

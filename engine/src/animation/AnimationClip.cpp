@@ -300,25 +300,31 @@ void AnimationClip::addListener(Listener* listener, unsigned long eventTime)
 
 AnimationClip::ScriptListener* AnimationClip::addScriptListener(const char* function)
 {
+    // Made first: loading the url's file runs it.
+    ScriptListener* listener = new ScriptListener(function);
     if (!_scriptListeners)
         _scriptListeners = new std::vector<ScriptListener*>();
-    ScriptListener* listener = new ScriptListener(function);
     _scriptListeners->push_back(listener);
     return listener;
 }
 
+// Each holds the clip while the url's file runs: it may let the clip go.
+
 void AnimationClip::addBeginListener(const char* function)
 {
+    const RefHold held(this);
     addBeginListener(addScriptListener(function));
 }
 
 void AnimationClip::addEndListener(const char* function)
 {
+    const RefHold held(this);
     addEndListener(addScriptListener(function));
 }
 
 void AnimationClip::addListener(const char* function, unsigned long eventTime)
 {
+    const RefHold held(this);
     addListener(addScriptListener(function), eventTime);
 }
 

@@ -637,9 +637,16 @@ void Game::schedule(float timeOffset, const char* function)
         GP_ERROR("No script controller before start-up to call '%s'.", function ? function : "");
         return;
     }
+    // Loading the url's file runs it, and it may shut the game down: the time events of its scripts go then.
+    const std::string name = _scriptController->loadUrl(function);
+    if (_shutdownBegun)
+    {
+        GP_ERROR("The game is shutting down; '%s' is not scheduled.", name.c_str());
+        return;
+    }
     if (!_scriptListeners)
         _scriptListeners = new std::vector<ScriptListener*>();
-    ScriptListener* listener = new ScriptListener(_scriptController->loadUrl(function));
+    ScriptListener* listener = new ScriptListener(name);
     _scriptListeners->push_back(listener);
     schedule(timeOffset, listener, nullptr);
 }

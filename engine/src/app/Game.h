@@ -161,7 +161,9 @@ public:
 
     /**
      * Calls a script function ("file#function" or a bare name) once timeOffset ms
-     * of game time have passed; refuses a NaN or infinite timeOffset as above.
+     * of game time have passed; refuses a NaN or infinite timeOffset as above,
+     * and, with an error, any once the game's shutdown has begun (also one the
+     * url's file began as it loaded).
      */
     void schedule(float timeOffset, const char* function);
 

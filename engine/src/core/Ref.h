@@ -45,7 +45,11 @@ private:
 /**
  * References on the objects a call keeps using (none on null), given back
  * when the holder goes: a listener may remove and release whatever notified
- * it, and the call may still read it afterwards.
+ * it, and the call may still read it afterwards. An object being destroyed
+ * (no reference left) is not held: its destructor is running already. The
+ * first object is kept in place, so holding one allocates nothing. (A call
+ * that recurses down a deep chain holds by hand: a holder takes a few
+ * hundred bytes of its stack frame under the sanitizers.)
  */
 class RefHold
 {
@@ -60,7 +64,9 @@ public:
 
     ~RefHold()
     {
-        for (Ref* object : _objects)
+        if (_first)
+            _first->release();
+        for (Ref* object : _more)
             object->release();
     }
 
@@ -68,10 +74,13 @@ public:
     template <class T>
     T* hold(T* object)
     {
-        if (object)
+        if (object && object->getRefCount() > 0)
         {
             object->addRef();
-            _objects.push_back(object);
+            if (!_first)
+                _first = object;
+            else
+                _more.push_back(object);
         }
         return object;
     }
@@ -80,7 +89,8 @@ private:
     RefHold(const RefHold&) = delete;
     RefHold& operator=(const RefHold&) = delete;
 
-    std::vector<Ref*> _objects;
+    Ref* _first = nullptr;
+    std::vector<Ref*> _more;
 };
 
 /** Stores object in slot with a reference of its own and gives back the one on what slot held; nothing for the same object. */

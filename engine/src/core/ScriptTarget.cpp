@@ -33,12 +33,46 @@ ScriptTarget::Callback::Callback(const std::string& function) : function(functio
 {
 }
 
+namespace
+{
+
+// A target whose addScriptCallback is loading the url's script file, which may let the target go: its
+// destructor empties the entry. Nested loads stack up, innermost first.
+struct Loading
+{
+    explicit Loading(ScriptTarget* target) : target(target), outer(__loading)
+    {
+        __loading = this;
+    }
+
+    ~Loading()
+    {
+        __loading = outer;
+    }
+
+    Loading(const Loading&) = delete;
+    Loading& operator=(const Loading&) = delete;
+
+    static Loading* __loading;
+    ScriptTarget* target;
+    Loading* outer;
+};
+
+Loading* Loading::__loading = nullptr;
+
+}
+
 ScriptTarget::ScriptTarget() : _first{nullptr, nullptr, nullptr}
 {
 }
 
 ScriptTarget::~ScriptTarget()
 {
+    for (Loading* loading = Loading::__loading; loading; loading = loading->outer)
+    {
+        if (loading->target == this)
+            loading->target = nullptr;
+    }
     delete _first.callbacks;
     for (Event& event : _more)
         delete event.callbacks;
@@ -83,22 +117,33 @@ void ScriptTarget::registerEvent(const char* eventName, const char* signature)
 
 void ScriptTarget::addScriptCallback(const std::string& eventName, const std::string& function)
 {
-    Event* event = findEvent(eventName.c_str());
-    if (!event)
+    if (!findEvent(eventName.c_str()))
     {
         GP_ERROR("Attempting to add a script callback for unsupported event '%s'.", eventName.c_str());
         return;
     }
 
-    std::vector<Callback>*& callbacks = event->callbacks;
-    if (!callbacks)
-        callbacks = new std::vector<Callback>();
-
     // loadUrl loads the url's script file, which needs the script controller;
-    // without one the name is all that can be kept.
+    // without one the name is all that can be kept. The file runs first, and
+    // may let this target go: then nothing is added.
     ScriptController* scripts = scriptController();
-    const std::string name = scripts ? scripts->loadUrl(function.c_str()) : callbackFunctionName(function);
-    callbacks->push_back(Callback(name));
+    std::string name;
+    if (scripts)
+    {
+        const Loading loading(this);
+        name = scripts->loadUrl(function.c_str());
+        if (!loading.target)
+            return;
+    }
+    else
+    {
+        name = callbackFunctionName(function);
+    }
+
+    Event* event = findEvent(eventName.c_str());
+    if (!event->callbacks)
+        event->callbacks = new std::vector<Callback>();
+    event->callbacks->push_back(Callback(name));
 }
 
 void ScriptTarget::removeScriptCallback(const std::string& eventName, const std::string& function)

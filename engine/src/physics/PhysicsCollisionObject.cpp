@@ -60,11 +60,9 @@ PhysicsCollisionObject::CollisionListener::~CollisionListener()
         controller->purgeCollisionListener(this);
 }
 
-PhysicsCollisionObject::ScriptListener::ScriptListener(const char* url) : url(url)
+PhysicsCollisionObject::ScriptListener::ScriptListener(const char* url, const std::string& function)
+    : url(url), function(function)
 {
-    Game* game = Game::getInstance();
-    ScriptController* scripts = game ? game->getScriptController() : nullptr;
-    function = scripts ? scripts->loadUrl(url) : this->url;
 }
 
 void PhysicsCollisionObject::ScriptListener::collisionEvent(EventType type, const CollisionPair& collisionPair,
@@ -76,7 +74,9 @@ void PhysicsCollisionObject::ScriptListener::collisionEvent(EventType type, cons
     if (!scripts)
         return;
     const ScriptController::Event event(scripts, "collisionEvent");
-    scripts->executeFunction(function.c_str(),
+    // A copy: the function may drop this object, and this listener with it, before its failure is logged.
+    const std::string name = function;
+    scripts->executeFunction(name.c_str(),
                              "[PhysicsCollisionObject::CollisionListener::EventType]"
                              "<PhysicsCollisionObject::CollisionPair><Vector3><Vector3>",
                              static_cast<int>(type), const_cast<void*>(static_cast<const void*>(&collisionPair)),
@@ -383,9 +383,26 @@ void PhysicsCollisionObject::addCollisionListener(const char* function, PhysicsC
 {
     if (!function)
         return;
+    // Loading the url's file runs it, and it may drop this object or the other one: nothing of them is touched
+    // until then, and nothing is added for one that went.
+    Game* game = Game::getInstance();
+    ScriptController* scripts = game ? game->getScriptController() : nullptr;
+    std::string name = function;
+    if (scripts)
+    {
+        ScriptLifeline* life = ScriptLifeline::hold(this);
+        ScriptLifeline* other = object ? ScriptLifeline::hold(object) : nullptr;
+        name = scripts->loadUrl(function);
+        const bool alive = life->alive() && (!other || other->alive());
+        life->release();
+        if (other)
+            other->release();
+        if (!alive)
+            return;
+    }
     if (!_scriptListeners)
         _scriptListeners = new std::vector<ScriptListener*>();
-    ScriptListener* listener = new ScriptListener(function);
+    ScriptListener* listener = new ScriptListener(function, name);
     _scriptListeners->push_back(listener);
     addCollisionListener(listener, object);
 }

@@ -168,7 +168,8 @@ protected:
     class ScriptListener : public CollisionListener
     {
     public:
-        explicit ScriptListener(const char* url);
+        /** For the url as given, calling function (the url's resolved name). */
+        ScriptListener(const char* url, const std::string& function);
 
         void collisionEvent(EventType type, const CollisionPair& collisionPair, const Vector3& contactPointA,
                             const Vector3& contactPointB) override;

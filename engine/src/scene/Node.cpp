@@ -65,32 +65,45 @@ ChildReleases& childReleases()
 }
 
 template <class T>
-void Node::detach(T*& field)
+void Node::detach(T* Node::*member)
 {
-    if (!field)
+    // Emptied first: what the release runs (a model's skin's joints telling their scripts as they go) finds this
+    // node without it, and may let this node go.
+    T* old = this->*member;
+    if (!old)
         return;
-    field->setNode(nullptr);
-    field->release();
-    field = nullptr;
+    this->*member = nullptr;
+    if (old->getNode() == this)
+        old->setNode(nullptr);
+    old->release();
 }
 
 template <class T>
-void Node::attach(T*& field, T* value, void (Node::*setter)(T*))
+void Node::attach(T* Node::*member, T* value, void (Node::*setter)(T*), bool bounded)
 {
-    if (field == value)
+    if (this->*member == value)
         return;
+    // Marked before anything goes: the old object's release may run scripts that let this node go.
+    if (bounded)
+        markBoundsDirty();
     if (value)
     {
         // Held first, so the old node letting go of it cannot free it.
         value->addRef();
+        // Only a node that holds it lets it go: a copy a clone linked to a node that keeps its own names that node.
         Node* holder = value->getNode();
-        if (holder && holder != this)
+        if (holder && holder != this && holder->*member == value)
             (holder->*setter)(nullptr);
     }
-    detach(field);
-    field = value;
-    if (field)
-        field->setNode(this);
+    // The change is made before the old object goes: its release may run scripts that reach this node.
+    T* old = this->*member;
+    this->*member = value;
+    if (old && old->getNode() == this)
+        old->setNode(nullptr);
+    if (value)
+        value->setNode(this);
+    if (old)
+        old->release();
 }
 
 Node::~Node()
@@ -98,17 +111,17 @@ Node::~Node()
     ChildReleases& releases = childReleases();
     ++releases.destructors;
     const size_t firstChild = releases.pending.size();
-    removeAllChildren();
+    removeChildren();
     // The first child goes first, with its subtree, as when each went inside its parent's destructor.
     std::reverse(releases.pending.begin() + static_cast<std::ptrdiff_t>(firstChild), releases.pending.end());
 
-    detach(_model);
-    detach(_audioSource);
-    detach(_particleEmitter);
-    detach(_form);
-    detach(_camera);
-    detach(_light);
-    detach(_terrain);
+    detach(&Node::_model);
+    detach(&Node::_audioSource);
+    detach(&Node::_particleEmitter);
+    detach(&Node::_form);
+    detach(&Node::_camera);
+    detach(&Node::_light);
+    detach(&Node::_terrain);
     dropCollisionObject();
     setAgent(nullptr);
 
@@ -164,24 +177,35 @@ bool Node::isAncestorOf(const Node* node) const
     return false;
 }
 
-void Node::addChild(Node* child)
+bool Node::refusesChild(const Node* child) const
 {
-    if (!child || child->_parent == this)
-        return;
     // A node below itself would make every walk of the tree endless. Only a
     // node with children can be above another: a leaf needs no climb.
-    if (child == this || (child->_firstChild && child->isAncestorOf(this)))
-    {
-        GP_ERROR("Node '%s' cannot become a child of '%s', which is itself or one of its descendants.",
-                 child->getId(), getId());
-        return;
-    }
+    if (child != this && !(child->_firstChild && child->isAncestorOf(this)))
+        return false;
+    GP_ERROR_AS("addChild", "Node '%s' cannot become a child of '%s', which is itself or one of its descendants.",
+                child->getId(), getId());
+    return true;
+}
 
+void Node::addChild(Node* child)
+{
+    if (!child || child->_parent == this || refusesChild(child))
+        return;
+
+    // The child's leaving its old place is told: its scripts may let this node go, or move the child themselves.
+    const RefHold held(this);
     child->addRef();
     if (child->_parent)
         child->_parent->removeChild(child);
     else if (child->_scene)
         child->_scene->removeNode(child);
+    // A move a reaction made replaces this one; one that put this node below the child is refused.
+    if (child->_parent || child->_scene || refusesChild(child))
+    {
+        child->release();
+        return;
+    }
 
     if (_lastChild)
     {
@@ -251,18 +275,35 @@ void Node::remove()
     _nextSibling = nullptr;
     _prevSibling = nullptr;
     _parent = nullptr;
+    if (!parent)
+        return;
+    // This node's scripts may let the parent go before it is told. (Held by
+    // hand: a parent being destroyed comes here for each node of a chain.)
+    const bool held = parent->getRefCount() > 0;
+    if (held)
+        parent->addRef();
     // A node that lives on (kept by its caller or on its way to another
     // parent or scene) no longer has its old parent's transform in its world
     // matrix. One removed only to be destroyed needs no notice. Inside a
     // transform batch both hear once at its end: a subtree moved many times
     // in one batch is walked once.
-    if (parent && getRefCount() > 1)
+    if (getRefCount() > 1)
         markDirty(0);
-    if (parent && parent->_notifyHierarchyChanged)
+    if (parent->_notifyHierarchyChanged)
         parent->markDirty(0);
+    if (held)
+        parent->release();
 }
 
 void Node::removeAllChildren()
+{
+    // A child that lives on is told it left: its scripts may let this node go.
+    const RefHold held(this);
+    removeChildren();
+}
+
+// Also the destructor's, which holds nothing: a deep chain goes through it once for each node.
+void Node::removeChildren()
 {
     _notifyHierarchyChanged = false;
     while (_firstChild)
@@ -554,6 +595,8 @@ void Node::markWorldDirty()
 
 void Node::transformChanged()
 {
+    // Its listeners may let it go between one and the next, which read its lists.
+    const RefHold held(this);
     // The ancestors' spheres hold this node's, so they are stale as well.
     markBoundsDirty();
     if (Transform::isTransformChangedSuspended())
@@ -804,7 +847,7 @@ Camera* Node::getCamera() const
 
 void Node::setCamera(Camera* camera)
 {
-    attach(_camera, camera, &Node::setCamera);
+    attach(&Node::_camera, camera, &Node::setCamera);
 }
 
 Light* Node::getLight() const
@@ -814,10 +857,7 @@ Light* Node::getLight() const
 
 void Node::setLight(Light* light)
 {
-    if (_light == light)
-        return;
-    attach(_light, light, &Node::setLight);
-    markBoundsDirty();
+    attach(&Node::_light, light, &Node::setLight, true);
 }
 
 Model* Node::getModel() const
@@ -827,10 +867,7 @@ Model* Node::getModel() const
 
 void Node::setModel(Model* model)
 {
-    if (_model == model)
-        return;
-    attach(_model, model, &Node::setModel);
-    markBoundsDirty();
+    attach(&Node::_model, model, &Node::setModel, true);
 }
 
 Terrain* Node::getTerrain() const
@@ -840,10 +877,7 @@ Terrain* Node::getTerrain() const
 
 void Node::setTerrain(Terrain* terrain)
 {
-    if (_terrain == terrain)
-        return;
-    attach(_terrain, terrain, &Node::setTerrain);
-    markBoundsDirty();
+    attach(&Node::_terrain, terrain, &Node::setTerrain, true);
 }
 
 Form* Node::getForm() const
@@ -853,7 +887,7 @@ Form* Node::getForm() const
 
 void Node::setForm(Form* form)
 {
-    attach(_form, form, &Node::setForm);
+    attach(&Node::_form, form, &Node::setForm);
 }
 
 AudioSource* Node::getAudioSource() const
@@ -863,7 +897,7 @@ AudioSource* Node::getAudioSource() const
 
 void Node::setAudioSource(AudioSource* audio)
 {
-    attach(_audioSource, audio, &Node::setAudioSource);
+    attach(&Node::_audioSource, audio, &Node::setAudioSource);
 }
 
 ParticleEmitter* Node::getParticleEmitter() const
@@ -873,14 +907,14 @@ ParticleEmitter* Node::getParticleEmitter() const
 
 void Node::setParticleEmitter(ParticleEmitter* emitter)
 {
-    attach(_particleEmitter, emitter, &Node::setParticleEmitter);
+    attach(&Node::_particleEmitter, emitter, &Node::setParticleEmitter);
 }
 
 AIAgent* Node::getAgent() const { return _agent; }
 
 void Node::setAgent(AIAgent* agent)
 {
-    attach(_agent, agent, &Node::setAgent);
+    attach(&Node::_agent, agent, &Node::setAgent);
 }
 
 PhysicsCollisionObject* Node::getCollisionObject() const
@@ -970,9 +1004,11 @@ PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
 
 PhysicsCollisionObject* Node::collisionObjectReplaced(PhysicsCollisionObject* object, bool had)
 {
+    // The node's scripts hear of it, and may replace it or let the node go; either way it is not given out.
+    const RefHold held(this);
     if (had || object)
         collisionObjectChanged();
-    return _collisionObject == object ? object : nullptr;
+    return _collisionObject == object && getRefCount() > 1 ? object : nullptr;
 }
 
 void Node::collisionObjectChanged()

@@ -353,16 +353,23 @@ private:
     // Takes the node out of its sibling list (shared by the scene's removal).
     void remove();
 
+    // Removes every child, then tells this node once.
+    void removeChildren();
+
     bool isAncestorOf(const Node* node) const;
 
-    // Stores value in field (retained, linked to this node), taking it from
-    // the node that held it; setter lets that node go of it.
-    template <class T>
-    void attach(T*& field, T* value, void (Node::*setter)(T*));
+    // Whether child would be this node or above it; logs the refusal.
+    bool refusesChild(const Node* child) const;
 
-    // Unlinks and releases what field holds.
+    // Stores value in member (retained, linked to this node), taking it from
+    // the node that holds it there; setter lets that node go of it. A
+    // bounded object counts in the node's bounds.
     template <class T>
-    void detach(T*& field);
+    void attach(T* Node::*member, T* value, void (Node::*setter)(T*), bool bounded = false);
+
+    // Empties member, then unlinks and releases what it held.
+    template <class T>
+    void detach(T* Node::*member);
 
     PhysicsCollisionObject* adoptCollisionObject(PhysicsCollisionObject* object);
 
@@ -377,7 +384,7 @@ private:
     PhysicsCollisionObject* readCollisionObject(Properties* properties);
 
     // Tells the node's listeners of the object that replaced one (had) or none. Returns object while it is
-    // still the node's: a listener may replace or drop it.
+    // still the node's: a listener may replace or drop it, or let the node go.
     PhysicsCollisionObject* collisionObjectReplaced(PhysicsCollisionObject* object, bool had);
 
     // Whether the parent counts, and whether the matrices are kept up at all, follow the collision object

@@ -110,11 +110,19 @@ void Scene::addNode(Node* node)
 {
     if (!node || node->_scene == this)
         return;
+    // The node's leaving its old parent is told: its scripts may let this scene go.
+    const RefHold held(this);
     node->addRef();
     if (node->_scene)
         node->_scene->removeNode(node);
     if (node->_parent)
         node->_parent->removeChild(node);
+    // A move the node's scripts made as it left replaces this one.
+    if (node->_parent || node->_scene)
+    {
+        node->release();
+        return;
+    }
 
     if (_lastNode)
     {

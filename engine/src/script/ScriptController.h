@@ -209,7 +209,9 @@ public:
      * short, int, long, their unsigned forms, float, double or std::string.
      * A failed call, or a result that cannot be read as T, logs a warning
      * and gives false, 0 or "". Every form leaves the script stack as it
-     * found it, so calls can be made from inside a running script.
+     * found it, so calls can be made from inside a running script. The
+     * failure is logged with func after the function has run: a caller
+     * whose name the function may free (a listener's own) passes a copy.
      */
     template <typename T = void>
     T executeFunction(const char* func)

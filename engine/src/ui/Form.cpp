@@ -252,6 +252,12 @@ void Form::setNode(Node* node)
         GP_ERROR("Form '%s' is drawn on the node that holds it; give it to the node with Node::setForm.", getId());
         return;
     }
+    // A node that holds it and is not named could not be found by the next node given it, and would keep it too.
+    if (!node && _node && _node->getForm() == this)
+    {
+        GP_ERROR("Form '%s' is held by node '%s'; take it off with Node::setForm.", getId(), _node->getId());
+        return;
+    }
     _node = node;
 }
 

@@ -117,7 +117,11 @@ public:
     /** Takes the focus from whoever has it, with FOCUS_LOST. */
     static void clearFocus();
 
-    /** The node the form is drawn on, not retained; the node's setForm calls it. */
+    /**
+     * The node the form is drawn on, not retained; the node's setForm calls
+     * it. Refused, with an error, for a node that does not hold the form, and
+     * for none while a node holds it.
+     */
     void setNode(Node* node);
     Node* getNode() const;
 

@@ -123,6 +123,8 @@ float Slider::clamp(float value) const
 
 void Slider::setValue(float value)
 {
+    // The move's listeners may let this slider go.
+    const RefHold held(this);
     moveValue(value);
     // Moved by the caller, the pointer, the arrows or the stick: the wheel's sum starts again from the value,
     // whatever reactions to the move did.
@@ -136,21 +138,22 @@ void Slider::moveValue(float value)
     if (refusesNumber("setValue", "Slider", _id.c_str(), "value", value))
         return;
     const float clamped = clamp(value);
-    if (clamped != _value)
-    {
-        _value = clamped;
-        notifyListeners(Listener::VALUE_CHANGED);
-    }
+    const bool changed = clamped != _value;
+    _value = clamped;
+    // The text is the value's before anyone is told: a listener may read it, or let this slider go.
     if (_valueTextVisible)
     {
         const int precision = static_cast<int>(_valueTextPrecision);
         const int length = std::snprintf(nullptr, 0, "%.*f", precision, _value);
-        if (length < 0)
-            return;
-        _valueText.assign(static_cast<size_t>(length) + 1, '\0');
-        std::snprintf(&_valueText[0], _valueText.size(), "%.*f", precision, _value);
-        _valueText.resize(static_cast<size_t>(length));
+        if (length >= 0)
+        {
+            _valueText.assign(static_cast<size_t>(length) + 1, '\0');
+            std::snprintf(&_valueText[0], _valueText.size(), "%.*f", precision, _value);
+            _valueText.resize(static_cast<size_t>(length));
+        }
     }
+    if (changed)
+        notifyListeners(Listener::VALUE_CHANGED);
 }
 
 float Slider::getValue() const

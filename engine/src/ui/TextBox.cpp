@@ -132,6 +132,8 @@ bool TextBox::keyEvent(Keyboard::KeyEvent evt, int key)
 {
     if (key == Keyboard::KEY_TAB && (evt == Keyboard::KEY_PRESS || evt == Keyboard::KEY_CHAR))
         return false;
+    // An edit's listeners may let this box go; the key is still taken after them.
+    const RefHold held(this);
     clampCaret();
     const unsigned int length = static_cast<unsigned int>(_text.size());
 

@@ -230,7 +230,8 @@ TEST_F(AIAgentTest, AStateTakenOutDuringTheOldStatesExitIsNotEntered)
     removeOnExit.machine = machine;
     removeOnExit.removed = run;
     walk->setListener(&removeOnExit);
-    EXPECT_EQ(machine->setState("run"), run);
+    // The list held its only reference: it went with the change, and is not given out.
+    EXPECT_EQ(machine->setState("run"), nullptr);
     EXPECT_STREQ(machine->getActiveState()->getId(), "");
 }
 
@@ -435,7 +436,8 @@ TEST_F(AIAgentTest, AnAgentMayLeaveItsNodeFromItsOwnMessageOrStateChange)
     leave.node = node;
     run->setListener(&leave);
     agent->addScriptCallback("message", "onMessage");
-    EXPECT_EQ(agent->getStateMachine()->setState("run"), run);
+    // The state went with the agent's machine at the end of the change: it is not given out.
+    EXPECT_EQ(agent->getStateMachine()->setState("run"), nullptr);
     EXPECT_EQ(node->getAgent(), nullptr);
     EXPECT_EQ(ai->findAgent("a"), nullptr);
     EXPECT_EQ(game->take(), (Strings{"a got 0 run", "script onMessage(AIMessage)"}));

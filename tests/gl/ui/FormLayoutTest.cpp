@@ -77,7 +77,9 @@ void expectDrawnWhole(Form* form, std::initializer_list<const char*> ids)
         EXPECT_GT(whole.height, 0) << id;
         const gameplay::Control* control = form->getControl(id);
         if (control)
+        {
             EXPECT_EQ(control->getClipBounds(), Rectangle(0, 0, whole.width, whole.height)) << id;
+        }
     }
 }
 

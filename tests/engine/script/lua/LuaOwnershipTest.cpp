@@ -1,10 +1,12 @@
 #include "app/Platform.h"
+#include "input/Keyboard.h"
 #include "physics/PhysicsCollisionObject.h"
 #include "scene/Scene.h"
 #include "script/ScriptUtil.h"
 #include "script/lua/lua_Node.h"
 
 #include "BundleWriter.h"
+#include "LogCapture.h"
 #include "ScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <string>
 
 using gameplay::BundleWriter;
+using gameplay::test::LogCapture;
 using gameplay::Game;
 using gameplay::PhysicsCollisionObject;
 using gameplay::Platform;
@@ -343,6 +346,185 @@ TEST_F(LuaOwnershipTest, ACollisionObjectItsNodeFreesIsEmptyForTheScript)
     lua("keptPair = nil");
 }
 
+// What a listener reads after its script function ran (the function's name, to log its failure) outlives
+// what the function did to the object the listener belongs to.
+TEST_F(LuaOwnershipTest, ACollisionListenerThatDropsItsOwnObjectIsNamedWhenItFails)
+{
+    // Two ghosts in contact; c's collision object tells "onC".
+    lua("function touching() local s = Scene.create('s') "
+        "for _, at in ipairs({{'b', 0.5}, {'c', 1}}) do local n = s:addNode(at[1]) n:setTranslation(at[2], 0, 0) "
+        "n:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.box(Vector3.new(1, 1, 1))) end "
+        "c = s:findNode('c') c:getCollisionObject():addCollisionListener('onC') "
+        "Game.getInstance():getPhysicsController():update(16) end");
+    const std::string failed = "executeFunctionHelper -- Failed to call function 'onC' with error 'fails'.";
+    const std::string rows[][2] = {
+        {"its node drops it", "c:setCollisionObject('NONE', PhysicsCollisionShape.box())"},
+        {"its node leaves the scene and goes", "c:getScene():removeNode(c) c = nil collectgarbage()"},
+        {"its node takes another", "c:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1))"},
+    };
+    for (const auto& row : rows)
+    {
+        std::string warnings;
+        EXPECT_EQ("error fails;", runAsCall("function onC() " + row[1] + " error('fails') end touching()", &warnings))
+            << row[0];
+        EXPECT_EQ(failed, warnings) << row[0];
+    }
+    lua("c = nil");
+}
+
+// Each engine call below tells a script something (a node's move, a control's change, a state's entry, a file
+// loaded for a listener's url) and reads its own object, or gives it out, afterwards: the script lets that object
+// go, and the call neither touches it nor hands it out.
+TEST_F(LuaOwnershipTest, AnObjectAScriptLetsGoFromInsideACallIsNotReadAfterIt)
+{
+    ASSERT_TRUE(writeWorld(files.path() + "world.gpb"));
+    // drop(name) lets the global name go: the script's reference and its object.
+    lua("function drop(name) local held = _G[name] _G[name] = nil if held then held:release() end "
+        "collectgarbage() end "
+        "function model() return Model.create(Bundle.create('world.gpb'):loadMesh('triangle')) end "
+        "function skinned(callback) local m = model() local skin = MeshSkin.new() skin:setJointCount(1) "
+        "do local j = Joint.create('j') j:addScriptCallback('transformChanged', callback) skin:setJoint(j, 0) end "
+        "m:assignSkin(skin) return m end");
+    // Each file runs once in the state, at its first load.
+    files.write("node.lua", "note('loaded') drop('held') function f() end");
+    files.write("object.lua", "note('loaded') held:setCollisionObject('NONE', PhysicsCollisionShape.sphere(1)) "
+                              "function f() end");
+    files.write("clip.lua", "note('loaded') drop('held') function f() end");
+    const Row rows[] = {
+        // A node's move tells its children, then its own functions.
+        {"a parent let go by its child's function as it moves",
+         "function f() note('moved') drop('held') end held = Node.create('p') local c = Node.create('c') "
+         "held:addChild(c) c:addScriptCallback('transformChanged', 'f') held:setTranslation(1, 0, 0) "
+         "note(c:getParent())",
+         "moved;moved;nil;moved;"},
+        {"a node let go by its own function, before its next one",
+         "function f(t) note('f') if held then convert(t, 'Node') t:release() drop('held') end end "
+         "function g() note('g') end held = Node.create('n') held:addScriptCallback('transformChanged', 'f') "
+         "held:addScriptCallback('transformChanged', 'g') held:setTranslation(1, 0, 0) note('back')",
+         "f;g;back;f;g;"},
+        {"a node without children, moved by its animation, let go by its first function",
+         "function f(t) note('f') if held then convert(t, 'Node') t:release() drop('held') end end "
+         "function g() note('g') end held = Node.create('n') "
+         "held:addScriptCallback('transformChanged', 'f') held:addScriptCallback('transformChanged', 'g') "
+         "held:createAnimationFromTo('a', Transform.ANIMATE_TRANSLATE_X(), {0}, {1}, 'LINEAR', 1000):play() "
+         "collectgarbage() Game.getInstance():getAnimationController():update(16) note('back')",
+         "f;g;back;f;g;"},
+        {"a joint let go by its own function",
+         "function f(t) note('f') if held then convert(t, 'Node') t:release() drop('held') end end "
+         "held = Joint.create('j') held:addScriptCallback('transformChanged', 'f') held:setTranslation(1, 0, 0) "
+         "note('back')",
+         "f;f;back;"},
+        {"a parent let go by its child's function as the child leaves it",
+         "function f() note('left') drop('held') end held = Node.create('p') local c = Node.create('c') "
+         "held:addChild(c) c:addScriptCallback('transformChanged', 'f') held:removeChild(c) note(c:getParent())",
+         "left;nil;left;"},
+        {"a parent let go by its child's function as all its children leave",
+         "function f() note('left') drop('held') end held = Node.create('p') local c = Node.create('c') "
+         "held:addChild(c) held:addChild(Node.create('d')) c:addScriptCallback('transformChanged', 'f') "
+         "held:removeAllChildren() note(c:getParent())",
+         "left;nil;left;"},
+        {"a new parent let go by the child's function as it leaves its old one",
+         "function f() note('left') drop('held') end local p = Node.create('p') held = Node.create('o') "
+         "local c = Node.create('c') p:addChild(c) c:addScriptCallback('transformChanged', 'f') held:addChild(c) "
+         "note(p:getChildCount())",
+         "left;left;left;0;left;"},
+        {"a scene let go by the node's function as it leaves its old parent",
+         "function f() note('left') drop('held') end local p = Node.create('p') held = Scene.create('s') "
+         "local c = Node.create('c') p:addChild(c) c:addScriptCallback('transformChanged', 'f') held:addNode(c) "
+         "note(p:getChildCount())",
+         "left;0;left;"},
+        // The old model goes with its skin and the skin's joint, which tells its function as it goes.
+        {"a node let go as its model goes",
+         "function gone() note('gone') drop('held') end held = Node.create('n') held:setModel(skinned('gone')) "
+         "collectgarbage() held:setModel(nil) note('back')",
+         "gone;back;"},
+        {"a node let go as its model is replaced",
+         "function gone() note('gone') drop('held') end held = Node.create('n') held:setModel(skinned('gone')) "
+         "collectgarbage() held:setModel(model()) note('back')",
+         "gone;back;"},
+        {"a node let go as it is told of its new collision object, which is not given out",
+         "function f(t) note('told') if held then convert(t, 'Node') t:release() drop('held') end end "
+         "held = Node.create('n') held:addScriptCallback('transformChanged', 'f') "
+         "note(held:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)))",
+         "told;told;nil;"},
+        {"a state taken out of its machine by its own enter function, which is not given out",
+         "function onEnter(agent, state) note('enter', state:getId()) agent:getStateMachine():removeState(state) "
+         "state:release() end local agent = AIAgent.create() local st = AIState.create('s') "
+         "st:addScriptCallback('enter', 'onEnter') agent:getStateMachine():addState(st) st:release() st = nil "
+         "collectgarbage() note(agent:getStateMachine():setState('s'))",
+         "enter s;nil;"},
+        // A listener's url loads its file before the listener is added.
+        {"a node let go by the file of its function's url",
+         "held = Node.create('n') local kept = held kept:addScriptCallback('transformChanged', 'node.lua#f') "
+         "note('back')",
+         "loaded;back;"},
+        {"a collision object dropped by the file of its listener's url",
+         "held = Node.create('n') held:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)) "
+         "held:getCollisionObject():addCollisionListener('object.lua#f') note(held:getCollisionObject())",
+         "loaded;nil;"},
+        {"a clip let go by the file of its listener's url",
+         "local n = Node.create('n') held = n:createAnimationFromTo('a', Transform.ANIMATE_TRANSLATE_X(), {0}, {1}, "
+         "'LINEAR', 1000):getClip() n = nil collectgarbage() local clip = held clip:addListener('clip.lua#f', 10) "
+         "note('back')",
+         "loaded;back;"},
+    };
+    check(rows, sizeof(rows) / sizeof(rows[0]));
+    lua("drop = nil held = nil");
+}
+
+// The controls' values change, then their listeners hear: a listener may let the control go.
+TEST_F(LuaOwnershipTest, AControlLetGoByItsOwnListenerIsNotReadAfterIt)
+{
+    lua("function letGo(control) control:release() held:release() held = nil end");
+    const std::string key = "'KEY_PRESS', ";
+    const BuiltRow rows[] = {
+        {"a slider whose value text shows, set by the script",
+         "function onChange(c, e) note(e, held:getValue()) letGo(c) end held = Slider.create('s', nil) "
+         "held:setMax(10) held:setValueTextVisible(true) held:addScriptCallback('controlEvent', 'onChange') "
+         "local s = held s:setValue(5) note('back')",
+         "VALUE_CHANGED 5;back;"},
+        {"a slider moved by a key",
+         "function onChange(c, e) note(e, held:getValue()) letGo(c) end held = Slider.create('s', nil) "
+         "held:setMax(10) held:setStep(1) held:addScriptCallback('controlEvent', 'onChange') local s = held "
+         "note(s:keyEvent(" + key + std::to_string(gameplay::Keyboard::KEY_RIGHT_ARROW) + "))",
+         "VALUE_CHANGED 1;true;"},
+        {"a text box whose key erases",
+         "function onChange(c, e) note(e, held:getText()) letGo(c) end held = TextBox.create('t', nil) "
+         "held:setText('ab') held:addScriptCallback('controlEvent', 'onChange') local t = held "
+         "t:keyEvent(" + key + std::to_string(gameplay::Keyboard::KEY_END) + ") note(t:keyEvent(" + key +
+             std::to_string(gameplay::Keyboard::KEY_BACKSPACE) + "))",
+         "TEXT_CHANGED a;false;"},
+    };
+    check(rows);
+    lua("letGo = nil onChange = nil");
+}
+
+// A child's functions hear it leave its old place before it reaches the new one: a move they make meanwhile
+// replaces the one under way, and one that would put the new parent below the child is refused.
+TEST_F(LuaOwnershipTest, AMoveAChildsFunctionMakesAsItLeavesReplacesTheMoveUnderWay)
+{
+    lua("function parentOf(n) return n:getParent() and n:getParent():getId() end");
+    const Row rows[] = {
+        {"a parent taken, to another parent",
+         "function f() if q then local to = q q = nil to:addChild(c) end end local p, o = Node.create('p'), "
+         "Node.create('o') q, c = Node.create('q'), Node.create('c') p:addChild(c) "
+         "c:addScriptCallback('transformChanged', 'f') o:addChild(c) note(parentOf(c), o:getChildCount())",
+         "q 0;"},
+        {"a parent taken, under the child",
+         "function f() if o then local under = o o = nil c:addChild(under) end end local p, kept = Node.create('p'), "
+         "Node.create('o') o, c = kept, Node.create('c') p:addChild(c) c:addScriptCallback('transformChanged', 'f') "
+         "kept:addChild(c) note(parentOf(c), parentOf(kept))",
+         "nil c;"},
+        {"a scene taken, to a parent",
+         "function f() if q then local to = q q = nil to:addChild(c) end end local p, s = Node.create('p'), "
+         "Scene.create('s') q, c = Node.create('q'), Node.create('c') p:addChild(c) "
+         "c:addScriptCallback('transformChanged', 'f') s:addNode(c) note(parentOf(c), s:getNodeCount())",
+         "q 0;"},
+    };
+    check(rows, sizeof(rows) / sizeof(rows[0]));
+    lua("q = nil c = nil o = nil");
+}
+
 TEST_F(LuaOwnershipTest, AConstraintGoesWithEitherOfItsBodies)
 {
     // Two bodies on their own nodes, a and b; ra and rb their rigid bodies, let go of by the end of the block
@@ -424,6 +606,26 @@ TEST_F(LuaOwnershipTest, ACloneContextHoldsWhatItMaps)
          "local c = Camera.createPerspective(45, 1, 1, 10) n:setCamera(c) copy = c:clone(ctx) end collectgarbage() "
          "note(copy:getNode())",
          "nil;"},
+        // Given to another node, the copy leaves the node it names, which keeps its own.
+        {"a camera's copy given to another node",
+         "local ctx = NodeCloneContext.new() local n = Node.create('n') ctx:registerClonedNode(n, n) "
+         "n:setCamera(Camera.createPerspective(45, 1, 1, 10)) local copy = n:getCamera():clone(ctx) "
+         "local other = Node.create('other') other:setCamera(copy) "
+         "note(n:getCamera():getNode():getId(), copy:getNode():getId()) copy = nil other = nil collectgarbage() "
+         "n:setTranslation(1, 2, 3) note(n:getCamera():getNearPlane())",
+         "n other;1;"},
+        {"a light's copy given to another node",
+         "local ctx = NodeCloneContext.new() local n = Node.create('n') ctx:registerClonedNode(n, n) "
+         "n:setLight(Light.createPoint(1, 1, 1, 5)) local copy = n:getLight():clone(ctx) "
+         "local other = Node.create('other') other:setLight(copy) "
+         "note(n:getLight():getNode():getId(), copy:getNode():getId()) copy = nil other = nil collectgarbage() "
+         "n:setTranslation(1, 2, 3) note(n:getLight():getRange())",
+         "n other;5;"},
+        // A form names the node that holds it: the script cannot make it forget that node.
+        {"a form's node taken away while the node holds it",
+         "local f = Form.create('f', nil) local n = Node.create('n') n:setForm(f) f:setNode(nil) "
+         "local other = Node.create('other') other:setForm(f) note(n:getForm(), other:getForm() ~= nil)",
+         "nil true;"},
         {"a light's copy whose node goes first",
          "local copy do local ctx = NodeCloneContext.new() local n = Node.create('n') ctx:registerClonedNode(n, n) "
          "local l = Light.createPoint(1, 1, 1, 5) n:setLight(l) copy = l:clone(ctx) end collectgarbage() "
@@ -810,6 +1012,22 @@ TEST_F(LuaOwnershipTest, WhatTheGameOrAMeshMakesAndFreesNoScriptMakes)
     // order: a clip it scheduled leaked. A part a script made apart from its mesh could never be freed.
     EXPECT_EQ("nil nil nil nil nil;", run("note(AnimationController.new, AudioController.new, PhysicsController.new, "
                                           "AudioListener.new, MeshPart.create)"));
+}
+
+// Loading a time event's file runs it, and it may shut the game down: nothing is scheduled then.
+TEST_F(LuaOwnershipTest, ATimeEventWhoseFileShutsTheGameDownIsNotScheduled)
+{
+    ScriptUtil::registerFunction("shutDown", shutDown);
+    ScriptUtil::registerFunction("keep", keep);
+    __kept.clear();
+    files.write("down.lua", "keep('loaded') shutDown() function later() keep('later') end");
+    lua("function inner() Game.getInstance():schedule(10, 'down.lua#later') keep('back') end");
+    const LogCapture log;
+    scripts->executeFunction<void>("inner");
+    EXPECT_EQ("loaded;back;", __kept);
+    EXPECT_EQ(std::vector<std::string>{"schedule -- The game is shutting down; 'later' is not scheduled."},
+              log.errors());
+    EXPECT_EQ(nullptr, scripts->getLuaState());
 }
 
 // The function that draws a screen runs inside ScreenDisplayer.start, which notes the time once it returns.
