@@ -18,31 +18,36 @@ const char* const CallProgram::PAD = "--pad";
 namespace
 {
 
-// The events script functions are registered for, and the classes of what each hands them (by position; empty:
-// a value that is no object). The first few are engine events scripts name; the others are reached through the
-// function that registers them (a visit, a collision listener, a clip's listener).
+// The events script functions are registered for: the class that sends each (where a script names it), the
+// classes of what each hands them (by position; empty: a value that is no object), and the classes of the globals
+// that stand for what tells them or owns what they are handed (a joint's skin, a visit's scene, an agent's
+// controller). The first few are engine events scripts name; the others are reached through the function that
+// registers them (a visit, a collision listener, a clip's listener, a timer).
 const struct
 {
     const char* name;
-    bool named;
+    const char* sender;
     const char* arguments[4];
+    const char* tellers[2];
+    bool named() const { return sender != nullptr; }
 } EVENTS[] = {
-    {"", false, {}},
-    {"transformChanged", true, {"Transform"}},
-    {"message", true, {"AIMessage"}},
-    {"enter", true, {"AIAgent", "AIState"}},
-    {"exit", true, {"AIAgent", "AIState"}},
-    {"update", true, {"AIAgent", "AIState"}},
-    {"controlEvent", true, {"Control"}},
-    {"statusEvent", true, {}},
-    {"initialize", true, {}},
-    {"finalize", true, {}},
-    {"render", true, {}},
-    {"keyEvent", true, {}},
-    {"gamepadEvent", true, {"", "Gamepad"}},
-    {"visit", false, {"Node"}},
-    {"collision", false, {"", "PhysicsCollisionObjectCollisionPair", "Vector3", "Vector3"}},
-    {"clip", false, {"AnimationClip"}},
+    {"", nullptr, {}, {}},
+    {"transformChanged", "Transform", {"Transform"}, {"MeshSkin", "Scene"}},
+    {"message", "AIAgent", {"AIMessage"}, {"AIAgent", "AIController"}},
+    {"enter", "AIState", {"AIAgent", "AIState"}, {"AIController"}},
+    {"exit", "AIState", {"AIAgent", "AIState"}, {"AIController"}},
+    {"update", "AIState", {"AIAgent", "AIState"}, {"AIController"}},
+    {"controlEvent", "Control", {"Control"}, {"Form"}},
+    {"statusEvent", "PhysicsController", {}, {"PhysicsController"}},
+    {"initialize", "ScriptController", {}, {"Game"}},
+    {"finalize", "ScriptController", {}, {"Game"}},
+    {"render", "ScriptController", {}, {"Game"}},
+    {"keyEvent", "ScriptController", {}, {"Game"}},
+    {"gamepadEvent", "ScriptController", {"", "Gamepad"}, {"Game"}},
+    {"visit", nullptr, {"Node"}, {"Scene"}},
+    {"collision", nullptr, {"", "PhysicsCollisionObjectCollisionPair", "Vector3", "Vector3"}, {"PhysicsController"}},
+    {"clip", nullptr, {"AnimationClip"}, {"AnimationController"}},
+    {"timer", nullptr, {}, {"Game"}},
 };
 constexpr size_t EVENT_COUNT = sizeof(EVENTS) / sizeof(EVENTS[0]);
 
@@ -101,6 +106,38 @@ bool changes(const std::string& name)
     return false;
 }
 
+// Members that register a script function by name.
+bool registers(const CallEntry& entry)
+{
+    for (const CallParameter& parameter : entry.parameters)
+    {
+        const std::string name = lower(parameter.name);
+        if (parameter.type.kind == ScriptType::TEXT && (contains(name, "function") || contains(name, "method")))
+            return true;
+    }
+    return false;
+}
+
+// Members that reach another object of the engine from one (its owner, node, children, siblings, other
+// classes), given at most numbers and texts.
+bool reaches(const CallDescription& description, const CallEntry& entry)
+{
+    static const char* const VERBS[] = {"get", "as", "find", "object"};
+    bool named = false;
+    for (const char* verb : VERBS)
+        named = named || entry.name.compare(0, std::strlen(verb), verb) == 0;
+    const CallClass* result = description.findClass(entry.result.name);
+    if (!named || entry.result.kind != ScriptType::BORROWED || !result || result->value)
+        return false;
+    for (const CallParameter& parameter : entry.parameters)
+    {
+        if (parameter.type.isObject() || parameter.type.kind == ScriptType::READS ||
+            parameter.type.kind == ScriptType::WRITES || parameter.type.kind == ScriptType::NUMBERS)
+            return false;
+    }
+    return true;
+}
+
 }
 
 CallProgram::CallProgram(const CallDescription& description, CallChoices& choices)
@@ -111,11 +148,15 @@ CallProgram::CallProgram(const CallDescription& description, CallChoices& choice
     {
         if (entry.kind == CallEntry::MEMBER)
         {
-            // Mutators go in twice.
+            // Mutators go in twice, and what registers a script function twice more, so that functions run.
             std::vector<const CallEntry*>& members = _members[entry.className];
             members.push_back(&entry);
             if (changes(entry.name))
                 members.push_back(&entry);
+            if (registers(entry))
+                members.insert(members.end(), 2, &entry);
+            if (reaches(description, entry))
+                _getters[entry.className].push_back(&entry);
         }
         else if (entry.kind == CallEntry::FUNCTION)
             _globals.push_back(&entry);
@@ -181,12 +222,14 @@ std::vector<std::string> CallProgram::sweep(const CallWorld& world, bool nils)
 std::string CallProgram::step()
 {
     const size_t roll = _choices.below(100);
-    if (roll < 55)
+    if (roll < 52)
         return memberCall();
-    if (roll < 70)
+    if (roll < 66)
         return staticCall();
-    if (roll < 76)
+    if (roll < 73)
         return defineFunction();
+    if (roll < 77)
+        return registration();
     if (roll < 81)
     {
         // A global lets go of what it held.
@@ -232,6 +275,27 @@ std::string CallProgram::memberCall()
     return call(*members[_choices.below(members.size())], variable->name);
 }
 
+std::string CallProgram::registration()
+{
+    // Each member that registers a script function as likely as the others, on a global of its class.
+    std::vector<const CallEntry*> registering;
+    for (const std::string& className : _held)
+    {
+        for (const CallEntry* entry : _members[className])
+        {
+            if (registers(*entry))
+                registering.push_back(entry);
+        }
+    }
+    for (int attempt = 0; attempt < 4 && !registering.empty(); ++attempt)
+    {
+        const CallEntry* entry = registering[_choices.below(registering.size())];
+        if (const CallVariable* variable = pickVariable(entry->className))
+            return call(*entry, variable->name);
+    }
+    return memberCall();
+}
+
 std::string CallProgram::staticCall()
 {
     if (_makers.empty())
@@ -260,14 +324,19 @@ std::string CallProgram::callee(const CallDescription& description, const CallEn
 
 std::string CallProgram::call(const CallEntry& entry, const std::string& receiver)
 {
+    const std::string made = expression(entry, receiver);
+    if (entry.result.isObject())
+        return keep(entry.result.name) + " = " + made;
+    return made;
+}
+
+std::string CallProgram::expression(const CallEntry& entry, const std::string& receiver)
+{
     _event = 0;
     std::string arguments;
     for (const CallParameter& parameter : entry.parameters)
         arguments += (arguments.empty() ? "" : ", ") + argument(entry, parameter);
-    const std::string expression = callee(_description, entry, receiver) + "(" + arguments + ")";
-    if (entry.result.isObject())
-        return keep(entry.result.name) + " = " + expression;
-    return expression;
+    return callee(_description, entry, receiver) + "(" + arguments + ")";
 }
 
 std::string CallProgram::defineFunction()
@@ -283,12 +352,33 @@ std::string CallProgram::defineFunction()
         if (className && *className && _choices.percent(80))
             line += "; " + newVariable(className) + " = a" + std::to_string(i + 1);
     }
-    const size_t calls = _choices.below(4);
-    for (size_t i = 0; i < calls; ++i)
+    if (_choices.percent(60))
     {
-        const std::string made = _choices.percent(75) ? memberCall() : staticCall();
-        if (!made.empty())
-            line += "; " + made;
+        // It re-enters the engine that runs it.
+        _self = name;
+        _selfEvent = event;
+        _nextLocal = 1;
+        line += startKin(event);
+        const size_t statements = 1 + _choices.below(6);
+        for (size_t i = 0; i < statements; ++i)
+        {
+            const std::string made = reenter();
+            if (!made.empty())
+                line += "; " + made;
+        }
+        _kin.clear();
+        _self.clear();
+        _selfEvent = 0;
+    }
+    else
+    {
+        const size_t calls = _choices.below(4);
+        for (size_t i = 0; i < calls; ++i)
+        {
+            const std::string made = _choices.percent(75) ? memberCall() : staticCall();
+            if (!made.empty())
+                line += "; " + made;
+        }
     }
     if (_choices.percent(50))
         line += _choices.percent(50) ? "; return true" : "; return false";
@@ -296,9 +386,185 @@ std::string CallProgram::defineFunction()
     return line + "; end";
 }
 
+std::string CallProgram::startKin(size_t event)
+{
+    std::string statements;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const char* handed = EVENTS[event].arguments[i];
+        const CallClass* described = handed && *handed ? _description.findClass(handed) : nullptr;
+        if (!described || described->value)
+            continue;
+        const std::string name = "a" + std::to_string(i + 1);
+        std::string className = handed;
+        // A transform is told as one: it is a node or a joint, which the script sees once it converts it.
+        if (className == "Transform")
+        {
+            className = _choices.percent(50) ? "Joint" : "Node";
+            statements += "; pcall(convert, " + name + ", '" + className + "')";
+        }
+        _kin.push_back({name, className, true});
+    }
+    for (const char* teller : EVENTS[event].tellers)
+    {
+        if (!teller)
+            continue;
+        if (const CallVariable* variable = pickVariable(teller))
+            _kin.push_back({variable->name, variable->className, false});
+    }
+    return statements;
+}
+
+std::string CallProgram::reenter()
+{
+    const size_t roll = _choices.below(100);
+    if (roll < 25)
+        return relative();
+    if (roll < 60)
+        return kinCall();
+    if (roll < 90)
+        return handKin();
+    return _choices.percent(75) ? memberCall() : staticCall();
+}
+
+std::string CallProgram::relative()
+{
+    std::vector<const Kin*> reaching;
+    for (const Kin& kin : _kin)
+    {
+        if (_getters.count(kin.className))
+            reaching.push_back(&kin);
+    }
+    if (reaching.empty())
+        return kinCall();
+    const Kin from = *reaching[_choices.below(reaching.size())];
+    const std::vector<const CallEntry*>& getters = _getters[from.className];
+    return kinStatement(*getters[_choices.below(getters.size())], from);
+}
+
+std::string CallProgram::kinCall()
+{
+    if (_kin.empty())
+        return memberCall();
+    const Kin receiver = _kin[_choices.below(_kin.size())];
+    const auto members = _members.find(receiver.className);
+    if (members == _members.end())
+        return memberCall();
+    return kinStatement(*members->second[_choices.below(members->second.size())], receiver);
+}
+
+std::string CallProgram::handKin()
+{
+    if (_kin.empty())
+        return memberCall();
+    const Kin handed = _kin[_choices.below(_kin.size())];
+    const std::vector<Taker>& candidates = takers(handed.className);
+    for (int attempt = 0; attempt < 4 && !candidates.empty(); ++attempt)
+    {
+        const Taker taker = candidates[_choices.below(candidates.size())];
+        // Its receiver: one of the kin of the member's class, else a global.
+        Kin receiver;
+        const Kin* kin = _choices.percent(60) ? pickKin(taker.entry->className) : nullptr;
+        if (kin)
+            receiver = *kin;
+        else if (const CallVariable* variable = pickVariable(taker.entry->className))
+            receiver = {variable->name, variable->className, false};
+        else
+            continue;
+        _handedAt = taker.parameter;
+        _handed = handed.name;
+        const std::string statement = kinStatement(*taker.entry, receiver);
+        _handedAt = nullptr;
+        return statement;
+    }
+    return kinCall();
+}
+
+std::string CallProgram::kinStatement(const CallEntry& entry, const Kin& receiver)
+{
+    const std::string made = expression(entry, receiver.name);
+    if (entry.result.isObject())
+    {
+        // Kept for the statements after it, which may find it nil.
+        const std::string local = "r" + std::to_string(_nextLocal++);
+        _kin.push_back({local, entry.result.name, true});
+        return "local " + local + " = " + (receiver.nullable ? receiver.name + " and " : "") + made;
+    }
+    return receiver.nullable ? "if " + receiver.name + " then " + made + " end" : made;
+}
+
+std::string CallProgram::fresh(const std::string& className)
+{
+    std::vector<const CallEntry*> makers;
+    for (const std::vector<const CallEntry*>& ofClass : _makers)
+    {
+        for (const CallEntry* entry : ofClass)
+        {
+            if (entry->result.kind == ScriptType::OWNED && _description.passesAs(entry->result.name, className))
+                makers.push_back(entry);
+        }
+    }
+    if (makers.empty())
+        return "";
+    // Its own arguments are the usual ones; the call being written goes on with its own event and handed kin.
+    const size_t event = _event;
+    const CallParameter* handedAt = _handedAt;
+    ++_depth;
+    const std::string made = expression(*makers[_choices.below(makers.size())], "");
+    --_depth;
+    _event = event;
+    _handedAt = handedAt;
+    return made;
+}
+
+const CallProgram::Kin* CallProgram::pickKin(const std::string& className)
+{
+    std::vector<const Kin*> fitting;
+    for (const Kin& kin : _kin)
+    {
+        if (_description.passesAs(kin.className, className))
+            fitting.push_back(&kin);
+    }
+    return fitting.empty() ? nullptr : fitting[_choices.below(fitting.size())];
+}
+
+const std::vector<CallProgram::Taker>& CallProgram::takers(const std::string& className)
+{
+    const auto known = _takers.find(className);
+    if (known != _takers.end())
+        return known->second;
+    std::vector<Taker>& found = _takers[className];
+    for (const CallEntry& entry : _description.entries())
+    {
+        if (entry.kind != CallEntry::MEMBER)
+            continue;
+        for (const CallParameter& parameter : entry.parameters)
+        {
+            const ScriptType::Kind kind = parameter.type.kind;
+            if ((kind == ScriptType::OBJECT || kind == ScriptType::REQUIRED) &&
+                _description.passesAs(className, parameter.type.name))
+                found.push_back({&entry, &parameter});
+        }
+    }
+    return found;
+}
+
 std::string CallProgram::argument(const CallEntry& entry, const CallParameter& parameter)
 {
     const ScriptType& type = parameter.type;
+    if (&parameter == _handedAt)
+        return _handed;
+    if (!_kin.empty() && !_depth && type.isObject())
+    {
+        // A re-entering function passes what it was handed or reached, or a new object of its own.
+        const size_t roll = _choices.below(100);
+        const Kin* kin = roll < 35 && type.kind != ScriptType::TAKEN ? pickKin(type.name) : nullptr;
+        if (kin)
+            return kin->name;
+        const std::string made = roll >= 35 && roll < 50 ? fresh(type.name) : "";
+        if (!made.empty())
+            return made;
+    }
     switch (type.kind)
     {
     case ScriptType::BOOL:
@@ -381,8 +647,20 @@ std::string CallProgram::text(const CallEntry& entry, const std::string& paramet
         // An engine event, now and then one nobody sends.
         if (_choices.percent(8))
             return "'nope'";
-        size_t event = 0;
-        while (!EVENTS[event].named)
+        // A re-entering function names its own event now and then (to take itself off, or add itself again);
+        // mostly an event the class sends.
+        size_t event = EVENTS[_selfEvent].named() && _choices.percent(40) ? _selfEvent : 0;
+        if (!event && _choices.percent(70))
+        {
+            std::vector<size_t> sent;
+            for (size_t i = 1; i < EVENT_COUNT; ++i)
+            {
+                if (EVENTS[i].named() && _description.passesAs(entry.className, EVENTS[i].sender))
+                    sent.push_back(i);
+            }
+            event = sent.empty() ? 0 : sent[_choices.below(sent.size())];
+        }
+        while (!EVENTS[event].named())
             event = 1 + _choices.below(EVENT_COUNT - 1);
         _event = event;
         return std::string("'") + EVENTS[event].name + "'";
@@ -409,7 +687,11 @@ std::string CallProgram::functionName(const CallEntry& entry)
             wanted = eventNamed("collision");
         else if (entry.className == "AnimationClip")
             wanted = eventNamed("clip");
+        else if (contains(name, "schedule"))
+            wanted = eventNamed("timer");
     }
+    if (!_self.empty() && _choices.percent(25))
+        return "'" + _self + "'";
     std::vector<const Function*> fitting;
     for (const Function& function : _functions)
     {

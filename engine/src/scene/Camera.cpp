@@ -347,7 +347,7 @@ void Camera::transformChanged(Transform* transform, long cookie)
 {
     (void)cookie;
     // A node being destroyed tells its listeners one last time; its list goes with it.
-    if (transform == _node && _node->getRefCount() == 0)
+    if (_node && transform == _node && _node->getRefCount() == 0)
         _node = nullptr;
     _bits |= CAMERA_DIRTY_VIEW_MASK;
     cameraChanged();

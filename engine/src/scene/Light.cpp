@@ -164,7 +164,7 @@ void Light::setNode(Node* node)
 void Light::transformChanged(Transform* transform, long /*cookie*/)
 {
     // A node being destroyed tells its listeners one last time; its list goes with it.
-    if (transform == _node && _node->getRefCount() == 0)
+    if (_node && transform == _node && _node->getRefCount() == 0)
         _node = nullptr;
 }
 

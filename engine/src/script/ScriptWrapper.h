@@ -902,6 +902,12 @@ private:
         {
             return objectReason<T>(state, index, true);
         }
+        // Before the call: a script the call runs finds its object empty, and cannot hand it over again.
+        static void accept(lua_State*, int, int, const Holder& holder, const char*)
+        {
+            if (holder.script)
+                ScriptUtil::handOver(holder.script);
+        }
         static Holder get(const Holder& holder)
         {
             return holder;
@@ -1001,11 +1007,6 @@ private:
             if constexpr (!std::is_const_v<Target>)
                 retarget(static_cast<Target*>(holder));
         }
-        else if constexpr (kindOf<P>() == TAKEN)
-        {
-            if (holder.script)
-                ScriptUtil::handOver(holder.script);
-        }
         else if constexpr (kindOf<P>() == ARRAY)
         {
             if constexpr (std::is_arithmetic_v<typename Holder::Element>)
@@ -1100,9 +1101,8 @@ private:
         {
             return Taken<Class>{{self, object}};
         }
-        static void finish(const Taken<Class>& self)
+        static void finish(const Taken<Class>&)
         {
-            ScriptUtil::handOver(self.script);
         }
     };
 
@@ -1276,6 +1276,18 @@ private:
         return (Arg<P>::fits(state, first + static_cast<int>(I)) && ...);
     }
 
+    // The object a member gives back a reference of (release) leaves its script object before the call, as a
+    // taken parameter does.
+    template <typename T>
+    static void takeFirst(const Taken<T>& self)
+    {
+        ScriptUtil::handOver(self.script);
+    }
+    template <typename T>
+    static void takeFirst(const T&)
+    {
+    }
+
     // Converts the arguments from index first on and calls f with self... and them.
     template <typename F, typename... P, size_t... I, typename... Self>
     static int invoke([[maybe_unused]] lua_State* state, [[maybe_unused]] Attempt& attempt,
@@ -1289,6 +1301,7 @@ private:
         (Arg<P>::accept(state, first + static_cast<int>(I), static_cast<int>(I) + 1, std::get<I>(holders),
                         attempt.name),
          ...);
+        (takeFirst(self), ...);
         using R = decltype(f(self..., Arg<P>::get(std::get<I>(holders))...));
         int results = 0;
         if constexpr (std::is_void_v<R>)
