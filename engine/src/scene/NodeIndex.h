@@ -31,9 +31,11 @@ class Scene;
  * leaves as they are for every other node. Nodes a search reaches through
  * such skins are placed from where it enters the skeletons above them, found
  * by climbs from the skins leading into those; by a walk of the tree when
- * the climbs would cost more. A change keeps the answers of the ids none of whose
- * nodes it moves, unless it moves many. A subtree told as leaving is held until the
- * index goes or is made again, so that its nodes are still known when it comes back.
+ * the climbs would cost more. A change keeps the answers of the ids none of
+ * whose nodes it moves, as long as the index's other work pays for a walk of
+ * the nodes it moves; otherwise every answer is found again at its next
+ * lookup. A subtree told as leaving is held until the index goes or is made
+ * again, so that its nodes are still known when it comes back.
  */
 class NodeIndex
 {
@@ -214,8 +216,10 @@ private:
     // Bumped by every change that may move or remove nodes already met: what was found by climbs before it is
     // found again.
     uint64_t _epoch;
-    // Bumped when every answer is to be found again; a change that moves a few nodes marks their ids' answers.
+    // Bumped when every answer is to be found again; a change whose walk is paid for marks its ids' answers.
     uint64_t _answers;
+    // The work the index has done besides walks of changes, less those walks: what the next may cost.
+    uint64_t _credit;
     // The walk the places of the met nodes come from, and the epoch it was made in.
     uint64_t _walk;
     uint64_t _walkedEpoch;
