@@ -538,13 +538,14 @@ bool NodeIndex::searchReaches(const Node* node, std::unordered_set<const Node*>&
 {
     for (const Node* n = node; n; n = n->_parent)
     {
-        // A skin whose root is n leads the search into n from wherever the search reaches its node.
+        // A skin whose root is n leads the search into n from wherever the search reaches its node, unless n
+        // holds that node: the search came down from n to it, or never entered n.
         const auto skins = _skinRoots.find(n);
         if (skins != _skinRoots.end() && entered.insert(n).second)
         {
             for (const Node* skinned : skins->second.skinned)
             {
-                if (rootOfSkin(skinned) == n && searchReaches(skinned, entered))
+                if (rootOfSkin(skinned) == n && !holds(n, skinned) && searchReaches(skinned, entered))
                     return true;
             }
         }
