@@ -596,6 +596,7 @@ int main(int argc, char** argv)
     addFormShapes(shapes);
     addFontShapes(shapes);
     addAgentShapes(shapes);
+    addSkinShapes(shapes);
 
     // A filter that is a shape's whole name picks that shape alone.
     std::vector<const Shape*> chosen;

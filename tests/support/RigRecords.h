@@ -16,13 +16,13 @@ namespace test
 {
 
 /**
- * The ids of a rig of count joints: top, then top1 to top<count - 1>.
+ * The ids of a rig of count joints: top, then top-1 to top-<count - 1>.
  */
 inline std::vector<std::string> rigJointIds(const std::string& top, unsigned int count)
 {
     std::vector<std::string> ids;
     for (unsigned int k = 0; k < count; ++k)
-        ids.push_back(k == 0 ? top : top + std::to_string(k));
+        ids.push_back(k == 0 ? top : top + "-" + std::to_string(k));
     return ids;
 }
 
