@@ -12,6 +12,7 @@
 #include "core/Ref.h"
 #include "core/ScriptTarget.h"
 #include "core/Stream.h"
+#include "core/Url.h"
 
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"

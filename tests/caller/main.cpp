@@ -5,7 +5,7 @@
 //       the programs of those seeds (default 1-20), in this process; a
 //       sanitizer report ends the process, after the line "seed S" naming
 //       the program it came from, and so does a program that runs longer
-//       than SECONDS (default 10; "timeout" and where it was); --print
+//       than SECONDS of CPU time (default 10; "timeout" and where it was); --print
 //       writes the programs instead
 //   script_caller --program FILE [--verbose] [--limit SECONDS]
 //       the program in FILE, one line a line
@@ -27,6 +27,7 @@
 #include "CallRunner.h"
 #include "CallShrinker.h"
 #include "CallWorld.h"
+#include "ProcessClock.h"
 #include "TimeLimit.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ struct Options
     int jobs = 2;
     unsigned long long batch = 20;
     std::string out = "script-caller-failures";
-    // A program takes a few seconds at most under the sanitizers.
+    // A program takes a few seconds of CPU time at most under the sanitizers.
     unsigned int limit = 10;
 };
 
@@ -150,20 +151,20 @@ struct Child
 {
     pid_t pid = -1;
     std::string report;
-    std::chrono::steady_clock::time_point deadline;
+    gameplay::test::ChildDeadline deadline;
     unsigned long long first = 0;
     unsigned long long last = 0;
 };
 
-// Runs work in a child process (which shares the runner's context and files) with its output in a file. The
-// leak checker's scan at the end takes longer than a program: checkLeaks says whether it is wanted.
+// Runs work in a child process (which shares the runner's context and files) with its output in a file, for
+// seconds of its CPU time at most (a busy machine does not end it early). The leak checker's scan at the end
+// takes longer than a program: checkLeaks says whether it is wanted.
 Child spawn(const std::function<void()>& work, const std::string& report, double seconds, bool checkLeaks = true)
 {
     fflush(stdout);
     fflush(stderr);
     Child child;
     child.report = report;
-    child.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
     child.pid = fork();
     if (child.pid == 0)
     {
@@ -180,6 +181,7 @@ Child spawn(const std::function<void()>& work, const std::string& report, double
             std::exit(0);
         _exit(0);
     }
+    child.deadline = gameplay::test::ChildDeadline(child.pid, seconds);
     return child;
 }
 
@@ -192,7 +194,7 @@ int finish(Child& child, bool wait)
         const pid_t done = waitpid(child.pid, &status, wait ? 0 : WNOHANG);
         if (done == child.pid)
             return status;
-        if (std::chrono::steady_clock::now() > child.deadline)
+        if (child.deadline.passed())
         {
             kill(child.pid, SIGKILL);
             waitpid(child.pid, &status, 0);

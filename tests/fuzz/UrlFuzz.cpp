@@ -1,8 +1,8 @@
 // Property urls with namespace paths ("file#a/b"): the first line of the
 // input is the url, the rest is the file "a.props" it may name. The url goes
 // through Properties::create (splitting, reading the file, walking the path,
-// detaching the namespace) and the scene loader's url splitting; what comes
-// back is read through and copied.
+// detaching the namespace) and splitUrl, which scene files and script
+// callbacks split their urls with; what comes back is read through and copied.
 //
 // Input with ".." or a url starting with '/' is passed over, so every url
 // stays inside the target's folder.
@@ -11,7 +11,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Properties.h"
-#include "scene/SceneLoader.h"
+#include "core/Url.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     splitPropertiesUrl(url, &file, &path);
     std::string sceneFile;
     std::string id;
-    SceneLoader::splitUrl(url, &sceneFile, &id);
+    splitUrl(url, &sceneFile, &id);
 
     std::unique_ptr<Properties> properties(Properties::create(url.c_str()));
     if (properties)

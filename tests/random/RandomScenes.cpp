@@ -11,7 +11,7 @@
 // Seeds go from SEED (default 1) in steps of K (default 1), so that K runs
 // side by side share out the seeds; the run stops after N pairs or M minutes
 // (default 10 minutes), whichever comes first. A pair whose check runs longer
-// than SECONDS (default 10; 0 for no limit) fails as a "timeout", with the
+// than SECONDS of CPU time (default 10; 0 for no limit) fails as a "timeout", with the
 // stack where it was, and is shrunk like any other failure, each try with
 // the same limit. Shrunk pairs go to DIR (default: the current folder) as
 // random-scene-<seed>.txt. A pair too big for the walked load of the check
@@ -19,6 +19,7 @@
 // pair failed.
 #include "RandomSceneCheck.h"
 #include "RandomScenePair.h"
+#include "ProcessClock.h"
 #include "TimeLimit.h"
 
 #include <sys/wait.h>
@@ -40,6 +41,7 @@
 
 using gameplay::test::RandomSceneCheck;
 using gameplay::test::RandomScenePair;
+using gameplay::test::ChildDeadline;
 using gameplay::test::TimeLimit;
 
 namespace
@@ -172,9 +174,8 @@ Outcome tryPairs(const std::function<RandomScenePair(size_t)>& pairAt, size_t co
     int status = 0;
     bool hung = true;
     const long perPair = limit ? limit : SECONDS_PER_PAIR;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(perPair * static_cast<long>(count) + SECONDS_TO_SPARE);
-    for (int pause = 1; std::chrono::steady_clock::now() < deadline; pause = std::min(pause * 2, 50))
+    const ChildDeadline deadline(child, double(perPair * static_cast<long>(count) + SECONDS_TO_SPARE));
+    for (int pause = 1; !deadline.passed(); pause = std::min(pause * 2, 50))
     {
         if (waitpid(child, &status, WNOHANG) == child)
         {

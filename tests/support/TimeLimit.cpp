@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,19 +35,30 @@ void onTimeout(int)
 
 }
 
-TimeLimit::TimeLimit(unsigned int seconds, const char* what) : _set(seconds > 0)
+// The limit counts the process's CPU time, not the wall clock's: on a busy machine the work takes longer by the
+// clock but not in CPU time, and a limit by the clock would end it for the machine's load.
+TimeLimit::TimeLimit(unsigned int seconds, const char* what) : _set(false), _timer()
 {
-    if (!_set)
+    if (seconds == 0)
         return;
     timeoutLine = what;
     signal(SIGALRM, &onTimeout);
-    alarm(seconds);
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGALRM;
+    if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &_timer) != 0)
+        return;
+    itimerspec after{};
+    after.it_value.tv_sec = static_cast<time_t>(seconds);
+    _set = timer_settime(_timer, 0, &after, nullptr) == 0;
+    if (!_set)
+        timer_delete(_timer);
 }
 
 TimeLimit::~TimeLimit()
 {
     if (_set)
-        alarm(0);
+        timer_delete(_timer);
 }
 
 bool TimeLimit::timedOut(int status)

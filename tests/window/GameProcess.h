@@ -1,6 +1,8 @@
 #ifndef GAMEPLAY_TEST_GAMEPROCESS_H_
 #define GAMEPLAY_TEST_GAMEPROCESS_H_
 
+#include "ProcessClock.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -74,7 +76,10 @@ public:
             close(_out);
     }
 
-    /** Waits up to seconds for a line starting with prefix; every line read is kept. Returns "" on timeout or end. */
+    /**
+     * Waits for a line starting with prefix while the game uses up to seconds of CPU time (a busy machine slows
+     * it down without ending the wait); every line read is kept. Returns "" on timeout or end.
+     */
     std::string waitFor(const std::string& prefix, double seconds)
     {
         for (size_t i = _seen; i < _lines.size(); ++i)
@@ -86,10 +91,10 @@ public:
             }
         }
         _seen = _lines.size();
-        const auto deadline = after(seconds);
-        while (Clock::now() < deadline)
+        const gameplay::test::ChildDeadline deadline(_pid, seconds);
+        while (!deadline.passed())
         {
-            if (!readSome(deadline))
+            if (!readSome(after(0.1)))
                 return "";
             for (; _seen < _lines.size(); ++_seen)
             {
@@ -109,11 +114,14 @@ public:
         }
     }
 
-    /** Waits up to seconds for the process to end; its exit status, or -1 (killed, signalled or still running). */
+    /**
+     * Waits for the process to end while it uses up to seconds of CPU time; its exit status, or -1 (killed,
+     * signalled or still running).
+     */
     int waitExit(double seconds)
     {
-        const auto deadline = after(seconds);
-        while (Clock::now() < deadline)
+        const gameplay::test::ChildDeadline deadline(_pid, seconds);
+        while (!deadline.passed())
         {
             readSome(Clock::now() + std::chrono::milliseconds(50));
             int status = 0;

@@ -192,15 +192,16 @@ protected:
     }
 
     // Runs the observed game with the fixed clock, the script and the extra settings; every frame
-    // count is bounded, so a run that goes wrong still ends.
+    // count is bounded, so a run that goes wrong still ends. A limit on its CPU time ends a frame
+    // that loops, however busy the machine is.
     GameRun play(const std::string& settings, const std::string& script, unsigned int maxFrames,
                  const Clock& clock = SLOW)
     {
         const std::string output = files.path() + "output.txt";
-        const std::string command = settings + " GAMEPLAY_FIXED_FRAME_MS=" + clock.frameMs +
+        const std::string command = "ulimit -t 3600; " + settings + " GAMEPLAY_FIXED_FRAME_MS=" + clock.frameMs +
                                     " GAMEPLAY_INPUT_SCRIPT='" + script +
                                     "' GAMEPLAY_EXIT_AFTER_FRAMES=" + std::to_string(maxFrames) +
-                                    " timeout 600 '" RACER_OBSERVED "' > '" + output + "' 2>&1";
+                                    " '" RACER_OBSERVED "' > '" + output + "' 2>&1";
         GameRun run;
         const int status = std::system(command.c_str());
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

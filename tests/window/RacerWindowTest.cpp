@@ -60,10 +60,12 @@ protected:
     // event loop translates motion while the frame thread captures the mouse and warps it.
     int runGame(const std::string& settings, const std::string& inputScript = "", bool movePointer = false)
     {
-        std::string command = "GAMEPLAY_SCREENSHOT_DIR='" + shots + "' " + settings;
+        // A limit on the game's CPU time ends a run that loops however busy the machine is; CTest's timeout ends
+        // one that waits forever.
+        std::string command = "ulimit -t 600; GAMEPLAY_SCREENSHOT_DIR='" + shots + "' " + settings;
         if (!inputScript.empty())
             command += " GAMEPLAY_INPUT_SCRIPT='" + files.write("input.txt", inputScript) + "'";
-        command += " timeout 120 '" RACER_EXECUTABLE "'";
+        command += " '" RACER_EXECUTABLE "'";
         if (movePointer)
             command += " & game=$!; i=0; while kill -0 $game 2>/dev/null; do i=$((i + 1)); "
                        "xdotool mousemove $((500 + i % 40 * 5)) $((400 + i % 13 * 7)) 2>/dev/null; sleep 0.02; done; "

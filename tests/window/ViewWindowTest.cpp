@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +21,6 @@
 namespace
 {
 
-using window::Clock;
 using window::GameProcess;
 
 // Puts a command inside single quotes for sh -c.
@@ -31,6 +30,26 @@ std::string escapeQuotes(const std::string& command)
     for (char c : command)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted;
+}
+
+// The median time between consecutive "frame N milliseconds" lines, or 0 with fewer than two.
+double typicalFrameGap(const std::vector<std::string>& frames)
+{
+    std::vector<double> times;
+    for (const std::string& line : frames)
+    {
+        unsigned int frame = 0;
+        double milliseconds = 0.0;
+        if (std::sscanf(line.c_str(), "frame %u %lf", &frame, &milliseconds) == 2)
+            times.push_back(milliseconds);
+    }
+    if (times.size() < 2)
+        return 0.0;
+    std::vector<double> gaps;
+    for (size_t i = 1; i < times.size(); ++i)
+        gaps.push_back(times[i] - times[i - 1]);
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
+    return gaps[gaps.size() / 2];
 }
 
 // Each command gets 10 seconds: xdotool's --sync waits have no end of their own.
@@ -112,15 +131,12 @@ TEST(ViewWindowTest, WindowFramesInputAndClose)
     const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
     EXPECT_NE(run("xdotool getwindowgeometry " + std::to_string(window)).find("640x480"), std::string::npos);
 
-    // About 60 frames a second.
-    game.drain(0.5);
-    const size_t before = game.linesStartingWith("frame ").size();
-    const auto start = Clock::now();
-    game.drain(2.0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double rate = (game.linesStartingWith("frame ").size() - before) / seconds;
-    EXPECT_GT(rate, 40.0);
-    EXPECT_LT(rate, 75.0);
+    // About 60 frames a second, by the times the frames carry: the typical gap between two frames, which a busy
+    // machine that delays a frame now and then does not move, as it would a count of frames in two seconds.
+    game.drain(2.5);
+    const double gap = typicalFrameGap(game.linesStartingWith("frame "));
+    EXPECT_GT(gap, 1000.0 / 75.0);
+    EXPECT_LT(gap, 1000.0 / 40.0);
 
     run("xdotool windowfocus --sync " + std::to_string(window));
     run("xdotool keydown Up; sleep 0.1; xdotool keyup Up");

@@ -14,7 +14,7 @@
 #include "app/ScreenDisplayer.h"
 #include "core/Properties.h"
 #include "graphics/RenderState.h"
-#include "scene/SceneLoader.h"
+#include "core/Url.h"
 #include "script/ScriptController.h"
 #include "ui/Theme.h"
 #include "graphics/gl.h"
@@ -227,7 +227,7 @@ bool Game::startup()
                 const std::string url = scripts->getString();
                 std::string file;
                 std::string function;
-                SceneLoader::splitUrl(url, &file, &function);
+                splitUrl(url, &file, &function);
                 if (file.empty() || function.empty())
                 {
                     // A bare function name is the usual slip: show the form that works.

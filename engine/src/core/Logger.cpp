@@ -1,6 +1,5 @@
 #include "core/Logger.h"
 #include "app/Game.h"
-#include "app/Platform.h"
 #include "script/ScriptController.h"
 
 #include <cstdarg>
@@ -101,7 +100,7 @@ void Logger::deliver(Level level, const char* message)
             return;
         }
     }
-    print("%s", message);
+    std::fputs(message, stderr);
 }
 
 bool Logger::isEnabled(Level level)

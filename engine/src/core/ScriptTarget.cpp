@@ -2,7 +2,7 @@
 #include "app/Game.h"
 #include "core/ListenerWalk.h"
 #include "core/Logger.h"
-#include "scene/SceneLoader.h"
+#include "core/Url.h"
 #include "script/ScriptController.h"
 
 #include <cstdarg>
@@ -25,7 +25,7 @@ static std::string callbackFunctionName(const std::string& url)
 {
     std::string file;
     std::string id;
-    SceneLoader::splitUrl(url, &file, &id);
+    splitUrl(url, &file, &id);
     return id.empty() ? file : id;
 }
 

@@ -4,6 +4,7 @@
 #include "audio/AudioSource.h"
 #include "core/Logger.h"
 #include "core/Properties.h"
+#include "core/Url.h"
 #include "graphics/Material.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
@@ -70,31 +71,6 @@ SceneLoader::SceneLoader()
 }
 
 SceneLoader::~SceneLoader() = default;
-
-void SceneLoader::splitUrl(const std::string& url, std::string* file, std::string* id)
-{
-    if (url.empty())
-        return;
-
-    // Without a '.' there is no file name, so the whole text is an id.
-    if (url.find('.') == std::string::npos)
-    {
-        *file = "";
-        *id = url;
-        return;
-    }
-
-    const std::string::size_type hash = url.rfind('#');
-    if (hash == std::string::npos)
-    {
-        *file = url;
-        *id = "";
-        return;
-    }
-
-    *file = url.substr(0, hash);
-    *id = url.substr(hash + 1);
-}
 
 Scene* SceneLoader::load(const char* url)
 {

@@ -59,14 +59,6 @@ public:
      */
     static Scene* load(const char* url);
 
-    /**
-     * Splits url into a file part and an id part. An empty url leaves both
-     * outputs unchanged; a url without '.' is all id (empty file); a url with
-     * a '.' but no '#' is all file (empty id); otherwise the file is the text
-     * before the last '#' and the id the text after it.
-     */
-    static void splitUrl(const std::string& url, std::string* file, std::string* id);
-
 private:
     // Bits of the properties a node entry carries; the passes that apply them select by mask.
     enum PropertyType

@@ -4,7 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/ListenerWalk.h"
 #include "core/Logger.h"
-#include "scene/SceneLoader.h"
+#include "core/Url.h"
 #include "script/ScriptAllocator.h"
 #include "script/ScriptHandedOut.h"
 #include "script/ScriptUtil.h"
@@ -360,7 +360,7 @@ std::string ScriptController::loadUrl(const char* url)
     std::string file;
     std::string id;
     if (url)
-        SceneLoader::splitUrl(url, &file, &id);
+        splitUrl(url, &file, &id);
     if (id.empty())
         return file;
     if (!file.empty())

@@ -80,24 +80,28 @@ public:
         HOVER = 0x10
     };
 
-    /** Placement inside the parent's content area: a horizontal and a vertical bit. */
+    /**
+     * Placement inside the parent's content area: a horizontal and a vertical bit.
+     * The values are Font::Justify's, so a control's alignment and a text's convert
+     * into each other unchanged.
+     */
     enum Alignment
     {
-        ALIGN_LEFT = 0x01,
-        ALIGN_HCENTER = 0x02,
-        ALIGN_RIGHT = 0x04,
-        ALIGN_TOP = 0x10,
-        ALIGN_VCENTER = 0x20,
-        ALIGN_BOTTOM = 0x40,
-        ALIGN_TOP_LEFT = ALIGN_TOP | ALIGN_LEFT,
-        ALIGN_VCENTER_LEFT = ALIGN_VCENTER | ALIGN_LEFT,
-        ALIGN_BOTTOM_LEFT = ALIGN_BOTTOM | ALIGN_LEFT,
-        ALIGN_TOP_HCENTER = ALIGN_TOP | ALIGN_HCENTER,
-        ALIGN_VCENTER_HCENTER = ALIGN_VCENTER | ALIGN_HCENTER,
-        ALIGN_BOTTOM_HCENTER = ALIGN_BOTTOM | ALIGN_HCENTER,
-        ALIGN_TOP_RIGHT = ALIGN_TOP | ALIGN_RIGHT,
-        ALIGN_VCENTER_RIGHT = ALIGN_VCENTER | ALIGN_RIGHT,
-        ALIGN_BOTTOM_RIGHT = ALIGN_BOTTOM | ALIGN_RIGHT
+        ALIGN_LEFT = Font::ALIGN_LEFT,
+        ALIGN_HCENTER = Font::ALIGN_HCENTER,
+        ALIGN_RIGHT = Font::ALIGN_RIGHT,
+        ALIGN_TOP = Font::ALIGN_TOP,
+        ALIGN_VCENTER = Font::ALIGN_VCENTER,
+        ALIGN_BOTTOM = Font::ALIGN_BOTTOM,
+        ALIGN_TOP_LEFT = Font::ALIGN_TOP_LEFT,
+        ALIGN_VCENTER_LEFT = Font::ALIGN_VCENTER_LEFT,
+        ALIGN_BOTTOM_LEFT = Font::ALIGN_BOTTOM_LEFT,
+        ALIGN_TOP_HCENTER = Font::ALIGN_TOP_HCENTER,
+        ALIGN_VCENTER_HCENTER = Font::ALIGN_VCENTER_HCENTER,
+        ALIGN_BOTTOM_HCENTER = Font::ALIGN_BOTTOM_HCENTER,
+        ALIGN_TOP_RIGHT = Font::ALIGN_TOP_RIGHT,
+        ALIGN_VCENTER_RIGHT = Font::ALIGN_VCENTER_RIGHT,
+        ALIGN_BOTTOM_RIGHT = Font::ALIGN_BOTTOM_RIGHT
     };
 
     /** Which dimensions follow the content: bit 1 the width, bit 2 the height. */
