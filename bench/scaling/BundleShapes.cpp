@@ -245,7 +245,7 @@ void addBundleShapes(std::vector<Shape>& shapes)
                       }});
     shapes.push_back({reader, "records each passing one large subtree along", "records", 500, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
-                          return bundleLoad(folder, passAlongBundle(n, n), id("c", n - 1));
+                          return bundleLoad(folder, passAlongBundle(n, n + 1), id("c", n - 1));
                       }});
     for (const unsigned int size : RIG_SIZES)
     {

@@ -44,13 +44,13 @@ bool holds(const Node* ancestor, const Node* node)
 
 NodeIndex::NodeIndex(Scene* scene)
     : _scene(scene), _root(nullptr), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _answers(0),
-      _credit(0), _walk(0), _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
+      _credit(0), _changes(0), _walk(0), _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
 
 NodeIndex::NodeIndex(Node* root)
     : _scene(nullptr), _root(root), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _answers(0),
-      _credit(0), _walk(0), _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
+      _credit(0), _changes(0), _walk(0), _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
 
@@ -463,20 +463,26 @@ void NodeIndex::moved(const Node* node, bool earlier)
     // than the rest, and the answers found again after such a change cost less than the next change that is
     // not covered: at most about twice what either way alone would, whatever the size of a subtree or a rig.
     _moved.clear();
-    _movedSeen.clear();
-    _stack.assign(1, node);
+    _stack.clear();
+    // Each node is walked once a change, told by a mark of the change (a set cleared per change would cost
+    // the largest change's room at every change). Each step of the walk is paid for as it is taken.
+    ++_changes;
+    const auto step = [this](const Node* n) {
+        if (_credit == 0)
+            return false;
+        --_credit;
+        _stack.push_back(n);
+        return true;
+    };
+    if (!step(node))
+    {
+        ++_answers;
+        return;
+    }
     while (!_stack.empty())
     {
-        if (_credit == 0)
-        {
-            ++_answers;
-            return;
-        }
-        --_credit;
         const Node* n = _stack.back();
         _stack.pop_back();
-        if (!_movedSeen.insert(n).second)
-            continue;
         // A node the index has not met may be an answer it does not know of yet.
         const auto met = _met.find(n);
         if (met == _met.end() || !met->second.filed)
@@ -484,11 +490,19 @@ void NodeIndex::moved(const Node* node, bool earlier)
             ++_answers;
             return;
         }
+        if (met->second.change == _changes)
+            continue;
+        met->second.change = _changes;
         _moved.emplace_back(met->second.filed, n);
-        if (const Node* root = rootOfSkin(n))
-            _stack.push_back(root);
-        for (const Node* child = n->_firstChild; child; child = child->_nextSibling)
-            _stack.push_back(child);
+        const Node* root = rootOfSkin(n);
+        bool paid = !root || step(root);
+        for (const Node* child = n->_firstChild; child && paid; child = child->_nextSibling)
+            paid = step(child);
+        if (!paid)
+        {
+            ++_answers;
+            return;
+        }
     }
     // An answer holds while no node of its id moves. When the change only brings nodes earlier, it holds too
     // when the answer is the only node of its id that moves: the others stay behind it.

@@ -115,6 +115,8 @@ private:
         // The id it is filed under, and where in that id's nodes.
         Ids* filed = nullptr;
         size_t slot = 0;
+        // The last change whose walk met it.
+        uint64_t change = 0;
     };
 
     // The skinned nodes met whose skins have this root, and whether one leads a search into its tree from
@@ -220,6 +222,8 @@ private:
     uint64_t _answers;
     // The work the index has done besides walks of changes, less those walks: what the next may cost.
     uint64_t _credit;
+    // The changes walked.
+    uint64_t _changes;
     // The walk the places of the met nodes come from, and the epoch it was made in.
     uint64_t _walk;
     uint64_t _walkedEpoch;
@@ -243,7 +247,6 @@ private:
     std::vector<Key> _searches;
     // What moved() looks at, kept with their room.
     std::vector<std::pair<Ids*, const Node*>> _moved;
-    std::unordered_set<const Node*> _movedSeen;
     std::vector<const Node*> _stack;
 };
 
