@@ -1,5 +1,5 @@
-// Skinned models that leave: many models of one rig removed from their scene, and a chain of joints each
-// skinned to the next let go of, in each order.
+// Skinned models that leave: many models of one rig removed from their scene in each order, and a chain of
+// joints each skinned to the next released.
 
 #include "graphics/Mesh.h"
 #include "graphics/VertexFormat.h"
@@ -84,31 +84,32 @@ Model* skinnedTo(Joint* joint)
     return model;
 }
 
-// A chain of n joints, each the child of the one before and holding a model skinned to the next; each joint
-// held besides by the caller, whose references are let go of in that order. The chain goes joint by joint,
-// or at once when the top goes last.
-Load chainLoad(unsigned int n, Order order)
+// A chain of n joints, each the child of the one before and holding a model skinned to the next, released
+// at its top: each joint's skin holds the rest of the chain, which goes as the skin lets go of it. Each skin
+// takes its joint while the joint is still the top of its own tree (as a reader's skins do before their
+// joints are given parents), so that making the chain costs no climb of it.
+Load chainLoad(unsigned int n)
 {
     Load load;
-    load.run = [n, order] {
-        std::vector<Joint*> chain = {Joint::create("j0")};
+    load.run = [n] {
+        Joint* top = Joint::create("j0");
+        Joint* last = top;
         for (unsigned int i = 1; i < n; ++i)
         {
             Joint* joint = Joint::create(id("j", i).c_str());
-            chain.back()->addChild(joint);
             Model* model = skinnedTo(joint);
-            chain.back()->setModel(model);
+            last->setModel(model);
             model->release();
-            chain.push_back(joint);
+            last->addChild(joint);
+            joint->release();
+            last = joint;
         }
-        const bool linked = chain.back()->getParent() == chain[n - 2];
-        for (unsigned int i : inOrder(n, order))
-            chain[i]->release();
+        const bool linked = last->getRootNode() == top;
+        top->release();
         return linked;
     };
     return load;
 }
-
 }
 
 void addSkinShapes(std::vector<Shape>& shapes)
@@ -127,12 +128,11 @@ void addSkinShapes(std::vector<Shape>& shapes)
                               }});
         }
     }
-    for (const Order order : ORDERS)
-    {
-        shapes.push_back({reader, std::string("a chain of joints each skinned to the next, let go of ") + orderName(order),
-                          "joints", 500, Needs::GL,
-                          [order](unsigned int n, const Folder&) { return chainLoad(n, order); }});
-    }
+    // A chain has one order to go in: from its top. (Let go of joint by joint from the top, while the rest
+    // lives on, any chain of nodes, skinned or not, costs the square of its length: each joint that goes tells
+    // the whole chain below it of its move.)
+    shapes.push_back({reader, "a chain of joints each skinned to the next, released at its top", "joints", 500,
+                      Needs::GL, [](unsigned int n, const Folder&) { return chainLoad(n); }});
 }
 
 }
