@@ -159,10 +159,12 @@ std::vector<RandomSceneCheck::Fault> RandomSceneCheck::check(const RandomScenePa
             faults.push_back({"not again", "a second load differs from the first at " +
                                                firstDifference(firstText, report.text)});
         }
-        // Skins whose skeletons hold each other's models keep each other alive: the engine's tests let go of
-        // the models first.
-        releaseModels(scene);
-        scene->release();
+        // As a game lets go of a level: whatever the file's skins hold of each other, the load's nodes go.
+        const std::vector<std::string> left = releaseScene(scene);
+        if (!left.empty())
+            faults.push_back({"kept after release", std::to_string(left.size()) +
+                                                        " nodes the load made outlive its scene, the first '" +
+                                                        left.front() + "'"});
     }
     for (const std::string& error : log.errors())
         faults.push_back({"logged", "the load logs an error: " + error});

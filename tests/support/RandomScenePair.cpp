@@ -238,6 +238,85 @@ RandomScenePair::BundleFile randomBundle(Dice& dice, const std::string& path, bo
     return bundle;
 }
 
+// A skeleton of count joints "<prefix><i>", the root "<prefix>0" first: each joint hangs below one of the
+// few made just before it that is less than 24 deep, so that the rig has limbs and chains, as a character's
+// has. Its ids, the root's first, go to ids.
+BNode randomRig(Dice& dice, const std::string& prefix, unsigned int count, std::vector<std::string>& ids)
+{
+    std::vector<BNode> joints(count);
+    std::vector<unsigned int> parents(count, 0);
+    std::vector<unsigned int> depths(count, 0);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        joints[i].id = prefix + std::to_string(i);
+        joints[i].type = BundleWriter::JOINT;
+        if (dice.chance(50))
+            randomTransform(dice, joints[i].transform);
+        ids.push_back(joints[i].id);
+        if (i == 0)
+            continue;
+        unsigned int parent = i - 1 - dice.below(std::min(i, 6u));
+        while (depths[parent] >= 23)
+            parent = parents[parent];
+        parents[i] = parent;
+        depths[i] = depths[parent] + 1;
+    }
+    // Children before their parents take them: every child comes after its parent.
+    for (unsigned int i = count - 1; i > 0; --i)
+        joints[parents[i]].children.insert(joints[parents[i]].children.begin(), std::move(joints[i]));
+    return std::move(joints[0]);
+}
+
+// A node skinned to a rig of those joints: all of them, or the root and some others, in order or shuffled, as
+// one character's meshes name their rig. Now and then of a record's id: urls by prefix then take it, each with
+// its rig, and records of its id meet it.
+BNode rigSkinned(Dice& dice, const std::vector<std::string>& joints)
+{
+    BNode node;
+    node.id = dice.chance(30) ? std::string(dice.pick(RECORD_IDS)) : "mesh" + std::to_string(dice.below(4));
+    node.type = dice.chance(10) ? BundleWriter::JOINT : BundleWriter::PLAIN_NODE;
+    node.model.mesh = RandomScenePair::MESH_ID;
+    node.model.skinned = true;
+    std::vector<std::string> named = joints;
+    if (dice.chance(40))
+    {
+        const auto dropped = [&dice](const std::string&) { return dice.chance(50); };
+        named.erase(std::remove_if(named.begin() + 1, named.end(), dropped), named.end());
+    }
+    if (dice.chance(30))
+    {
+        for (size_t i = named.size() - 1; i > 1; --i)
+            std::swap(named[i], named[1 + dice.below(static_cast<uint32_t>(i))]);
+    }
+    const bool poses = dice.chance(50);
+    for (const std::string& id : named)
+    {
+        node.model.skin.joints.push_back("#" + id);
+        if (poses)
+        {
+            std::array<float, 16> pose = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            pose[13] = static_cast<float>(dice.below(3));
+            node.model.skin.inverseBindPoses.push_back(pose);
+        }
+    }
+    return node;
+}
+
+// The joint of a rig tree that a walk from its root meets at index (of count), depth first.
+BNode& rigJointAt(BNode& root, unsigned int index)
+{
+    std::vector<BNode*> pending = {&root};
+    for (;;)
+    {
+        BNode* node = pending.back();
+        pending.pop_back();
+        if (index-- == 0)
+            return *node;
+        for (BNode& child : node->children)
+            pending.push_back(&child);
+    }
+}
+
 std::string randomUrl(Dice& dice, const RandomScenePair& pair)
 {
     const RandomScenePair::BundleFile& bundle = pair.bundles[dice.below(static_cast<uint32_t>(pair.bundles.size()))];
@@ -501,6 +580,62 @@ void dropUrls(std::vector<Entry>& entries, const std::function<bool(const std::s
     }
 }
 
+// Rigs of 50 to 200 joints in some bundles, with the models skinned to them: beside the rig, as a record or
+// a node of the scene, or inside it (a weapon in a hand); now and then two rigs in one bundle whose models
+// each hang in the other; and entries reading a rig's node. Drawn with a dice of their own, after the rest
+// of the pair, which is as it would be without them.
+void addRigs(uint32_t seed, RandomScenePair& pair)
+{
+    Dice dice(seed * 2654435761u + 40503u);
+    unsigned int number = 0;
+    forEachNode(pair.entries, [&number](const Entry&) { ++number; });
+    for (RandomScenePair::BundleFile& bundle : pair.bundles)
+    {
+        if (!dice.chance(30))
+            continue;
+        const unsigned int rigs = dice.chance(20) ? 2 : 1;
+        std::vector<BNode> trees;
+        std::vector<std::vector<std::string>> ids(rigs);
+        for (unsigned int r = 0; r < rigs; ++r)
+            trees.push_back(randomRig(dice, r == 0 ? "j" : "k", 50 + dice.below(151), ids[r]));
+        for (unsigned int r = 0; r < rigs; ++r)
+        {
+            const unsigned int skins = 1 + dice.below(3);
+            for (unsigned int k = 0; k < skins; ++k)
+            {
+                BNode skinned = rigSkinned(dice, ids[r]);
+                const uint32_t place = dice.below(10);
+                if (place < 2)
+                    rigJointAt(trees[r], dice.below(static_cast<uint32_t>(ids[r].size()))).children.push_back(skinned);
+                else if (place < 6 || !bundle.hasScene)
+                    bundle.records.push_back(skinned);
+                else
+                    bundle.scene.push_back(skinned);
+            }
+        }
+        // Each rig holds a model skinned to the other: a ring the file describes.
+        if (rigs == 2 && dice.chance(50))
+        {
+            for (unsigned int r = 0; r < 2; ++r)
+                rigJointAt(trees[r], dice.below(static_cast<uint32_t>(ids[r].size())))
+                    .children.push_back(rigSkinned(dice, ids[1 - r]));
+        }
+        for (BNode& tree : trees)
+            (bundle.hasScene && dice.chance(50) ? bundle.scene : bundle.records).push_back(std::move(tree));
+        if (!dice.chance(60))
+            continue;
+        Entry entry;
+        entry.id = dice.pick(ENTRY_IDS);
+        std::string id = dice.pick(ids[dice.below(rigs)]);
+        // A prefix takes some ten joints of a rig, each read with what it holds.
+        if (dice.chance(30))
+            id += "*";
+        entry.url = bundle.path == pair.mainPath && dice.chance(50) ? id : bundle.path + "#" + id;
+        entry.tags.push_back({"n", std::to_string(number++)});
+        pair.entries.push_back(entry);
+    }
+}
+
 }
 
 RandomScenePair RandomScenePair::generate(uint32_t seed)
@@ -522,6 +657,7 @@ RandomScenePair RandomScenePair::generate(uint32_t seed)
     randomAnimations(dice, pair);
     if (dice.chance(30))
         pair.activeCamera = dice.chance(50) ? dice.pick(ENTRY_IDS) : dice.pick(RECORD_IDS);
+    addRigs(seed, pair);
     return pair;
 }
 

@@ -76,6 +76,32 @@ inline void releaseModels(Scene* scene)
     AbandonedNodes::releaseModels(AbandonedNodes::reach(std::move(tops)));
 }
 
+/**
+ * Releases the caller's scene as a game does, without letting go of any
+ * model first, and gives the ids of the nodes it held (AbandonedNodes::reach
+ * of its top-level nodes, skeletons through skins too) that outlive it.
+ */
+inline std::vector<std::string> releaseScene(Scene* scene)
+{
+    std::vector<Node*> tops;
+    for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
+        tops.push_back(node);
+    const std::vector<Node*> held = AbandonedNodes::reach(std::move(tops));
+    std::vector<char> gone(held.size(), 0);
+    for (size_t i = 0; i < held.size(); ++i)
+        held[i]->setUserObject(&gone[i], [](void* flag) { *static_cast<char*>(flag) = 1; });
+    scene->release();
+    std::vector<std::string> left;
+    for (size_t i = 0; i < held.size(); ++i)
+    {
+        if (gone[i])
+            continue;
+        left.push_back(held[i]->getId());
+        held[i]->setUserObject(nullptr);
+    }
+    return left;
+}
+
 }
 }
 

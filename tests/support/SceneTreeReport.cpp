@@ -13,6 +13,7 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -119,8 +120,11 @@ private:
     {
         // In double, beside the sum of the terms' magnitudes behind each element: the engine's float products
         // down a deep chain of large scales round by an amount in proportion to that sum, not to the element.
-        double expected[16];
-        double size[16];
+        // Each node's is kept: below a node walked before, one product with the parent's gives it (a deep rig
+        // would cost its depth at every node); else the products up the chain.
+        std::array<double, 32>& kept = _worlds[node];
+        double* expected = kept.data();
+        double* size = kept.data() + 16;
         for (int i = 0; i < 16; ++i)
         {
             expected[i] = node->getMatrix().m[i];
@@ -128,6 +132,22 @@ private:
         }
         for (const Node* up = node->getParent(); up; up = up->getParent())
         {
+            const auto above = up == node->getParent() && up != node ? _worlds.find(up) : _worlds.end();
+            double upMatrix[16];
+            double upSize[16];
+            if (above != _worlds.end())
+            {
+                std::copy(above->second.begin(), above->second.begin() + 16, upMatrix);
+                std::copy(above->second.begin() + 16, above->second.end(), upSize);
+            }
+            else
+            {
+                for (int i = 0; i < 16; ++i)
+                {
+                    upMatrix[i] = up->getMatrix().m[i];
+                    upSize[i] = std::fabs(upMatrix[i]);
+                }
+            }
             double product[16];
             double productSize[16];
             for (int column = 0; column < 4; ++column)
@@ -138,9 +158,8 @@ private:
                     double sumSize = 0.0;
                     for (int k = 0; k < 4; ++k)
                     {
-                        const double a = up->getMatrix().m[k * 4 + row];
-                        sum += a * expected[column * 4 + k];
-                        sumSize += std::fabs(a) * size[column * 4 + k];
+                        sum += upMatrix[k * 4 + row] * expected[column * 4 + k];
+                        sumSize += upSize[k * 4 + row] * size[column * 4 + k];
                     }
                     product[column * 4 + row] = sum;
                     productSize[column * 4 + row] = sumSize;
@@ -148,6 +167,8 @@ private:
             }
             std::copy(product, product + 16, expected);
             std::copy(productSize, productSize + 16, size);
+            if (above != _worlds.end())
+                break;
         }
         const Matrix& world = node->getWorldMatrix();
         for (int i = 0; i < 16; ++i)
@@ -173,6 +194,8 @@ private:
     std::vector<std::string>& _faults;
     std::unordered_map<const Node*, size_t> _numbers;
     std::vector<Node*> _order;
+    // Per node walked: the world matrix the tree gives, then the sums of the terms' magnitudes behind it.
+    std::unordered_map<const Node*, std::array<double, 32>> _worlds;
 };
 
 std::string nodeLine(const TreeWalk& walk, Scene* scene, Node* node, const std::vector<std::string>& tagNames,
@@ -268,8 +291,13 @@ std::vector<std::string> indexFaults(Scene* scene)
         prefixes.insert(id);
         prefixes.insert(id.substr(0, 1));
     }
+    // The same for prefixes, each one a walk of the whole scene.
+    const size_t prefixStride = std::max<size_t>(1, reached.size() * prefixes.size() / 100000);
+    size_t prefixNumber = 0;
     for (const std::string& prefix : prefixes)
     {
+        if (prefixNumber++ % prefixStride != 0)
+            continue;
         std::vector<Node*> walked;
         scene->findNodes(prefix.c_str(), walked, true, false);
         std::vector<Node*> once;
@@ -286,8 +314,13 @@ std::vector<std::string> indexFaults(Scene* scene)
                              "', a walk " + std::to_string(once.size()) + " (or in another order)");
     }
 
-    for (Node* below : reached)
+    // Every id below every node costs their product times a walk: past some hundred thousand pairs (a scene of
+    // thousands of nodes, rigs of a hundred ids) every so many nodes stand for the rest. NodeIndexTest compares
+    // every answer with a walk over trees of its own.
+    const size_t stride = std::max<size_t>(1, reached.size() * ids.size() / 100000);
+    for (size_t k = 0; k < reached.size(); k += stride)
     {
+        Node* below = reached[k];
         for (const std::string& id : ids)
         {
             Node* found = nullptr;

@@ -8,7 +8,9 @@
 namespace gameplay
 {
 
-Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true), _lastSkin(&_skin)
+uint64_t Joint::_skinListSteps = 0;
+
+Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true), _firstSkin(nullptr), _lastSkin(nullptr)
 {
 }
 
@@ -16,14 +18,12 @@ Joint::Joint(const char* id) : Node(id), _jointMatrixDirty(true), _lastSkin(&_sk
 // model through the tree): its slots are emptied.
 Joint::~Joint()
 {
-    for (SkinReference* entry = &_skin; entry && entry->skin; entry = entry->next)
-        entry->skin->forgetJoint(this);
-    SkinReference* entry = _skin.next;
-    while (entry)
+    while (_firstSkin)
     {
-        SkinReference* next = entry->next;
-        delete entry;
-        entry = next;
+        ++_skinListSteps;
+        MeshSkin::Listing& listing = *_firstSkin;
+        leaveSkin(listing);
+        listing.skin->forgetJoint(listing);
     }
 }
 
@@ -69,8 +69,9 @@ Scene* Joint::sceneOf(const Node* node, AskedJoints& asked)
         if (n->getType() == JOINT && asked.ask(static_cast<const Joint*>(n)))
         {
             const Joint* joint = static_cast<const Joint*>(n);
-            for (const SkinReference* entry = &joint->_skin; entry && entry->skin; entry = entry->next)
+            for (const MeshSkin::Listing* entry = joint->_firstSkin; entry; entry = entry->next)
             {
+                ++_skinListSteps;
                 Model* model = entry->skin->getModel();
                 Node* modelNode = model ? model->getNode() : nullptr;
                 if (Scene* scene = modelNode ? sceneOf(modelNode, asked) : nullptr)
@@ -96,7 +97,7 @@ void Joint::setInverseBindPose(const Matrix& m)
 
 void Joint::writeMatrixPalette(const Matrix& bindShape, Vector4* rows)
 {
-    if (!_jointMatrixDirty && !_skin.next)
+    if (!_jointMatrixDirty && (!_firstSkin || !_firstSkin->next))
         return;
     _jointMatrixDirty = false;
 
@@ -113,66 +114,29 @@ void Joint::writeMatrixPalette(const Matrix& bindShape, Vector4* rows)
     rows[2].x = m[2], rows[2].y = m[6], rows[2].z = m[10], rows[2].w = m[14];
 }
 
-void Joint::joinSkin(MeshSkin* skin)
+void Joint::joinSkin(MeshSkin::Listing& listing)
 {
-    if (!_skin.skin)
-    {
-        _skin.skin = skin;
-    }
-    else
-    {
-        _lastSkin->next = new SkinReference{skin, nullptr, _lastSkin};
-        _lastSkin = _lastSkin->next;
-    }
+    ++_skinListSteps;
+    leaveSkin(listing);
+    listing.joint = this;
+    listing.previous = _lastSkin;
+    listing.next = nullptr;
+    (_lastSkin ? _lastSkin->next : _firstSkin) = &listing;
+    _lastSkin = &listing;
     _jointMatrixDirty = true;
 }
 
-void Joint::leaveSkin(MeshSkin* skin)
+void Joint::leaveSkin(MeshSkin::Listing& listing)
 {
-    if (!skin)
+    Joint* joint = listing.joint;
+    if (!joint)
         return;
-    // Searched from both ends at once: skins most often leave in the order they joined (a scene's nodes as it
-    // goes) or in its reverse. Where a skin is listed twice, either entry goes: they are the same.
-    SkinReference* entry = nullptr;
-    for (SkinReference *front = &_skin, *back = _lastSkin;; front = front->next, back = back->previous)
-    {
-        if (back->skin == skin)
-        {
-            entry = back;
-            break;
-        }
-        if (front->skin == skin)
-        {
-            entry = front;
-            break;
-        }
-        if (front == back || front->next == back)
-            return;
-    }
-    if (entry != &_skin)
-    {
-        entry->previous->next = entry->next;
-        if (entry->next)
-            entry->next->previous = entry->previous;
-        else
-            _lastSkin = entry->previous;
-        delete entry;
-        return;
-    }
-    // The first entry lives in the joint: the second moves into it.
-    SkinReference* second = _skin.next;
-    if (!second)
-    {
-        _skin.skin = nullptr;
-        return;
-    }
-    _skin.skin = second->skin;
-    _skin.next = second->next;
-    if (second->next)
-        second->next->previous = &_skin;
-    else
-        _lastSkin = &_skin;
-    delete second;
+    ++_skinListSteps;
+    (listing.previous ? listing.previous->next : joint->_firstSkin) = listing.next;
+    (listing.next ? listing.next->previous : joint->_lastSkin) = listing.previous;
+    listing.joint = nullptr;
+    listing.previous = nullptr;
+    listing.next = nullptr;
 }
 
 void Joint::transformChanged()

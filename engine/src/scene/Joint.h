@@ -2,14 +2,15 @@
 #define GAMEPLAY_JOINT_H_
 
 #include "math/Matrix.h"
+#include "scene/MeshSkin.h"
 #include "scene/Node.h"
 
+#include <cstdint>
 #include <unordered_set>
 
 namespace gameplay
 {
 
-class MeshSkin;
 class Vector4;
 
 /**
@@ -17,13 +18,17 @@ class Vector4;
  * its bind pose and writes its three rows of a skin's matrix palette, the
  * rows skinned vertex shaders multiply positions by.
  *
- * A joint is animated and parented like any node. Skins register themselves
- * with the joints in their slots (joinSkin, leaveSkin); the joint does not
- * hold them. A joint belongs to the scene of the first skinned model using
- * it whose node is in a scene, even when the skeleton itself is not.
+ * A joint is animated and parented like any node. Skins list themselves
+ * with the joints in their slots, in the order they put them there; the
+ * joint does not hold them. A joint belongs to the scene of the first
+ * skinned model using it whose node is in a scene, even when the skeleton
+ * itself is not.
  */
 class Joint : public Node
 {
+    friend class MeshSkin;
+    friend struct JointAccess;
+
 public:
     /** A free joint with one reference; id "" when null. */
     static Joint* create(const char* id);
@@ -53,19 +58,6 @@ public:
      */
     void writeMatrixPalette(const Matrix& bindShape, Vector4* rows);
 
-    /**
-     * Appends skin to the joint's skin list (duplicates are not checked) and
-     * marks the rows for rewriting, so a new skin's rows get written.
-     */
-    void joinSkin(MeshSkin* skin);
-
-    /**
-     * Removes an entry holding skin, the last one (skins let go in the order
-     * opposite to the one they came in find theirs at once); nothing when
-     * there is none.
-     */
-    void leaveSkin(MeshSkin* skin);
-
 protected:
     explicit Joint(const char* id);
 
@@ -81,17 +73,13 @@ protected:
     Node* cloneWithoutChildren(NodeCloneContext& context) const override;
 
 private:
-    // The first entry is held in the joint; an empty list is that entry
-    // without a skin, and the joint has several skins exactly when it has a
-    // next entry. The list is appended to at its end, and searched from both
-    // ends to remove: many skins sharing a joint (a root every skin names)
-    // would otherwise cost the square of their number to join or to leave.
-    struct SkinReference
-    {
-        MeshSkin* skin = nullptr;
-        SkinReference* next = nullptr;
-        SkinReference* previous = nullptr;
-    };
+    // Appends a skin's entry for one of its slots (a skin naming the joint twice has two) and marks the rows
+    // for rewriting, so a new skin's rows get written.
+    void joinSkin(MeshSkin::Listing& listing);
+
+    // Takes the entry out of the list of the joint it is in, wherever it is in it; nothing when it is in none.
+    // The skins own their entries: one leaves a joint many skins share (a root every skin names) at once.
+    static void leaveSkin(MeshSkin::Listing& listing);
 
     // The joints one getScene has asked. Skins sharing joints whose models
     // hang below other shared joints lead to a joint along many paths; asked
@@ -117,8 +105,13 @@ private:
 
     Matrix _bindPose;
     bool _jointMatrixDirty;
-    SkinReference _skin;
-    SkinReference* _lastSkin;
+    // The skins' entries, in the order they joined (the first skin's model gives the scene).
+    MeshSkin::Listing* _firstSkin;
+    MeshSkin::Listing* _lastSkin;
+
+    // Entries of the joints' skin lists met so far, by every join, leave and walk: the tests' count of
+    // what a list costs.
+    static uint64_t _skinListSteps;
 };
 
 }

@@ -40,16 +40,36 @@ MeshSkin::MeshSkin()
       _matrixPalette(nullptr), _model(nullptr), _modelNodeListener(this, &MeshSkin::modelNodeMoved),
       _rootNodeListener(this, &MeshSkin::rootNodeMoved)
 {
+    _rootListing.skin = this;
+    _rootListing.slot = ROOT;
 }
 
+// Nothing reaches the skin any more when its joints are let go of: a script a release runs finds it in no
+// joint's list and in no node's listeners.
 MeshSkin::~MeshSkin()
 {
     // Its model frees it when it is given another skin.
     const ScriptLifeline::Dying dying(this);
-    releaseJoints();
     if (Node* node = _model ? _model->getNode() : nullptr)
         node->removeListener(&_modelNodeListener);
+    _model = nullptr;
+    {
+        LetGo letGo;
+        resetJoints(0, letGo);
+    }
     delete[] _matrixPalette;
+}
+
+MeshSkin::LetGo::~LetGo()
+{
+    for (Ref* ref : _refs)
+        ref->release();
+}
+
+void MeshSkin::LetGo::add(Ref* ref)
+{
+    if (ref)
+        _refs.push_back(ref);
 }
 
 const Matrix& MeshSkin::getBindShape() const
@@ -64,7 +84,7 @@ void MeshSkin::setBindShape(const float* matrix)
 
 unsigned int MeshSkin::getJointCount() const
 {
-    return static_cast<unsigned int>(_joints.size());
+    return static_cast<unsigned int>(_slots.size());
 }
 
 void MeshSkin::setJointCount(unsigned int count)
@@ -75,9 +95,23 @@ void MeshSkin::setJointCount(unsigned int count)
         GP_WARN("A skin has at most %u joints; %u asked for.", MAX_JOINTS, count);
         return;
     }
-    releaseJoints();
-    _joints.assign(count, nullptr);
-    _jointHeld.assign(count, false);
+    LetGo letGo;
+    resetJoints(count, letGo);
+}
+
+void MeshSkin::resetJoints(unsigned int count, LetGo& letGo)
+{
+    setRootJoint(nullptr, letGo);
+    for (size_t i = 0; i < _slots.size(); ++i)
+        dropJoint(i, letGo);
+    // The entries stay where they are while listed: the slots are made anew only once every one is out.
+    std::vector<Slot> slots(count);
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        slots[i].listing.skin = this;
+        slots[i].listing.slot = i;
+    }
+    _slots.swap(slots);
 
     delete[] _matrixPalette;
     _matrixPalette = nullptr;
@@ -95,67 +129,76 @@ void MeshSkin::setJointCount(unsigned int count)
 
 Joint* MeshSkin::getJoint(unsigned int index) const
 {
-    return index < _joints.size() ? _joints[index] : nullptr;
+    return index < _slots.size() ? _slots[index].joint : nullptr;
 }
 
 Joint* MeshSkin::getJoint(const char* id) const
 {
     if (!id)
         return nullptr;
-    for (Joint* joint : _joints)
+    for (const Slot& slot : _slots)
     {
-        if (joint && std::strcmp(joint->getId(), id) == 0)
-            return joint;
+        if (slot.joint && std::strcmp(slot.joint->getId(), id) == 0)
+            return slot.joint;
     }
     return nullptr;
 }
 
 void MeshSkin::setJoint(Joint* joint, unsigned int index)
 {
-    if (index >= _joints.size())
+    if (index >= _slots.size())
     {
         GP_ERROR("Joint slot %u is past the skin's %u joints.", index, getJointCount());
         return;
     }
+    LetGo letGo;
+    placeJoint(joint, index, letGo);
+}
+
+void MeshSkin::placeJoint(Joint* joint, size_t index, LetGo& letGo)
+{
     // Held first: joint may be the one the slot holds.
     if (joint)
         joint->addRef();
-    dropJoint(index);
-    _joints[index] = joint;
-    _jointHeld[index] = joint != nullptr;
+    dropJoint(index, letGo);
     if (!joint)
         return;
-    joint->joinSkin(this);
+    Slot& slot = _slots[index];
+    slot.joint = joint;
+    slot.held = true;
+    joint->joinSkin(slot.listing);
     holdJoint(index, _model ? _model->getNode() : nullptr);
 }
 
-void MeshSkin::dropJoint(size_t slot)
+void MeshSkin::dropJoint(size_t index, LetGo& letGo)
 {
-    Joint* old = _joints[slot];
+    Slot& slot = _slots[index];
+    Joint* old = slot.joint;
     if (!old)
         return;
-    _joints[slot] = nullptr;
-    old->leaveSkin(this);
-    if (_jointHeld[slot])
-        old->release();
+    Joint::leaveSkin(slot.listing);
+    if (slot.held)
+        letGo.add(old);
     else
         --_unheldJoints;
-    _jointHeld[slot] = false;
+    slot.joint = nullptr;
+    slot.held = false;
 }
 
-void MeshSkin::holdJoint(size_t slot, const Node* modelNode)
+void MeshSkin::holdJoint(size_t index, const Node* modelNode)
 {
-    Joint* joint = _joints[slot];
+    Slot& slot = _slots[index];
+    Joint* joint = slot.joint;
     if (!joint)
         return;
     const bool holdsModel = isAncestorOrSelf(joint, modelNode);
-    if (_jointHeld[slot])
+    if (slot.held)
     {
         // Let go only when something else keeps the joint: this may run
         // while its tree is being walked.
         if (holdsModel && joint->getRefCount() > 1)
         {
-            _jointHeld[slot] = false;
+            slot.held = false;
             ++_unheldJoints;
             joint->release();
         }
@@ -165,7 +208,7 @@ void MeshSkin::holdJoint(size_t slot, const Node* modelNode)
     if (!holdsModel)
     {
         joint->addRef();
-        _jointHeld[slot] = true;
+        slot.held = true;
         --_unheldJoints;
     }
 }
@@ -179,7 +222,7 @@ void MeshSkin::holdJoints()
         jointAbove = n->getType() == Node::JOINT;
     if (!jointAbove && _unheldJoints == 0)
         return;
-    for (size_t i = 0; i < _joints.size(); ++i)
+    for (size_t i = 0; i < _slots.size(); ++i)
         holdJoint(i, modelNode);
 }
 
@@ -188,33 +231,32 @@ void MeshSkin::holdJointsLeft()
     if (_unheldJoints == 0)
         return;
     const Node* modelNode = _model ? _model->getNode() : nullptr;
-    for (size_t i = 0; i < _joints.size(); ++i)
+    for (size_t i = 0; i < _slots.size(); ++i)
     {
-        if (!_jointHeld[i])
+        if (!_slots[i].held)
             holdJoint(i, modelNode);
     }
 }
 
-void MeshSkin::forgetJoint(Joint* joint)
+void MeshSkin::forgetJoint(const Listing& listing)
 {
-    for (size_t i = 0; i < _joints.size(); ++i)
+    if (listing.slot == ROOT)
     {
-        if (_joints[i] != joint)
-            continue;
-        _joints[i] = nullptr;
-        if (!_jointHeld[i])
-            --_unheldJoints;
-        _jointHeld[i] = false;
-    }
-    if (_rootJoint == joint)
         _rootJoint = nullptr;
+        return;
+    }
+    Slot& slot = _slots[listing.slot];
+    slot.joint = nullptr;
+    if (!slot.held)
+        --_unheldJoints;
+    slot.held = false;
 }
 
 int MeshSkin::getJointIndex(Joint* joint) const
 {
-    for (size_t i = 0; i < _joints.size(); ++i)
+    for (size_t i = 0; i < _slots.size(); ++i)
     {
-        if (_joints[i] == joint)
+        if (_slots[i].joint == joint)
             return static_cast<int>(i);
     }
     return -1;
@@ -229,24 +271,29 @@ Joint* MeshSkin::getRootJoint() const
 // joint's parent any more.
 void MeshSkin::setRootJoint(Joint* joint)
 {
+    LetGo letGo;
+    setRootJoint(joint, letGo);
+}
+
+void MeshSkin::setRootJoint(Joint* joint, LetGo& letGo)
+{
     if (_rootJointParent)
         _rootJointParent->removeListener(this);
     listRootJoint(joint);
     _rootJointParent = _rootJoint ? _rootJoint->getParent() : nullptr;
     if (_rootJointParent)
         _rootJointParent->addListener(this, 1);
-    setRootNode(_rootJoint ? _rootJoint->getRootNode() : nullptr);
+    setRootNode(_rootJoint ? _rootJoint->getRootNode() : nullptr, letGo);
 }
 
 // The root joint is not held (it may hold the model), but it lists the skin as
 // its slots' joints do: it empties the root when it goes, wherever it is then.
 void MeshSkin::listRootJoint(Joint* joint)
 {
-    if (_rootJoint)
-        _rootJoint->leaveSkin(this);
+    Joint::leaveSkin(_rootListing);
     _rootJoint = joint;
     if (_rootJoint)
-        _rootJoint->joinSkin(this);
+        _rootJoint->joinSkin(_rootListing);
 }
 
 Node* MeshSkin::getRootNode() const
@@ -258,18 +305,16 @@ Node* MeshSkin::getRootNode() const
     return _rootNode;
 }
 
-void MeshSkin::setRootNode(Node* node)
+void MeshSkin::setRootNode(Node* node, LetGo& letGo)
 {
     if (node == _rootNode)
         return;
     // Held first: the old root may be all that keeps the new one.
     if (node)
         node->addRef();
-    Node* old = _rootNode;
-    const bool held = _rootNodeHeld;
+    if (_rootNodeHeld)
+        letGo.add(_rootNode);
     forgetRootNode();
-    if (held)
-        old->release();
     _rootNode = node;
     _rootNodeHeld = node != nullptr;
     holdRootNode(nullptr);
@@ -375,27 +420,17 @@ Model* MeshSkin::getModel() const
 
 Vector4* MeshSkin::getMatrixPalette() const
 {
-    for (size_t i = 0; i < _joints.size(); ++i)
+    for (size_t i = 0; i < _slots.size(); ++i)
     {
-        if (_joints[i])
-            _joints[i]->writeMatrixPalette(_bindShape, _matrixPalette + i * 3);
+        if (_slots[i].joint)
+            _slots[i].joint->writeMatrixPalette(_bindShape, _matrixPalette + i * 3);
     }
     return _matrixPalette;
 }
 
 unsigned int MeshSkin::getMatrixPaletteSize() const
 {
-    return static_cast<unsigned int>(_joints.size() * 3);
-}
-
-void MeshSkin::releaseJoints()
-{
-    setRootJoint(nullptr);
-    // Each joint leaves first: one that outlives the skin must not keep it.
-    for (size_t i = 0; i < _joints.size(); ++i)
-        dropJoint(i);
-    _joints.clear();
-    _jointHeld.clear();
+    return static_cast<unsigned int>(_slots.size() * 3);
 }
 
 MeshSkin* MeshSkin::cloneForContext(NodeCloneContext& context) const
@@ -428,13 +463,15 @@ void MeshSkin::bindClonedJoints(const MeshSkin& source)
     if (!root)
         return;
     NodeIndex joints(root);
-    bindClonedJoints(source, [&joints](const char* id) { return joints.find(id); });
+    LetGo letGo;
+    bindClonedJoints(source, [&joints](const char* id) { return joints.find(id); }, letGo);
 }
 
-void MeshSkin::bindClonedJoints(const MeshSkin& source, const std::function<Node*(const char*)>& find)
+void MeshSkin::bindClonedJoints(const MeshSkin& source, const std::function<Node*(const char*)>& find,
+                                LetGo& letGo)
 {
     Node* clonedRoot = getRootNode();
-    if (!clonedRoot || !source._rootJoint || _joints.size() != source._joints.size())
+    if (!clonedRoot || !source._rootJoint || _slots.size() != source._slots.size())
         return;
 
     // Not a listener of the copied root joint's parent.
@@ -443,15 +480,15 @@ void MeshSkin::bindClonedJoints(const MeshSkin& source, const std::function<Node
     else
         listRootJoint(asJoint(find(source._rootJoint->getId())));
 
-    for (size_t i = 0; i < source._joints.size(); ++i)
+    for (size_t i = 0; i < source._slots.size(); ++i)
     {
-        if (!source._joints[i])
+        if (!source._slots[i].joint)
             continue;
-        const char* id = source._joints[i]->getId();
+        const char* id = source._slots[i].joint->getId();
         Joint* joint = asJoint(find(id));
         if (!joint && _rootJoint && std::strcmp(_rootJoint->getId(), id) == 0)
             joint = _rootJoint;
-        setJoint(joint, static_cast<unsigned int>(i));
+        placeJoint(joint, i, letGo);
     }
 }
 

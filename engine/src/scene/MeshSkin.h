@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_MESHSKIN_H_
 #define GAMEPLAY_MESHSKIN_H_
 
+#include "core/Ref.h"
 #include "math/Matrix.h"
 #include "scene/Transform.h"
 
@@ -37,6 +38,7 @@ class MeshSkin : public Transform::Listener
     friend class Joint;
     friend class Model;
     friend class NodeCloneContext;
+    friend class SkinRings;
 
 public:
     /** An empty skin: identity bind shape, no joints, no palette. */
@@ -56,10 +58,12 @@ public:
     static constexpr unsigned int MAX_JOINTS = 1u << 24;
 
     /**
-     * Lets go of every joint and the root joint, then makes count empty slots
+     * Lets go of every joint and the root joint, and makes count empty slots
      * and a palette of 3 x count rows, each joint's three set to the
-     * identity rows. A count past MAX_JOINTS is refused with a warning and
-     * the skin is left as it was.
+     * identity rows. The joints are released once the new slots are there: a
+     * script a release runs finds them, and what it puts there stays. A
+     * count past MAX_JOINTS is refused with a warning and the skin is left
+     * as it was.
      */
     void setJointCount(unsigned int count);
 
@@ -71,8 +75,8 @@ public:
 
     /**
      * Puts joint (retained, null allowed) into slot index, taking the one
-     * there out. Logs an error and changes nothing for an index past the
-     * count.
+     * there out, which is released once joint is in the slot. Logs an error
+     * and changes nothing for an index past the count.
      */
     void setJoint(Joint* joint, unsigned int index);
 
@@ -137,6 +141,45 @@ public:
     void transformChanged(Transform* transform, long cookie) override;
 
 private:
+    // The skin's entry in the list of skins of a joint it names, one per slot and one for the root joint. The
+    // skin owns it and it stays where it is while it is listed, so the skin takes it out of a joint that
+    // thousands of skins share at once, in any order.
+    struct Listing
+    {
+        MeshSkin* skin = nullptr;
+        // The slot it stands for; ROOT for the root joint.
+        size_t slot = 0;
+        // The joint whose list it is in; null while in none.
+        Joint* joint = nullptr;
+        Listing* previous = nullptr;
+        Listing* next = nullptr;
+    };
+
+    static constexpr size_t ROOT = static_cast<size_t>(-1);
+
+    struct Slot
+    {
+        Joint* joint = nullptr;
+        // Whether the skin holds a reference on the joint.
+        bool held = false;
+        Listing listing;
+    };
+
+    // References a change let go of, released when it has finished: a release may run a script that
+    // changes the skin again.
+    class LetGo
+    {
+    public:
+        LetGo() = default;
+        ~LetGo();
+        void add(Ref* ref);
+
+    private:
+        LetGo(const LetGo&) = delete;
+        LetGo& operator=(const LetGo&) = delete;
+        std::vector<Ref*> _refs;
+    };
+
     // Hears a node for the skin, which has one per node it keeps an eye on: the model's node, whose
     // moves in the node hierarchy hold or let go of a root node above it, and the root node, which may go
     // before the skin hears the model's node leave it (that waits for the end of a transform batch) when
@@ -157,17 +200,23 @@ private:
 
     // bindClonedJoints with the joints found by find, which gives what findNode below the root node gives
     // for an id: each skin would walk the tree per joint, and the skins of one clone share what is known of
-    // their copied skeletons.
-    void bindClonedJoints(const MeshSkin& source, const std::function<Node*(const char*)>& find);
+    // their copied skeletons. What the slots held goes into letGo: the skins still to bind may be reached by
+    // a script its release runs.
+    void bindClonedJoints(const MeshSkin& source, const std::function<Node*(const char*)>& find, LetGo& letGo);
 
-    // setRootJoint(null), then each joint leaves the skin and is released.
-    void releaseJoints();
+    // Makes count empty slots (none for 0) and their identity rows; what the old slots, the root joint and
+    // the root node held goes into letGo.
+    void resetJoints(unsigned int count, LetGo& letGo);
+
+    // Sets the root joint and the root node from it, and listens to its parent; a root node the skin held
+    // goes into letGo.
+    void setRootJoint(Joint* joint, LetGo& letGo);
 
     // Makes joint the root joint, which the old one leaves and the new one joins.
     void listRootJoint(Joint* joint);
 
-    // Makes node the root node, retained unless it holds the model.
-    void setRootNode(Node* node);
+    // Makes node the root node, retained unless it holds the model; a root node the skin held goes into letGo.
+    void setRootNode(Node* node, LetGo& letGo);
 
     // Lets go of the root node without releasing it.
     void forgetRootNode();
@@ -185,11 +234,29 @@ private:
     void holdJoints();
     void holdJoint(size_t slot, const Node* modelNode);
 
-    // Takes the joint out of slot, letting go of it when held.
-    void dropJoint(size_t slot);
+    // setJoint, with what the slot held going into letGo.
+    void placeJoint(Joint* joint, size_t index, LetGo& letGo);
 
-    // Called by a joint being destroyed that the skin did not hold (or its root joint): its slots are emptied.
-    void forgetJoint(Joint* joint);
+    // Empties slot; a joint it held goes into letGo.
+    void dropJoint(size_t slot, LetGo& letGo);
+
+    // Calls visit with each node the skin holds a reference on: the joint of each slot that holds its joint
+    // (a joint in two slots twice), then the root node.
+    template <class Visit>
+    void forEachHeldNode(const Visit& visit) const
+    {
+        for (const Slot& slot : _slots)
+        {
+            if (slot.held)
+                visit(slot.joint);
+        }
+        if (_rootNodeHeld)
+            visit(_rootNode);
+    }
+
+    // Called by a joint being destroyed, which the skin does not hold, for the entry it had in its list: the
+    // slot (or the root joint) is emptied.
+    void forgetJoint(const Listing& listing);
 
     // Called by the model when it takes the skin (model) or lets it go (null).
     void setModel(Model* model);
@@ -204,12 +271,11 @@ private:
     void rootNodeMoved(Transform* node);
 
     Matrix _bindShape;
-    std::vector<Joint*> _joints;
-    // Per slot: whether the skin holds a reference on its joint.
-    std::vector<bool> _jointHeld;
+    std::vector<Slot> _slots;
     // Joints in slots that the skin does not hold.
     unsigned int _unheldJoints;
     Joint* _rootJoint;
+    Listing _rootListing;
     Node* _rootJointParent;
     Node* _rootNode;
     bool _rootNodeHeld;

@@ -21,6 +21,7 @@
 #include "scene/ParticleEmitter.h"
 #include "scene/Scene.h"
 #include "scene/Terrain.h"
+#include "scene/TransformBatch.h"
 #include "scene/VehicleSites.h"
 #include "ui/Form.h"
 
@@ -71,6 +72,10 @@ void Node::attach(T*& field, T* value, void (Node::*setter)(T*))
 
 Node::~Node()
 {
+    // What lives on of the children, and of what the model's skin and the other attachments held, is told
+    // once all is let go of: a node that goes meanwhile is not told at all. In a chain of joints each
+    // skinned to the next, each joint that goes lets go of the rest of the chain, which would be told again.
+    const TransformBatch batch;
     removeAllChildren();
 
     detach(_model);

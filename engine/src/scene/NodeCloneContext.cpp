@@ -126,16 +126,21 @@ void NodeCloneContext::endSubtree()
         if (skin && skin->_rootNode)
             roots.push_back(skin->_rootNode);
     }
-    // The skins look their joints up in what one walk learns of all the copied skeletons.
-    CopiedSkeletons skeletons(roots);
-    for (PendingSkin& entry : pending)
+    // The skins look their joints up in what one walk learns of all the copied skeletons. What their slots
+    // held goes once all are bound.
     {
-        MeshSkin* skin = entry.copy->getSkin();
-        const MeshSkin* source = entry.source->getSkin();
-        if (skin && skin->_rootNode && source && source == entry.skin)
+        MeshSkin::LetGo letGo;
+        CopiedSkeletons skeletons(roots);
+        for (PendingSkin& entry : pending)
         {
-            Node* root = skin->_rootNode;
-            skin->bindClonedJoints(*source, [&skeletons, root](const char* id) { return skeletons.find(root, id); });
+            MeshSkin* skin = entry.copy->getSkin();
+            const MeshSkin* source = entry.source->getSkin();
+            if (skin && skin->_rootNode && source && source == entry.skin)
+            {
+                Node* root = skin->_rootNode;
+                skin->bindClonedJoints(
+                    *source, [&skeletons, root](const char* id) { return skeletons.find(root, id); }, letGo);
+            }
         }
     }
     // Let go of only once every skin is bound: what a release frees may reach a script, which may change the

@@ -7,6 +7,7 @@
 #include "scene/Light.h"
 #include "core/Logger.h"
 #include "scene/SceneLoader.h"
+#include "scene/SkinRings.h"
 #include "script/ScriptController.h"
 
 #include <algorithm>
@@ -154,6 +155,11 @@ void Scene::removeNode(Node* node)
 
 void Scene::removeAllNodes()
 {
+    // Skeletons that hold each other's models would outlive the scene, kept by nothing but each other.
+    std::vector<Node*> tops;
+    for (Node* node = _firstNode; node; node = node->_nextSibling)
+        tops.push_back(node);
+    SkinRings::breakUnheld(tops);
     while (_lastNode)
         removeNode(_lastNode);
 }

@@ -5,12 +5,14 @@
 #include "scene/Model.h"
 #include "scene/Scene.h"
 
+#include "JointAccess.h"
 #include "SkinFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -186,13 +188,13 @@ TEST(JointTest, LeavingTheFirstOfThreeSkinsKeepsTheOtherTwoInOrder)
     skinsInScenes(held, joint, 3, scenes, models, false);
     EXPECT_EQ(joint->getScene(), scenes[0]);
 
-    joint->leaveSkin(models[0]->getSkin());
+    models[0]->getSkin()->setJoint(nullptr, 0);
     EXPECT_EQ(joint->getScene(), scenes[1]);
-    joint->leaveSkin(models[1]->getSkin());
+    models[1]->getSkin()->setJoint(nullptr, 0);
     EXPECT_EQ(joint->getScene(), scenes[2]);
-    joint->leaveSkin(models[2]->getSkin());
+    models[2]->getSkin()->setJoint(nullptr, 0);
     EXPECT_EQ(joint->getScene(), nullptr);
-    // The skins still hold the joint in their slots and leave again when they go.
+    EXPECT_EQ(joint->getRefCount(), 1u);
 }
 
 // Skins sharing a joint leave it in any order, the others staying in the order they joined; the first skin
@@ -213,13 +215,77 @@ TEST(JointTest, SkinsLeaveInAnyOrderAndTheOthersKeepTheirOrder)
             SCOPED_TRACE("leaving " + std::to_string(i));
             if (i == 0)
             {
-                joint->leaveSkin(models[0]->getSkin());
+                models[0]->getSkin()->setJoint(nullptr, 1);
                 EXPECT_EQ(joint->getScene(), scenes[left.front()]) << "listed once more";
             }
-            joint->leaveSkin(models[i]->getSkin());
+            models[i]->getSkin()->setJoint(nullptr, 0);
             left.erase(std::find(left.begin(), left.end(), i));
             EXPECT_EQ(joint->getScene(), left.empty() ? nullptr : scenes[left.front()]);
         }
+    }
+}
+
+// Crowds of one rig: each model's skin names every joint of it, and the root joint is their root. However
+// the models leave the scene (in the order they came, its reverse or at random), each skin leaves each joint
+// of its slots in a few steps of the joints' lists, not a search of them; until the last one, the rig is in
+// the models' scene.
+TEST(JointTest, SkinsLeaveARigTheyShareInAnyOrderInAFewStepsEach)
+{
+    enum Order
+    {
+        JOINED,
+        REVERSE,
+        RANDOM
+    };
+    struct Row
+    {
+        unsigned int joints;
+        unsigned int skins;
+        Order order;
+    };
+    const Row rows[] = {
+        {21, 8000, JOINED}, {21, 8000, REVERSE}, {21, 8000, RANDOM}, {1, 16000, RANDOM},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.skins) + " skins of " + std::to_string(row.joints) + " joints, order " +
+                     std::to_string(row.order));
+        Held held;
+        std::vector<Joint*> rig = {held(Joint::create("j0"))};
+        for (unsigned int i = 1; i < row.joints; ++i)
+        {
+            rig.push_back(Joint::create(("j" + std::to_string(i)).c_str()));
+            rig[(i - 1) / 2]->addChild(rig.back());
+            rig.back()->release();
+        }
+        Scene* scene = held(Scene::create("crowd"));
+        std::vector<Node*> models;
+        for (unsigned int i = 0; i < row.skins; ++i)
+        {
+            MeshSkin* skin = skinOf(rig);
+            skin->setRootJoint(rig.front());
+            models.push_back(scene->addNode("member"));
+            attachSkinnedModel(models.back(), skin);
+        }
+        ASSERT_EQ(rig.back()->getScene(), scene);
+        if (row.order == REVERSE)
+            std::reverse(models.begin(), models.end());
+        if (row.order == RANDOM)
+            std::shuffle(models.begin(), models.end(), std::mt19937(row.skins));
+
+        const uint64_t before = gameplay::JointAccess::skinListSteps();
+        for (size_t i = 0; i < models.size(); ++i)
+        {
+            scene->removeNode(models[i]);
+            if (i + 1 < models.size() && i % 1000 == 0)
+                EXPECT_EQ(rig.back()->getScene(), scene) << i;
+        }
+        const uint64_t steps = gameplay::JointAccess::skinListSteps() - before;
+        // Each skin leaves its slots' joints and its root joint.
+        const uint64_t leaves = uint64_t(row.skins) * (row.joints + 1);
+        EXPECT_LE(steps, 2 * leaves);
+        EXPECT_EQ(rig.back()->getScene(), nullptr);
+        EXPECT_EQ(rig.back()->getRefCount(), 1u);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "math/Matrix.h"
 #include "math/Vector4.h"
+#include "scene/AbandonedNodes.h"
 #include "scene/Bundle.h"
 #include "scene/Joint.h"
 #include "scene/MeshSkin.h"
@@ -462,6 +463,38 @@ TEST_F(SkinnedBundleTest, JointsAboveTheSkinnedNodeGoWithTheScene)
     }
 }
 
+namespace
+{
+
+// A node record, a joint's when joint, with a model skinned to the joints named ("#id"; none: no model).
+BundleWriter::Node skinnedRecord(const char* id, bool joint, std::vector<std::string> joints,
+                                 std::vector<BundleWriter::Node> children = {})
+{
+    BundleWriter::Node n = gameplay::test::node(id, std::move(children));
+    n.type = joint ? BundleWriter::JOINT : BundleWriter::PLAIN_NODE;
+    if (!joints.empty())
+    {
+        n.model.mesh = "m";
+        n.model.skinned = true;
+        n.model.skin.joints = std::move(joints);
+    }
+    return n;
+}
+
+// A bundle of the mesh "m", the node records given and the scene "s" of the nodes given.
+std::string recordsAndScene(const std::vector<BundleWriter::Node>& records,
+                            const std::vector<BundleWriter::Node>& scene)
+{
+    BundleWriter w;
+    w.addMesh("m", gameplay::test::pointsMesh(3));
+    for (const BundleWriter::Node& record : records)
+        w.addNode(record);
+    w.addScene("s", scene, "", NO_AMBIENT);
+    return w.bytes();
+}
+
+}
+
 // A skeleton reached through a skin leaves the scene's top level, but only
 // while the skinned model's tree is in the scene: skins whose skeletons hold
 // each other's models took every one of them out, and the scene came out
@@ -520,12 +553,7 @@ TEST_F(SkinnedBundleTest, SkinsWhoseSkeletonsHoldEachOthersModelsLeaveOneOfThemI
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.what);
-        BundleWriter w;
-        w.addMesh("m", gameplay::test::pointsMesh(3));
-        for (const BundleWriter::Node& record : row.outside)
-            w.addNode(record);
-        w.addScene("s", row.nodes, "", NO_AMBIENT);
-        Bundle* bundle = fromBytes(w.bytes());
+        Bundle* bundle = fromBytes(recordsAndScene(row.outside, row.nodes));
         ASSERT_NE(bundle, nullptr);
         Scene* scene = bundle->loadScene();
         bundle->release();
@@ -538,6 +566,118 @@ TEST_F(SkinnedBundleTest, SkinsWhoseSkeletonsHoldEachOthersModelsLeaveOneOfThemI
         // The skins keep each other's skeletons alive: the models go first.
         gameplay::test::releaseModels(scene);
         scene->release();
+    }
+}
+
+// A game lets go of a level by releasing its scene, models and all. Skeletons that hold each other's
+// skinned models (the file's own rings, and rings a record read again makes) then go with it, unless
+// the game holds a node or a model of the ring: that one is kept whole, skins and all.
+TEST_F(SkinnedBundleTest, ReleasingTheSceneFreesSkeletonsHoldingEachOthersModels)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<BundleWriter::Node> scene;
+        std::vector<BundleWriter::Node> records;
+    };
+    const Row rows[] = {
+        {"two skeletons, each holding a model skinned to the other",
+         {skinnedRecord("a0", true, {}, {skinnedRecord("ma", false, {"#b0"})}),
+          skinnedRecord("b0", true, {}, {skinnedRecord("mb", false, {"#a0"})})}},
+        {"two joints, each skinned to the other", {skinnedRecord("a", true, {"#b"}), skinnedRecord("b", true, {"#a"})}},
+        {"three skins in a ring",
+         {skinnedRecord("a", true, {"#b"}), skinnedRecord("b", true, {"#c"}), skinnedRecord("c", true, {"#a"})}},
+        {"a ring outside the scene, held by a skin in it",
+         {skinnedRecord("s", false, {"#a1"})},
+         {skinnedRecord("a1", true, {"#a2"}), skinnedRecord("a2", true, {"#a1"})}},
+        {"a ring whose skins name the other skeleton's joints and their own",
+         {skinnedRecord("p", false, {}, {skinnedRecord("j", true, {}, {skinnedRecord("m1", false, {"#k", "#j"})})}),
+          skinnedRecord("k", true, {}, {skinnedRecord("m2", false, {"#j", "#k"})})}},
+        // The records describe no ring: the second "d" is a plain child of "a", and takes the node "d" read
+        // before, whose skin holds "b2", whose skin holds "a" (random scene pair 263).
+        {"a child record of an id read before, whose node it takes into a ring",
+         {skinnedRecord("b2", true, {"#a"}), skinnedRecord("d", false, {"#b2"}),
+          skinnedRecord("a", true, {}, {skinnedRecord("d", false, {})})}},
+        {"a child record of an id read before, taking a skinned node into the skeleton its skin leads back to",
+         {skinnedRecord("b", false, {"#a2"}), skinnedRecord("a2", true, {}, {skinnedRecord("ab", false, {"#a"})}),
+          skinnedRecord("a", true, {}, {skinnedRecord("b", false, {})})}},
+        {"skeletons each holding the model of the next, and no ring",
+         {skinnedRecord("t", false, {"#j0"}), skinnedRecord("j0", true, {}, {skinnedRecord("a0", false, {"#j1"})}),
+          skinnedRecord("j1", true, {})}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const std::string bytes = recordsAndScene(row.records, row.scene);
+        for (const char* held : {"", "node", "model"})
+        {
+            SCOPED_TRACE(std::string("the game holds: ") + (held[0] ? held : "nothing"));
+            Bundle* bundle = fromBytes(bytes);
+            ASSERT_NE(bundle, nullptr);
+            Scene* scene = bundle->loadScene();
+            bundle->release();
+            ASSERT_NE(scene, nullptr) << log.text();
+            std::vector<Node*> tops;
+            for (Node* top = scene->getFirstNode(); top; top = top->getNextSibling())
+                tops.push_back(top);
+            const std::vector<Node*> made = gameplay::AbandonedNodes::reach(tops);
+            // The game keeps the last skinned node the load made, or its model.
+            Node* kept = nullptr;
+            for (Node* node : made)
+                kept = skinOnNode(node) ? node : kept;
+            ASSERT_NE(kept, nullptr);
+            gameplay::Model* keptModel = kept->getModel();
+            std::vector<unsigned int> slots;
+            for (Node* node : made)
+                slots.push_back(skinOnNode(node) ? skinOnNode(node)->getJointCount() : 0);
+            // What the game's reference keeps: the node and what it holds, or what the model's skin holds.
+            std::vector<Node*> start = {kept};
+            if (held == std::string("model"))
+            {
+                start.clear();
+                keptModel->addRef();
+                for (unsigned int i = 0; i < keptModel->getSkin()->getJointCount(); ++i)
+                    start.push_back(keptModel->getSkin()->getJoint(i));
+            }
+            if (held == std::string("node"))
+                kept->addRef();
+            const std::vector<Node*> reached = held[0] ? gameplay::AbandonedNodes::reach(start) : std::vector<Node*>();
+            gameplay::test::Destructions destroyed;
+            for (Node* node : made)
+                destroyed.watch(node);
+            scene->release();
+            if (held[0] == '\0')
+            {
+                EXPECT_EQ(destroyed.count(), static_cast<int>(made.size()));
+                continue;
+            }
+            // What the game holds keeps the rest of its ring, each skin whole.
+            if (held == std::string("model"))
+            {
+                ASSERT_NE(keptModel->getSkin(), nullptr);
+                for (unsigned int i = 0; i < keptModel->getSkin()->getJointCount(); ++i)
+                    EXPECT_NE(keptModel->getSkin()->getJoint(i), nullptr) << i;
+            }
+            for (size_t i = 0; i < made.size(); ++i)
+            {
+                if (std::find(reached.begin(), reached.end(), made[i]) == reached.end())
+                    continue;
+                EXPECT_EQ(skinOnNode(made[i]) ? skinOnNode(made[i])->getJointCount() : 0, slots[i]) << i;
+                for (unsigned int j = 0; skinOnNode(made[i]) && j < slots[i]; ++j)
+                    EXPECT_NE(skinOnNode(made[i])->getJoint(j), nullptr) << i << " " << j;
+            }
+            EXPECT_EQ(destroyed.count(), static_cast<int>(made.size() - reached.size()));
+            // The game lets go as the engine's tests do.
+            for (Node* node : reached)
+                node->addRef();
+            gameplay::AbandonedNodes::releaseModels(reached);
+            if (held == std::string("model"))
+                keptModel->release();
+            else
+                kept->release();
+            for (Node* node : reached)
+                node->release();
+        }
     }
 }
 

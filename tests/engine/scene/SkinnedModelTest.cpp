@@ -233,6 +233,58 @@ TEST(SkinnedModelTest, JointsBelowTheSkinnedNodeAreWalkedOnceAndFreedWithIt)
     }
 }
 
+// Hears every node it is hung on.
+struct MoveCounter : Transform::Listener
+{
+    void transformChanged(Transform*, long) override { ++heard; }
+    uint64_t heard = 0;
+};
+
+// A chain of joints, each skinned to the next: on each joint itself, or on a node beside it. The skin of the
+// joint that goes holds the rest of the chain, and lets go of it once the joint's children are out. A chain
+// let go of by its holder or by its scene goes, each joint hearing itself go once and no more: told of every
+// move on the way, each would hear the whole chain above it go.
+TEST(SkinnedModelTest, AChainOfJointsEachSkinnedToTheNextGoesTellingEachJointOnce)
+{
+    const unsigned int length = 4000;
+    for (bool beside : {false, true})
+    {
+        for (bool inScene : {false, true})
+        {
+            SCOPED_TRACE(std::string(beside ? "models beside the joints" : "models on the joints") +
+                         (inScene ? ", in a scene" : ", free"));
+            Destructions destroyed;
+            MoveCounter counter;
+            // Built from the top: a node given a child tells its whole subtree.
+            std::vector<Joint*> chain = {Joint::create("j0")};
+            for (unsigned int i = 1; i < length; ++i)
+            {
+                Joint* parent = chain.back();
+                chain.push_back(addChild(parent, Joint::create(("j" + std::to_string(i)).c_str())));
+                attachSkinnedModel(beside ? addChild(parent, Node::create("beside")) : parent, skinOf({chain.back()}));
+            }
+            for (Joint* joint : chain)
+            {
+                destroyed.watch(joint);
+                joint->addListener(&counter);
+            }
+            Scene* scene = Scene::create("scene");
+            if (inScene)
+            {
+                scene->addNode(chain.front());
+                chain.front()->release();
+            }
+            else
+            {
+                chain.front()->release();
+            }
+            scene->release();
+            EXPECT_EQ(destroyed.count(), static_cast<int>(length));
+            EXPECT_LE(counter.heard, 2u * length);
+        }
+    }
+}
+
 // A root that holds the model is kept by its tree, not by the skin: once the
 // model's node leaves that tree the skin forgets it, so it never reads a
 // root that has gone.

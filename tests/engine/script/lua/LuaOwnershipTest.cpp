@@ -520,6 +520,90 @@ TEST_F(LuaOwnershipTest, AModelsSkinGoesWithTheNextSkinItIsGiven)
     lua("skinnedModel = nil keptSkin = nil");
 }
 
+// A skin lets go of what a change takes out only once the change is made: a release may destroy a joint's
+// parent, whose child then tells its "transformChanged" function, which changes the skin again. What the
+// function leaves stays, every count comes back, and no joint keeps a skin that went.
+TEST_F(LuaOwnershipTest, ASkinChangedFromANoticeInsideItsOwnChangeKeepsWhatTheNoticeDid)
+{
+    ASSERT_TRUE(writeWorld(files.path() + "world.gpb"));
+    // rig(skin): slot 0 holds the joint "root" (held by the skin alone), slot 1 its child "arm", which calls
+    // act() once when it hears a move after armed is set. A free skin, or the skin of a model on a node of
+    // the scene "world".
+    lua("function rig(skin) local root = Joint.create('root') local arm = Joint.create('arm') root:addChild(arm) "
+        "skin:setJointCount(2) skin:setJoint(root, 0) skin:setJoint(arm, 1) "
+        "arm:addScriptCallback('transformChanged', 'onArm') keptArm = arm end "
+        "function onArm() if armed then armed = false act() end end "
+        "function modelSkin() world = Scene.create('world') "
+        "local m = Model.create(Bundle.create('world.gpb'):loadMesh('triangle')) m:assignSkin(MeshSkin.new()) "
+        "world:addNode('body'):setModel(m) return m:getSkin() end "
+        "function id(n) return n and n:getId() end");
+    const char* const gone = "skin = nil world = nil keptArm = nil collectgarbage() ";
+    const BuiltRow rows[] = {
+        {"a count set again, whose release fills a slot",
+         "skin = MeshSkin.new() extra = Joint.create('extra') rig(skin) collectgarbage() "
+         "function act() skin:setJoint(extra, 0) end armed = true skin:setJointCount(1) "
+         "collectgarbage() note(extra:getRefCount(), id(skin:getJoint(0)), armed) " +
+             std::string(gone) + "note(extra:getRefCount(), extra:getScene())",
+         "2 extra false;1 nil;"},
+        {"a count set again in a model's skin, whose release fills a slot",
+         "skin = modelSkin() extra = Joint.create('extra') rig(skin) collectgarbage() "
+         "function act() skin:setJoint(extra, 0) end armed = true skin:setJointCount(1) "
+         "collectgarbage() note(extra:getRefCount(), id(skin:getJoint(0)), id(extra:getScene())) " +
+             std::string(gone) + "note(extra:getRefCount(), extra:getScene())",
+         "2 extra world;1 nil;"},
+        {"a joint set, whose release empties every slot",
+         "skin = MeshSkin.new() extra = Joint.create('extra') rig(skin) collectgarbage() "
+         "function act() skin:setJointCount(0) end armed = true skin:setJoint(extra, 0) "
+         "collectgarbage() note(extra:getRefCount(), keptArm:getRefCount(), skin:getJointCount(), extra:getScene()) " +
+             std::string(gone) + "note(extra:getRefCount())",
+         "1 1 0 nil;1;"},
+        {"a joint set in a model's skin, whose release empties every slot",
+         "skin = modelSkin() extra = Joint.create('extra') rig(skin) collectgarbage() "
+         "function act() skin:setJointCount(0) end armed = true skin:setJoint(extra, 0) "
+         "collectgarbage() note(extra:getRefCount(), skin:getJointCount(), extra:getScene()) " +
+             std::string(gone) + "note(extra:getRefCount())",
+         "1 0 nil;1;"},
+        {"a joint set, whose release sets the slot again",
+         "skin = MeshSkin.new() extra = Joint.create('extra') extra2 = Joint.create('extra2') rig(skin) "
+         "collectgarbage() function act() skin:setJoint(extra2, 0) end armed = true skin:setJoint(extra, 0) "
+         "collectgarbage() note(extra:getRefCount(), extra2:getRefCount(), id(skin:getJoint(0))) " +
+             std::string(gone) + "note(extra:getRefCount(), extra2:getRefCount(), extra2:getScene())",
+         "1 2 extra2;1 1 nil;"},
+        {"a joint set in a model's skin, whose release sets the slot again",
+         "skin = modelSkin() extra = Joint.create('extra') extra2 = Joint.create('extra2') rig(skin) "
+         "collectgarbage() function act() skin:setJoint(extra2, 0) end armed = true skin:setJoint(extra, 0) "
+         "collectgarbage() note(id(skin:getJoint(0)), extra:getScene(), id(extra2:getScene())) " +
+             std::string(gone) + "note(extra:getRefCount(), extra2:getRefCount(), extra2:getScene())",
+         "extra2 nil world;1 1 nil;"},
+        // The skin holds the top of its root joint's tree; letting go of it destroys the root joint and the
+        // tree, whose node "arm" is told as it leaves it.
+        {"a root joint set, whose release of the old root node sets another",
+         "skin = MeshSkin.new() local tops = {} local function tree(name) local top = Node.create('top' .. name) "
+         "local j = Joint.create('j' .. name) top:addChild(j) tops[name] = top return j end "
+         "skin:setRootJoint(tree('1')) keptArm = Node.create('arm') tops['1']:addChild(keptArm) "
+         "keptArm:addScriptCallback('transformChanged', 'onArm') local j2, j3 = tree('2'), tree('3') "
+         "local top2, top3 = tops['2'], tops['3'] tops = nil collectgarbage() "
+         "function act() skin:setRootJoint(j3) end armed = true skin:setRootJoint(j2) "
+         "collectgarbage() "
+         "note(top2:getRefCount(), top3:getRefCount(), id(skin:getRootJoint()), id(skin:getRootNode())) " +
+             std::string(gone) + "note(top3:getRefCount(), j3:getScene())",
+         "1 2 j3 top3;1 nil;"},
+        // The slot's joint "t" is held by the skin alone: binding the slot to "hip" below the root destroys it.
+        {"joints bound again, whose release empties every slot",
+         "local top = Node.create('top') local hip = Joint.create('hip') top:addChild(hip) "
+         "local source = MeshSkin.new() source:setJointCount(1) source:setJoint(hip, 0) source:setRootJoint(hip) "
+         "skin = MeshSkin.new() skin:setJointCount(1) skin:setRootJoint(hip) "
+         "do local t = Joint.create('t') keptArm = Node.create('arm') t:addChild(keptArm) skin:setJoint(t, 0) end "
+         "keptArm:addScriptCallback('transformChanged', 'onArm') collectgarbage() "
+         "function act() skin:setJointCount(0) end armed = true skin:bindClonedJoints(source) "
+         "collectgarbage() note(hip:getRefCount(), skin:getJointCount(), armed) " +
+             std::string(gone) + "note(hip:getRefCount())",
+         "3 0 false;3;"},
+    };
+    check(rows);
+    lua("extra = nil extra2 = nil act = nil collectgarbage()");
+}
+
 TEST_F(LuaOwnershipTest, AnObjectWhoseFinalizerLuaCannotCallStillGivesBackWhatItHeld)
 {
     // deepest(make) calls itself under pcall until Lua refuses one more C call, then makes an object there, the
