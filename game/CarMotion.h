@@ -12,9 +12,10 @@
  * the opponents' steering along the track line.
  *
  * Every constant applies per call: the game updates each car twice a frame
- * with the frame's elapsed time, in milliseconds. The off-track slow-down is
- * the one rate the race applies once a frame; it is a rate over time, so a
- * race plays the same at any frame rate.
+ * with the frame's elapsed time, in milliseconds (a frame longer than
+ * LevelBase::MAX_STEP_MS is raced as several of a step). The off-track
+ * slow-down is the one rate the race applies once a frame; it is a rate over
+ * time, so a race plays the same at any frame rate.
  */
 class CarMotion
 {

@@ -7,6 +7,7 @@
 #include "StaticObject.h"
 #include "Track.h"
 
+#include <cmath>
 #include <cstdio>
 
 using namespace gameplay;
@@ -136,10 +137,37 @@ bool LevelBase::loadMap()
     return true;
 }
 
+const float LevelBase::MAX_STEP_MS = 50.0f;
+const float LevelBase::MAX_FRAME_MS = 1000.0f;
+
+LevelBase::Steps LevelBase::stepsOf(float elapsedTime)
+{
+    if (!(elapsedTime > MAX_STEP_MS))
+        return {1, elapsedTime};
+    if (elapsedTime > MAX_FRAME_MS)
+        return {static_cast<int>(MAX_FRAME_MS / MAX_STEP_MS), MAX_STEP_MS};
+    const int count = static_cast<int>(std::ceil(elapsedTime / MAX_STEP_MS));
+    return {count, elapsedTime / static_cast<float>(count)};
+}
+
 void LevelBase::update(float elapsedTime)
 {
     if (_refused)
         return;
+    const Steps steps = stepsOf(elapsedTime);
+    // Each step as the frame it stands for: the children's second update of the step before (a
+    // frame's render makes it), then this step's. The player's finish ends the frame, where the
+    // game would have replaced the screen.
+    raceStep(steps.ms);
+    for (int i = 1; i < steps.count && !isFinished(); ++i)
+    {
+        GameScreen::update(steps.ms);
+        raceStep(steps.ms);
+    }
+}
+
+void LevelBase::raceStep(float elapsedTime)
+{
     _proximities.clear();
     if (_player)
     {
@@ -201,7 +229,7 @@ void LevelBase::tickCountdown()
 
 void LevelBase::render(float elapsedTime)
 {
-    GameScreen::render(elapsedTime);
+    GameScreen::render(stepsOf(elapsedTime).ms);
     if (_refused)
         return;
     const Rectangle& viewport = getGame()->getViewport();

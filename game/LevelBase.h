@@ -40,6 +40,22 @@ struct TrackProximity
 class LevelBase : public GameScreen
 {
 public:
+    /**
+     * The longest step the cars are moved in, in milliseconds: a frame at 20
+     * frames a second, the longest their driving is known to follow. An
+     * opponent finds its place on the line once a step, and steers at that
+     * line point for both of the step's updates: in a longer step it passes the
+     * point and turns back for it, off the line.
+     */
+    static const float MAX_STEP_MS;
+
+    /**
+     * The most race one frame holds, in milliseconds: a longer frame is a
+     * stall, raced as this long, and the cars lose the rest of it alike (the
+     * race timer, on the game's clock, runs on).
+     */
+    static const float MAX_FRAME_MS;
+
     /** Creates the looped race music and starts the countdown. */
     LevelBase(MainGame* game, int levelIndex);
 
@@ -48,10 +64,14 @@ public:
     /** Loads and builds the level, starts the music and enters the children. */
     void enter() override;
 
-    /** Track distances, the countdown, then the children. */
+    /**
+     * Track distances, the countdown, then the children. A frame longer than
+     * MAX_STEP_MS is raced as equal steps no longer than that, each as a
+     * frame of its own, so that the race does not depend on the frame rate.
+     */
     void update(float elapsedTime) override;
 
-    /** The scene, then the countdown or the race time. */
+    /** The scene and the children's second update of the last step, then the countdown or the race time. */
     void render(float elapsedTime) override;
 
     /** Stops the race timer and the music. */
@@ -111,6 +131,19 @@ public:
     static std::vector<ScreenText> layout(int countdown, double raceTime, float w, float h);
 
 private:
+    /** One frame's worth of race: how many steps, and each one's milliseconds. */
+    struct Steps
+    {
+        int count;
+        float ms;
+    };
+
+    /** A frame of up to MAX_STEP_MS (a paused one's 0 too) is one step of it. */
+    static Steps stepsOf(float elapsedTime);
+
+    /** What a frame does before it draws: track distances, the countdown, the children. */
+    void raceStep(float elapsedTime);
+
     bool build();
     bool refuse(const std::string& message);
     bool loadMap();

@@ -226,6 +226,31 @@ void addAnimationShapes(std::vector<Shape>& shapes)
                               return load;
                           }});
     }
+    // Timed listeners go after those of their own time: every one at one time, or each later than the one before,
+    // used to be placed by a walk of those before it.
+    for (const bool rising : {false, true})
+    {
+        shapes.push_back({reader,
+                          rising ? "timed listeners of one clip, each later than the last, added"
+                                 : "timed listeners of one clip at one time, added",
+                          "listeners", 5000, Needs::NOTHING, [rising](unsigned int n, const Folder&) {
+                              Load load;
+                              load.run = [n, rising] {
+                                  Node* node = Node::create("target");
+                                  unsigned long times[2] = {0, 1000};
+                                  float values[2] = {0.0f, 1.0f};
+                                  AnimationClip* clip = node->createAnimation("timed", Transform::ANIMATE_TRANSLATE_X,
+                                                                              2, times, values, Curve::LINEAR)
+                                                            ->getClip();
+                                  AnimationClip::Listener* listener = nullptr;
+                                  for (unsigned int i = 0; i < n; ++i)
+                                      clip->addListener(listener, rising ? i : 500);
+                                  node->release();
+                                  return true;
+                              };
+                              return load;
+                          }});
+    }
 }
 
 }

@@ -84,6 +84,7 @@ void addFormShapes(std::vector<Shape>& shapes);
 void addFontShapes(std::vector<Shape>& shapes);
 void addAgentShapes(std::vector<Shape>& shapes);
 void addSkinShapes(std::vector<Shape>& shapes);
+void addWalkShapes(std::vector<Shape>& shapes);
 
 /**
  * Writes bytes as name into the folder; each load makes an object (a Ref) from the file's path with

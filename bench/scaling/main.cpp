@@ -597,6 +597,7 @@ int main(int argc, char** argv)
     addFontShapes(shapes);
     addAgentShapes(shapes);
     addSkinShapes(shapes);
+    addWalkShapes(shapes);
 
     // A filter that is a shape's whole name picks that shape alone.
     std::vector<const Shape*> chosen;

@@ -89,6 +89,8 @@ TEST_F(CarCollisionTest, OpponentsDoNotTestAgainstThePlayer)
 {
     place(player, 5.0f, 10.0f, Vector2(0, 0));
     place(red, 5.0f, 12.7f, Vector2(0, -10));
+    // Blue drove off the grid in the frame that started the race: out of red's way.
+    place(blue, -15.0f, -25.0f, Vector2(0, 0));
     red->update(16);
     EXPECT_LT(red->getPosition().y, 12.7f) << "drove into the player";
     EXPECT_EQ(player->getMotion().velocity, Vector2::zero());

@@ -314,3 +314,53 @@ TEST_F(LevelBaseTest, CarsMoveOnlyOnceTheRaceHasStarted)
     EXPECT_LT(player->getPosition().y, 20.0f - 2 * 0.9f * 7.0f * 0.5f);
     EXPECT_GT(level->getOpponents()[0]->getMotion().lastSpeed, 0.0f);
 }
+
+// A frame longer than a step is raced as equal steps, each as a frame of its own: the cars end
+// where as many frames of a step take them, bit for bit. A frame longer than a second (a stall)
+// is raced as a second, also one too long for a float.
+TEST_F(LevelBaseTest, ALongFrameIsRacedAsFramesOfAStep)
+{
+    // A bend, so that the opponents steer; the player holds the throttle.
+    const std::string bend = RacerFixture::mapTrack({{0, 25}, {0, 10}, {-15, -20}}) + mapObject("START", 0, 20);
+    struct Car
+    {
+        Vector2 position;
+        Vector2 velocity;
+        Vector2 direction;
+    };
+    auto raceFrom = [&](const std::vector<double>& frames) {
+        LevelBase* level = enterLevel(bend);
+        while (!level->isRaceStarted())
+            frame(50);
+        for (double ms : frames)
+            frame(ms);
+        std::vector<Car> cars;
+        for (Bot* car : {level->getPlayer(), level->getOpponents()[0], level->getOpponents()[1]})
+            cars.push_back({car->getPosition(), car->getMotion().velocity, car->getMotion().direction});
+        return cars;
+    };
+    struct Case
+    {
+        double frameMs;
+        int frames;
+        double stepMs;
+    };
+    // The last row leaves the clock too far on for another.
+    const Case cases[] = {{75, 2, 37.5}, {100, 2, 50}, {150, 3, 50}, {200, 4, 50}, {1000, 20, 50}, {5000, 20, 50},
+                          {1e39, 20, 50}};
+    game->keyEvent(Keyboard::KEY_PRESS, Keyboard::KEY_UP_ARROW);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.frameMs);
+        const std::vector<Car> stepped = raceFrom(std::vector<double>(static_cast<size_t>(c.frames), c.stepMs));
+        const std::vector<Car> whole = raceFrom({c.frameMs});
+        for (size_t i = 0; i < stepped.size(); ++i)
+        {
+            SCOPED_TRACE("car " + std::to_string(i));
+            EXPECT_EQ(whole[i].position, stepped[i].position);
+            EXPECT_EQ(whole[i].velocity, stepped[i].velocity);
+            EXPECT_EQ(whole[i].direction, stepped[i].direction);
+            EXPECT_GT(stepped[i].velocity.length(), 1.0f) << "the car drove";
+        }
+    }
+}

@@ -57,6 +57,10 @@ struct Clock
 // 20 frames a second, and the display's 60.
 const Clock SLOW = {"50", "game.txt"};
 const Clock DISPLAY = {"16.7", "game60.txt"};
+// About 7 and 5 frames a second: frames the race takes in three and four steps. No driving is
+// recorded on them.
+const Clock SEVEN = {"150", ""};
+const Clock FIVE = {"200", ""};
 
 struct Screen
 {
@@ -416,17 +420,28 @@ TEST_P(RacerGameOpponents, BothReachTheFinishAtTwentyFramesASecond)
     race(SLOW);
 }
 
-// At 20 and at 60 frames a second, with the same bounds; the same race at both, within a few
-// percent of each car's race time.
-TEST_P(RacerGameOpponents, BothReachTheFinishInTheSameTimeAtEitherClock)
+// At 7 and 5 frames a second alone, for the sanitizer pass: a long frame is raced in steps.
+TEST_P(RacerGameOpponents, BothReachTheFinishAtSevenAndFiveFramesASecond)
+{
+    GP_REQUIRE_GL(gl);
+    race(SEVEN);
+    race(FIVE);
+}
+
+// At 20, 60, 7 and 5 frames a second, with the same bounds; the same race at each, within a few
+// percent of each car's race time at 20.
+TEST_P(RacerGameOpponents, BothReachTheFinishInTheSameTimeAtEveryClock)
 {
     GP_REQUIRE_GL(gl);
     const std::vector<long> slow = race(SLOW);
-    const std::vector<long> display = race(DISPLAY);
-    for (size_t car = 0; car < slow.size(); ++car)
+    for (const Clock& clock : {DISPLAY, SEVEN, FIVE})
     {
-        EXPECT_NEAR(static_cast<double>(display[car]), static_cast<double>(slow[car]), slow[car] * SAME_RACE)
-            << (car == 0 ? "red" : "blue") << " at 60 against 20 frames a second";
+        const std::vector<long> times = race(clock);
+        for (size_t car = 0; car < slow.size(); ++car)
+        {
+            EXPECT_NEAR(static_cast<double>(times[car]), static_cast<double>(slow[car]), slow[car] * SAME_RACE)
+                << (car == 0 ? "red" : "blue") << " with " << clock.frameMs << " ms frames against 50";
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ai/AIMessage.h"
 #include "app/Game.h"
 #include "core/Logger.h"
+#include "script/ScriptController.h"
 #include "script/ScriptLifeline.h"
 
 #include <cstring>
@@ -52,7 +53,16 @@ void AIController::clear()
             AIMessage::destroy(message);
         }
     }
+    while (!_held.empty())
+    {
+        HeldBroadcast held = std::move(_held.front());
+        _held.pop_front();
+        AIMessage::destroy(held.message);
+        for (AIAgent* agent : held.agents)
+            agent->release();
+    }
 }
+
 
 void AIController::pause()
 {
@@ -94,8 +104,19 @@ void AIController::update(float elapsedTime)
             link = &message->_next;
         }
     }
+    // Broadcasts held back by a script error first, each in the order it came.
+    for (size_t count = _held.size(); count > 0 && !_held.empty() && !ScriptController::gameErrorPending(); --count)
+    {
+        HeldBroadcast held = std::move(_held.front());
+        _held.pop_front();
+        broadcast(held.message, held.agents, true);
+        for (AIAgent* agent : held.agents)
+            agent->release();
+    }
     while (AIMessage* message = _due)
     {
+        if (ScriptController::gameErrorPending())
+            break;
         _due = message->_next;
         message->_next = nullptr;
         deliver(message);
@@ -128,22 +149,56 @@ void AIController::sendMessage(AIMessage* message, float delay)
 void AIController::deliver(AIMessage* message)
 {
     const char* receiver = message->getReceiver();
-    if (receiver[0] != '\0')
-    {
-        if (AIAgent* agent = findAgent(receiver))
-            agent->processMessage(message);
-        else
-            GP_WARN_AS("sendMessage", "Failed to locate AIAgent for message recipient: %s", receiver);
-    }
-    else
+    if (receiver[0] == '\0')
     {
         std::vector<AIAgent*> own;
-        for (AIAgent* agent : beginWalk(own))
-        {
-            if (agent->_controller == this && agent->processMessage(message))
-                break;
-        }
+        const std::vector<AIAgent*>& agents = beginWalk(own);
+        broadcast(message, agents);
         endWalk();
+        return;
+    }
+    // Its receiver would not hear it now: it waits with the messages due.
+    if (ScriptController::gameErrorPending())
+    {
+        AIMessage** tail = &_due;
+        while (*tail)
+            tail = &(*tail)->_next;
+        *tail = message;
+        return;
+    }
+    if (AIAgent* agent = findAgent(receiver))
+        agent->processMessage(message);
+    else
+        GP_WARN_AS("sendMessage", "Failed to locate AIAgent for message recipient: %s", receiver);
+    AIMessage::destroy(message);
+}
+
+void AIController::broadcast(AIMessage* message, const std::vector<AIAgent*>& agents, bool held)
+{
+    for (size_t i = 0; i < agents.size(); ++i)
+    {
+        AIAgent* agent = agents[i];
+        if (agent->_controller != this)
+            continue;
+        if (ScriptController::gameErrorPending())
+        {
+            HeldBroadcast rest{message, {}};
+            for (size_t j = i; j < agents.size(); ++j)
+            {
+                if (agents[j]->_controller == this)
+                {
+                    agents[j]->addRef();
+                    rest.agents.push_back(agents[j]);
+                }
+            }
+            if (held)
+                _held.push_front(std::move(rest));
+            else
+                _held.push_back(std::move(rest));
+            return;
+        }
+        if (agent->processMessage(message))
+            break;
     }
     AIMessage::destroy(message);
 }

@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_AICONTROLLER_H_
 #define GAMEPLAY_AICONTROLLER_H_
 
+#include <deque>
 #include <vector>
 
 namespace gameplay
@@ -53,6 +54,11 @@ public:
      * Unless paused: delivers every queued message whose delivery time is at
      * or before the current game time, then updates every enabled agent
      * with elapsedTime in milliseconds.
+     *
+     * Under an engine call that a script made, once a script function has
+     * raised no other is called until the call returns (ScriptController::
+     * CallErrors): the messages not yet delivered then, and the agents a
+     * broadcast has not reached, wait for the next update.
      */
     virtual void update(float elapsedTime);
 
@@ -78,8 +84,16 @@ private:
     AIController(const AIController&) = delete;
     AIController& operator=(const AIController&) = delete;
 
-    /** Delivers a message now and destroys it. */
+    /** Delivers a message now and destroys it, or keeps it for the next update (see update). */
     void deliver(AIMessage* message);
+
+    /**
+     * Offers a message to agents in order, those still listed, until one
+     * handles it, then destroys it; keeps it with the agents not reached
+     * when a script error is pending, ahead of the broadcasts kept before
+     * when it was one of them (held).
+     */
+    void broadcast(AIMessage* message, const std::vector<AIAgent*>& agents, bool held = false);
 
     /**
      * The listed agents in order, for a walk over them that ends with
@@ -109,6 +123,14 @@ private:
     // Walks under way, and the agents that left the list meanwhile.
     unsigned int _walks;
     std::vector<AIAgent*> _leaving;
+    // Broadcasts that a pending script error stopped, oldest first, each with
+    // the agents (held) it has still to be offered to.
+    struct HeldBroadcast
+    {
+        AIMessage* message;
+        std::vector<AIAgent*> agents;
+    };
+    std::deque<HeldBroadcast> _held;
 };
 
 }

@@ -80,6 +80,7 @@ AnimationClip::ScriptListener::ScriptListener(const char* url)
 void AnimationClip::ScriptListener::animationEvent(AnimationClip* clip, EventType type)
 {
     ScriptController* scripts = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr;
+    const ScriptController::Event event(scripts, "animationEvent");
     if (scripts)
         scripts->executeFunction(_function.c_str(), "<AnimationClip>[AnimationClip::Listener::EventType]", clip,
                                  static_cast<int>(type));
@@ -250,51 +251,51 @@ void AnimationClip::crossFade(AnimationClip* clip, unsigned long duration)
 void AnimationClip::addBeginListener(Listener* listener)
 {
     if (!_beginListeners)
-        _beginListeners = new std::vector<Listener*>();
-    _beginListeners->push_back(listener);
+        _beginListeners = new Listeners();
+    _beginListeners->emplace_back(listener);
 }
 
 void AnimationClip::addEndListener(Listener* listener)
 {
     if (!_endListeners)
-        _endListeners = new std::vector<Listener*>();
-    _endListeners->push_back(listener);
+        _endListeners = new Listeners();
+    _endListeners->emplace_back(listener);
 }
 
+// An entry goes after those of its own time and before later ones.
 void AnimationClip::addListener(Listener* listener, unsigned long eventTime)
 {
-    const ListenerEvent entry = {listener, eventTime};
     if (!_listeners)
     {
-        _listeners = new ListenerEvents(1, entry);
+        _listeners = new ListenerEvents();
         _listenerItr = new ListenerEvents::iterator(_listeners->end());
-        if (hasStateBits(CLIP_IS_PLAYING_BIT))
-            *_listenerItr = _listeners->begin();
-        return;
     }
-
-    for (ListenerEvents::iterator it = _listeners->begin(); it != _listeners->end(); ++it)
+    const bool first = _listeners->empty();
+    // Entries mostly come in the order of their times, and each such one goes to the end at once.
+    const bool latest = first || eventTime >= std::prev(_listeners->end())->first;
+    const ListenerEvents::iterator added = latest ? _listeners->emplace_hint(_listeners->end(), eventTime, listener)
+                                                  : _listeners->emplace(eventTime, listener);
+    if (!hasStateBits(CLIP_IS_PLAYING_BIT))
+        return;
+    ListenerEvents::iterator& cursor = *_listenerItr;
+    if (first)
     {
-        if (eventTime >= it->eventTime)
-            continue;
-        const ListenerEvents::iterator added = _listeners->insert(it, entry);
-        if (!hasStateBits(CLIP_IS_PLAYING_BIT))
-            return;
-        // The new entry becomes the next to fire when the clip has yet to pass it, measured as the walk
-        // measures, over the whole active duration: an entry behind that would fire in the walk that adds it,
-        // and one a listener adds at its own time again would keep that walk going for ever.
-        const float current = _elapsedTime;
-        const float time = static_cast<float>(eventTime);
-        ListenerEvents::iterator& cursor = *_listenerItr;
-        const bool nonePending = cursor == _listeners->end();
-        if (_speed >= 0.0f && time > current && (nonePending || cursor->eventTime > eventTime))
-            cursor = added;
-        else if (_speed <= 0.0f && time < current && (nonePending || cursor->eventTime < eventTime))
-            cursor = added;
+        cursor = added;
         return;
     }
     // After every entry: it waits for the next play if the others have fired.
-    _listeners->push_back(entry);
+    if (std::next(added) == _listeners->end())
+        return;
+    // The new entry becomes the next to fire when the clip has yet to pass it, measured as the walk measures,
+    // over the whole active duration: an entry behind that would fire in the walk that adds it, and one a
+    // listener adds at its own time again would keep that walk going for ever.
+    const float current = _elapsedTime;
+    const float time = static_cast<float>(eventTime);
+    const bool nonePending = cursor == _listeners->end();
+    if (_speed >= 0.0f && time > current && (nonePending || cursor->first > eventTime))
+        cursor = added;
+    else if (_speed <= 0.0f && time < current && (nonePending || cursor->first < eventTime))
+        cursor = added;
 }
 
 AnimationClip::ScriptListener* AnimationClip::addScriptListener(const char* function)
@@ -321,14 +322,12 @@ void AnimationClip::addListener(const char* function, unsigned long eventTime)
     addListener(addScriptListener(function), eventTime);
 }
 
-// By index: a listener may add another while it is told.
-void AnimationClip::notifyListeners(std::vector<Listener*>* listeners, Listener::EventType type)
+// The listeners there when the event came; those they add hear of the next one.
+void AnimationClip::notifyListeners(Listeners* listeners, Listener::EventType type)
 {
-    if (!listeners)
-        return;
-    walkListeners([listeners] { return listeners->size(); },
-                  [this, listeners, type](size_t i) {
-                      (*listeners)[i]->animationEvent(this, type);
+    walkListeners([listeners] { return listeners; },
+                  [this, type](const ListenerEntry<Listener*>& entry) {
+                      entry.value->animationEvent(this, type);
                       return true;
                   });
 }
@@ -383,6 +382,9 @@ void AnimationClip::finishCrossFade()
 // Entries are compared with the elapsed time over the whole active duration,
 // not within one loop, so each fires at most once per play. The cursor moves
 // before an entry fires, so a listener added meanwhile finds it past that entry.
+// An entry a script function would not hear now (a script error is pending
+// under the engine call that runs this update) keeps the cursor: it fires in
+// the next update.
 void AnimationClip::fireTimedListeners()
 {
     if (!_listeners)
@@ -390,17 +392,19 @@ void AnimationClip::fireTimedListeners()
     ListenerEvents::iterator& cursor = *_listenerItr;
     if (_speed >= 0.0f)
     {
-        while (cursor != _listeners->end() && static_cast<float>(cursor->eventTime) <= _elapsedTime)
+        while (cursor != _listeners->end() && static_cast<float>(cursor->first) <= _elapsedTime &&
+               !ScriptController::gameErrorPending())
         {
-            Listener* listener = cursor->listener;
+            Listener* listener = cursor->second;
             ++cursor;
             listener->animationEvent(this, Listener::TIME);
         }
         return;
     }
-    while (cursor != _listeners->end() && static_cast<float>(cursor->eventTime) >= _elapsedTime)
+    while (cursor != _listeners->end() && static_cast<float>(cursor->first) >= _elapsedTime &&
+           !ScriptController::gameErrorPending())
     {
-        Listener* listener = cursor->listener;
+        Listener* listener = cursor->second;
         cursor = cursor == _listeners->begin() ? _listeners->end() : std::prev(cursor);
         listener->animationEvent(this, Listener::TIME);
     }

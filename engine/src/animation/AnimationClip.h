@@ -2,11 +2,12 @@
 #define GAMEPLAY_ANIMATIONCLIP_H_
 
 #include "animation/AnimationValue.h"
+#include "core/ListenerWalk.h"
 #include "core/Ref.h"
 #include "math/Curve.h"
 
 #include <cstddef>
-#include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -210,13 +211,9 @@ private:
         AnimationValue value;
     };
 
-    struct ListenerEvent
-    {
-        Listener* listener;
-        unsigned long eventTime;
-    };
-
-    typedef std::list<ListenerEvent> ListenerEvents;
+    // The timed entries by their times, those of one time in the order they were added.
+    typedef std::multimap<unsigned long, Listener*> ListenerEvents;
+    typedef std::vector<ListenerEntry<Listener*>> Listeners;
 
     AnimationClip(const char* id, Animation* animation, unsigned long startTime, unsigned long endTime);
 
@@ -233,7 +230,7 @@ private:
 
     ScriptListener* addScriptListener(const char* function);
 
-    void notifyListeners(std::vector<Listener*>* listeners, Listener::EventType type);
+    void notifyListeners(Listeners* listeners, Listener::EventType type);
 
     void fireTimedListeners();
 
@@ -279,8 +276,8 @@ private:
     float _rangeStart;
     float _rangeEnd;
     float _rangeLoopBlend;
-    std::vector<Listener*>* _beginListeners;
-    std::vector<Listener*>* _endListeners;
+    Listeners* _beginListeners;
+    Listeners* _endListeners;
     ListenerEvents* _listeners;
     // The next timed entry to fire; end() when none is pending.
     ListenerEvents::iterator* _listenerItr;

@@ -35,9 +35,8 @@ static Game* __gameInstance = nullptr;
 static double __pausedTimeLast = 0.0;
 static double __pausedTimeTotal = 0.0;
 
-Game::TimeEvent::TimeEvent(double time, TimeListener* listener, void* cookie, unsigned long long serial,
-                           unsigned long long scheduledBy)
-    : time(time), listener(listener), cookie(cookie), serial(serial), scheduledBy(scheduledBy)
+Game::TimeEvent::TimeEvent(double time, TimeListener* listener, void* cookie, unsigned long long serial)
+    : time(time), listener(listener), cookie(cookie), serial(serial)
 {
 }
 
@@ -53,6 +52,7 @@ Game::ScriptListener::ScriptListener(const std::string& function) : _function(fu
 void Game::ScriptListener::timeEvent(long timeDiff, void*)
 {
     ScriptController* scripts = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr;
+    const ScriptController::Event event(scripts, "timeEvent");
     if (scripts)
         scripts->executeFunction<void>(_function.c_str(), "l", timeDiff);
 }
@@ -63,7 +63,7 @@ Game::Game()
       _properties(nullptr), _animationController(nullptr), _audioController(nullptr),
       _physicsController(nullptr), _aiController(nullptr), _audioListener(nullptr),
       _timeEvents(new std::priority_queue<TimeEvent, std::vector<TimeEvent>>()), _timeEventsScheduled(0),
-      _firingTimeEvent(0), _scriptController(nullptr),
+      _scriptController(nullptr),
       _scriptListeners(nullptr), _previousFrameTime(0.0), _framesStarted(false), _previousUpdateOnceTime(0.0),
       _updateOnceStarted(false), _shutdownBegun(false), _steps(0), _shutdownPending(false)
 {
@@ -131,15 +131,28 @@ bool Game::isVsync()
 
 int Game::run()
 {
-    if (_state != UNINITIALIZED)
-        return -1;
     // A shutdown begun by a native call from a running script closes that
     // script's state only when the script returns: a run started before then
-    // would keep the state that is about to close, and be left with none.
-    if (_scriptController && _scriptController->getLuaState())
+    // would keep the state that is about to close, and be left with none. A
+    // run from a finalizer of the closing state would start scripts that get
+    // no objects, in a state made while the old one goes.
+    if (_scriptController && _scriptController->isClosing())
+    {
+        GP_ERROR("The game cannot start while its script state is closing.");
+        return -3;
+    }
+    if (_scriptController && _scriptController->isClosePending())
     {
         GP_ERROR("The game cannot start again before the script that shut it down has returned.");
         return -3;
+    }
+    if (_state != UNINITIALIZED)
+        return -1;
+    // Only start-up has a script state while the game is not running.
+    if (_scriptController && _scriptController->getLuaState())
+    {
+        GP_ERROR("The game is starting: its start-up scripts cannot start it again.");
+        return -1;
     }
 
     loadConfig();
@@ -267,6 +280,9 @@ void Game::shutdown()
 void Game::tearDown()
 {
     _shutdownPending = false;
+    // Whatever call caused the teardown, its script calls are the teardown's: one that raises is logged,
+    // and neither ends the others nor becomes that call's error.
+    const ScriptController::CallsApart apart(_scriptController);
     Platform::signalShutdown();
 
     finalize();
@@ -605,8 +621,8 @@ void Game::schedule(float timeOffset, TimeListener* listener, void* cookie)
         GP_ERROR("Time offset %f is not a finite number.", static_cast<double>(timeOffset));
         return;
     }
-    _timeEvents->push(TimeEvent(getGameTime() + static_cast<double>(timeOffset), listener, cookie,
-                                ++_timeEventsScheduled, _firingTimeEvent));
+    _timeEvents->push(
+        TimeEvent(getGameTime() + static_cast<double>(timeOffset), listener, cookie, ++_timeEventsScheduled));
 }
 
 void Game::schedule(float timeOffset, const char* function)
@@ -630,20 +646,20 @@ void Game::schedule(float timeOffset, const char* function)
 
 void Game::fireTimeEvents(double frameTime)
 {
-    // A listener may schedule more; the top is looked at again each time, so a
-    // new event that is already due fires in this same pass. But only one
-    // generation deep: an event scheduled by the listener of such a new event
-    // waits for the next frame, or a listener that schedules itself at once
-    // would keep the pass going for ever.
+    // The events due when the pass began, each once: a listener may schedule
+    // more, and those wait for the next frame however soon they are due, or a
+    // listener that schedules itself at once would keep the pass going for
+    // ever. An event a script function has not been handed because one
+    // before it raised under the call that runs this frame stays queued too.
     const unsigned long long firstNew = _timeEventsScheduled + 1;
     std::vector<TimeEvent> waiting;
     while (!_timeEvents->empty())
     {
         const TimeEvent event = _timeEvents->top();
-        if (event.time > frameTime)
+        if (event.time > frameTime || (_scriptController && _scriptController->errorPending()))
             break;
         _timeEvents->pop();
-        if (event.serial >= firstNew && event.scheduledBy >= firstNew)
+        if (event.serial >= firstNew)
         {
             waiting.push_back(event);
             continue;
@@ -652,11 +668,8 @@ void Game::fireTimeEvents(double frameTime)
             continue;
         // A far negative offset is due at once but lies further back than a long reaches.
         const double late = frameTime - event.time;
-        const unsigned long long outer = _firingTimeEvent;
-        _firingTimeEvent = event.serial;
         event.listener->timeEvent(late < static_cast<double>(LONG_MAX) ? static_cast<long>(late) : LONG_MAX,
                                   event.cookie);
-        _firingTimeEvent = outer;
     }
     for (const TimeEvent& event : waiting)
         _timeEvents->push(event);

@@ -272,8 +272,7 @@ private:
     /** A time event: due at a game time, handed back to its listener with the cookie. */
     struct TimeEvent
     {
-        TimeEvent(double time, TimeListener* listener, void* cookie, unsigned long long serial,
-                  unsigned long long scheduledBy);
+        TimeEvent(double time, TimeListener* listener, void* cookie, unsigned long long serial);
 
         // Reversed, so the priority queue keeps the earliest event on top.
         bool operator<(const TimeEvent& other) const;
@@ -281,10 +280,8 @@ private:
         double time;
         TimeListener* listener;
         void* cookie;
-        // Counts the events scheduled; scheduledBy is the serial of the event whose listener scheduled this one
-        // (0 for none).
+        // Counts the events scheduled: a pass fires only those scheduled before it began.
         unsigned long long serial;
-        unsigned long long scheduledBy;
     };
 
     /** Calls a script function with the lateness of its time event. */
@@ -327,9 +324,8 @@ private:
     AIController* _aiController;
     AudioListener* _audioListener;
     std::priority_queue<TimeEvent, std::vector<TimeEvent>>* _timeEvents;
-    // Time events scheduled so far, and the serial of the one whose listener runs (0 for none).
+    // Time events scheduled so far.
     unsigned long long _timeEventsScheduled;
-    unsigned long long _firingTimeEvent;
     ScriptController* _scriptController;
     std::vector<ScriptListener*>* _scriptListeners;
 

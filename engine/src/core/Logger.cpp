@@ -95,6 +95,7 @@ void Logger::deliver(Level level, const char* message)
             // A copy: the script may route the level elsewhere while it runs.
             const std::string function = state.scriptFunction;
             state.inScriptFunction = true;
+            const ScriptController::Event event(scripts, "log");
             scripts->executeFunction<void>(function.c_str(), "[Logger::Level]s", level, message);
             state.inScriptFunction = false;
             return;

@@ -29,7 +29,7 @@ static std::string callbackFunctionName(const std::string& url)
     return id.empty() ? file : id;
 }
 
-ScriptTarget::Callback::Callback(const std::string& function) : function(function)
+ScriptTarget::Callback::Callback(const std::string& function) : function(function), added(nextListenerMark())
 {
 }
 
@@ -150,13 +150,10 @@ bool ScriptTarget::invokeCallbacks(const char* eventName, va_list* arguments, bo
     ScriptController* scripts = scriptController();
     if (!scripts)
         return false;
+    const ScriptController::Event event(scripts, eventName);
     bool handled = false;
-    const auto size = [this, eventName] {
-        const std::vector<Callback>* callbacks = getCallbacks(eventName);
-        return callbacks ? callbacks->size() : 0;
-    };
-    walkListeners(size, [&](size_t i) {
-        const std::string function = (*getCallbacks(eventName))[i].function;
+    walkListeners([this, eventName] { return getCallbacks(eventName); }, [&](const Callback& callback) {
+        const std::string& function = callback.function;
         const Event* event = findEvent(eventName);
         const std::string signature = event ? event->signature : "";
 

@@ -2,6 +2,7 @@
 #define GAMEPLAY_SCRIPTTARGET_H_
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,13 @@ public:
     virtual ~ScriptTarget();
 
 protected:
-    /** One script function attached to an event. */
+    /** One script function attached to an event, with the mark it was added with (walkListeners). */
     struct Callback
     {
         explicit Callback(const std::string& function);
 
         std::string function;
+        uint64_t added;
     };
 
     ScriptTarget();
@@ -61,8 +63,9 @@ protected:
 
     /**
      * Calls every callback of the event, in order, each with the same
-     * arguments. A callback added meanwhile is called in this pass, one added by such a callback
-     * in the next. Unregistered events and events without callbacks do nothing.
+     * arguments: those it had when the event came and still has when their
+     * turn comes; a callback added meanwhile is called for the next event.
+     * Unregistered events and events without callbacks do nothing.
      *
      * The bool form stops at the first function that returns true and returns
      * true; false when none does.

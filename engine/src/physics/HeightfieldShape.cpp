@@ -43,6 +43,15 @@ void HeightfieldShape::place()
     m_localOrigin = btScalar(0.5f) * (m_localAabbMin + m_localAabbMax);
 }
 
+btVector3 HeightfieldShape::vertex(int column, int row, float height) const
+{
+    // As Bullet's getVertex for a field whose up axis is y, from Bullet's own grid place.
+    const int x = _mirrored[0] ? m_heightStickWidth - 1 - column : column;
+    const int y = _mirrored[2] ? m_heightStickLength - 1 - row : row;
+    const btScalar raw = _mirrored[1] ? -height : height;
+    return btVector3(-m_width * 0.5f + x, raw - m_localOrigin.getY(), -m_length * 0.5f + y) * m_localScaling;
+}
+
 btScalar HeightfieldShape::getRawHeightFieldValue(int x, int y) const
 {
     const int column = _mirrored[0] ? m_heightStickWidth - 1 - x : x;

@@ -30,6 +30,12 @@ public:
      */
     void setExtremes(float minHeight, float maxHeight);
 
+    /** Where the field's place (column, row) lies at that height, in the shape's own frame (scaled). */
+    btVector3 vertex(int column, int row, float height) const;
+
+    /** The scaling without its mirrors: each part above 0. */
+    const btVector3& size() const { return m_localScaling; }
+
 protected:
     btScalar getRawHeightFieldValue(int x, int y) const override;
 

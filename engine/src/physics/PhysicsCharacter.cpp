@@ -90,14 +90,17 @@ PhysicsCharacter::PhysicsCharacter(Node* node, const PhysicsCollisionShape::Defi
     // Each push hands Bullet the mass times the move.
     if (!isSetting(mass, NumberRule::MASS))
     {
-        GP_ERROR("Character mass %g must be %s; no character is made.", mass, settingRule(NumberRule::MASS));
+        GP_ERROR("%s: mass %g must be %s; no character is made.", objectName(this).c_str(), mass,
+                 settingRule(NumberRule::MASS));
         destroyGhost();
         return;
     }
     _ghostObject->setCollisionFlags(_ghostObject->getCollisionFlags() | btCollisionObject::CF_CHARACTER_OBJECT |
                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (!canSweep())
-        GP_ERROR("A character needs a box, sphere or capsule shape to collide; this one moves through everything.");
+        GP_ERROR("%s: a character needs a box, sphere or capsule shape to collide; this one moves through "
+                 "everything.",
+                 objectName(this).c_str());
 
     _actionInterface = new ActionInterface(this);
     PhysicsController* controller = getController();
@@ -126,10 +129,11 @@ PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
         readDefinition(node, properties, "CHARACTER", {"physics character", "physics character", "physics character"});
     if (shape.isEmpty())
         return nullptr;
+    const std::string what = readName("physics character", node);
     if (shape.type == PhysicsCollisionShape::SHAPE_MESH || shape.type == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
     {
-        GP_ERROR("Failed to load physics character from properties object; its shape must be a box, sphere or "
-                 "capsule.");
+        GP_ERROR("Failed to load %s from properties object; its shape must be a box, sphere or capsule.",
+                 what.c_str());
         return nullptr;
     }
 
@@ -147,9 +151,9 @@ PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
             maxSlopeAngle = properties->getFloat();
     }
 
-    if (refusedKey("create", "physics character", "mass", mass, NumberRule::MASS) ||
-        refusedKey("create", "physics character", "maxStepHeight", maxStepHeight) ||
-        refusedKey("create", "physics character", "maxSlopeAngle", maxSlopeAngle))
+    if (refusedKey("create", what.c_str(), "mass", mass, NumberRule::MASS) ||
+        refusedKey("create", what.c_str(), "maxStepHeight", maxStepHeight) ||
+        refusedKey("create", what.c_str(), "maxSlopeAngle", maxSlopeAngle))
         return nullptr;
 
     PhysicsCharacter* character = new PhysicsCharacter(node, shape, mass, 1, -1);
@@ -173,11 +177,12 @@ PhysicsCollisionObject* PhysicsCharacter::ownerOf(PhysicsController* controller,
     return controller ? controller->findCollisionObject(object) : nullptr;
 }
 
-// Logs, as the setter, why value is refused; false when it is taken.
+// Logs, as the setter, why character refuses value; false when it is taken.
 template <class T, class... Rule>
-static bool refused(const char* setter, const char* name, const T& value, Rule... rule)
+static bool refused(const PhysicsCharacter* character, const char* setter, const char* name, const T& value,
+                    Rule... rule)
 {
-    return refusedSetting(setter, "Character", "character", name, value, rule...);
+    return refusedSetting(setter, character, "character", name, value, rule...);
 }
 
 void PhysicsCharacter::setVelocity(const Vector3& velocity)
@@ -190,21 +195,21 @@ void PhysicsCharacter::setVelocity(float x, float y, float z)
     // Each step squares the speed: one that is no finite number, or whose
     // square is not, would move the node to NaN for good; the pushes it
     // hands on would throw bodies out of Bullet's bounds.
-    if (refused(__func__, "velocity", Vector3(x, y, z), VectorRule::VELOCITY))
+    if (refused(this, __func__, "velocity", Vector3(x, y, z), VectorRule::VELOCITY))
         return;
     _moveVelocity.setValue(x, y, z);
 }
 
 void PhysicsCharacter::setForwardVelocity(float velocity)
 {
-    if (refused(__func__, "forward velocity", velocity, NumberRule::SPEED))
+    if (refused(this, __func__, "forward velocity", velocity, NumberRule::SPEED))
         return;
     _forwardVelocity = velocity;
 }
 
 void PhysicsCharacter::setRightVelocity(float velocity)
 {
-    if (refused(__func__, "right velocity", velocity, NumberRule::SPEED))
+    if (refused(this, __func__, "right velocity", velocity, NumberRule::SPEED))
         return;
     _rightVelocity = velocity;
 }
@@ -229,14 +234,20 @@ void PhysicsCharacter::jump(float height)
         return;
     if (!std::isfinite(height))
     {
-        GP_ERROR("Jump height %g is not finite; the character does not jump.", height);
+        GP_ERROR("%s: jump height %g is not finite; the character does not jump.", objectName(this).c_str(),
+                 shown(height));
         return;
     }
+    // The speed that reaches height is the root of twice gravity times it, each way; it is kept to
+    // MAX_SPEED, as every other speed handed to physics.
     const btVector3 push = -toBullet(controller->getGravity()) * height * 2.0f;
-    if (!isSetting(toVector3(push), VectorRule::FINITE))
+    const float speed = std::sqrt(std::fabs(push.x()) + std::fabs(push.y()) + std::fabs(push.z()));
+    if (!(speed <= MAX_SPEED))
     {
-        GP_ERROR("Jump height %g under gravity (%g, %g, %g) gives no finite speed; the character does not jump.",
-                 height, controller->getGravity().x, controller->getGravity().y, controller->getGravity().z);
+        GP_ERROR("%s: jump height %g under gravity (%g, %g, %g) gives a speed of %g, which must be up to 1e+07; "
+                 "the character does not jump.",
+                 objectName(this).c_str(), height, controller->getGravity().x, controller->getGravity().y,
+                 controller->getGravity().z, shown(speed));
         return;
     }
     btVector3 jump(0.0f, 0.0f, 0.0f);
@@ -256,7 +267,7 @@ float PhysicsCharacter::getMaxStepHeight() const
 void PhysicsCharacter::setMaxStepHeight(float height)
 {
     // Every step would move the node by it.
-    if (refused(__func__, "max step height", height))
+    if (refused(this, __func__, "max step height", height))
         return;
     _stepHeight = height;
 }
@@ -268,7 +279,7 @@ float PhysicsCharacter::getMaxSlopeAngle() const
 
 void PhysicsCharacter::setMaxSlopeAngle(float degrees)
 {
-    if (refused(__func__, "max slope angle", degrees))
+    if (refused(this, __func__, "max slope angle", degrees))
         return;
     _maxSlopeAngle = degrees;
     _cosMaxSlopeAngle = std::cos(degrees * 0.017453292f);
@@ -286,32 +297,33 @@ void PhysicsCharacter::setPhysicsEnabled(bool enabled)
 
 // The node would hand its ghost a turn that is NaN, or one that is no
 // rotation at all (an axis whose length overflows normalises to zero).
-static bool refusedTurn(const char* setter, const Vector3& axis, float angle)
+static bool refusedTurn(const PhysicsCharacter* character, const char* setter, const Vector3& axis, float angle)
 {
-    return refused(setter, "rotation axis", axis, VectorRule::SIZED) || refused(setter, "rotation angle", angle);
+    return refused(character, setter, "rotation axis", axis, VectorRule::SIZED) ||
+           refused(character, setter, "rotation angle", angle);
 }
 
 void PhysicsCharacter::rotate(const Vector3& axis, float angle)
 {
-    if (!refusedTurn(__func__, axis, angle))
+    if (!refusedTurn(this, __func__, axis, angle))
         _node->rotate(axis, angle);
 }
 
 void PhysicsCharacter::rotate(const Quaternion& rotation)
 {
-    if (!refused(__func__, "rotation", rotation))
+    if (!refused(this, __func__, "rotation", rotation))
         _node->rotate(rotation);
 }
 
 void PhysicsCharacter::setRotation(const Vector3& axis, float angle)
 {
-    if (!refusedTurn(__func__, axis, angle))
+    if (!refusedTurn(this, __func__, axis, angle))
         _node->setRotation(axis, angle);
 }
 
 void PhysicsCharacter::setRotation(const Quaternion& rotation)
 {
-    if (!refused(__func__, "rotation", rotation))
+    if (!refused(this, __func__, "rotation", rotation))
         _node->setRotation(rotation);
 }
 

@@ -50,16 +50,16 @@ public:
      * ground holds it) in file order. Null after an error, also for a mesh
      * or height-field shape, and, after an error naming the key, for a
      * number that is not finite (or a mass that is not 0 or from
-     * MIN_DIVISOR to MAX_MASS). Made in code, a character refuses such a
-     * mass the same way.
+     * MIN_DIVISOR to MAX_MASS), or without a node. Made in code, a character
+     * refuses such a mass the same way.
      */
     static PhysicsCharacter* create(Node* node, Properties* properties);
 
     Type getType() const override;
 
     // Speeds (a velocity: its length) that are not finite or are past MAX_SPEED are refused
-    // with an error, as are jump heights that are not finite or give no finite speed under the
-    // world's gravity.
+    // with an error, as are jump heights that are not finite or whose speed under the world's
+    // gravity is past MAX_SPEED.
 
     /** The free movement velocity, in units per second. */
     void setVelocity(const Vector3& velocity);

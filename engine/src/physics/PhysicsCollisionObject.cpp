@@ -75,6 +75,7 @@ void PhysicsCollisionObject::ScriptListener::collisionEvent(EventType type, cons
     ScriptController* scripts = game ? game->getScriptController() : nullptr;
     if (!scripts)
         return;
+    const ScriptController::Event event(scripts, "collisionEvent");
     scripts->executeFunction(function.c_str(),
                              "[PhysicsCollisionObject::CollisionListener::EventType]"
                              "<PhysicsCollisionObject::CollisionPair><Vector3><Vector3>",
@@ -93,7 +94,7 @@ PhysicsCollisionObject::PhysicsMotionState::PhysicsMotionState(Node* node, Physi
     _worldTransform.setIdentity();
 }
 
-// How an object names itself in the errors about its place.
+// How an object's kind opens its errors.
 static const char* kindName(PhysicsCollisionObject::Type type)
 {
     switch (type)
@@ -102,9 +103,25 @@ static const char* kindName(PhysicsCollisionObject::Type type)
         return "Rigid body";
     case PhysicsCollisionObject::CHARACTER:
         return "Character";
-    default:
+    case PhysicsCollisionObject::GHOST_OBJECT:
         return "Ghost object";
+    case PhysicsCollisionObject::VEHICLE:
+        return "Vehicle";
+    case PhysicsCollisionObject::VEHICLE_WHEEL:
+        return "Wheel";
+    default:
+        return "Collision object";
     }
+}
+
+std::string readName(const char* what, const Node* node)
+{
+    return std::string(what) + " '" + node->getId() + "'";
+}
+
+std::string objectName(const PhysicsCollisionObject* object)
+{
+    return std::string(kindName(object->getType())) + " '" + object->getNode()->getId() + "'";
 }
 
 bool PhysicsCollisionObject::PhysicsMotionState::syncFromNode() const
@@ -124,10 +141,10 @@ bool PhysicsCollisionObject::PhysicsMotionState::syncFromNode() const
     if (!isSetting(toVector3(origin), VectorRule::FINITE) || !isSetting(rotation))
     {
         if (!_refused)
-            GP_ERROR("%s '%s': the world transform of its node (at (%g, %g, %g), turned (%g, %g, %g, %g)) is not "
+            GP_ERROR("%s: the world transform of its node (at (%g, %g, %g), turned (%g, %g, %g, %g)) is not "
                      "finite; %s.",
-                     kindName(_owner->getType()), _node->getId(), shown(translation.x), shown(translation.y),
-                     shown(translation.z), shown(rotation.x), shown(rotation.y), shown(rotation.z), shown(rotation.w),
+                     objectName(_owner).c_str(), shown(translation.x), shown(translation.y), shown(translation.z),
+                     shown(rotation.x), shown(rotation.y), shown(rotation.z), shown(rotation.w),
                      _placed ? "it stays at its last finite place until the node has one again"
                              : "no collision object is made");
         _refused = true;
@@ -158,9 +175,14 @@ void PhysicsCollisionObject::PhysicsMotionState::getWorldTransform(btTransform& 
     transform = _centerOfMassOffset.inverse() * _worldTransform;
 }
 
-void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTransform& transform)
+void PhysicsCollisionObject::PhysicsMotionState::track(const btTransform& transform)
 {
     _worldTransform = transform * _centerOfMassOffset;
+}
+
+void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTransform& transform)
+{
+    track(transform);
     const btQuaternion rotation = _worldTransform.getRotation();
     const btVector3 origin = _worldTransform.getOrigin();
     // The node's listeners may drop this object, or let the node go, as it turns: the node is held and
@@ -213,6 +235,12 @@ PhysicsCollisionShape::Definition PhysicsCollisionObject::readDefinition(Node* n
                                                                          const char* type,
                                                                          const DefinitionNames& names)
 {
+    // The object takes its place from its node, and its errors name it by the node.
+    if (!node)
+    {
+        GP_ERROR_AS("create", "A %s needs a node.", names.object);
+        return PhysicsCollisionShape::Definition();
+    }
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
     {
         GP_ERROR_AS("create",

@@ -215,6 +215,9 @@ protected:
 
         void setWorldTransform(const btTransform& transform) override;
 
+        /** Takes Bullet's transform as setWorldTransform does, without moving the node: the caller moves it. */
+        void track(const btTransform& transform);
+
     private:
         Node* _node;
         PhysicsCollisionObject* _owner;
@@ -244,7 +247,7 @@ protected:
     /**
      * The shape definition of a "collisionObject" namespace whose "type" is
      * type, read for a create: empty, with the error logged under "create",
-     * when the namespace, its type or its shape is wrong.
+     * without a node, or when the namespace, its type or its shape is wrong.
      */
     static PhysicsCollisionShape::Definition readDefinition(Node* node, Properties* properties, const char* type,
                                                             const DefinitionNames& names);

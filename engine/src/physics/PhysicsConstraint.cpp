@@ -33,6 +33,17 @@ PhysicsConstraint::~PhysicsConstraint()
     delete _constraint;
 }
 
+std::string constraintName(const PhysicsRigidBody* a, const PhysicsRigidBody* b)
+{
+    const std::string joining = std::string("Constraint joining '") + a->getNode()->getId() + "'";
+    return b ? joining + " and '" + b->getNode()->getId() + "'" : joining + " to the world";
+}
+
+std::string objectName(const PhysicsConstraint* constraint)
+{
+    return constraintName(constraint->_a, constraint->_b);
+}
+
 float PhysicsConstraint::getBreakingImpulse() const
 {
     return _constraint->getBreakingImpulseThreshold();
@@ -42,7 +53,7 @@ void PhysicsConstraint::setBreakingImpulse(float impulse)
 {
     // Bullet breaks a constraint whose impulse passes the threshold in size:
     // below 0 it would break at once, and -inf makes both bodies NaN first.
-    if (refusedConstraintSetting(__func__, "breaking impulse", impulse, NumberRule::BREAKING))
+    if (refusedConstraintSetting(__func__, this, "breaking impulse", impulse, NumberRule::BREAKING))
         return;
     _constraint->setBreakingImpulseThreshold(impulse);
 }

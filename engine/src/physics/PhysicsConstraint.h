@@ -4,6 +4,8 @@
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 
+#include <string>
+
 class btRigidBody;
 class btTransform;
 class btTypedConstraint;
@@ -28,6 +30,8 @@ class PhysicsConstraint
     friend class PhysicsController;
     // Tests look at the Bullet constraint through it.
     friend struct PhysicsControllerAccess;
+    // Errors name a constraint by its bodies' nodes.
+    friend std::string objectName(const PhysicsConstraint* constraint);
 
 public:
     /** Takes the constraint out of its bodies' lists and out of the world. */

@@ -22,6 +22,7 @@
 #include "scene/HeightField.h"
 #include "scene/Node.h"
 #include "scene/Terrain.h"
+#include "script/ScriptController.h"
 #include "script/ScriptLifeline.h"
 
 #include <algorithm>
@@ -196,8 +197,10 @@ PhysicsController::Listener::~Listener()
     PhysicsController* controller = gameController();
     if (!controller || !controller->_listeners)
         return;
-    std::vector<Listener*>& listeners = *controller->_listeners;
-    listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
+    auto& listeners = *controller->_listeners;
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                                   [this](const ListenerEntry<Listener*>& entry) { return entry.value == this; }),
+                    listeners.end());
 }
 
 PhysicsController::PhysicsController()
@@ -328,8 +331,11 @@ const Vector3& PhysicsController::getGravity() const
 void PhysicsController::setGravity(const Vector3& gravity)
 {
     // Every dynamic body would take it, scaled by its mass.
-    if (refusedSetting(__func__, "World", "world", "gravity", gravity, VectorRule::SIZED))
+    if (!isSetting(gravity, VectorRule::GRAVITY))
+    {
+        refuseSetting(__func__, "World", "world", "gravity", gravity, VectorRule::GRAVITY);
         return;
+    }
     _gravity = gravity;
     if (_world)
         _world->setGravity(toBullet(_gravity));
@@ -338,15 +344,16 @@ void PhysicsController::setGravity(const Vector3& gravity)
 void PhysicsController::addStatusListener(Listener* listener)
 {
     if (!_listeners)
-        _listeners.reset(new std::vector<Listener*>());
-    _listeners->push_back(listener);
+        _listeners.reset(new std::vector<ListenerEntry<Listener*>>());
+    _listeners->emplace_back(listener);
 }
 
 void PhysicsController::removeStatusListener(Listener* listener)
 {
     if (!_listeners)
         return;
-    std::vector<Listener*>::iterator it = std::find(_listeners->begin(), _listeners->end(), listener);
+    const auto it = std::find_if(_listeners->begin(), _listeners->end(),
+                                 [listener](const ListenerEntry<Listener*>& entry) { return entry.value == listener; });
     if (it != _listeners->end())
         _listeners->erase(it);
 }
@@ -433,23 +440,27 @@ static bool acceptBodies(const char* factory, PhysicsRigidBody* a, PhysicsRigidB
 
 // Offsets that are not finite, or a rotation without length, make the
 // constraint's frames, and so both bodies, NaN; Bullet squares an offset
-// into the constraint's impulses.
-static bool acceptOffsets(const char* factory, const Quaternion& rotationA, const Vector3& translationA,
-                          const Quaternion& rotationB, const Vector3& translationB)
+// into the constraint's impulses. The bodies are checked first: the error
+// names the constraint by them.
+static bool acceptOffsets(const char* factory, PhysicsRigidBody* a, PhysicsRigidBody* b, bool needsB,
+                          const Quaternion& rotationA, const Vector3& translationA, const Quaternion& rotationB,
+                          const Vector3& translationB)
 {
+    if (!acceptBodies(factory, a, b, needsB))
+        return false;
     const char* problem = nullptr;
     if (!isSetting(rotationA))
-        problem = "Rotation offset A";
+        problem = "rotation offset A";
     else if (!isSetting(translationA, VectorRule::OFFSET))
-        problem = "Translation offset A";
+        problem = "translation offset A";
     else if (!isSetting(rotationB))
-        problem = "Rotation offset B";
+        problem = "rotation offset B";
     else if (!isSetting(translationB, VectorRule::OFFSET))
-        problem = "Translation offset B";
+        problem = "translation offset B";
     if (!problem)
         return true;
-    GP_ERROR_AS(factory, "%s must be %s; no constraint is made.", problem,
-                problem[0] == 'R' ? rotationRule() : settingRule(VectorRule::OFFSET));
+    GP_ERROR_AS(factory, "%s: %s must be %s; no constraint is made.", constraintName(a, b).c_str(), problem,
+                problem[0] == 'r' ? rotationRule() : settingRule(VectorRule::OFFSET));
     return false;
 }
 
@@ -500,10 +511,9 @@ T* PhysicsController::buildConstraint(const char* factory, PhysicsRigidBody* a, 
     if (!hasFrames(constraint->_constraint))
     {
         GP_ERROR_AS(factory,
-                    "The frames joining '%s'%s%s%s (from the nodes' places, scales and bounds and the offsets) must "
-                    "be finite, their origins %s; no constraint is made.",
-                    a->getNode()->getId(), b ? " and '" : " to the world", b ? b->getNode()->getId() : "",
-                    b ? "'" : "", settingRule(VectorRule::OFFSET));
+                    "%s: its frames (from the nodes' places, scales and bounds and the offsets) must be finite, "
+                    "their origins %s; no constraint is made.",
+                    constraintName(a, b).c_str(), settingRule(VectorRule::OFFSET));
         // Recorded nowhere yet.
         delete constraint;
         return nullptr;
@@ -531,7 +541,8 @@ PhysicsGenericConstraint* PhysicsController::createGenericConstraint(PhysicsRigi
                                                                      const Quaternion& rotationOffsetB,
                                                                      const Vector3& translationOffsetB)
 {
-    if (!acceptOffsets(__func__, rotationOffsetA, translationOffsetA, rotationOffsetB, translationOffsetB))
+    if (!acceptOffsets(__func__, a, b, false, rotationOffsetA, translationOffsetA, rotationOffsetB,
+                       translationOffsetB))
         return nullptr;
     return buildConstraint<PhysicsGenericConstraint>(__func__, a, b, false, [&] {
         return new PhysicsGenericConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,
@@ -546,7 +557,8 @@ PhysicsHingeConstraint* PhysicsController::createHingeConstraint(PhysicsRigidBod
                                                                  const Quaternion& rotationOffsetB,
                                                                  const Vector3& translationOffsetB)
 {
-    if (!acceptOffsets(__func__, rotationOffsetA, translationOffsetA, rotationOffsetB, translationOffsetB))
+    if (!acceptOffsets(__func__, a, b, false, rotationOffsetA, translationOffsetA, rotationOffsetB,
+                       translationOffsetB))
         return nullptr;
     return buildConstraint<PhysicsHingeConstraint>(__func__, a, b, false, [&] {
         return new PhysicsHingeConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,
@@ -565,7 +577,7 @@ PhysicsSocketConstraint* PhysicsController::createSocketConstraint(PhysicsRigidB
                                                                    PhysicsRigidBody* b,
                                                                    const Vector3& translationOffsetB)
 {
-    if (!acceptOffsets(__func__, Quaternion::identity(), translationOffsetA, Quaternion::identity(),
+    if (!acceptOffsets(__func__, a, b, false, Quaternion::identity(), translationOffsetA, Quaternion::identity(),
                        translationOffsetB))
         return nullptr;
     return buildConstraint<PhysicsSocketConstraint>(__func__, a, b, false, [&] {
@@ -586,7 +598,8 @@ PhysicsSpringConstraint* PhysicsController::createSpringConstraint(PhysicsRigidB
                                                                    const Quaternion& rotationOffsetB,
                                                                    const Vector3& translationOffsetB)
 {
-    if (!acceptOffsets(__func__, rotationOffsetA, translationOffsetA, rotationOffsetB, translationOffsetB))
+    if (!acceptOffsets(__func__, a, b, true, rotationOffsetA, translationOffsetA, rotationOffsetB,
+                       translationOffsetB))
         return nullptr;
     return buildConstraint<PhysicsSpringConstraint>(__func__, a, b, true, [&] {
         return new PhysicsSpringConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB,
@@ -679,6 +692,7 @@ void PhysicsController::update(float elapsedTime)
         updateStatus();
 
     _walking = true;
+    notifyHeldEvents();
     retireCollisions();
     testCollisions();
     settleCollisions();
@@ -700,23 +714,73 @@ void PhysicsController::updateStatus()
         return;
     _status = status;
     // A listener may add or remove listeners while it is told.
-    for (size_t i = 0; _listeners && i < _listeners->size(); ++i)
-        (*_listeners)[i]->statusEvent(status);
+    walkListeners([this] { return _listeners.get(); },
+                  [status](const ListenerEntry<Listener*>& entry) {
+                      entry.value->statusEvent(status);
+                      return true;
+                  });
     invokeScriptEvent<void>("statusEvent", static_cast<int>(status));
 }
 
-void PhysicsController::notify(CollisionInfo& info, PhysicsCollisionObject::CollisionListener::EventType type,
+void PhysicsController::notify(CollisionEntry& entry, PhysicsCollisionObject::CollisionListener::EventType type,
                                const PhysicsCollisionObject::CollisionPair& pair, const Vector3& pointA,
                                const Vector3& pointB, bool stopWhenRetired)
 {
+    CollisionInfo& info = entry.second;
     const size_t count = info.listeners.size();
     for (size_t i = 0; i < count && i < info.listeners.size(); ++i)
     {
         if ((info.status & DESTROYED) || (stopWhenRetired && (info.status & PENDING_REMOVAL)))
             return;
-        if (PhysicsCollisionObject::CollisionListener* listener = info.listeners[i])
-            listener->collisionEvent(type, pair, pointA, pointB);
+        PhysicsCollisionObject::CollisionListener* listener = info.listeners[i];
+        if (!listener)
+            continue;
+        if (ScriptController::gameErrorPending())
+        {
+            HeldEvent held{entry.first, type, pair, pointA, pointB, stopWhenRetired, {}};
+            for (size_t j = i; j < count && j < info.listeners.size(); ++j)
+            {
+                if (info.listeners[j])
+                    held.listeners.push_back(info.listeners[j]);
+            }
+            _heldEvents.push_back(std::move(held));
+            return;
+        }
+        listener->collisionEvent(type, pair, pointA, pointB);
     }
+}
+
+// Nothing adds to the kept events while they are told (a pending error stops the telling first), and an object
+// or listener that goes meanwhile is taken out of them in place: they are walked where they are.
+void PhysicsController::notifyHeldEvents()
+{
+    size_t told = 0;
+    for (; told < _heldEvents.size(); ++told)
+    {
+        const CollisionStatusMap::iterator entry = _collisionStatus.find(_heldEvents[told].entry);
+        if (entry != _collisionStatus.end() && !tellHeld(entry->second, _heldEvents[told]))
+            break;
+    }
+    _heldEvents.erase(_heldEvents.begin(), _heldEvents.begin() + static_cast<std::ptrdiff_t>(told));
+}
+
+bool PhysicsController::tellHeld(CollisionInfo& info, HeldEvent& event)
+{
+    for (size_t i = 0; i < event.listeners.size(); ++i)
+    {
+        if ((info.status & DESTROYED) || (event.stopWhenRetired && (info.status & PENDING_REMOVAL)))
+            return true;
+        PhysicsCollisionObject::CollisionListener* listener = event.listeners[i];
+        if (!listener || std::find(info.listeners.begin(), info.listeners.end(), listener) == info.listeners.end())
+            continue;
+        if (ScriptController::gameErrorPending())
+        {
+            event.listeners.erase(event.listeners.begin(), event.listeners.begin() + static_cast<std::ptrdiff_t>(i));
+            return false;
+        }
+        listener->collisionEvent(event.type, event.pair, event.pointA, event.pointB);
+    }
+    return true;
 }
 
 void PhysicsController::retireCollisions()
@@ -738,7 +802,7 @@ void PhysicsController::retireCollisions()
         if ((info.status & IN_CONTACT) && it->first.objectB && !info.listeners.empty())
         {
             const PhysicsCollisionObject::CollisionPair pair(it->first.objectA, nullptr);
-            notify(info, PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, pair, Vector3::zero(),
+            notify(*it, PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, pair, Vector3::zero(),
                    Vector3::zero(), false);
         }
         it = eraseEntry(it);
@@ -752,11 +816,13 @@ static bool takesPart(const PhysicsCollisionObject* object)
     return object->isEnabled() && inWorld(object);
 }
 
+// The entries a listener registers meanwhile are tested from the next update on.
 void PhysicsController::testCollisions()
 {
+    const uint64_t made = _entriesMade;
     for (CollisionStatusMap::iterator it = _collisionStatus.begin(); it != _collisionStatus.end(); ++it)
     {
-        if ((it->second.status & (LISTENED | PENDING_REMOVAL | DESTROYED)) != LISTENED)
+        if ((it->second.status & (LISTENED | PENDING_REMOVAL | DESTROYED)) != LISTENED || it->second.made > made)
             continue;
         if (!takesPart(it->first.objectA) || (it->first.objectB && !takesPart(it->first.objectB)))
             continue;
@@ -772,7 +838,7 @@ void PhysicsController::testCollisions()
         for (size_t i = 0; i < _contacts.size(); ++i)
         {
             const Contact contact = _contacts[i];
-            notify(contact.entry->second, PhysicsCollisionObject::CollisionListener::COLLIDING, contact.entry->first,
+            notify(*contact.entry, PhysicsCollisionObject::CollisionListener::COLLIDING, contact.entry->first,
                    contact.pointA, contact.pointB, true);
         }
         _contacts.clear();
@@ -787,7 +853,7 @@ void PhysicsController::settleCollisions()
         if ((info.status & DESTROYED) || !(info.status & UNCONFIRMED))
             continue;
         if ((info.status & IN_CONTACT) && it->first.objectB && !info.listeners.empty())
-            notify(info, PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, it->first, Vector3::zero(),
+            notify(*it, PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, it->first, Vector3::zero(),
                    Vector3::zero(), false);
         info.status &= ~IN_CONTACT;
     }
@@ -819,6 +885,8 @@ PhysicsController::entryFor(const PhysicsCollisionObject::CollisionPair& pair, b
     // A new object at the address of one destroyed in this update starts afresh.
     if (info.status & DESTROYED)
         info = CollisionInfo();
+    if (entry.second || info.made == 0)
+        info.made = ++_entriesMade;
     if (entry.second)
     {
         for (const PhysicsCollisionObject* object : {pair.objectA, pair.objectB})
@@ -936,6 +1004,12 @@ void PhysicsController::unregisterCollisionListener(PhysicsCollisionObject::Coll
 
 void PhysicsController::purgeCollisionObject(PhysicsCollisionObject* object)
 {
+    for (HeldEvent& event : _heldEvents)
+    {
+        if (event.entry.objectA == object || event.entry.objectB == object || event.pair.objectA == object ||
+            event.pair.objectB == object)
+            event.listeners.clear();
+    }
     ObjectEntries::iterator found = _entriesOfObject.find(object);
     if (found == _entriesOfObject.end())
         return;
@@ -961,6 +1035,9 @@ void PhysicsController::purgeCollisionObject(PhysicsCollisionObject* object)
 
 void PhysicsController::purgeCollisionListener(PhysicsCollisionObject::CollisionListener* listener)
 {
+    for (HeldEvent& event : _heldEvents)
+        std::replace(event.listeners.begin(), event.listeners.end(), listener,
+                     static_cast<PhysicsCollisionObject::CollisionListener*>(nullptr));
     ListenerEntries::iterator found = _entriesOfListener.find(listener);
     if (found == _entriesOfListener.end())
         return;

@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_PHYSICSCONTROLLER_H_
 #define GAMEPLAY_PHYSICSCONTROLLER_H_
 
+#include "core/ListenerWalk.h"
 #include "core/ScriptTarget.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
@@ -152,7 +153,7 @@ public:
 
     /**
      * Stored, and given to the world when there is one. A gravity that is no
-     * finite vector of finite length is refused with an error.
+     * finite vector of length up to MAX_GRAVITY is refused with an error.
      */
     void setGravity(const Vector3& gravity);
 
@@ -242,6 +243,8 @@ private:
         // Listeners deleted during an update are null until its end.
         std::vector<PhysicsCollisionObject::CollisionListener*> listeners;
         int status = 0;
+        // When the entry was made, counted in entries: a walk of the table passes over those made after it began.
+        uint64_t made = 0;
     };
 
     typedef std::map<PhysicsCollisionObject::CollisionPair, CollisionInfo> CollisionStatusMap;
@@ -393,10 +396,31 @@ private:
     void testCollisions();
     void settleCollisions();
 
-    // Tells an entry's listeners, in order, as long as the entry stays reportable.
-    void notify(CollisionInfo& info, PhysicsCollisionObject::CollisionListener::EventType type,
+    // An event that an entry's listeners (those left) have still to hear: a script error was pending under the
+    // engine call that ran the update, and no script function could be called until it returned.
+    struct HeldEvent
+    {
+        PhysicsCollisionObject::CollisionPair entry;
+        PhysicsCollisionObject::CollisionListener::EventType type;
+        PhysicsCollisionObject::CollisionPair pair;
+        Vector3 pointA;
+        Vector3 pointB;
+        bool stopWhenRetired;
+        std::vector<PhysicsCollisionObject::CollisionListener*> listeners;
+    };
+
+    // Tells an entry's listeners, in order, as long as the entry stays reportable; with a script error pending,
+    // keeps the event for those not told yet, for the next update.
+    void notify(CollisionEntry& entry, PhysicsCollisionObject::CollisionListener::EventType type,
                 const PhysicsCollisionObject::CollisionPair& pair, const Vector3& pointA, const Vector3& pointB,
                 bool stopWhenRetired);
+
+    // Tells the kept events to their listeners still registered for their entries, in order.
+    void notifyHeldEvents();
+
+    // Tells a kept event to its listeners while the entry stays reportable and they are still its listeners;
+    // false, with the listeners told taken out of it, when a script error is pending again.
+    bool tellHeld(CollisionInfo& info, HeldEvent& event);
 
     void eraseDestroyedCollisions();
 
@@ -431,13 +455,16 @@ private:
     PhysicsShapeCache _shapes;
     std::unique_ptr<DebugDrawer> _debugDrawer;
     Listener::EventType _status;
-    std::unique_ptr<std::vector<Listener*>> _listeners;
+    std::unique_ptr<std::vector<ListenerEntry<Listener*>>> _listeners;
     Vector3 _gravity;
     CollisionStatusMap _collisionStatus;
     ObjectEntries _entriesOfObject;
     ListenerEntries _entriesOfListener;
     std::unique_ptr<CollisionCallback> _collisionCallback;
     std::vector<Contact> _contacts;
+    std::vector<HeldEvent> _heldEvents;
+    // The entries made so far.
+    uint64_t _entriesMade = 0;
     // The pair of the entry whose contact test is running; null between tests.
     const PhysicsCollisionObject::CollisionPair* _tested;
     // Set while update walks the collision table (an update never nests): entries are then marked, not erased.

@@ -87,56 +87,56 @@ const Vector3& PhysicsGenericConstraint::getTranslationOffsetB() const
 
 void PhysicsGenericConstraint::setRotationOffsetA(const Quaternion& rotation)
 {
-    if (refusedConstraintSetting(__func__, "rotation offset A", rotation))
+    if (refusedConstraintSetting(__func__, this, "rotation offset A", rotation))
         return;
     generic()->getFrameOffsetA().setRotation(toBullet(rotation));
 }
 
 void PhysicsGenericConstraint::setRotationOffsetB(const Quaternion& rotation)
 {
-    if (refusedConstraintSetting(__func__, "rotation offset B", rotation))
+    if (refusedConstraintSetting(__func__, this, "rotation offset B", rotation))
         return;
     generic()->getFrameOffsetB().setRotation(toBullet(rotation));
 }
 
 void PhysicsGenericConstraint::setTranslationOffsetA(const Vector3& translation)
 {
-    if (refusedConstraintSetting(__func__, "translation offset A", translation, VectorRule::OFFSET))
+    if (refusedConstraintSetting(__func__, this, "translation offset A", translation, VectorRule::OFFSET))
         return;
     generic()->getFrameOffsetA().setOrigin(toBullet(translation));
 }
 
 void PhysicsGenericConstraint::setTranslationOffsetB(const Vector3& translation)
 {
-    if (refusedConstraintSetting(__func__, "translation offset B", translation, VectorRule::OFFSET))
+    if (refusedConstraintSetting(__func__, this, "translation offset B", translation, VectorRule::OFFSET))
         return;
     generic()->getFrameOffsetB().setOrigin(toBullet(translation));
 }
 
 void PhysicsGenericConstraint::setLinearLowerLimit(const Vector3& limit)
 {
-    if (refusedConstraintSetting(__func__, "linear lower limit", limit, VectorRule::OFFSET))
+    if (refusedConstraintSetting(__func__, this, "linear lower limit", limit, VectorRule::OFFSET))
         return;
     generic()->setLinearLowerLimit(toBullet(limit));
 }
 
 void PhysicsGenericConstraint::setLinearUpperLimit(const Vector3& limit)
 {
-    if (refusedConstraintSetting(__func__, "linear upper limit", limit, VectorRule::OFFSET))
+    if (refusedConstraintSetting(__func__, this, "linear upper limit", limit, VectorRule::OFFSET))
         return;
     generic()->setLinearUpperLimit(toBullet(limit));
 }
 
 void PhysicsGenericConstraint::setAngularLowerLimit(const Vector3& limit)
 {
-    if (refusedConstraintSetting(__func__, "angular lower limit", limit))
+    if (refusedConstraintSetting(__func__, this, "angular lower limit", limit))
         return;
     generic()->setAngularLowerLimit(toBullet(limit));
 }
 
 void PhysicsGenericConstraint::setAngularUpperLimit(const Vector3& limit)
 {
-    if (refusedConstraintSetting(__func__, "angular upper limit", limit))
+    if (refusedConstraintSetting(__func__, this, "angular upper limit", limit))
         return;
     generic()->setAngularUpperLimit(toBullet(limit));
 }

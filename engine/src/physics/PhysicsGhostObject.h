@@ -26,7 +26,7 @@ public:
     /**
      * A ghost from a "collisionObject" namespace whose "type" is
      * "GHOST_OBJECT", in group 1 with mask -1; the caller owns it. Null after
-     * an error.
+     * an error, also without a node.
      */
     static PhysicsGhostObject* create(Node* node, Properties* properties);
 

@@ -25,9 +25,9 @@ PhysicsHingeConstraint::~PhysicsHingeConstraint() = default;
 
 void PhysicsHingeConstraint::setLimits(float minAngle, float maxAngle, float bounciness)
 {
-    if (refusedConstraintSetting(__func__, "minimum angle", minAngle) ||
-        refusedConstraintSetting(__func__, "maximum angle", maxAngle) ||
-        refusedConstraintSetting(__func__, "bounciness", bounciness, NumberRule::SHARE))
+    if (refusedConstraintSetting(__func__, this, "minimum angle", minAngle) ||
+        refusedConstraintSetting(__func__, this, "maximum angle", maxAngle) ||
+        refusedConstraintSetting(__func__, this, "bounciness", bounciness, NumberRule::SHARE))
         return;
     static_cast<btHingeConstraint*>(_constraint)->setLimit(minAngle, maxAngle, 0.9f, 0.3f, bounciness);
 }

@@ -2,10 +2,12 @@
 
 #include "core/Logger.h"
 #include "core/Properties.h"
+#include "math/Matrix.h"
 #include "physics/HeightfieldShape.h"
 #include "physics/PhysicsConstraint.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsSetting.h"
+#include "physics/PhysicsVehicle.h"
 #include "physics/bullet.h"
 #include "scene/HeightField.h"
 #include "scene/Node.h"
@@ -13,8 +15,11 @@
 #include "script/ScriptLifeline.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace gameplay
 {
@@ -76,16 +81,16 @@ static UnfitParameter unfitParameter(const PhysicsRigidBody::Parameters& paramet
     return {nullptr, nullptr};
 }
 
-// Logs, as the setter, why value is refused; false when it is taken.
-static bool refused(const char* setter, const char* name, float value, NumberRule rule = NumberRule::FINITE)
+// Logs, as the setter, why body refuses value; false when it is taken.
+template <class T, class... Rule>
+static bool refused(const PhysicsRigidBody* body, const char* setter, const char* name, const T& value, Rule... rule)
 {
-    return refusedSetting(setter, "Rigid body", "body", name, value, rule);
+    return refusedSetting(setter, body, "body", name, value, rule...);
 }
 
-static bool refused(const char* setter, const char* name, const Vector3& value, VectorRule rule = VectorRule::FINITE)
-{
-    return refusedSetting(setter, "Rigid body", "body", name, value, rule);
-}
+// How far from a surface a box that rests on it may reach: Bullet's shapes
+// carry margins of 0.04 and keep contacts up to 0.02 apart.
+static const float CONTACT_REACH = 0.1f;
 
 class PhysicsRigidBody::HeightWatch : public HeightField::Listener
 {
@@ -105,25 +110,201 @@ public:
                                                     "the height field keeps its own");
     }
 
-    void heightChanged(unsigned int column, unsigned int row, float height) override
+    void heightChanged(unsigned int column, unsigned int row, float previous, float height) override
     {
-        (void)column;
-        (void)row;
         PhysicsCollisionShape::HeightfieldData* field = data();
         float low, high;
         widened(height, &low, &high);
-        if (low == field->minHeight && high == field->maxHeight)
-            return;
-        field->minHeight = low;
-        field->maxHeight = high;
-        static_cast<HeightfieldShape*>(_body->_collisionShape->_shape)->setExtremes(low, high);
-        // Queries before the next step find the wider field too.
         PhysicsController* controller = getController();
-        if (controller && controller->_world && _body->_body->getBroadphaseHandle())
-            controller->_world->updateSingleAabb(_body->_body);
+        const bool inWorld = controller && controller->_world && _body->_body->getBroadphaseHandle();
+        if (low != field->minHeight || high != field->maxHeight)
+        {
+            field->minHeight = low;
+            field->maxHeight = high;
+            shape()->setExtremes(low, high);
+            // Queries before the next step find the wider field too.
+            if (inWorld)
+                controller->_world->updateSingleAabb(_body->_body);
+        }
+        if (inWorld && previous != height)
+            settle(controller, int(column), int(row), previous);
     }
 
 private:
+    // What stands over a changed place, and how far the ground rose under it.
+    struct Stander
+    {
+        PhysicsCollisionObject* object;
+        Node* node;
+        btVector3 lift;
+    };
+
+    // Gathers the Bullet objects whose boxes overlap a box.
+    struct Gather : btBroadphaseAabbCallback
+    {
+        bool process(const btBroadphaseProxy* proxy) override
+        {
+            found.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+        std::vector<btCollisionObject*> found;
+    };
+
+    HeightfieldShape* shape() const { return static_cast<HeightfieldShape*>(_body->_collisionShape->_shape); }
+
+    /**
+     * Bullet keeps the contacts it found between the field and what rests
+     * on it, at the old surface, and lets a resting body sleep: each would
+     * hold a body (or a character) at the old height. The contacts of the
+     * field's pairs with what overlaps the cells about the place go, those
+     * bodies wake, and a body or character the ground rose under is lifted
+     * by at most the rise, so that it stands on the new surface instead of
+     * inside or under it. Bullet is updated first; the nodes move last, as
+     * their listeners may do anything.
+     */
+    void settle(PhysicsController* controller, int column, int row, float previous)
+    {
+        btDiscreteDynamicsWorld* world = controller->_world.get();
+        btRigidBody* fieldBody = _body->_body;
+        const HeightField* heights = data()->heightfield;
+        const int columns = int(heights->getColumnCount());
+        const int rows = int(heights->getRowCount());
+        const btTransform& place = fieldBody->getWorldTransform();
+        const HeightfieldShape* surface = shape();
+
+        // The cells that share the place, as they were and are.
+        const btVector3 before = place * surface->vertex(column, row, previous);
+        btVector3 low = before;
+        btVector3 high = before;
+        for (int r = std::max(row - 1, 0); r <= std::min(row + 1, rows - 1); ++r)
+        {
+            for (int c = std::max(column - 1, 0); c <= std::min(column + 1, columns - 1); ++c)
+            {
+                const btVector3 corner = place * surface->vertex(c, r, heights->getArray()[r * columns + c]);
+                low.setMin(corner);
+                high.setMax(corner);
+            }
+        }
+        const btVector3 after = place * surface->vertex(column, row, heights->getArray()[row * columns + column]);
+        const float rise = after.y() - before.y();
+        const float top = high.y();
+        // What rests on the surface touches it within Bullet's margins.
+        const btVector3 reach(CONTACT_REACH, CONTACT_REACH, CONTACT_REACH);
+        Gather gather;
+        world->getBroadphase()->aabbTest(low - reach, high + reach, gather);
+
+        // The place in the shape's frame, where the ground rises by the rise
+        // at the place and by less towards the cells' far corners.
+        const btTransform toShape = place.inverse();
+        const btVector3 at = toShape * after;
+        const btVector3& cell = surface->size();
+
+        std::vector<Stander> standers;
+        for (btCollisionObject* bullet : gather.found)
+        {
+            PhysicsCollisionObject* object = controller->findCollisionObject(bullet);
+            PhysicsRigidBody* body = object ? object->asRigidBody() : nullptr;
+            // Bullet counts ghosts as static: only a body is left out for that.
+            if (bullet == fieldBody || !object || (body && bullet->isStaticOrKinematicObject()))
+                continue;
+            dropContacts(world, bullet);
+            if (body)
+                bullet->activate(true);
+            const bool stands = body || object->getType() == PhysicsCollisionObject::CHARACTER;
+            if (!stands || !(rise > 0.0f))
+                continue;
+            btVector3 bottom, ceiling;
+            bullet->getCollisionShape()->getAabb(bullet->getWorldTransform(), bottom, ceiling);
+            if (body && body->_vehicle)
+                reachWheels(body->_vehicle, &bottom, &ceiling);
+            // Lifted no more than the rise where it stands nearest the place,
+            // nor past what brings its lowest point onto the new top.
+            const float nearest = cellsAway(toShape, bottom, ceiling, at, cell);
+            const float lift = std::min(rise * std::max(0.0f, 1.0f - nearest), top - bottom.y());
+            if (lift > 0.0f)
+                standers.push_back({object, object->getNode(), btVector3(0.0f, lift, 0.0f)});
+        }
+
+        // Bullet first, then the nodes, each held while the others move.
+        for (Stander& stander : standers)
+        {
+            stander.node->addRef();
+            if (PhysicsRigidBody* body = stander.object->asRigidBody())
+            {
+                btTransform moved = body->_body->getWorldTransform();
+                moved.getOrigin() += stander.lift;
+                body->_body->setCenterOfMassTransform(moved);
+                body->_motionState->track(moved);
+                world->updateSingleAabb(body->_body);
+            }
+            else
+            {
+                // A character's node counts its parent: the lift is in the world.
+                Matrix toParent;
+                Node* parent = stander.node->getParent();
+                Vector3 lift = toVector3(stander.lift);
+                if (parent && parent->getWorldMatrix().invert(&toParent))
+                    toParent.transformVector(&lift);
+                stander.lift = toBullet(lift);
+            }
+        }
+        for (const Stander& stander : standers)
+        {
+            stander.node->translate(toVector3(stander.lift));
+            stander.node->release();
+        }
+    }
+
+    // The grid cells (in the larger of the two directions) from the place to
+    // the nearest point of the box from bottom to ceiling, in the shape's frame.
+    static float cellsAway(const btTransform& toShape, const btVector3& bottom, const btVector3& ceiling,
+                           const btVector3& at, const btVector3& cell)
+    {
+        btVector3 low = toShape * bottom;
+        btVector3 high = low;
+        for (int i = 1; i < 8; ++i)
+        {
+            const btVector3 corner = toShape * btVector3(i & 1 ? ceiling.x() : bottom.x(),
+                                                         i & 2 ? ceiling.y() : bottom.y(),
+                                                         i & 4 ? ceiling.z() : bottom.z());
+            low.setMin(corner);
+            high.setMax(corner);
+        }
+        const float dx = std::max({0.0f, low.x() - at.x(), at.x() - high.x()}) / cell.x();
+        const float dz = std::max({0.0f, low.z() - at.z(), at.z() - high.z()}) / cell.z();
+        return std::max(dx, dz);
+    }
+
+    // Widens a chassis' box down to the bottoms of its vehicle's wheels.
+    static void reachWheels(PhysicsVehicle* vehicle, btVector3* bottom, btVector3* ceiling)
+    {
+        const btRaycastVehicle* bullet = vehicle->_vehicle;
+        for (int i = 0; bullet && i < bullet->getNumWheels(); ++i)
+        {
+            const btWheelInfo& wheel = bullet->getWheelInfo(i);
+            const btVector3& centre = wheel.m_worldTransform.getOrigin();
+            const btVector3 radius(wheel.m_wheelsRadius, wheel.m_wheelsRadius, wheel.m_wheelsRadius);
+            bottom->setMin(centre - radius);
+            ceiling->setMax(centre + radius);
+        }
+    }
+
+    // Frees the algorithms, and with them the contacts, of the field's pair
+    // with object, in the world's pair cache and in a ghost's own.
+    void dropContacts(btDiscreteDynamicsWorld* world, btCollisionObject* object) const
+    {
+        btBroadphaseProxy* field = _body->_body->getBroadphaseHandle();
+        btBroadphaseProxy* other = object->getBroadphaseHandle();
+        btOverlappingPairCache* caches[] = {world->getPairCache(), nullptr};
+        if (btPairCachingGhostObject* ghost = dynamic_cast<btPairCachingGhostObject*>(object))
+            caches[1] = ghost->getOverlappingPairCache();
+        for (btOverlappingPairCache* cache : caches)
+        {
+            if (btBroadphasePair* pair = cache ? cache->findPair(field, other) : nullptr)
+                cache->cleanOverlappingPair(*pair, world->getDispatcher());
+        }
+    }
+
     PhysicsCollisionShape::HeightfieldData* data() const
     {
         return _body->_collisionShape->_shapeData.heightfieldData;
@@ -165,7 +346,7 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     const UnfitParameter unfit = unfitParameter(parameters);
     if (unfit.key)
     {
-        GP_ERROR("Rigid body %s must be %s.", unfit.key, unfit.rule);
+        GP_ERROR("%s: %s must be %s; no collision object is made.", objectName(this).c_str(), unfit.key, unfit.rule);
         return;
     }
     Vector3 centerOfMassOffset;
@@ -182,9 +363,9 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     {
         if (inertia[i] != 0.0f && !(inertia[i] >= MIN_DIVISOR && std::isfinite(inertia[i])))
         {
-            GP_ERROR("Rigid body '%s': its mass %g in its shape gives an inertia of (%g, %g, %g), which Bullet cannot "
-                     "invert; no collision object is made.",
-                     node->getId(), _mass, inertia.x(), inertia.y(), inertia.z());
+            GP_ERROR("%s: its mass %g in its shape gives an inertia of (%g, %g, %g), which Bullet cannot invert; "
+                     "no collision object is made.",
+                     objectName(this).c_str(), _mass, inertia.x(), inertia.y(), inertia.z());
             return;
         }
     }
@@ -272,14 +453,15 @@ PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, c
             properties->getVector3(nullptr, &parameters.linearFactor);
     }
 
+    const std::string what = readName("physics rigid body", node);
     const UnfitParameter unfit = unfitParameter(parameters);
     if (unfit.key)
     {
-        refuseKey("create", "physics rigid body", unfit.key, unfit.rule);
+        refuseKey("create", what.c_str(), unfit.key, unfit.rule);
         return nullptr;
     }
     // Bullet scales it by the mass into the body's weight.
-    if (gravityGiven && refusedKey("create", "physics rigid body", "gravity", gravity, VectorRule::SIZED))
+    if (gravityGiven && refusedKey("create", what.c_str(), "gravity", gravity, VectorRule::GRAVITY))
         return nullptr;
 
     PhysicsRigidBody* body = new PhysicsRigidBody(node, shape, parameters, 1, -1);
@@ -306,13 +488,40 @@ btCollisionObject* PhysicsRigidBody::getBulletObject() const
 
 // Each force is refused when it is not finite and ignored when it is (nearly)
 // zero. operation names the caller.
-static bool given(const char* operation, const char* name, const Vector3& vector,
+static bool given(const PhysicsRigidBody* body, const char* operation, const char* name, const Vector3& vector,
                   const Vector3* relativePosition = nullptr)
 {
-    if (refused(operation, name, vector) ||
-        (relativePosition && refused(operation, "relative position", *relativePosition)))
+    if (refused(body, operation, name, vector) ||
+        (relativePosition && refused(body, operation, "relative position", *relativePosition)))
         return false;
     return vector.lengthSquared() > 1e-6f;
+}
+
+// The fastest a body may turn: no point of its shape may move faster by
+// turning than MAX_SPEED allows it to move, or the floor it touches turns
+// the spin into a speed Bullet drops it for.
+static float maxSpin(const btRigidBody* body)
+{
+    btVector3 centre;
+    btScalar radius;
+    body->getCollisionShape()->getBoundingSphere(centre, radius);
+    const float reach = centre.length() + radius;
+    return reach > 0.0f ? MAX_SPEED / reach : FLT_MAX;
+}
+
+// Whether a body may turn at spin: finite, and within maxSpin.
+static bool isSpin(const btRigidBody* body, const Vector3& spin)
+{
+    return isSetting(spin, VectorRule::SIZED) && spin.lengthSquared() <= maxSpin(body) * maxSpin(body);
+}
+
+// What a spin must be, for a body's errors.
+static std::string spinRule(const btRigidBody* body)
+{
+    char rule[128];
+    std::snprintf(rule, sizeof(rule), "a vector of length up to %g, at which its shape turns at %g", maxSpin(body),
+                  MAX_SPEED);
+    return rule;
 }
 
 // Bullet turns an impulse (or a force over the steps of a frame) into speeds
@@ -320,22 +529,23 @@ static bool given(const char* operation, const char* name, const Vector3& vector
 // a product that overflows makes the body NaN, and a speed past MAX_SPEED
 // gets it dropped from the world. Such a push is refused; otherwise the body
 // wakes. linear and torque are what Bullet adds up, time how long they act.
-static bool pushes(btRigidBody* body, const char* operation, const char* name, const Vector3& value,
-                   const btVector3& linear, const btVector3& torque, float time)
+static bool pushes(const PhysicsRigidBody* owner, btRigidBody* body, const char* operation, const char* name,
+                   const Vector3& value, const btVector3& linear, const btVector3& torque, float time)
 {
     const Vector3 velocity =
         toVector3(body->getLinearVelocity() + linear * body->getLinearFactor() * (body->getInvMass() * time));
     const Vector3 spin = toVector3(body->getAngularVelocity() +
                                    (body->getInvInertiaTensorWorld() * torque) * body->getAngularFactor() * time);
     const bool fast = !isSetting(velocity, VectorRule::VELOCITY);
-    if (fast || !isSetting(spin, VectorRule::SIZED))
+    if (fast || !isSpin(body, spin))
     {
         const Vector3& result = fast ? velocity : spin;
         GP_ERROR_AS(operation,
-                    "Rigid body %s (%g, %g, %g) would give it %s of (%g, %g, %g), which must be %s; the body keeps "
-                    "its own.",
-                    name, value.x, value.y, value.z, fast ? "a velocity" : "an angular velocity", shown(result.x),
-                    shown(result.y), shown(result.z), settingRule(fast ? VectorRule::VELOCITY : VectorRule::SIZED));
+                    "%s: %s (%g, %g, %g) would give it %s of (%g, %g, %g), which must be %s; the body keeps its "
+                    "own.",
+                    objectName(owner).c_str(), name, value.x, value.y, value.z,
+                    fast ? "a velocity" : "an angular velocity", shown(result.x), shown(result.y), shown(result.z),
+                    fast ? settingRule(VectorRule::VELOCITY) : spinRule(body).c_str());
         return false;
     }
     body->activate();
@@ -355,8 +565,8 @@ static btVector3 torqueOf(const btRigidBody* body, const Vector3& push, const Ve
 
 void PhysicsRigidBody::applyForce(const Vector3& force, const Vector3* relativePosition)
 {
-    if (!given(__func__, "force", force, relativePosition) ||
-        !pushes(_body, __func__, "force", force, toBullet(force), torqueOf(_body, force, relativePosition),
+    if (!given(this, __func__, "force", force, relativePosition) ||
+        !pushes(this, _body, __func__, "force", force, toBullet(force), torqueOf(_body, force, relativePosition),
                 FRAME_SECONDS))
         return;
     if (relativePosition)
@@ -367,9 +577,9 @@ void PhysicsRigidBody::applyForce(const Vector3& force, const Vector3* relativeP
 
 void PhysicsRigidBody::applyImpulse(const Vector3& impulse, const Vector3* relativePosition)
 {
-    if (!given(__func__, "impulse", impulse, relativePosition) ||
-        !pushes(_body, __func__, "impulse", impulse, toBullet(impulse), torqueOf(_body, impulse, relativePosition),
-                1.0f))
+    if (!given(this, __func__, "impulse", impulse, relativePosition) ||
+        !pushes(this, _body, __func__, "impulse", impulse, toBullet(impulse),
+                torqueOf(_body, impulse, relativePosition), 1.0f))
         return;
     if (relativePosition)
         _body->applyImpulse(toBullet(impulse), toBullet(*relativePosition));
@@ -379,15 +589,15 @@ void PhysicsRigidBody::applyImpulse(const Vector3& impulse, const Vector3* relat
 
 void PhysicsRigidBody::applyTorque(const Vector3& torque)
 {
-    if (given(__func__, "torque", torque) &&
-        pushes(_body, __func__, "torque", torque, btVector3(0.0f, 0.0f, 0.0f), toBullet(torque), FRAME_SECONDS))
+    if (given(this, __func__, "torque", torque) &&
+        pushes(this, _body, __func__, "torque", torque, btVector3(0.0f, 0.0f, 0.0f), toBullet(torque), FRAME_SECONDS))
         _body->applyTorque(toBullet(torque));
 }
 
 void PhysicsRigidBody::applyTorqueImpulse(const Vector3& torque)
 {
-    if (given(__func__, "torque impulse", torque) &&
-        pushes(_body, __func__, "torque impulse", torque, btVector3(0.0f, 0.0f, 0.0f), toBullet(torque), 1.0f))
+    if (given(this, __func__, "torque impulse", torque) &&
+        pushes(this, _body, __func__, "torque impulse", torque, btVector3(0.0f, 0.0f, 0.0f), toBullet(torque), 1.0f))
         _body->applyTorqueImpulse(toBullet(torque));
 }
 
@@ -475,7 +685,7 @@ float PhysicsRigidBody::getFriction() const
 
 void PhysicsRigidBody::setFriction(float friction)
 {
-    if (refused(__func__, "friction", friction))
+    if (refused(this, __func__, "friction", friction))
         return;
     _body->setFriction(friction);
 }
@@ -487,7 +697,7 @@ float PhysicsRigidBody::getRestitution() const
 
 void PhysicsRigidBody::setRestitution(float restitution)
 {
-    if (refused(__func__, "restitution", restitution, NumberRule::SHARE))
+    if (refused(this, __func__, "restitution", restitution, NumberRule::SHARE))
         return;
     _body->setRestitution(restitution);
 }
@@ -504,7 +714,8 @@ float PhysicsRigidBody::getAngularDamping() const
 
 void PhysicsRigidBody::setDamping(float linearDamping, float angularDamping)
 {
-    if (refused(__func__, "linear damping", linearDamping) || refused(__func__, "angular damping", angularDamping))
+    if (refused(this, __func__, "linear damping", linearDamping) ||
+        refused(this, __func__, "angular damping", angularDamping))
         return;
     _body->setDamping(linearDamping, angularDamping);
 }
@@ -516,7 +727,7 @@ Vector3 PhysicsRigidBody::getLinearVelocity() const
 
 void PhysicsRigidBody::setLinearVelocity(const Vector3& velocity)
 {
-    if (refused(__func__, "linear velocity", velocity, VectorRule::VELOCITY))
+    if (refused(this, __func__, "linear velocity", velocity, VectorRule::VELOCITY))
         return;
     _body->setLinearVelocity(toBullet(velocity));
 }
@@ -533,8 +744,12 @@ Vector3 PhysicsRigidBody::getAngularVelocity() const
 
 void PhysicsRigidBody::setAngularVelocity(const Vector3& velocity)
 {
-    if (refused(__func__, "angular velocity", velocity, VectorRule::SIZED))
+    if (!isSpin(_body, velocity))
+    {
+        GP_ERROR("%s: angular velocity (%g, %g, %g) must be %s; the body keeps its own.", objectName(this).c_str(),
+                 shown(velocity.x), shown(velocity.y), shown(velocity.z), spinRule(_body).c_str());
         return;
+    }
     _body->setAngularVelocity(toBullet(velocity));
 }
 
@@ -550,7 +765,7 @@ Vector3 PhysicsRigidBody::getAnisotropicFriction() const
 
 void PhysicsRigidBody::setAnisotropicFriction(const Vector3& friction)
 {
-    if (refused(__func__, "anisotropic friction", friction, VectorRule::SHARE))
+    if (refused(this, __func__, "anisotropic friction", friction, VectorRule::SHARE))
         return;
     const bool anisotropic = friction.x != 1.0f || friction.y != 1.0f || friction.z != 1.0f;
     _body->setAnisotropicFriction(toBullet(friction), anisotropic ? btCollisionObject::CF_ANISOTROPIC_FRICTION
@@ -569,7 +784,7 @@ Vector3 PhysicsRigidBody::getGravity() const
 
 void PhysicsRigidBody::setGravity(const Vector3& gravity)
 {
-    if (refused(__func__, "gravity", gravity, VectorRule::SIZED))
+    if (refused(this, __func__, "gravity", gravity, VectorRule::GRAVITY))
         return;
     // Without the flag the world would give the body its own gravity back
     // whenever the body re-enters it.
@@ -589,7 +804,7 @@ Vector3 PhysicsRigidBody::getLinearFactor() const
 
 void PhysicsRigidBody::setLinearFactor(const Vector3& factor)
 {
-    if (refused(__func__, "linear factor", factor, VectorRule::SHARE))
+    if (refused(this, __func__, "linear factor", factor, VectorRule::SHARE))
         return;
     _body->setLinearFactor(toBullet(factor));
 }
@@ -606,7 +821,7 @@ Vector3 PhysicsRigidBody::getAngularFactor() const
 
 void PhysicsRigidBody::setAngularFactor(const Vector3& factor)
 {
-    if (refused(__func__, "angular factor", factor, VectorRule::SHARE))
+    if (refused(this, __func__, "angular factor", factor, VectorRule::SHARE))
         return;
     _body->setAngularFactor(toBullet(factor));
 }

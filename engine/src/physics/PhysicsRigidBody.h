@@ -24,7 +24,12 @@ class Properties;
  * A dynamic body writes its simulated place to its node; a kinematic one
  * reads its node at every physics step. A body whose shape is a height field
  * answers height queries, rescales its shape when its node moves, and widens
- * it to take a height set into its field (HeightField::setHeight).
+ * it to take a height set into its field (HeightField::setHeight). Such a
+ * height wakes the bodies over the cells about the place and drops the
+ * contacts the field had with them and with characters there, so that they
+ * fall into ground set lower; ground set higher lifts a body, a car (by its
+ * wheels) or a character standing there by at most the rise, onto the new
+ * surface. What rests on a lifted body is not lifted with it.
  * Destroying a body deletes the constraints that join it.
  */
 class PhysicsRigidBody : public PhysicsCollisionObject, public Transform::Listener
@@ -71,11 +76,12 @@ public:
      * skipped. Null after an error, also for a friction or damping that is
      * no finite number, a mass that is not 0 or from MIN_DIVISOR to
      * MAX_MASS, a restitution, factors or an anisotropic friction outside 0
-     * to 1, or a gravity that is no finite vector of finite length; the
+     * to 1, or a gravity longer than MAX_GRAVITY; the
      * error names the key. A body made in code refuses its parameters by the
      * same rules, and a shape whose inertia at its mass Bullet cannot invert
      * (a part above 0 but a denormal), or, when it moves, one reaching past
-     * MAX_MOVING_RADIUS (PhysicsSetting.h).
+     * MAX_MOVING_RADIUS (PhysicsSetting.h). Null, with an error, without a
+     * node.
      */
     static PhysicsRigidBody* create(Node* node, Properties* properties, const char* typeName = "RIGID_BODY");
 
@@ -85,8 +91,8 @@ public:
 
     // Forces and impulses wake the body; vectors of squared length 1e-6 or less are ignored.
     // Refused with an error: vectors that are not finite, and those that would give the body
-    // a speed past MAX_SPEED or an angular speed whose length overflows (a force acting on the
-    // frame's ten steps, a push at an offset turning it too).
+    // a speed past MAX_SPEED or turn it so fast that a point of its shape moves faster than
+    // MAX_SPEED (a force acting on the frame's ten steps, a push at an offset turning it too).
     void applyForce(const Vector3& force, const Vector3* relativePosition = nullptr);
     void applyImpulse(const Vector3& impulse, const Vector3* relativePosition = nullptr);
     void applyTorque(const Vector3& torque);
@@ -111,8 +117,8 @@ public:
 
     float getMass() const;
     // The setters below refuse, with an error, a number or vector that is not finite (a gravity
-    // also when its length is not; a restitution, the factors and the anisotropic friction when
-    // outside 0 to 1): the body keeps its own.
+    // also when it is longer than MAX_GRAVITY; a restitution, the factors and the anisotropic
+    // friction when outside 0 to 1): the body keeps its own.
     float getFriction() const;
     void setFriction(float friction);
     float getRestitution() const;
@@ -122,7 +128,8 @@ public:
     void setDamping(float linearDamping, float angularDamping);
 
     // The velocity setters do not wake a sleeping body. A linear velocity past MAX_SPEED, or an
-    // angular one whose length overflows, is refused with an error.
+    // angular one that moves a point of the body's shape faster than that, is refused with an
+    // error.
     Vector3 getLinearVelocity() const;
     void setLinearVelocity(const Vector3& velocity);
     void setLinearVelocity(float x, float y, float z);

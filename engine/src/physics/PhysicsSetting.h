@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 namespace gameplay
 {
@@ -36,8 +37,25 @@ constexpr float MAX_MASS = 1e6f;
  */
 constexpr float MAX_STRUT = 1e6f;
 
-/** The smallest mass, inertia, wheel radius or height-field scale above 0: Bullet divides by them. */
+/** The smallest mass, inertia or height-field scale above 0: Bullet divides by them. */
 constexpr float MIN_DIVISOR = FLT_MIN;
+
+/**
+ * The smallest wheel radius. Bullet turns a wheel each step by the distance
+ * it rolled over its radius and adds the turns up without end: at FLT_MIN
+ * a car rolling at 20 units a second overflows the sum within a dozen
+ * steps and its wheels turn NaN. From this radius, at MAX_SPEED, the sum
+ * stays a float for 1e27 steps.
+ */
+constexpr float MIN_WHEEL_RADIUS = 1e-6f;
+
+/**
+ * The largest gravity, about a hundred times the earth's. A step of 1/60 s
+ * moves a resting body by its gravity over 3,600 before its contacts push
+ * back: from 1e4 a unit box sinks through a floor a unit thick, and from
+ * 1e8 Bullet drops every moving body from the world.
+ */
+constexpr float MAX_GRAVITY = 1e3f;
 
 /**
  * Bullet takes a moving object out of the simulation, without a word, when
@@ -54,7 +72,7 @@ enum class NumberRule
 {
     /** A finite number: offsets, tuning, limits. */
     FINITE,
-    /** A length Bullet divides by: a wheel radius, from MIN_DIVISOR to MAX_LENGTH. */
+    /** A length Bullet divides by: a wheel radius, from MIN_WHEEL_RADIUS to MAX_LENGTH. */
     POSITIVE,
     /** From 0 to MAX_LENGTH: a strut's rest length or travel. */
     LENGTH,
@@ -78,12 +96,12 @@ enum class NumberRule
 };
 
 // A setting that breaks its rule turns the owner's place and speed into NaN.
-inline bool isSetting(float value, NumberRule rule)
+inline bool isSetting(float value, NumberRule rule = NumberRule::FINITE)
 {
     switch (rule)
     {
     case NumberRule::POSITIVE:
-        return value >= MIN_DIVISOR && value <= MAX_LENGTH;
+        return value >= MIN_WHEEL_RADIUS && value <= MAX_LENGTH;
     case NumberRule::LENGTH:
         return value >= 0.0f && value <= MAX_LENGTH;
     case NumberRule::STRUT:
@@ -110,8 +128,10 @@ enum class VectorRule
     FINITE,
     /** Each component from -MAX_LENGTH to MAX_LENGTH: an offset, a linear limit. */
     OFFSET,
-    /** A length that is finite too: a gravity, which Bullet scales by each body's mass; a turning speed. */
+    /** A length that is finite too: an axis of turning. */
     SIZED,
+    /** A length up to MAX_GRAVITY: a gravity, which Bullet scales by each body's mass. */
+    GRAVITY,
     /** A length up to MAX_SPEED: a velocity. */
     VELOCITY,
     /** A finite length above 0: a direction Bullet builds a frame from. */
@@ -120,7 +140,7 @@ enum class VectorRule
     SHARE
 };
 
-inline bool isSetting(const Vector3& value, VectorRule rule)
+inline bool isSetting(const Vector3& value, VectorRule rule = VectorRule::FINITE)
 {
     if (rule == VectorRule::SHARE)
         return isSetting(value.x, NumberRule::SHARE) && isSetting(value.y, NumberRule::SHARE) &&
@@ -136,6 +156,8 @@ inline bool isSetting(const Vector3& value, VectorRule rule)
         return std::isfinite(lengthSquared);
     case VectorRule::VELOCITY:
         return lengthSquared <= MAX_SPEED * MAX_SPEED;
+    case VectorRule::GRAVITY:
+        return lengthSquared <= MAX_GRAVITY * MAX_GRAVITY;
     case VectorRule::AXIS:
         return std::isfinite(lengthSquared) && lengthSquared > 0.0f;
     default:
@@ -171,7 +193,7 @@ inline const char* settingRule(NumberRule rule)
     switch (rule)
     {
     case NumberRule::POSITIVE:
-        return "a number from 1.17549e-38 to 1e+06";
+        return "a number from 1e-06 to 1e+06";
     case NumberRule::LENGTH:
     case NumberRule::STRUT:
         return "a number from 0 to 1e+06";
@@ -200,6 +222,8 @@ inline const char* settingRule(VectorRule rule)
         return "a finite vector of finite length";
     case VectorRule::VELOCITY:
         return "a vector of length up to 1e+07";
+    case VectorRule::GRAVITY:
+        return "a vector of length up to 1000";
     case VectorRule::AXIS:
         return "a finite vector of finite length above 0";
     case VectorRule::SHARE:
@@ -209,42 +233,68 @@ inline const char* settingRule(VectorRule rule)
     }
 }
 
-// Logs, as the setter, why value is refused; false when it is taken. owner
-// opens the message ("Wheel") and keeper names who keeps its own ("wheel").
-inline bool refusedSetting(const char* setter, const char* owner, const char* keeper, const char* name, float value,
-                           NumberRule rule = NumberRule::FINITE)
+class Node;
+class PhysicsCollisionObject;
+class PhysicsConstraint;
+class PhysicsRigidBody;
+
+/**
+ * How an error names an object: its kind and its node's id ("Rigid body
+ * 'box'", "Wheel 'frontLeft'"); a constraint by the nodes of its bodies
+ * ("Constraint joining 'a' and 'b'", "Constraint joining 'a' to the world").
+ * Every object has its node from the moment it is made.
+ */
+std::string objectName(const PhysicsCollisionObject* object);
+std::string objectName(const PhysicsConstraint* constraint);
+
+/** How an error names a constraint between a and b (null: the world), also one not made. */
+std::string constraintName(const PhysicsRigidBody* a, const PhysicsRigidBody* b);
+
+/** How a reader's errors name the object it makes for node: what, then the node's id ("vehicle wheel 'front'"). */
+std::string readName(const char* what, const Node* node);
+
+// Logs, as the setter, why value is refused. opening starts the message
+// ("World", "Wheel 'front':") and keeper names who keeps its own ("wheel").
+inline void refuseSetting(const char* setter, const char* opening, const char* keeper, const char* name, float value,
+                          NumberRule rule = NumberRule::FINITE)
 {
-    if (isSetting(value, rule))
-        return false;
-    GP_ERROR_AS(setter, "%s %s %g must be %s; the %s keeps its own.", owner, name, value, settingRule(rule), keeper);
-    return true;
+    GP_ERROR_AS(setter, "%s %s %g must be %s; the %s keeps its own.", opening, name, shown(value), settingRule(rule),
+                keeper);
 }
 
-inline bool refusedSetting(const char* setter, const char* owner, const char* keeper, const char* name,
-                           const Vector3& value, VectorRule rule = VectorRule::FINITE)
+inline void refuseSetting(const char* setter, const char* opening, const char* keeper, const char* name,
+                          const Vector3& value, VectorRule rule = VectorRule::FINITE)
 {
-    if (isSetting(value, rule))
-        return false;
-    GP_ERROR_AS(setter, "%s %s (%g, %g, %g) must be %s; the %s keeps its own.", owner, name, value.x, value.y,
-                value.z, settingRule(rule), keeper);
-    return true;
+    GP_ERROR_AS(setter, "%s %s (%g, %g, %g) must be %s; the %s keeps its own.", opening, name, shown(value.x),
+                shown(value.y), shown(value.z), settingRule(rule), keeper);
 }
 
-inline bool refusedSetting(const char* setter, const char* owner, const char* keeper, const char* name,
-                           const Quaternion& value)
+inline void refuseSetting(const char* setter, const char* opening, const char* keeper, const char* name,
+                          const Quaternion& value)
 {
-    if (isSetting(value))
+    GP_ERROR_AS(setter, "%s %s (%g, %g, %g, %g) must be %s; the %s keeps its own.", opening, name, shown(value.x),
+                shown(value.y), shown(value.z), shown(value.w), rotationRule(), keeper);
+}
+
+// Logs, as the setter, why value is refused, naming object; false when it
+// is taken. The name is made only for an error.
+template <class Object, class T, class... Rule>
+inline bool refusedSetting(const char* setter, const Object* object, const char* keeper, const char* name,
+                           const T& value, Rule... rule)
+{
+    if (isSetting(value, rule...))
         return false;
-    GP_ERROR_AS(setter, "%s %s (%g, %g, %g, %g) must be %s; the %s keeps its own.", owner, name, value.x, value.y,
-                value.z, value.w, rotationRule(), keeper);
+    const std::string opening = objectName(object) + ":";
+    refuseSetting(setter, opening.c_str(), keeper, name, value, rule...);
     return true;
 }
 
 // Logs, as a constraint's setter, why value is refused; false when it is taken.
 template <class T, class... Rule>
-inline bool refusedConstraintSetting(const char* setter, const char* name, const T& value, Rule... rule)
+inline bool refusedConstraintSetting(const char* setter, const PhysicsConstraint* constraint, const char* name,
+                                     const T& value, Rule... rule)
 {
-    return refusedSetting(setter, "Constraint", "constraint", name, value, rule...);
+    return refusedSetting(setter, constraint, "constraint", name, value, rule...);
 }
 
 // Logs, as the reader of a file, why the value of key is refused. what names

@@ -37,19 +37,17 @@ btGeneric6DofSpringConstraint* PhysicsSpringConstraint::spring() const
 }
 
 // Bullet writes the axis's entry without a range check.
-static bool isAxis(const char* operation, int index)
+static bool isAxis(const PhysicsSpringConstraint* spring, const char* operation, int index)
 {
     if (index >= 0 && index < 6)
         return true;
-    Logger::log(Logger::LEVEL_ERROR, "%s -- ", operation);
-    Logger::log(Logger::LEVEL_ERROR, "Spring axis %d does not exist (0 to 5).", index);
-    Logger::log(Logger::LEVEL_ERROR, "\n");
+    GP_ERROR_AS(operation, "%s: spring axis %d does not exist (0 to 5).", objectName(spring).c_str(), index);
     return false;
 }
 
 void PhysicsSpringConstraint::setStrength(int index, float strength)
 {
-    if (!isAxis(__func__, index) || refusedConstraintSetting(__func__, "spring strength", strength))
+    if (!isAxis(this, __func__, index) || refusedConstraintSetting(__func__, this, "spring strength", strength))
         return;
     if (strength < 1e-6f)
     {
@@ -63,7 +61,8 @@ void PhysicsSpringConstraint::setStrength(int index, float strength)
 
 void PhysicsSpringConstraint::setDamping(int index, float damping)
 {
-    if (!isAxis(__func__, index) || refusedConstraintSetting(__func__, "spring damping", damping, NumberRule::SHARE))
+    if (!isAxis(this, __func__, index) ||
+        refusedConstraintSetting(__func__, this, "spring damping", damping, NumberRule::SHARE))
         return;
     spring()->setDamping(index, damping);
     spring()->setEquilibriumPoint(index);

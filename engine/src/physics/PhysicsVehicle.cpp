@@ -75,10 +75,10 @@ private:
     const btCollisionObject* _chassis;
 };
 
-// Logs, as the setter, why value is refused; false when it is taken.
-static bool refused(const char* setter, const char* name, float value)
+// Logs, as the setter, why vehicle refuses value; false when it is taken.
+static bool refused(const PhysicsVehicle* vehicle, const char* setter, const char* name, float value)
 {
-    return refusedSetting(setter, "Vehicle", "vehicle", name, value);
+    return refusedSetting(setter, vehicle, "vehicle", name, value);
 }
 
 // Speeds at or below it count as zero in the tuning.
@@ -216,7 +216,7 @@ PhysicsVehicle* PhysicsVehicle::create(Node* node, Properties* properties)
             if (std::strcmp(name, key.key) != 0)
                 continue;
             const float value = properties->getFloat();
-            if (refusedKey(__func__, "vehicle", key.key, value))
+            if (refusedKey(__func__, readName("vehicle", node).c_str(), key.key, value))
             {
                 delete chassis;
                 return nullptr;
@@ -246,9 +246,9 @@ void PhysicsVehicle::update(float elapsedTime, float steering, float braking, fl
     // Once in the smoothed speed, a number that is not finite would stay there for good.
     if (!std::isfinite(elapsedTime) || !std::isfinite(steering) || !std::isfinite(braking) || !std::isfinite(driving))
     {
-        GP_ERROR("Elapsed time %g, steering %g, braking %g and driving %g must be finite numbers; the vehicle "
-                 "ignores the frame.",
-                 elapsedTime, steering, braking, driving);
+        GP_ERROR("%s: elapsed time %g, steering %g, braking %g and driving %g must be finite numbers; the "
+                 "vehicle ignores the frame.",
+                 objectName(this).c_str(), shown(elapsedTime), shown(steering), shown(braking), shown(driving));
         return;
     }
     Controls controls =
@@ -263,7 +263,8 @@ void PhysicsVehicle::update(float elapsedTime, float steering, float braking, fl
     if (!isSetting(controls.downforce, VectorRule::FINITE) || !std::isfinite(steer) || !std::isfinite(engine) ||
         !std::isfinite(brake))
     {
-        GP_ERROR("The vehicle's forces at %g km/h are no finite numbers; the frame applies none.", _speedSmoothed);
+        GP_ERROR("%s: its forces at %g km/h are no finite numbers; the frame applies none.", objectName(this).c_str(),
+                 _speedSmoothed);
         controls.downforce = Vector3::zero();
         steer = engine = brake = 0.0f;
     }
@@ -334,7 +335,8 @@ PhysicsVehicleWheel* PhysicsVehicle::getWheel(unsigned int index)
 {
     if (index >= _wheels.size())
     {
-        GP_ERROR("Wheel index %u is out of range; the vehicle has %u wheels.", index, getNumWheels());
+        GP_ERROR("%s: wheel index %u is out of range; the vehicle has %u wheels.", objectName(this).c_str(), index,
+                 getNumWheels());
         return nullptr;
     }
     return _wheels[index];
@@ -368,7 +370,7 @@ float PhysicsVehicle::getSteeringGain() const
 
 void PhysicsVehicle::setSteeringGain(float gain)
 {
-    if (refused(__func__, "steering gain", gain))
+    if (refused(this, __func__, "steering gain", gain))
         return;
     _tuning.steeringGain = gain;
 }
@@ -380,7 +382,7 @@ float PhysicsVehicle::getBrakingForce() const
 
 void PhysicsVehicle::setBrakingForce(float force)
 {
-    if (refused(__func__, "braking force", force))
+    if (refused(this, __func__, "braking force", force))
         return;
     _tuning.brakingForce = force;
 }
@@ -392,7 +394,7 @@ float PhysicsVehicle::getDrivingForce() const
 
 void PhysicsVehicle::setDrivingForce(float force)
 {
-    if (refused(__func__, "driving force", force))
+    if (refused(this, __func__, "driving force", force))
         return;
     _tuning.drivingForce = force;
 }
@@ -409,7 +411,7 @@ float PhysicsVehicle::getSteerdownGain() const
 
 void PhysicsVehicle::setSteerdown(float speed, float gain)
 {
-    if (refused(__func__, "steerdown speed", speed) || refused(__func__, "steerdown gain", gain))
+    if (refused(this, __func__, "steerdown speed", speed) || refused(this, __func__, "steerdown gain", gain))
         return;
     _tuning.steerdownSpeed = speed;
     _tuning.steerdownGain = gain;
@@ -427,7 +429,7 @@ float PhysicsVehicle::getBrakedownFull() const
 
 void PhysicsVehicle::setBrakedown(float start, float full)
 {
-    if (refused(__func__, "brakedown start", start) || refused(__func__, "brakedown full", full))
+    if (refused(this, __func__, "brakedown start", start) || refused(this, __func__, "brakedown full", full))
         return;
     _tuning.brakedownStart = start;
     _tuning.brakedownFull = full;
@@ -445,7 +447,7 @@ float PhysicsVehicle::getDrivedownFull() const
 
 void PhysicsVehicle::setDrivedown(float start, float full)
 {
-    if (refused(__func__, "drivedown start", start) || refused(__func__, "drivedown full", full))
+    if (refused(this, __func__, "drivedown start", start) || refused(this, __func__, "drivedown full", full))
         return;
     _tuning.drivedownStart = start;
     _tuning.drivedownFull = full;
@@ -463,7 +465,7 @@ float PhysicsVehicle::getBoostGain() const
 
 void PhysicsVehicle::setBoost(float speed, float gain)
 {
-    if (refused(__func__, "boost speed", speed) || refused(__func__, "boost gain", gain))
+    if (refused(this, __func__, "boost speed", speed) || refused(this, __func__, "boost gain", gain))
         return;
     _tuning.boostSpeed = speed;
     _tuning.boostGain = gain;
@@ -476,7 +478,7 @@ float PhysicsVehicle::getDownforce() const
 
 void PhysicsVehicle::setDownforce(float downforce)
 {
-    if (refused(__func__, "downforce", downforce))
+    if (refused(this, __func__, "downforce", downforce))
         return;
     _tuning.downforce = downforce;
 }

@@ -38,6 +38,8 @@ class PhysicsVehicle : public PhysicsCollisionObject
     // It takes the Bullet vehicle out of the world while the chassis is out.
     friend class PhysicsController;
     friend class PhysicsVehicleWheel;
+    // A height field lifts the vehicle by its wheels.
+    friend class PhysicsRigidBody;
     // Tests look at the Bullet vehicle and the raycaster through it.
     friend struct PhysicsVehicleAccess;
 
@@ -90,8 +92,9 @@ public:
      * keys ("steeringGain", "brakingForce", "drivingForce", "steerdownSpeed",
      * "steerdownGain", "brakedownStart", "brakedownFull", "drivedownStart",
      * "drivedownFull", "boostSpeed", "boostGain", "downforce") in file order.
-     * The caller owns it. Null when the chassis cannot be made, and, after
-     * an error naming the key, when a tuning value is not a finite number.
+     * The caller owns it. Null when the chassis cannot be made (also without
+     * a node), and, after an error naming the key, when a tuning value is
+     * not a finite number.
      */
     static PhysicsVehicle* create(Node* node, Properties* properties);
 

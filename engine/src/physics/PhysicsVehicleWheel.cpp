@@ -22,18 +22,27 @@ static const float NEW_RADIUS = 0.5f;
 static const Vector3 NEW_DIRECTION(0.0f, -1.0f, 0.0f);
 static const Vector3 NEW_AXLE(-1.0f, 0.0f, 0.0f);
 
-// Logs, as the setter, why value is refused; false when it is taken.
-static bool refused(const char* setter, const char* name, float value, NumberRule rule = NumberRule::FINITE)
+// The default force cap of a strut per unit of its chassis' mass: it holds
+// the chassis at three times the earth's gravity on four wheels.
+static const float STRUT_FORCE_PER_MASS = 7.5f;
+
+// The default force cap of a strut under a chassis of that mass.
+static float defaultStrutForceMax(float chassisMass)
 {
-    return refusedSetting(setter, "Wheel", "wheel", name, value, rule);
+    // Bullet's own 6,000 holds a chassis of about 2,400 on four wheels (a
+    // heavier one lay on its chassis) and barely checks a light one's struts
+    // (a 100 kg car on an 800 kg car's struts turned over). A static chassis
+    // keeps Bullet's.
+    return chassisMass > 0.0f ? STRUT_FORCE_PER_MASS * chassisMass
+                              : btRaycastVehicle::btVehicleTuning().m_maxSuspensionForce;
 }
 
-// Bullet builds the wheel's frame from its direction and axle: a zero or
-// endless vector, or one whose length overflows, would make every wheel
-// transform NaN.
-static bool refused(const char* setter, const char* name, const Vector3& value, VectorRule rule)
+// Logs, as the setter, why wheel refuses value; false when it is taken.
+template <class T, class... Rule>
+static bool refused(const PhysicsVehicleWheel* wheel, const char* setter, const char* name, const T& value,
+                    Rule... rule)
 {
-    return refusedSetting(setter, "Wheel", "wheel", name, value, rule);
+    return refusedSetting(setter, wheel, "wheel", name, value, rule...);
 }
 
 PhysicsVehicleWheel::PhysicsVehicleWheel(Node* node, const PhysicsCollisionShape::Definition& shape,
@@ -96,6 +105,7 @@ void PhysicsVehicleWheel::bind(PhysicsVehicle* host, unsigned int index)
     // Bullet leaves the suspension unset until the first step casts the
     // wheel's ray, and places the new wheel with it: until then the wheel
     // hangs at its rest length, as Bullet has it when the ray finds nothing.
+    wheel.m_maxSuspensionForce = defaultStrutForceMax(host->getRigidBody()->getMass());
     wheel.m_raycastInfo.m_suspensionLength = NEW_REST_LENGTH;
     wheel.m_raycastInfo.m_isInContact = false;
     wheel.m_raycastInfo.m_groundObject = nullptr;
@@ -150,6 +160,7 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
     // Every key is checked before the wheel is made: a wheel joins its vehicle
     // as it is made, and Bullet never gives back a wheel it was handed.
     std::vector<std::function<void(PhysicsVehicleWheel*)>> settings;
+    const std::string what = readName("vehicle wheel", node);
     if (properties)
         properties->rewind();
     while (const char* name = properties ? properties->getNextProperty() : nullptr)
@@ -164,7 +175,7 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
             if (std::strcmp(name, key.key) != 0)
                 continue;
             const float value = properties->getFloat();
-            if (refusedKey(__func__, "vehicle wheel", key.key, value, key.rule))
+            if (refusedKey(__func__, what.c_str(), key.key, value, key.rule))
                 return nullptr;
             const auto set = key.set;
             settings.push_back([set, value](PhysicsVehicleWheel* wheel) { (wheel->*set)(value); });
@@ -174,7 +185,7 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
             Vector3 value;
             if (std::strcmp(name, key.key) != 0 || !properties->getVector3(nullptr, &value))
                 continue;
-            if (refusedKey(__func__, "vehicle wheel", key.key, value, key.rule))
+            if (refusedKey(__func__, what.c_str(), key.key, value, key.rule))
                 return nullptr;
             const auto set = key.set;
             settings.push_back([set, value](PhysicsVehicleWheel* wheel) { (wheel->*set)(value); });
@@ -224,7 +235,9 @@ void PhysicsVehicleWheel::getWheelDirection(Vector3* direction) const
 
 void PhysicsVehicleWheel::setWheelDirection(const Vector3& direction)
 {
-    if (refused(__func__, "direction", direction, VectorRule::AXIS))
+    // Bullet builds the wheel's frame from its direction and axle: a zero or endless vector, or one whose
+    // length overflows, would make every wheel transform NaN.
+    if (refused(this, __func__, "direction", direction, VectorRule::AXIS))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_wheelDirectionCS = toBullet(direction);
@@ -238,7 +251,7 @@ void PhysicsVehicleWheel::getWheelAxle(Vector3* axle) const
 
 void PhysicsVehicleWheel::setWheelAxle(const Vector3& axle)
 {
-    if (refused(__func__, "axle", axle, VectorRule::AXIS))
+    if (refused(this, __func__, "axle", axle, VectorRule::AXIS))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_wheelAxleCS = toBullet(axle);
@@ -270,14 +283,14 @@ void PhysicsVehicleWheel::getStrutConnectionOffset(Vector3* offset) const
 
 void PhysicsVehicleWheel::setStrutConnectionOffset(const Vector3& offset)
 {
-    if (refused(__func__, "strut connection offset", offset, VectorRule::OFFSET))
+    if (refused(this, __func__, "strut connection offset", offset, VectorRule::OFFSET))
         return;
     btWheelInfo* wheel = info();
     if (!wheel)
         return;
     // The point is measured from the wheel's place and settings, whose products may still overflow.
     const Vector3 point = defaultConnectionPoint() + offset;
-    if (refused(__func__, "strut connection point", point, VectorRule::OFFSET))
+    if (refused(this, __func__, "strut connection point", point, VectorRule::OFFSET))
         return;
     wheel->m_chassisConnectionPointCS = toBullet(point);
 }
@@ -291,7 +304,7 @@ float PhysicsVehicleWheel::getStrutRestLength() const
 void PhysicsVehicleWheel::setStrutRestLength(float length)
 {
     // Bullet casts the wheel's ray over it and hangs the wheel at its end.
-    if (refused(__func__, "strut rest length", length, NumberRule::LENGTH))
+    if (refused(this, __func__, "strut rest length", length, NumberRule::LENGTH))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_suspensionRestLength1 = length;
@@ -306,7 +319,7 @@ float PhysicsVehicleWheel::getStrutTravelMax() const
 
 void PhysicsVehicleWheel::setStrutTravelMax(float travel)
 {
-    if (refused(__func__, "strut travel", travel, NumberRule::LENGTH))
+    if (refused(this, __func__, "strut travel", travel, NumberRule::LENGTH))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_maxSuspensionTravelCm = travel * 100.0f;
@@ -320,7 +333,7 @@ float PhysicsVehicleWheel::getStrutStiffness() const
 
 void PhysicsVehicleWheel::setStrutStiffness(float stiffness)
 {
-    if (refused(__func__, "strut stiffness", stiffness, NumberRule::STRUT))
+    if (refused(this, __func__, "strut stiffness", stiffness, NumberRule::STRUT))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_suspensionStiffness = stiffness;
@@ -334,7 +347,7 @@ float PhysicsVehicleWheel::getStrutDampingCompression() const
 
 void PhysicsVehicleWheel::setStrutDampingCompression(float damping)
 {
-    if (refused(__func__, "strut damping on compression", damping, NumberRule::STRUT))
+    if (refused(this, __func__, "strut damping on compression", damping, NumberRule::STRUT))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_wheelsDampingCompression = damping;
@@ -348,7 +361,7 @@ float PhysicsVehicleWheel::getStrutDampingRelaxation() const
 
 void PhysicsVehicleWheel::setStrutDampingRelaxation(float damping)
 {
-    if (refused(__func__, "strut damping on relaxation", damping, NumberRule::STRUT))
+    if (refused(this, __func__, "strut damping on relaxation", damping, NumberRule::STRUT))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_wheelsDampingRelaxation = damping;
@@ -362,7 +375,7 @@ float PhysicsVehicleWheel::getStrutForceMax() const
 
 void PhysicsVehicleWheel::setStrutForceMax(float force)
 {
-    if (refused(__func__, "strut force", force, NumberRule::CAP))
+    if (refused(this, __func__, "strut force", force, NumberRule::CAP))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_maxSuspensionForce = force;
@@ -376,7 +389,7 @@ float PhysicsVehicleWheel::getFrictionBreakout() const
 
 void PhysicsVehicleWheel::setFrictionBreakout(float friction)
 {
-    if (refused(__func__, "friction breakout", friction))
+    if (refused(this, __func__, "friction breakout", friction))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_frictionSlip = friction;
@@ -390,7 +403,7 @@ float PhysicsVehicleWheel::getWheelRadius() const
 
 void PhysicsVehicleWheel::setWheelRadius(float radius)
 {
-    if (refused(__func__, "radius", radius, NumberRule::POSITIVE))
+    if (refused(this, __func__, "radius", radius, NumberRule::POSITIVE))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_wheelsRadius = radius;
@@ -405,7 +418,7 @@ float PhysicsVehicleWheel::getRollInfluence() const
 
 void PhysicsVehicleWheel::setRollInfluence(float influence)
 {
-    if (refused(__func__, "roll influence", influence, NumberRule::SHARE))
+    if (refused(this, __func__, "roll influence", influence, NumberRule::SHARE))
         return;
     if (btWheelInfo* wheel = info())
         wheel->m_rollInfluence = influence;

@@ -31,6 +31,29 @@ class PhysicsVehicle;
  *
  * A bound wheel stands for its vehicle's chassis in collision tests: a
  * listener on the wheel hears the chassis' contacts, named as the wheel's.
+ *
+ * Units are the world's: lengths in units, masses in the chassis' mass
+ * units (kilograms, say), forces in mass units times units a second
+ * squared (newtons). A strut pushes with (stiffness times its compression
+ * minus damping times its speed) times the chassis' mass, at most its
+ * force cap: stiffness is in 1/s^2 and damping in 1/s, per unit of the
+ * chassis' mass, so a heavier car on the same struts sits and springs alike.
+ *
+ * - Force cap (strutForceMax): by default 7.5 times the chassis' mass
+ *   (6,000 for 800 kg), enough to hold the chassis at three times the
+ *   earth's gravity on four wheels, so that cars of any mass on the same
+ *   struts stand alike. A cap below a quarter of the chassis' weight lets
+ *   a four-wheeled car lie on its chassis.
+ * - Stiffness (strutStiffness): new wheels have 5.88. The setters take 0 to
+ *   MAX_STRUT, but a step of 1/60 s follows only a soft strut: a car of
+ *   2 x 0.6 x 4 on four wheels drives as tuned up to a stiffness of about
+ *   50; from about 100 it hops and loses speed, and with its force cap
+ *   raised it turns over from about 100 and is thrown into the air from
+ *   about 3,000. Each strut's force is taken from its compression at the
+ *   start of a step, and a stiff strut overshoots within the step.
+ * - Damping (strutDampingCompression, strutDampingRelaxation): new wheels
+ *   have 0.83 and 0.88; up to about 10 works, and from about 30 (force cap
+ *   raised) a step's damping overshoots and turns the car over.
  */
 class PhysicsVehicleWheel : public PhysicsCollisionObject
 {
@@ -85,9 +108,10 @@ public:
 
     // Each setter below refuses, with an error, a value that is not finite; the rest length
     // and travel one outside 0 to MAX_LENGTH, the stiffness and damping ones outside 0 to
-    // MAX_STRUT, the force one below 0, the radius one outside MIN_DIVISOR to MAX_LENGTH
+    // MAX_STRUT, the force one below 0, the radius one outside MIN_WHEEL_RADIUS to MAX_LENGTH
     // (Bullet divides by it) and the roll influence one outside 0 to 1 (PhysicsSetting.h):
-    // the wheel keeps its own.
+    // the wheel keeps its own. An unbound wheel's getters give Bullet's values for a new
+    // wheel, with a force cap of 6,000.
     float getStrutRestLength() const;
     void setStrutRestLength(float length);
 

@@ -320,15 +320,16 @@ void Camera::pickRay(const Rectangle& viewport, float x, float y, Ray* dst) cons
 void Camera::addListener(Camera::Listener* listener)
 {
     if (!_listeners)
-        _listeners = new std::vector<Camera::Listener*>();
-    _listeners->push_back(listener);
+        _listeners = new std::vector<ListenerEntry<Camera::Listener*>>();
+    _listeners->emplace_back(listener);
 }
 
 void Camera::removeListener(Camera::Listener* listener)
 {
     if (!_listeners)
         return;
-    std::vector<Camera::Listener*>::iterator it = std::find(_listeners->begin(), _listeners->end(), listener);
+    const auto it = std::find_if(_listeners->begin(), _listeners->end(),
+                                 [listener](const ListenerEntry<Camera::Listener*>& entry) { return entry.value == listener; });
     if (it != _listeners->end())
         _listeners->erase(it);
 }
@@ -354,11 +355,11 @@ void Camera::transformChanged(Transform* transform, long cookie)
 
 void Camera::cameraChanged()
 {
-    if (!_listeners)
-        return;
-    // By index: a listener may add another while it is told.
-    for (size_t i = 0; i < _listeners->size(); ++i)
-        (*_listeners)[i]->cameraChanged(this);
+    walkListeners([this] { return _listeners; },
+                  [this](const ListenerEntry<Camera::Listener*>& entry) {
+                      entry.value->cameraChanged(this);
+                      return true;
+                  });
 }
 
 }

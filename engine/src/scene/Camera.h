@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_CAMERA_H_
 #define GAMEPLAY_CAMERA_H_
 
+#include "core/ListenerWalk.h"
 #include "math/Frustum.h"
 #include "math/Matrix.h"
 #include "math/Rectangle.h"
@@ -168,7 +169,7 @@ private:
     mutable Frustum _bounds;
     mutable int _bits;
     Node* _node;
-    std::vector<Camera::Listener*>* _listeners;
+    std::vector<ListenerEntry<Camera::Listener*>>* _listeners;
 };
 
 }

@@ -145,11 +145,13 @@ bool HeightField::setHeight(unsigned int column, unsigned int row, float height)
         accepted = !listening(listeners[i]) || listeners[i]->acceptHeight(column, row, height);
     if (accepted)
     {
-        _heights[uint64_t(row) * _columns + column] = height;
+        float& written = _heights[uint64_t(row) * _columns + column];
+        const float previous = written;
+        written = height;
         for (Listener* listener : listeners)
         {
             if (listening(listener))
-                listener->heightChanged(column, row, height);
+                listener->heightChanged(column, row, previous, height);
         }
     }
     release();

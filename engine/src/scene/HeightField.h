@@ -33,8 +33,8 @@ public:
         /** Whether the height may be written at that place; false after an error saying why. */
         virtual bool acceptHeight(unsigned int column, unsigned int row, float height) = 0;
 
-        /** The height was written at that place. */
-        virtual void heightChanged(unsigned int column, unsigned int row, float height) = 0;
+        /** The height was written at that place, where previous was. */
+        virtual void heightChanged(unsigned int column, unsigned int row, float previous, float height) = 0;
     };
 
     /** The largest number of columns or rows a height field may have. */
@@ -75,7 +75,8 @@ public:
 
     /**
      * Writes the height at column and row, and tells the listeners (the
-     * collision shapes made from the field widen to take it). False, with an
+     * collision shapes made from the field widen to take it, and settle what
+     * stands on the ground there: see PhysicsRigidBody). False, with an
      * error, and the field keeps its own, for a place outside the grid, a
      * height that is no finite number, or one a listener refuses (a shape
      * whose scaled height would leave its bounds). A terrain drawn from the

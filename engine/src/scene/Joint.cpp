@@ -139,15 +139,9 @@ void Joint::leaveSkin(MeshSkin::Listing& listing)
     listing.next = nullptr;
 }
 
-void Joint::transformChanged()
+void Joint::markWorldDirty()
 {
-    Node::transformChanged();
-    _jointMatrixDirty = true;
-}
-
-void Joint::markDependentsDirty()
-{
-    Node::markDependentsDirty();
+    Node::markWorldDirty();
     _jointMatrixDirty = true;
 }
 

@@ -63,11 +63,8 @@ protected:
 
     ~Joint() override;
 
-    /** The node's reaction, then the rows are marked for rewriting. */
-    void transformChanged() override;
-
-    /** Moves inside a transform batch reach the rows at once too. */
-    void markDependentsDirty() override;
+    /** The rows are marked for rewriting with the world matrix, also inside a transform batch. */
+    void markWorldDirty() override;
 
     /** A joint with the same id, pose and node state; skins register the copy themselves. */
     Node* cloneWithoutChildren(NodeCloneContext& context) const override;

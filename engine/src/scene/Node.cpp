@@ -25,6 +25,7 @@
 #include "scene/VehicleSites.h"
 #include "ui/Form.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -37,8 +38,31 @@ Node::Node(const char* id)
       _parent(nullptr), _childCount(0), _active(true), _tags(nullptr), _camera(nullptr), _light(nullptr),
       _model(nullptr), _terrain(nullptr), _form(nullptr), _audioSource(nullptr), _particleEmitter(nullptr),
       _collisionObject(nullptr), _agent(nullptr), _dirtyBits(NODE_DIRTY_WORLD | NODE_DIRTY_BOUNDS),
-      _notifyHierarchyChanged(true), _userObject(nullptr), _lastChild(nullptr), _siblingPlace(0), _vehicleCount(0)
+      _notifyHierarchyChanged(true), _userObject(nullptr), _lastChild(nullptr), _siblingPlace(0), _vehicleCount(0),
+      _made(++_nodesMade), _visitedBy(0)
 {
+}
+
+uint64_t Node::_nodesMade = 0;
+
+namespace
+{
+
+// The children that node destructors let go of, released by the outermost destructor one after another: a
+// chain let go of at its top would otherwise be destroyed one destructor inside the other, as deep as it is.
+struct ChildReleases
+{
+    std::vector<Node*> pending;
+    unsigned int destructors = 0;
+};
+
+// Never freed: a node may go while the program's statics are destroyed.
+ChildReleases& childReleases()
+{
+    static ChildReleases* releases = new ChildReleases();
+    return *releases;
+}
+
 }
 
 template <class T>
@@ -76,7 +100,12 @@ Node::~Node()
     // once all is let go of: a node that goes meanwhile is not told at all. In a chain of joints each
     // skinned to the next, each joint that goes lets go of the rest of the chain, which would be told again.
     const TransformBatch batch;
+    ChildReleases& releases = childReleases();
+    ++releases.destructors;
+    const size_t firstChild = releases.pending.size();
     removeAllChildren();
+    // The first child goes first, with its subtree, as when each went inside its parent's destructor.
+    std::reverse(releases.pending.begin() + static_cast<std::ptrdiff_t>(firstChild), releases.pending.end());
 
     detach(_model);
     detach(_audioSource);
@@ -96,6 +125,17 @@ Node::~Node()
             _userObject->cleanup(_userObject->object);
         delete _userObject;
     }
+
+    if (--releases.destructors > 0)
+        return;
+    ++releases.destructors;
+    while (!releases.pending.empty())
+    {
+        Node* child = releases.pending.back();
+        releases.pending.pop_back();
+        child->release();
+    }
+    --releases.destructors;
 }
 
 Node* Node::create(const char* id)
@@ -186,7 +226,11 @@ void Node::removeChild(Node* child)
     if (!child || child->_parent != this)
         return;
     child->remove();
-    child->release();
+    ChildReleases& releases = childReleases();
+    if (releases.destructors > 0)
+        releases.pending.push_back(child);
+    else
+        child->release();
 }
 
 void Node::remove()
@@ -246,11 +290,17 @@ Node* Node::getRootNode() const
     return n;
 }
 
+// A joint above answers for the nodes below it.
 Scene* Node::getScene() const
 {
-    if (_scene)
-        return _scene;
-    return _parent ? _parent->getScene() : nullptr;
+    for (const Node* n = this; n; n = n->_parent)
+    {
+        if (n->_scene)
+            return n->_scene;
+        if (n != this && n->getType() == JOINT)
+            return n->getScene();
+    }
+    return nullptr;
 }
 
 static bool idMatches(const std::string& nodeId, const char* id, bool exactMatch)
@@ -300,6 +350,43 @@ const Node* Node::treeTop(const Node* root)
     return root->_parent ? root->getRootNode() : root;
 }
 
+template <class AtNode, class AfterSkeleton>
+void Node::walkAlong(SkeletonWalk& walk, const Node* top, bool recursive, AtNode atNode,
+                     AfterSkeleton afterSkeleton) const
+{
+    // What is left, the next on top: a node to walk, or one whose skeleton's tree has been walked.
+    struct Step
+    {
+        const Node* node;
+        const Node* top;
+        bool afterSkeleton;
+        bool root;
+    };
+    std::vector<Step> left{{this, top, false, false}};
+    while (!left.empty())
+    {
+        const Step step = left.back();
+        left.pop_back();
+        if (step.afterSkeleton)
+        {
+            if (afterSkeleton(step.node))
+                return;
+            continue;
+        }
+        const Node* node = step.node;
+        if (atNode(node, step.root))
+            return;
+        if (recursive || node != this)
+        {
+            for (const Node* child = node->_lastChild; child; child = child->_prevSibling)
+                left.push_back({child, step.top, false, false});
+        }
+        left.push_back({node, step.top, true, false});
+        if (Node* root = walk.enter(node, step.top))
+            left.push_back({root, treeTop(root), false, true});
+    }
+}
+
 Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
 {
     if (!id)
@@ -308,29 +395,27 @@ Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
     return findNodeAlong(id, recursive, exactMatch, walk, nullptr);
 }
 
+// A node is compared as its parent's child, or as a skin's root; the start never is.
 Node* Node::findNodeAlong(const char* id, bool recursive, bool exactMatch, SkeletonWalk& walk,
                           const Node* top) const
 {
-    if (Node* root = walk.enter(this, top))
-    {
-        if (idMatches(root->_id, id, exactMatch))
-            return root;
-        if (Node* match = root->findNodeAlong(id, true, exactMatch, walk, treeTop(root)))
-            return match;
-    }
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
-    {
-        if (idMatches(child->_id, id, exactMatch))
-            return child;
-    }
-    if (!recursive)
-        return nullptr;
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
-    {
-        if (Node* match = child->findNodeAlong(id, true, exactMatch, walk, top))
-            return match;
-    }
-    return nullptr;
+    Node* match = nullptr;
+    const auto matches = [&](const Node* node) {
+        if (idMatches(node->_id, id, exactMatch))
+            match = const_cast<Node*>(node);
+        return match != nullptr;
+    };
+    walkAlong(
+        walk, top, recursive, [&](const Node* node, bool root) { return root && matches(node); },
+        [&](const Node* node) {
+            for (const Node* child = node->_firstChild; child; child = child->_nextSibling)
+            {
+                if (matches(child))
+                    return true;
+            }
+            return false;
+        });
+    return match;
 }
 
 unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch) const
@@ -344,30 +429,24 @@ unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool rec
 unsigned int Node::findNodesAlong(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch,
                                   SkeletonWalk& walk, const Node* top) const
 {
-    unsigned int count = 0;
-    if (Node* root = walk.enter(this, top))
-    {
-        if (idMatches(root->_id, id, exactMatch))
-        {
-            nodes.push_back(root);
-            ++count;
-        }
-        count += root->findNodesAlong(id, nodes, true, exactMatch, walk, treeTop(root));
-    }
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
-    {
-        if (idMatches(child->_id, id, exactMatch))
-        {
-            nodes.push_back(child);
-            ++count;
-        }
-    }
-    if (recursive)
-    {
-        for (Node* child = _firstChild; child; child = child->_nextSibling)
-            count += child->findNodesAlong(id, nodes, true, exactMatch, walk, top);
-    }
-    return count;
+    const size_t before = nodes.size();
+    const auto collect = [&](const Node* node) {
+        if (idMatches(node->_id, id, exactMatch))
+            nodes.push_back(const_cast<Node*>(node));
+    };
+    walkAlong(
+        walk, top, recursive,
+        [&](const Node* node, bool root) {
+            if (root)
+                collect(node);
+            return false;
+        },
+        [&](const Node* node) {
+            for (const Node* child = node->_firstChild; child; child = child->_nextSibling)
+                collect(child);
+            return false;
+        });
+    return static_cast<unsigned int>(nodes.size() - before);
 }
 
 bool Node::hasTag(const char* name) const
@@ -461,40 +540,89 @@ bool Node::isStatic() const
     return _collisionObject && _collisionObject->isStatic();
 }
 
-void Node::transformChanged()
+Node* Node::nextInTree(const Node* node, const Node* top, bool descend)
+{
+    if (descend && node->_firstChild)
+        return node->_firstChild;
+    for (; node != top; node = node->_parent)
+    {
+        if (node->_nextSibling)
+            return node->_nextSibling;
+    }
+    return nullptr;
+}
+
+void Node::markWorldDirty()
 {
     _dirtyBits |= NODE_DIRTY_WORLD;
+}
+
+void Node::transformChanged()
+{
     // The ancestors' spheres hold this node's, so they are stale as well.
     markBoundsDirty();
-
-    for (Node* child = _firstChild; child;)
+    if (Transform::isTransformChangedSuspended())
     {
-        if (Transform::isTransformChangedSuspended())
+        // The children are stale at once, even when queued already (they may
+        // have been told before this node); their listeners hear once, from
+        // the batch's list.
+        markWorldDirty();
+        for (Node* child = _firstChild; child; child = child->_nextSibling)
         {
-            // Stale at once, even when the child is queued already (it may
-            // have been told before this node); its listeners hear once,
-            // from the batch's list.
             child->markDependentsDirty();
             child->addToPendingList();
-            child = child->_nextSibling;
-            continue;
         }
-        // Told at once, the child's listeners may take it, or the child after
-        // it, out of this node: both are held while it is told, and the walk
-        // goes on from whichever is still here.
-        Node* after = child->_nextSibling;
-        child->addRef();
-        if (after)
-            after->addRef();
-        child->transformChanged();
-        Node* next = child->_parent == this ? child->_nextSibling : (after && after->_parent == this ? after : nullptr);
-        if (after)
-            after->release();
-        child->release();
-        child = next;
+        Transform::transformChanged();
+        return;
+    }
+    if (!_firstChild)
+    {
+        markWorldDirty();
+        Transform::transformChanged();
+        return;
     }
 
-    Transform::transformChanged();
+    // The whole subtree is stale before anyone hears, and each node of it is
+    // held until it has heard: a listener may take any of them out of the
+    // tree, let go of it, or add nodes, which hear of their own moves.
+    // Children hear before their parents: the list is made walking the
+    // children last to first and told from its end. One list serves every
+    // change, each inside the one whose listener made it on top of its part.
+    static std::vector<Node*>& told = *new std::vector<Node*>();
+    struct Part
+    {
+        const size_t base = told.size();
+        ~Part()
+        {
+            for (size_t i = base; i < told.size(); ++i)
+                told[i]->release();
+            told.resize(base);
+        }
+    } part;
+    for (Node* n = this; n;)
+    {
+        n->markWorldDirty();
+        n->_dirtyBits |= NODE_DIRTY_BOUNDS;
+        n->addRef();
+        told.push_back(n);
+        if (n->_lastChild)
+        {
+            n = n->_lastChild;
+            continue;
+        }
+        while (n != this && !n->_prevSibling)
+            n = n->_parent;
+        n = n == this ? nullptr : n->_prevSibling;
+    }
+    for (size_t i = told.size(); i-- > part.base;)
+    {
+        Node* n = told[i];
+        // A listener may open a transform batch: the rest hear at its end.
+        if (Transform::isTransformChangedSuspended())
+            n->addToPendingList();
+        else
+            n->Transform::transformChanged();
+    }
 }
 
 void Node::markDependentsDirty()
@@ -504,39 +632,49 @@ void Node::markDependentsDirty()
     markBoundsDirty();
     // A world matrix is never fresher than its parent's (but where the parent
     // does not count): below a stale one every one is stale already.
-    if (_dirtyBits & NODE_DIRTY_WORLD)
-        return;
-    _dirtyBits |= NODE_DIRTY_WORLD;
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
-        child->markDependentsDirty();
+    for (Node* n = this; n;)
+    {
+        n->_dirtyBits |= NODE_DIRTY_BOUNDS;
+        const bool fresh = !(n->_dirtyBits & NODE_DIRTY_WORLD);
+        if (fresh)
+            n->markWorldDirty();
+        n = nextInTree(n, this, fresh);
+    }
 }
 
 const Matrix& Node::getWorldMatrix() const
 {
     if (_dirtyBits & NODE_DIRTY_WORLD)
-        refreshWorldMatrix(nullptr);
+        refreshWorldMatrix();
     return _world;
 }
 
 // A node whose collision object the simulation moves is placed in world
-// space by it, so its parent does not count. The dirty children follow,
-// each handed this node's fresh matrix instead of asking for it again.
-void Node::refreshWorldMatrix(const Matrix* parentWorld) const
+// space by it, so its parent does not count. The stale ones below a refreshed
+// one follow it, parents first, each reading its parent's fresh matrix.
+void Node::refreshWorldMatrix() const
+{
+    const Node* top = this;
+    while (top->_parent && (top->_parent->_dirtyBits & NODE_DIRTY_WORLD) && !top->isStatic() &&
+           (!top->_collisionObject || top->_collisionObject->isKinematic()))
+        top = top->_parent;
+    for (const Node* n = top; n;)
+    {
+        const bool refreshed = (n->_dirtyBits & NODE_DIRTY_WORLD) && n->computeWorldMatrix();
+        n = nextInTree(n, top, refreshed);
+    }
+}
+
+bool Node::computeWorldMatrix() const
 {
     _dirtyBits &= ~NODE_DIRTY_WORLD;
     if (isStatic())
-        return;
-
+        return false;
     if (_parent && (!_collisionObject || _collisionObject->isKinematic()))
-        Matrix::multiply(parentWorld ? *parentWorld : _parent->getWorldMatrix(), getMatrix(), &_world);
+        Matrix::multiply(_parent->_world, getMatrix(), &_world);
     else
         _world = getMatrix();
-
-    for (const Node* child = _firstChild; child; child = child->_nextSibling)
-    {
-        if (child->_dirtyBits & NODE_DIRTY_WORLD)
-            child->refreshWorldMatrix(&_world);
-    }
+    return true;
 }
 
 static Camera* activeCamera(const Node* node)
@@ -932,10 +1070,36 @@ void Node::markBoundsDirty()
         n->_dirtyBits |= NODE_DIRTY_BOUNDS;
 }
 
+// Children before their parents, each stale sphere once: a parent's takes
+// in its children's. A stale sphere's ancestors are all stale, so the stale
+// ones are found going down from this node through stale ones only.
 const BoundingSphere& Node::getBoundingSphere() const
 {
     if (!(_dirtyBits & NODE_DIRTY_BOUNDS))
         return _bounds;
+    const auto staleFrom = [](const Node* child) {
+        while (child && !(child->_dirtyBits & NODE_DIRTY_BOUNDS))
+            child = child->_nextSibling;
+        return child;
+    };
+    const auto deepest = [&](const Node* n) {
+        while (const Node* child = staleFrom(n->_firstChild))
+            n = child;
+        return n;
+    };
+    for (const Node* n = deepest(this);;)
+    {
+        n->computeBoundingSphere();
+        if (n == this)
+            break;
+        const Node* sibling = staleFrom(n->_nextSibling);
+        n = sibling ? deepest(sibling) : n->_parent;
+    }
+    return _bounds;
+}
+
+void Node::computeBoundingSphere() const
+{
     _dirtyBits &= ~NODE_DIRTY_BOUNDS;
 
     const Matrix& world = getWorldMatrix();
@@ -985,9 +1149,9 @@ const BoundingSphere& Node::getBoundingSphere() const
         }
     }
 
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    for (const Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        const BoundingSphere& sphere = child->getBoundingSphere();
+        const BoundingSphere& sphere = child->_bounds;
         if (sphere.radius == 0.0f)
             continue;
         if (empty)
@@ -1000,43 +1164,29 @@ const BoundingSphere& Node::getBoundingSphere() const
             _bounds.merge(sphere);
         }
     }
-    return _bounds;
 }
 
 Animation* Node::getAnimation(const char* id) const
 {
     SkeletonWalk walk(this);
-    return getAnimationAlong(id, walk, nullptr);
-}
-
-Animation* Node::getAnimationAlong(const char* id, SkeletonWalk& walk, const Node* top) const
-{
-    if (Animation* animation = AnimationTarget::getAnimation(id))
-        return animation;
-    if (Node* root = walk.enter(this, top))
-    {
-        if (Animation* animation = root->getAnimationAlong(id, walk, treeTop(root)))
-            return animation;
-    }
-    if (Material* material = _model ? _model->getMaterial() : nullptr)
-    {
-        for (unsigned int i = 0; i < material->getParameterCount(); ++i)
-        {
-            if (Animation* animation = material->getParameterByIndex(i)->getAnimation(id))
-                return animation;
-        }
-    }
-    if (_form)
-    {
-        if (Animation* animation = _form->getAnimation(id))
-            return animation;
-    }
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
-    {
-        if (Animation* animation = child->getAnimationAlong(id, walk, top))
-            return animation;
-    }
-    return nullptr;
+    Animation* found = nullptr;
+    walkAlong(
+        walk, nullptr, true,
+        [&](const Node* node, bool) {
+            found = node->AnimationTarget::getAnimation(id);
+            return found != nullptr;
+        },
+        [&](const Node* node) {
+            if (Material* material = node->_model ? node->_model->getMaterial() : nullptr)
+            {
+                for (unsigned int i = 0; i < material->getParameterCount() && !found; ++i)
+                    found = material->getParameterByIndex(i)->getAnimation(id);
+            }
+            if (!found && node->_form)
+                found = node->_form->getAnimation(id);
+            return found != nullptr;
+        });
+    return found;
 }
 
 Node* Node::clone() const
@@ -1048,25 +1198,44 @@ Node* Node::clone() const
 Node* Node::cloneSubtree(NodeCloneContext& context) const
 {
     context.beginSubtree();
-    Node* copy = cloneTree(context, true);
+    Node* copy = cloneTree(context);
     // Skins cloned on the way find their joints now that the whole tree is there.
     context.endSubtree();
     return copy;
 }
 
-// Each copy takes its children untold; the top copy is told once, which
-// reaches the whole copied tree.
-Node* Node::cloneTree(NodeCloneContext& context, bool top) const
+// Each copy takes its children untold, once its own subtree is copied; the
+// top copy is told once, which reaches the whole copied tree. The copies on
+// the way down wait in a list, not on the stack: a chain of any depth copies.
+Node* Node::cloneTree(NodeCloneContext& context) const
 {
-    Node* copy = cloneWithoutChildren(context);
-    ChildBatch children(copy, top);
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    Node* top = cloneWithoutChildren(context);
+    ChildBatch batch(top);
+    struct Level
     {
-        Node* childCopy = child->cloneTree(context, false);
-        copy->addChild(childCopy);
-        childCopy->release();
+        const Node* source;
+        Node* copy;
+        const Node* nextChild;
+    };
+    std::vector<Level> levels{{this, top, _firstChild}};
+    while (levels.size() > 1 || levels.back().nextChild)
+    {
+        Level& level = levels.back();
+        if (const Node* child = level.nextChild)
+        {
+            level.nextChild = child->_nextSibling;
+            Node* copy = child->cloneWithoutChildren(context);
+            copy->_notifyHierarchyChanged = false;
+            levels.push_back({child, copy, child->_firstChild});
+            continue;
+        }
+        Node* copy = level.copy;
+        levels.pop_back();
+        copy->_notifyHierarchyChanged = true;
+        levels.back().copy->addChild(copy);
+        copy->release();
     }
-    return copy;
+    return top;
 }
 
 Node* Node::cloneWithoutChildren(NodeCloneContext& context) const

@@ -291,11 +291,19 @@ protected:
 
     ~Node() override;
 
-    /** Dirties the world and bounds, tells the children, then the listeners. */
+    /**
+     * Dirties the world matrices and bounds of this node and its whole
+     * subtree first, then tells the listeners of each, children before their
+     * parents. Each node of the subtree when the change began hears once,
+     * wherever a listener moves it meanwhile; none made meanwhile does.
+     */
     void transformChanged() override;
 
     /** Dirties the world matrices and bounds of this node and its subtree, and its ancestors' bounds. */
     void markDependentsDirty() override;
+
+    /** Marks the world matrix stale: one node's part of the two above. */
+    virtual void markWorldDirty();
 
     Node* cloneSubtree(NodeCloneContext& context) const;
 
@@ -392,8 +400,13 @@ private:
     // scene's at the top level; null when there are none.
     VehicleSites* siblingVehicleSites() const;
 
-    // cloneSubtree's copy; top tells whether it is the copy of the tree's top.
-    Node* cloneTree(NodeCloneContext& context, bool top) const;
+    // cloneSubtree's copy, told once at the end.
+    Node* cloneTree(NodeCloneContext& context) const;
+
+    // The node after node in a walk of top's subtree, parents before children: node's first child when descend
+    // is set, else the next sibling of node or of its nearest ancestor below top; null at the end. Walks that
+    // call nobody go this way, so no chain is too deep for them.
+    static Node* nextInTree(const Node* node, const Node* top, bool descend);
 
     // The skeletons one walk has entered. A walk enters each skeleton once,
     // however many skins lead to it: skins that share skeletons holding each
@@ -430,17 +443,29 @@ private:
     // The topmost node of the tree a walk is in once it enters root.
     static const Node* treeTop(const Node* root);
 
-    // findNode, findNodes and getAnimation within one walk; top is the topmost node of this node's tree (null
-    // for the start's).
+    // The walk of findNode, findNodes and getAnimation from this node, within walk; top is the topmost node of
+    // this node's tree (null for the start's). At each node it calls atNode(node, root), root telling whether
+    // the walk entered it through a skin; then it walks the tree of the node's skin root (when walk enters it),
+    // calls afterSkeleton(node), and walks the children's subtrees: for this node only when recursive. Either
+    // call ends the walk by returning true. Iterative, with a list of what is left to walk.
+    template <class AtNode, class AfterSkeleton>
+    void walkAlong(SkeletonWalk& walk, const Node* top, bool recursive, AtNode atNode,
+                   AfterSkeleton afterSkeleton) const;
+
     Node* findNodeAlong(const char* id, bool recursive, bool exactMatch, SkeletonWalk& walk, const Node* top) const;
     unsigned int findNodesAlong(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch,
                                 SkeletonWalk& walk, const Node* top) const;
-    Animation* getAnimationAlong(const char* id, SkeletonWalk& walk, const Node* top) const;
 
-    // Recomputes the world matrix, then those of the dirty descendants.
-    // parentWorld is the parent's fresh world matrix, or null to ask the
-    // parent for it.
-    void refreshWorldMatrix(const Matrix* parentWorld) const;
+    // Recomputes the stale world matrices this one reads, from the topmost
+    // stale ancestor it reads down, with the stale ones below them.
+    void refreshWorldMatrix() const;
+
+    // Computes the world matrix from the parent's, which is fresh; false for a static node, which keeps it and
+    // whose children are not refreshed with it.
+    bool computeWorldMatrix() const;
+
+    // Computes the bounding sphere from the node's own and its children's, which are fresh.
+    void computeBoundingSphere() const;
 
     UserObject* _userObject;
     // The end of the child list, so that appending does not walk it.
@@ -451,6 +476,11 @@ private:
     // while none does).
     unsigned int _vehicleCount;
     std::unique_ptr<VehicleSites> _vehicleChildren;
+    // When the node was made, counted in nodes: a walk passes over the nodes made after it began.
+    uint64_t _made;
+    // The scene walk that visited the node last (Scene::visit).
+    uint64_t _visitedBy;
+    static uint64_t _nodesMade;
 };
 
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 namespace gameplay
@@ -266,32 +267,140 @@ void Scene::visit(const char* visitMethod)
 {
     if (!visitMethod)
         return;
-    Node::SkeletonWalk walk(nullptr);
-    walk.holdEntered();
-    visitSiblings(_firstNode, nullptr, [&](Node* node) { return visitNode(node, visitMethod, walk, node); });
-}
-
-bool Scene::visitNode(Node* node, const char* visitScriptMethod, Node::SkeletonWalk& walk, const Node* top)
-{
     Game* game = Game::getInstance();
     ScriptController* scripts = game ? game->getScriptController() : nullptr;
     if (!scripts)
-        return false;
+        return;
+    struct Visitor
+    {
+        ScriptController* scripts;
+        const char* function;
+    } visitor{scripts, visitMethod};
     // A visitor that raised ends the walk (its binding raises the error in the script that asked for the
     // visit): going on would visit again from each level of a visitor that visits.
-    if (!scripts->executeFunction<bool>(visitScriptMethod, "<Node>", node))
-        return !scripts->lastCallRaised();
-    return visitSkeleton(node, walk, top,
-                         [&](Node* root) { return visitNode(root, visitScriptMethod, walk, Node::treeTop(root)); }) &&
-           visitSiblings(node->getFirstChild(), node,
-                         [&](Node* child) { return visitNode(child, visitScriptMethod, walk, top); });
+    walk(
+        [](void* context, Node* node) {
+            Visitor* v = static_cast<Visitor*>(context);
+            if (v->scripts->executeFunction<bool>(v->function, "<Node>", node))
+                return VISIT_CHILDREN;
+            return v->scripts->lastCallRaised() ? END_WALK : SKIP_CHILDREN;
+        },
+        &visitor);
 }
 
+namespace
+{
+
+// The scene walks under way: one inside another's visitor keeps its own record of the nodes it visited, so
+// that the outer one's marks on the nodes stay its own.
+unsigned int __walks = 0;
+uint64_t __lastWalk = 0;
+
+// The nodes a walk has still to visit, each held with the parent it was found under: a visitor that lets go
+// of a node it took out of the tree still has its subtree visited.
+struct PendingVisits
+{
+    struct Entry
+    {
+        Node* node;
+        Node* parent;
+        const Node* top;
+        bool skinRoot;
+    };
+
+    PendingVisits() { ++__walks; }
+    ~PendingVisits()
+    {
+        --__walks;
+        for (const Entry& entry : entries)
+            letGo(entry);
+    }
+
+    void add(Node* node, Node* parent, const Node* top, bool skinRoot)
+    {
+        node->addRef();
+        if (parent)
+            parent->addRef();
+        entries.push_back({node, parent, top, skinRoot});
+    }
+
+    static void letGo(const Entry& entry)
+    {
+        entry.node->release();
+        if (entry.parent)
+            entry.parent->release();
+    }
+
+    std::vector<Entry> entries;
+};
+
+}
+
+// The nodes still to visit wait in a list, the next last: nothing on the
+// stack grows with the tree, and a visitor may free any node. Children are
+// listed after their parent's visit, so a visitor may change them first; a
+// node is visited only while it is still under the parent it was found under
+// (or at this scene's top level), only when it was made before the walk
+// began, and only once: a mark on the node, or for a walk inside another's
+// visitor, a set of its own.
+void Scene::walk(VisitAnswer (*visitor)(void* context, Node* node), void* context)
+{
+    const uint64_t made = Node::_nodesMade;
+    const uint64_t mark = ++__lastWalk;
+    PendingVisits pending;
+    const bool outermost = __walks == 1;
+    std::unordered_set<const Node*> visited;
+    const auto firstVisit = [&](Node* node) {
+        if (!outermost)
+            return visited.insert(node).second;
+        if (node->_visitedBy == mark)
+            return false;
+        node->_visitedBy = mark;
+        return true;
+    };
+    for (Node* node = _lastNode; node; node = node->_prevSibling)
+        pending.add(node, nullptr, node, false);
+
+    Node::SkeletonWalk skeletons(nullptr);
+    skeletons.holdEntered();
+    while (!pending.entries.empty())
+    {
+        const PendingVisits::Entry next = pending.entries.back();
+        pending.entries.pop_back();
+        // Held by the list until now, and let go of when its turn is over.
+        const struct Turn
+        {
+            const PendingVisits::Entry& entry;
+            ~Turn() { PendingVisits::letGo(entry); }
+        } turn{next};
+        Node* node = next.node;
+        const bool inPlace = next.skinRoot || (node->_parent == next.parent && (next.parent || node->_scene == this));
+        if (!inPlace || node->_made > made || !firstVisit(node))
+            continue;
+        const VisitAnswer answer = visitor(context, node);
+        if (answer == END_WALK)
+            break;
+        if (answer == SKIP_CHILDREN)
+            continue;
+        for (Node* child = node->_lastChild; child; child = child->_prevSibling)
+            pending.add(child, node, next.top, false);
+        if (Node* root = skeletons.enter(node, next.top))
+            pending.add(root, root->_parent, Node::treeTop(root), true);
+    }
+}
+
+// The top-level nodes there when it began, held: a node's update may add, remove or release nodes. Each is
+// updated while it is still at the top level here.
 void Scene::update(float elapsedTime)
 {
+    std::vector<Node*> nodes;
+    nodes.reserve(_nodeCount);
+    RefHold held;
     for (Node* node = _firstNode; node; node = node->_nextSibling)
+        nodes.push_back(held.hold(node));
+    for (Node* node : nodes)
     {
-        if (node->isActive())
+        if (node->_scene == this && !node->_parent && node->isActive())
             node->update(elapsedTime);
     }
 }

@@ -90,10 +90,16 @@ public:
      * Calls instance->visitMethod on every node, parents before children;
      * a node for which it returns false has its subtree skipped. The tree of
      * a skinned model's skeleton is visited after the model's node, before
-     * its children (unless that tree holds the node, which is then not
-     * visited twice), the first time a skin leads the walk to it: skins that
-     * share a skeleton have it visited once. Each node is retained during its
-     * call, so a visitor may detach it.
+     * its children, the first time a skin leads the walk to it: skins that
+     * share a skeleton have it visited once.
+     *
+     * Each node is visited once, while it is still where the walk found it
+     * (under the same parent, or at the top level): a visitor may add,
+     * remove, move and release nodes. Nodes made during the walk are never
+     * visited. A node the visitor takes out of the tree or moves has its
+     * subtree visited all the same, and the walk goes on with the siblings
+     * it had; one moved ahead of the walk is visited where the walk meets
+     * it, unless visited before.
      */
     template <class T>
     void visit(T* instance, bool (T::*visitMethod)(Node*));
@@ -128,20 +134,16 @@ private:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // A visit goes on through the skeletons of skinned nodes, each entered
-    // once in the walk; top is the topmost node of node's tree. Each visit
-    // gives false when the walk is to end there.
-    template <class T>
-    bool visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), Node::SkeletonWalk& walk,
-                   const Node* top);
+    // What a visitor's answer tells the walk.
+    enum VisitAnswer
+    {
+        VISIT_CHILDREN,
+        SKIP_CHILDREN,
+        END_WALK
+    };
 
-    template <class F>
-    bool visitSiblings(Node* first, Node* parent, F visitOne);
-
-    template <class F>
-    bool visitSkeleton(Node* node, Node::SkeletonWalk& walk, const Node* top, F visitOne);
-
-    bool visitNode(Node* node, const char* visitScriptMethod, Node::SkeletonWalk& walk, const Node* top);
+    // The walk of both forms of visit, calling visitor(context, node) for each node.
+    void walk(VisitAnswer (*visitor)(void* context, Node* node), void* context);
 
     bool isNodeVisible(Node* node) const;
 
@@ -167,58 +169,18 @@ private:
 template <class T>
 void Scene::visit(T* instance, bool (T::*visitMethod)(Node*))
 {
-    Node::SkeletonWalk walk(nullptr);
-    walk.holdEntered();
-    visitSiblings(_firstNode, nullptr, [&](Node* node) { return visitNode(node, instance, visitMethod, walk, node); });
-}
-
-template <class T>
-bool Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*), Node::SkeletonWalk& walk,
-                      const Node* top)
-{
-    // A native visitor cannot fail: false only skips the node's children.
-    if (!(instance->*visitMethod)(node))
-        return true;
-    const auto visitRoot = [&](Node* root) {
-        return visitNode(root, instance, visitMethod, walk, Node::treeTop(root));
-    };
-    return visitSkeleton(node, walk, top, visitRoot) &&
-           visitSiblings(node->getFirstChild(), node,
-                         [&](Node* child) { return visitNode(child, instance, visitMethod, walk, top); });
-}
-
-// Each node and the sibling after it are held while the node is visited: a
-// visitor may take either out of the tree. The walk goes on from the node
-// when it is still in place, else from that sibling when it still is. False
-// when a visit ended the walk.
-template <class F>
-bool Scene::visitSiblings(Node* first, Node* parent, F visitOne)
-{
-    auto inPlace = [&](Node* n) { return n->_parent == parent && (parent || n->_scene == this); };
-    for (Node* node = first; node;)
+    struct Visitor
     {
-        Node* after = node->getNextSibling();
-        node->addRef();
-        if (after)
-            after->addRef();
-        const bool goOn = visitOne(node);
-        Node* next = inPlace(node) ? node->getNextSibling() : (after && inPlace(after) ? after : nullptr);
-        if (after)
-            after->release();
-        node->release();
-        if (!goOn)
-            return false;
-        node = next;
-    }
-    return true;
-}
-
-// The root of the model's skin, held by the walk while its tree is visited.
-template <class F>
-bool Scene::visitSkeleton(Node* node, Node::SkeletonWalk& walk, const Node* top, F visitOne)
-{
-    Node* root = walk.enter(node, top);
-    return !root || visitOne(root);
+        T* instance;
+        bool (T::*method)(Node*);
+    } visitor{instance, visitMethod};
+    // A native visitor cannot fail: false only skips the node's children.
+    walk(
+        [](void* context, Node* node) {
+            Visitor* v = static_cast<Visitor*>(context);
+            return (v->instance->*v->method)(node) ? VISIT_CHILDREN : SKIP_CHILDREN;
+        },
+        &visitor);
 }
 
 }

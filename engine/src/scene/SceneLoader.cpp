@@ -1208,7 +1208,7 @@ bool SceneLoader::loadPhysics(Properties* physics)
     if (physics->exists("gravity") && physics->getVector3("gravity", &gravity))
     {
         // Every dynamic body of the world would take it.
-        if (refusedKey(__func__, "physics", "gravity", gravity, VectorRule::SIZED))
+        if (refusedKey(__func__, "physics", "gravity", gravity, VectorRule::GRAVITY))
             return false;
         if (controller)
             controller->setGravity(gravity);

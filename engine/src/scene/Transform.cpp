@@ -518,17 +518,17 @@ bool Transform::isStatic() const
 void Transform::addListener(Transform::Listener* listener, long cookie)
 {
     if (!_listeners)
-        _listeners = new std::vector<TransformListener>();
-    _listeners->push_back(TransformListener{listener, cookie});
+        _listeners = new std::vector<ListenerEntry<TransformListener>>();
+    _listeners->emplace_back(TransformListener{listener, cookie});
 }
 
 void Transform::removeListener(Transform::Listener* listener)
 {
     if (!_listeners)
         return;
-    for (std::vector<TransformListener>::iterator it = _listeners->begin(); it != _listeners->end(); ++it)
+    for (auto it = _listeners->begin(); it != _listeners->end(); ++it)
     {
-        if (it->listener == listener)
+        if (it->value.listener == listener)
         {
             _listeners->erase(it);
             return;
@@ -571,15 +571,11 @@ bool Transform::addToPendingList()
 
 void Transform::transformChanged()
 {
-    if (_listeners)
-    {
-        // By index: a listener may add another while it is told.
-        for (size_t i = 0; i < _listeners->size(); ++i)
-        {
-            const TransformListener entry = (*_listeners)[i];
-            entry.listener->transformChanged(this, entry.cookie);
-        }
-    }
+    walkListeners([this] { return _listeners; },
+                  [this](const ListenerEntry<TransformListener>& entry) {
+                      entry.value.listener->transformChanged(this, entry.value.cookie);
+                      return true;
+                  });
     invokeScriptEvent<void>("transformChanged", this);
 }
 

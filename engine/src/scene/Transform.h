@@ -2,6 +2,7 @@
 #define GAMEPLAY_TRANSFORM_H_
 
 #include "animation/AnimationTarget.h"
+#include "core/ListenerWalk.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "core/ScriptTarget.h"
@@ -248,7 +249,7 @@ private:
     // Rebuilds the local matrix from its parts (a static transform keeps it) and clears their dirty bits.
     void rebuildMatrix() const;
 
-    std::vector<TransformListener>* _listeners;
+    std::vector<ListenerEntry<TransformListener>>* _listeners;
     // Where the transform is in the pending list while DIRTY_NOTIFY is set.
     size_t _pendingIndex;
 

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <utility>
 
 namespace gameplay
 {
@@ -76,9 +78,11 @@ static std::string numberText(lua_Number number)
 }
 
 /**
- * The text of the error object on top of the stack. A number is written
- * here rather than converted in place: lua_tostring would allocate, and an
- * allocation outside a protected call may run a finalizer that raises.
+ * The text of the error object on top of the stack; for any other value
+ * than a string or number, its type ("(error object is a table value)"). A
+ * number is written here rather than converted in place: lua_tostring would
+ * allocate, and an allocation outside a protected call may run a finalizer
+ * that raises. Nothing of a value's own (__tostring) runs.
  */
 static std::string errorText(lua_State* state)
 {
@@ -86,7 +90,7 @@ static std::string errorText(lua_State* state)
         return lua_tostring(state, -1);
     if (lua_type(state, -1) == LUA_TNUMBER)
         return numberText(lua_tonumber(state, -1));
-    return "(error object is not a string)";
+    return std::string("(error object is a ") + luaL_typename(state, -1) + " value)";
 }
 
 // Every piece of Lua work the controller does for native code runs inside
@@ -158,8 +162,8 @@ static bool errorsUnwindNativeFrames(lua_State* state)
 
 ScriptController::ScriptController()
     : _allocator(new ScriptAllocator()), _lua(nullptr), _spares(nullptr), _sparesReference(LUA_NOREF), _spareTypes(),
-      _sightings(), _running(0), _closePending(false), _raisedLevel(0), _lastCallRaised(false),
-      _callErrors(nullptr)
+      _sightings(), _running(0), _closePending(false), _closing(false), _raisedLevel(0), _lastCallRaised(false),
+      _callErrors(nullptr), _event(nullptr)
 {
 }
 
@@ -270,12 +274,23 @@ void ScriptController::finalize()
     close();
 }
 
+bool ScriptController::isClosePending() const
+{
+    return _closePending;
+}
+
+bool ScriptController::isClosing() const
+{
+    return _closing;
+}
+
 void ScriptController::close()
 {
     // Cleared first: what the collectors release may call scripts, which then find no state.
     lua_State* state = _lua;
     _lua = nullptr;
     _closePending = false;
+    _closing = true;
     _names.clear();
     _argumentClasses.clear();
     // A state made again (the game run after its shutdown) loads every script anew.
@@ -286,6 +301,7 @@ void ScriptController::close()
     lua_close(state);
     --ScriptUtil::_closing;
     giveBackUnfinalized();
+    _closing = false;
 }
 
 void ScriptController::giveBackUnfinalized()
@@ -387,7 +403,7 @@ void ScriptController::registerCallback(const char* callback, const char* functi
         return;
     }
     if (function)
-        _callbacks[kind].push_back(function);
+        _callbacks[kind].emplace_back(function);
 }
 
 void ScriptController::unregisterCallback(const char* callback, const char* function)
@@ -398,10 +414,10 @@ void ScriptController::unregisterCallback(const char* callback, const char* func
         GP_WARN("Invalid script callback function specified: %s", callback ? callback : "");
         return;
     }
-    std::vector<std::string>& list = _callbacks[kind];
-    for (std::vector<std::string>::iterator it = list.begin(); function && it != list.end(); ++it)
+    std::vector<ListenerEntry<std::string>>& list = _callbacks[kind];
+    for (auto it = list.begin(); function && it != list.end(); ++it)
     {
-        if (*it == function)
+        if (it->value == function)
         {
             list.erase(it);
             return;
@@ -413,13 +429,12 @@ void ScriptController::runCallbacks(ScriptCallback callback, const char* signatu
 {
     va_list arguments;
     va_start(arguments, signature);
-    walkListeners([this, callback] { return _callbacks[callback].size(); },
-                  [&](size_t i) {
-                      // A copy: the function may register into this list, which can move it.
-                      const std::string function = _callbacks[callback][i];
+    const Event event(this, CALLBACK_NAMES[callback]);
+    walkListeners([this, callback] { return &_callbacks[callback]; },
+                  [&](const ListenerEntry<std::string>& function) {
                       va_list copy;
                       va_copy(copy, arguments);
-                      executeFunction<void>(function.c_str(), signature, &copy);
+                      executeFunction<void>(function.value.c_str(), signature, &copy);
                       va_end(copy);
                       return true;
                   });
@@ -444,11 +459,14 @@ void ScriptController::runRenderCallbacks(float elapsedTime)
 void ScriptController::runFinalizeCallbacks()
 {
     // Every list is emptied first, so nothing registered runs after the game is gone.
-    const std::vector<std::string> finalizers = _callbacks[FINALIZE];
-    for (std::vector<std::string>& list : _callbacks)
+    const std::vector<ListenerEntry<std::string>> finalizers = _callbacks[FINALIZE];
+    for (std::vector<ListenerEntry<std::string>>& list : _callbacks)
         list.clear();
-    for (const std::string& function : finalizers)
-        executeFunction<void>(function.c_str());
+    // Each runs, whatever one before raised and whatever call caused the teardown: none runs again.
+    const CallsApart apart(this);
+    const Event event(this, CALLBACK_NAMES[FINALIZE]);
+    for (const ListenerEntry<std::string>& function : finalizers)
+        executeFunction<void>(function.value.c_str());
 
     // A __gc metamethod can raise.
     if (_lua)
@@ -481,10 +499,10 @@ void ScriptController::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned 
 bool ScriptController::mouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
 {
     bool handled = false;
-    walkListeners([this] { return _callbacks[MOUSE_EVENT].size(); },
-                  [&](size_t i) {
-                      const std::string function = _callbacks[MOUSE_EVENT][i];
-                      handled = executeFunction<bool>(function.c_str(), "[Mouse::MouseEvent]iii", evt, x, y,
+    const Event event(this, CALLBACK_NAMES[MOUSE_EVENT]);
+    walkListeners([this] { return &_callbacks[MOUSE_EVENT]; },
+                  [&](const ListenerEntry<std::string>& function) {
+                      handled = executeFunction<bool>(function.value.c_str(), "[Mouse::MouseEvent]iii", evt, x, y,
                                                       wheelDelta);
                       return !handled;
                   });
@@ -863,6 +881,8 @@ struct ScriptController::Call
     // The kept name's string (LUA_NOREF for none) and what its signature needs.
     int name;
     Plan plan;
+    // The event the function is called for; null for none.
+    const char* event;
     // Reads the result into value; false, with the kind it needed, when it cannot.
     bool (*read)(lua_State* state, void* value, const char** expected);
     void* value;
@@ -943,8 +963,9 @@ static int plainArgumentCount(const char* args)
 // Pushes the globals and the function a kept name's string names in them,
 // read raw: a found value is what any lookup gives, and a raw read allocates
 // nothing and runs no metamethod. False, with nothing pushed, when the
-// globals are no table or the read finds nil (a metamethod of the globals may
-// give it: only a protected lookup by the name's text may run that).
+// globals are no table or the read finds no function (a metamethod of the
+// globals may give one, and a value with __call is called: only a protected
+// lookup by the name's text may run that).
 static bool pushKeptFunction(lua_State* state, int name)
 {
     lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
@@ -956,12 +977,33 @@ static bool pushKeptFunction(lua_State* state, int name)
     }
     lua_rawgeti(state, LUA_REGISTRYINDEX, name);
     lua_rawget(state, -2);
-    if (lua_isnil(state, -1))
+    // Anything else is called, or named as missing, by the protected path.
+    if (!lua_isfunction(state, -1))
     {
         lua_pop(state, 2);
         return false;
     }
     return true;
+}
+
+// Raises, in place of Lua's bare "attempt to call a nil value", an error that
+// names the function and the event it was called for when the value on top
+// of the stack cannot be called.
+static void raiseIfNotCallable(lua_State* state, const char* func, const char* event)
+{
+    if (lua_isfunction(state, -1))
+        return;
+    if (luaL_getmetafield(state, -1, "__call"))
+    {
+        lua_pop(state, 1);
+        return;
+    }
+    if (event)
+        lua_pushfstring(state, "attempt to call a %s value (function '%s' for event '%s')", luaL_typename(state, -1),
+                        func, event);
+    else
+        lua_pushfstring(state, "attempt to call a %s value (function '%s')", luaL_typename(state, -1), func);
+    lua_error(state);
 }
 
 int ScriptController::callProtected(lua_State* state)
@@ -989,6 +1031,7 @@ void ScriptController::pushAndCall(lua_State* state, Call& call)
         if (call.name == LUA_NOREF && !std::strchr(call.func, '.') && !lua_isnil(state, -1))
             cacheName(state, call.func);
     }
+    raiseIfNotCallable(state, call.func, call.event);
 
     // Objects lent for the call are kept below the function (found when the first is pushed), so they live
     // until it returns.
@@ -1496,7 +1539,8 @@ void ScriptController::cacheName(lua_State* state, const char* name)
 }
 
 bool ScriptController::callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
-                                      bool (*read)(lua_State*, void*, const char**), void* value, int status)
+                                      bool (*read)(lua_State*, void*, const char**), void* value, int status,
+                                      const char* event)
 {
     if (status != NOT_DIRECT)
     {
@@ -1510,14 +1554,14 @@ bool ScriptController::callIndirectly(int resultCount, const char* func, const c
     CachedName* name = cachedName(func);
     const int reference = name ? name->reference : LUA_NOREF;
     const Plan plan = name ? planOf(name, args) : Plan{0, {}, false, 0};
-    const bool called = executeFunctionHelper(resultCount, func, args, list, read, value, reference, plan);
+    const bool called = executeFunctionHelper(resultCount, func, args, list, read, value, reference, plan, event);
     lua_settop(_lua, top);
     return called;
 }
 
 bool ScriptController::executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
                                              bool (*read)(lua_State*, void*, const char**), void* value, int name,
-                                             const Plan& plan)
+                                             const Plan& plan, const char* event)
 {
     if (!func)
     {
@@ -1529,7 +1573,8 @@ bool ScriptController::executeFunctionHelper(int resultCount, const char* func, 
         GP_ERROR("Lua function argument list must be non-null.");
         return false;
     }
-    Call call{this, resultCount, func, args, list, name, plan, read, value, Call::CALLED, 0, false, nullptr, nullptr, {}};
+    Call call{this,  resultCount,  func, args,  list,    name,    plan, event,
+              read,  value,        Call::CALLED, 0,     false,   nullptr, nullptr, {}};
     if (!lua_checkstack(_lua, 2))
     {
         GP_ERROR("Too many arguments.");
@@ -1575,7 +1620,100 @@ void ScriptController::warnFailedCall(const char* func)
     {
         _callErrors->_raised = true;
         _callErrors->_error = std::move(error);
+        keepErrorValue(*_callErrors);
     }
+}
+
+void ScriptController::keepErrorValue(CallErrors& errors)
+{
+    // A string is given back whole by its text; nil needs no keeping.
+    const int type = lua_type(_lua, -1);
+    if (type == LUA_TSTRING)
+        return;
+    if (type == LUA_TNIL)
+    {
+        errors._value = CallErrors::NIL_VALUE;
+        return;
+    }
+    // Keeping it allocates, which may run a finalizer that raises: inside a protected call. Should that fail,
+    // the error is raised as its text.
+    int reference = LUA_NOREF;
+    if (!lua_checkstack(_lua, 3))
+        return;
+    lua_pushcfunction(_lua, keepErrorValueProtected);
+    lua_pushvalue(_lua, -2);
+    lua_pushlightuserdata(_lua, &reference);
+    if (lua_pcall(_lua, 2, 0, 0) != LUA_OK)
+    {
+        lua_pop(_lua, 1);
+        return;
+    }
+    if (reference > 0)
+    {
+        errors._value = reference;
+        errors._valueState = _lua;
+    }
+}
+
+int ScriptController::keepErrorValueProtected(lua_State* state)
+{
+    int* reference = static_cast<int*>(lua_touserdata(state, 2));
+    lua_settop(state, 1);
+    *reference = luaL_ref(state, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+void ScriptController::CallErrors::pushError(lua_State* state)
+{
+    const int value = _value;
+    _value = NO_VALUE;
+    if (value == NIL_VALUE)
+    {
+        lua_pushnil(state);
+        return;
+    }
+    // A state closed and made again since has no such reference: the text stands in.
+    if (value > 0 && _controller->_lua == _valueState && lua_checkstack(state, 2))
+    {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, value);
+        luaL_unref(state, LUA_REGISTRYINDEX, value);
+        return;
+    }
+    lua_pushlstring(state, _error.data(), _error.size());
+}
+
+void ScriptController::CallErrors::forgetValue()
+{
+    // While an error unwinds the stack, the registry is left alone: the value then goes with the state.
+    if (_controller->_lua == _valueState && std::uncaught_exceptions() == 0 && lua_checkstack(_valueState, 2))
+        luaL_unref(_valueState, LUA_REGISTRYINDEX, _value);
+    _value = NO_VALUE;
+}
+
+ScriptController::CallsApart::CallsApart(ScriptController* controller)
+    : _controller(controller), _outer(controller ? controller->_callErrors : nullptr)
+{
+    if (_controller)
+        _controller->_callErrors = nullptr;
+}
+
+ScriptController::CallsApart::~CallsApart()
+{
+    if (_controller)
+        _controller->_callErrors = _outer;
+}
+
+ScriptController::Event::Event(ScriptController* controller, const char* name)
+    : _controller(controller), _outer(controller ? controller->_event : nullptr)
+{
+    if (_controller)
+        _controller->_event = name;
+}
+
+ScriptController::Event::~Event()
+{
+    if (_controller)
+        _controller->_event = _outer;
 }
 
 void ScriptController::endCall()
@@ -1596,6 +1734,13 @@ bool ScriptController::lastCallRaised() const
 bool ScriptController::errorPending() const
 {
     return _callErrors && _callErrors->_raised;
+}
+
+bool ScriptController::gameErrorPending()
+{
+    Game* game = Game::getInstance();
+    ScriptController* scripts = game ? game->getScriptController() : nullptr;
+    return scripts && scripts->errorPending();
 }
 
 void ScriptController::warnInvalidResult(const char* func, const char* expected, const char* got)
@@ -1690,6 +1835,8 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             return;
         }
         Running running(this);
+        // The event is this call's only: none that its function causes is called for it.
+        const char* event = std::exchange(_event, nullptr);
         CachedName* name = cachedName(func);
         int status = withObjects(name, args, list) ? NOT_DIRECT : callDirectly(name, args, list, 0);
         if (status == NOT_DIRECT)
@@ -1697,7 +1844,8 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
         if (status == LUA_OK)
             lua_pop(_lua, 1);
         else
-            callIndirectly(0, func, args, list, nullptr, nullptr, status);
+            callIndirectly(0, func, args, list, nullptr, nullptr, status, event);
+        _event = event;
         endCall();
     }
     else
@@ -1708,6 +1856,7 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             return T();
         }
         Running running(this);
+        const char* event = std::exchange(_event, nullptr);
         T result = T();
         CachedName* name = cachedName(func);
         int status = withObjects(name, args, list) ? NOT_DIRECT : callDirectly(name, args, list, 1);
@@ -1724,8 +1873,9 @@ T ScriptController::call(const char* func, const char* args, va_list* list)
             // The result and the globals below the function.
             lua_pop(_lua, 2);
         }
-        else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, status))
+        else if (!callIndirectly(1, func, args, list, readResultValue<T>, &result, status, event))
             result = T();
+        _event = event;
         endCall();
         return result;
     }

@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_SCRIPTCONTROLLER_H_
 #define GAMEPLAY_SCRIPTCONTROLLER_H_
 
+#include "core/ListenerWalk.h"
 #include "input/Gamepad.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
@@ -136,8 +137,8 @@ public:
     void unregisterCallback(const char* callback, const char* function);
 
     // Each runner calls the functions registered for its event in list
-    // order, reading the list afresh at every step: a function registered
-    // during the walk runs in it, one removed is skipped.
+    // order: those registered when it began and still registered when their
+    // turn comes. A function registered during the walk runs in the next.
     void runInitializeCallbacks();
     void runUpdateCallbacks(float elapsedTime);
     void runRenderCallbacks(float elapsedTime);
@@ -236,6 +237,17 @@ public:
     bool lastCallRaised() const;
 
     /**
+     * Whether a script function raised under the innermost CallErrors: no
+     * other is called until it ends. An engine loop that hands events to
+     * script functions leaves those it has not handed yet where they wait
+     * (a queue, a list of its own) and hands them on later.
+     */
+    bool errorPending() const;
+
+    /** errorPending of the game's controller; false without a game or a controller. */
+    static bool gameErrorPending();
+
+    /**
      * Keeps the first error raised by a script function called while it is
      * the innermost one; those called under an inner one are that one's. A
      * binding runs its engine function under one, and raises the error in
@@ -261,17 +273,81 @@ public:
             return _error;
         }
 
+        /**
+         * Pushes the error onto state's stack as the function raised it (a
+         * table, a userdata, a boolean, nil or a number stays what it was),
+         * once: the record holds it no longer.
+         */
+        void pushError(lua_State* state);
+
     private:
         friend class ScriptController;
 
         CallErrors(const CallErrors&) = delete;
         CallErrors& operator=(const CallErrors&) = delete;
 
+        // Lets go of a value kept in the registry of the state it was kept in.
+        void forgetValue();
+
+        // _value: none kept (the error is its text), nil, or a registry reference.
+        static const int NO_VALUE = 0;
+        static const int NIL_VALUE = -1;
+
         ScriptController* _controller;
         CallErrors* _outer;
         bool _raised;
+        int _value;
+        lua_State* _valueState;
         std::string _error;
     };
+
+    /**
+     * Sets the script calls made while it lives apart from any engine call
+     * that a script made: as when no script runs, each function that raises
+     * is logged, no calling script hears of it, and no later call is
+     * skipped for it. A teardown runs so, whatever call caused it: every
+     * "finalize" function runs. Does nothing when controller is null.
+     */
+    class CallsApart
+    {
+    public:
+        explicit CallsApart(ScriptController* controller);
+        ~CallsApart();
+
+    private:
+        CallsApart(const CallsApart&) = delete;
+        CallsApart& operator=(const CallsApart&) = delete;
+
+        ScriptController* _controller;
+        CallErrors* _outer;
+    };
+
+    /**
+     * Names the engine event whose script functions are called while it
+     * lives, so that the error of one that is missing says which event
+     * called it. Only the calls made right under it are the event's, not
+     * the calls their scripts cause. Does nothing when controller is null.
+     */
+    class Event
+    {
+    public:
+        /** name is kept, not copied: it must outlive the object. */
+        Event(ScriptController* controller, const char* name);
+        ~Event();
+
+    private:
+        Event(const Event&) = delete;
+        Event& operator=(const Event&) = delete;
+
+        ScriptController* _controller;
+        const char* _outer;
+    };
+
+    /** Whether finalize was called while a script ran: the state closes when the outermost script call returns. */
+    bool isClosePending() const;
+
+    /** Whether the state is closing now: its finalizers, and what they release, run. */
+    bool isClosing() const;
 
     /** The script state: null before initialize and after finalize. */
     lua_State* getLuaState() const;
@@ -344,21 +420,23 @@ private:
      */
     bool callIndirectly(int resultCount, const char* func, const char* args, va_list* list,
                         bool (*read)(lua_State* state, void* value, const char** expected), void* value,
-                        int status);
+                        int status, const char* event);
     /**
      * Looks the function up (through the kept name's string when name is
      * one), pushes its arguments and calls it with resultCount results, read
-     * with read into value, all inside one protected call. Returns false,
-     * with the failure logged, when it did not run to the end or its result
-     * could not be read.
+     * with read into value, all inside one protected call. A function
+     * that is missing raises an error that names it and event (null for
+     * none). Returns false, with the failure logged, when it did not run to
+     * the end or its result could not be read.
      */
     bool executeFunctionHelper(int resultCount, const char* func, const char* args, va_list* list,
                                bool (*read)(lua_State* state, void* value, const char** expected), void* value,
-                               int name, const Plan& plan);
+                               int name, const Plan& plan, const char* event);
     /** Logs a call that raised, with the error on top of the stack, and records it (lastCallRaised, CallErrors). */
     void warnFailedCall(const char* func);
-    /** Whether a script function raised under the innermost CallErrors: no other is called then. */
-    bool errorPending() const;
+    /** Keeps the error on top of the stack in errors when it is a value its text does not give back. */
+    void keepErrorValue(CallErrors& errors);
+    static int keepErrorValueProtected(lua_State* state);
     /** Ends a call of a script function: whether it raised becomes lastCallRaised. */
     void endCall();
     static void warnInvalidResult(const char* func, const char* expected, const char* got);
@@ -494,7 +572,7 @@ private:
     std::unique_ptr<ScriptAllocator> _allocator;
     lua_State* _lua;
     std::map<std::string, std::vector<DerivedClass>, std::less<>> _hierarchy;
-    std::vector<std::string> _callbacks[CALLBACK_COUNT];
+    std::vector<ListenerEntry<std::string>> _callbacks[CALLBACK_COUNT];
     std::set<std::string> _loadedScripts;
     std::vector<luaStringEnumConversionFunction> _stringFromEnum;
     std::map<std::string, ScriptObjectHandling, std::less<>> _objectHandling;
@@ -533,16 +611,20 @@ private:
     const void* _sightings[SIGHTINGS];
     unsigned int _running;
     bool _closePending;
+    bool _closing;
     // The nesting level (_running) of the call that raised last, until that call ends; 0 for none.
     unsigned int _raisedLevel;
     bool _lastCallRaised;
     // The innermost CallErrors, on the native stack.
     CallErrors* _callErrors;
+    // The event whose functions are called now (Event); null for none.
+    const char* _event;
 };
 
 // Every script call into the engine makes one: inline, it costs a few stores.
 inline ScriptController::CallErrors::CallErrors(ScriptController* controller)
-    : _controller(controller), _outer(controller ? controller->_callErrors : nullptr), _raised(false)
+    : _controller(controller), _outer(controller ? controller->_callErrors : nullptr), _raised(false),
+      _value(NO_VALUE), _valueState(nullptr)
 {
     if (_controller)
         _controller->_callErrors = this;
@@ -550,8 +632,11 @@ inline ScriptController::CallErrors::CallErrors(ScriptController* controller)
 
 inline ScriptController::CallErrors::~CallErrors()
 {
-    if (_controller)
-        _controller->_callErrors = _outer;
+    if (!_controller)
+        return;
+    _controller->_callErrors = _outer;
+    if (_value > 0)
+        forgetValue();
 }
 
 template <typename T>

@@ -28,11 +28,11 @@ ScriptController* ScriptWrapper::gameController()
     return game ? game->getScriptController() : nullptr;
 }
 
-void ScriptWrapper::raiseCallError(lua_State* state, const ScriptController::CallErrors& errors)
+void ScriptWrapper::raiseCallError(lua_State* state, ScriptController::CallErrors& errors)
 {
-    // The error as the failed function raised it: it names its own position, and a recursion that unwinds
-    // through many calls passes it on unchanged.
-    lua_pushlstring(state, errors.error().data(), errors.error().size());
+    // The error as the failed function raised it: it names its own position, a recursion that unwinds
+    // through many calls passes it on unchanged, and a table or any other value stays that value.
+    errors.pushError(state);
     lua_error(state);
     std::abort();
 }

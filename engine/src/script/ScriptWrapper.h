@@ -1050,15 +1050,15 @@ private:
 
     // Gives results, or raises the first error of a script function the call ran: in the calling script, so a
     // script that calls the engine from its own callback unwinds once.
-    static int passErrors(lua_State* state, const ScriptController::CallErrors& errors, int results)
+    static int passErrors(lua_State* state, ScriptController::CallErrors& errors, int results)
     {
         if (errors.raised())
             raiseCallError(state, errors);
         return results;
     }
 
-    // Raises the error that errors holds.
-    [[noreturn]] static void raiseCallError(lua_State* state, const ScriptController::CallErrors& errors);
+    // Raises the error that errors holds, as it was raised.
+    [[noreturn]] static void raiseCallError(lua_State* state, ScriptController::CallErrors& errors);
 
     // The warning for a name an enumeration does not know (or nil).
     static void warnUnknownName(lua_State* state, int index, int position, const char* type, const char* taken,

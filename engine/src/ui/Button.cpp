@@ -61,7 +61,7 @@ void Button::measureWithImage(const char* imageId)
 {
     Label::measure();
     const Rectangle& image = getImageRegion(imageId, NORMAL);
-    if (_autoSize & AUTO_SIZE_HEIGHT)
+    if (measuresContent(AUTO_SIZE_HEIGHT))
     {
         const Theme::SideRegions& border = getBorder(NORMAL);
         const Theme::SideRegions& padding = getPadding();
@@ -70,7 +70,7 @@ void Button::measureWithImage(const char* imageId)
     }
     // Without a font the label left the width as it was, image room included: adding it again
     // would widen the control at every measure.
-    if ((_autoSize & AUTO_SIZE_WIDTH) && _font)
+    if (measuresContent(AUTO_SIZE_WIDTH) && _font)
         setWidthInternal(_bounds.height + IMAGE_GAP + _bounds.width);
 }
 

@@ -119,7 +119,8 @@ Container::Container()
       _scrollingDown(false), _draggingVerticalBar(false), _draggingHorizontalBar(false),
       _scrollBarOpacityClip(nullptr), _zIndexDefault(0), _inZOrder(true), _largestFocus(0),
       _largestFocusKnown(true), _lastFrameTime(0.0), _totalWidth(0.0f),
-      _totalHeight(0.0f), _scrollWheelRequiresFocus(false)
+      _totalHeight(0.0f), _scrollWheelRequiresFocus(false), _sizedByChildren(0), _stacksToContent(0), _room(0.0f),
+      _rowWidth(0.0f), _rowsFit(false)
 {
 }
 
@@ -759,49 +760,155 @@ void Container::updateState(State state)
 void Container::measure()
 {
     Control::measure();
-    // The layout first: the size counts the children where it puts them.
-    if (_layout)
-        _layout->update(this);
-    if (_autoSize == AUTO_SIZE_NONE)
-        return;
-
+    const unsigned char sizedBefore = _sizedByChildren;
+    const unsigned char stacksBefore = _stacksToContent;
+    const float roomBefore = _room;
     const Layout::Type type = _layout ? _layout->getType() : Layout::LAYOUT_ABSOLUTE;
-    const bool stacksAcross = type == Layout::LAYOUT_FLOW;
-    const bool stacksDown = type != Layout::LAYOUT_ABSOLUTE;
-    const bool reversed =
-        type == Layout::LAYOUT_VERTICAL && static_cast<const VerticalLayout*>(_layout)->getBottomToTop();
-    float width = 0.0f;
-    float height = 0.0f;
-    // Whether a child sized in fractions came before, in the layout's order, on an axis it stacks.
-    bool pushedAcross = false;
-    bool pushedDown = false;
-    const size_t count = _controls.size();
-    for (size_t i = 0; i < count; ++i)
-    {
-        const Control* control = _controls[reversed ? count - 1 - i : i];
-        if (!control->isVisible())
-            continue;
-        const int alignment = control->getAlignment();
-        if (!pushedAcross && !control->isXPercentage() && !control->isWidthPercentage() &&
-            !(alignment & (ALIGN_HCENTER | ALIGN_RIGHT)))
-            width = std::max(width, control->getX() + control->getWidth());
-        if (!pushedDown && !control->isYPercentage() && !control->isHeightPercentage() &&
-            !(alignment & (ALIGN_VCENTER | ALIGN_BOTTOM)))
-            height = std::max(height, control->getY() + control->getHeight());
-        pushedAcross = pushedAcross || (stacksAcross && control->isWidthPercentage());
-        pushedDown = pushedDown || (stacksDown && control->isHeightPercentage());
-    }
+    _sizedByChildren = 0;
+    _stacksToContent = 0;
+    if (measuresContent(AUTO_SIZE_WIDTH))
+        _sizedByChildren |= AUTO_SIZE_WIDTH;
+    if (measuresContent(AUTO_SIZE_HEIGHT))
+        _sizedByChildren |= AUTO_SIZE_HEIGHT;
+    if ((_autoSize & AUTO_SIZE_WIDTH) && type == Layout::LAYOUT_FLOW)
+        _stacksToContent |= AUTO_SIZE_WIDTH;
+    if ((_autoSize & AUTO_SIZE_HEIGHT) && type != Layout::LAYOUT_ABSOLUTE)
+        _stacksToContent |= AUTO_SIZE_HEIGHT;
+
+    // The frame around the content area: the normal border, the padding and the bands the bars keep.
     const Theme::SideRegions& border = getBorder(NORMAL);
     const Theme::SideRegions& padding = getPadding();
-    if (_autoSize & AUTO_SIZE_WIDTH)
-        setWidthInternal(border.left + border.right + padding.left + padding.right + width);
-    if (_autoSize & AUTO_SIZE_HEIGHT)
-        setHeightInternal(border.top + border.bottom + padding.top + padding.bottom + height);
+    const float bandAcross = (_scroll & SCROLL_VERTICAL) ? regionWidth(getImage("verticalScrollBar", NORMAL)) : 0.0f;
+    const float bandDown = (_scroll & SCROLL_HORIZONTAL) ? regionHeight(getImage("horizontalScrollBar", NORMAL)) : 0.0f;
+    const float frameAcross = border.left + border.right + padding.left + padding.right + bandAcross;
+    const float frameDown = border.top + border.bottom + padding.top + padding.bottom + bandDown;
+
+    // The width first: a flow's rows, and so the height, follow it.
+    const float offered = std::max(0.0f, offeredWidth() - frameAcross);
+    float children = 0.0f;
+    if (_sizedByChildren & AUTO_SIZE_WIDTH)
+    {
+        children = childrenWidth(offered);
+        setWidthInternal(frameAcross + children);
+    }
+    takeFraction(AUTO_SIZE_WIDTH);
+    // Where the width follows the children, theirs is what this one offers them, which does not follow them.
+    _room = (_sizedByChildren & AUTO_SIZE_WIDTH) ? offered : std::max(0.0f, _bounds.width - frameAcross);
+    _rowsFit = (_sizedByChildren & AUTO_SIZE_WIDTH) != 0;
+    if (_rowsFit && _bounds.width == frameAcross + children)
+        _rowWidth = children;
+    else if (_rowsFit)
+        _rowWidth = _bounds.width - frameAcross;
+    else
+        _rowWidth = _bounds.width - border.left - border.right - padding.left - padding.right;
+
+    if (_sizedByChildren & AUTO_SIZE_HEIGHT)
+        setHeightInternal(frameDown + childrenHeight());
+    takeFraction(AUTO_SIZE_HEIGHT);
+
+    if (_layout)
+        _layout->update(this);
+    // The children measure against what this measure found: a change reaches them in this pass.
+    if (_sizedByChildren != sizedBefore || _stacksToContent != stacksBefore || _room != roomBefore)
+        setChildrenDirty(DIRTY_BOUNDS, false);
+}
+
+float Container::countedWidth(const Control* control)
+{
+    return control->isWidthPercentage() ? control->_naturalWidth : control->_bounds.width;
+}
+
+float Container::countedHeight(const Control* control)
+{
+    return control->isHeightPercentage() ? control->_naturalHeight : control->_bounds.height;
+}
+
+float Container::childEnd(const Control* control, bool across, const float* placed)
+{
+    const Theme::SideRegions& margin = control->getMargin();
+    const float size = across ? countedWidth(control) : countedHeight(control);
+    if (across ? control->alignedAcross() : control->alignedDown())
+        return across ? margin.left + size + margin.right : margin.top + size + margin.bottom;
+    if (placed)
+        return *placed + size;
+    const float given = across ? control->_relativeBounds.x : control->_relativeBounds.y;
+    if (!(across ? control->isXPercentage() : control->isYPercentage()))
+        return given + size;
+    // At a fraction p of the extent, the child ends inside it when the extent is size / (1 - p); from p = 1 on
+    // it starts outside, where its place puts it.
+    return given < 1.0f ? size / (1.0f - given) : 0.0f;
+}
+
+float Container::childrenWidth(float room) const
+{
+    const Layout::Type type = _layout ? _layout->getType() : Layout::LAYOUT_ABSOLUTE;
+    float extent = 0.0f;
+    if (type == Layout::LAYOUT_FLOW)
+    {
+        // The rows as wide as the room lets them be, each holding at least one child.
+        static_cast<const FlowLayout*>(_layout)->arrange(
+            this, room, true,
+            [](const Control* control) { return Vector2(countedWidth(control), countedHeight(control)); },
+            [&extent](Control* control, float x, float, const Vector2&) {
+                extent = std::max(extent, childEnd(control, true, &x));
+            });
+        return extent;
+    }
+    for (const Control* control : _controls)
+    {
+        if (!control->isVisible())
+            continue;
+        // The vertical layout places each child at its left margin.
+        const float left = control->getMargin().left;
+        extent = std::max(extent, childEnd(control, true, type == Layout::LAYOUT_VERTICAL ? &left : nullptr));
+    }
+    return extent;
+}
+
+float Container::childrenHeight() const
+{
+    const Layout::Type type = _layout ? _layout->getType() : Layout::LAYOUT_ABSOLUTE;
+    float extent = 0.0f;
+    if (type == Layout::LAYOUT_FLOW)
+    {
+        static_cast<const FlowLayout*>(_layout)->arrange(
+            this, _rowWidth, _rowsFit,
+            [](const Control* control) { return Vector2(control->getWidth(), countedHeight(control)); },
+            [&extent](Control* control, float, float y, const Vector2&) {
+                extent = std::max(extent, childEnd(control, false, &y));
+            });
+        return extent;
+    }
+    if (type == Layout::LAYOUT_VERTICAL)
+    {
+        static_cast<const VerticalLayout*>(_layout)->arrange(
+            this, [](const Control* control) { return countedHeight(control); },
+            [&extent](Control* control, float, float y, float) {
+                extent = std::max(extent, childEnd(control, false, &y));
+            });
+        return extent;
+    }
+    for (const Control* control : _controls)
+    {
+        if (control->isVisible())
+            extent = std::max(extent, childEnd(control, false, nullptr));
+    }
+    return extent;
+}
+
+float Container::rowWidth() const
+{
+    return _rowWidth;
+}
+
+bool Container::rowsFitTheEdge() const
+{
+    return _rowsFit;
 }
 
 bool Container::followsChildren() const
 {
-    return _autoSize != AUTO_SIZE_NONE || _scroll != SCROLL_NONE ||
+    return _autoSize != AUTO_SIZE_NONE || _sizedByChildren != 0 || _scroll != SCROLL_NONE ||
            (_layout && _layout->getType() != Layout::LAYOUT_ABSOLUTE);
 }
 
@@ -1161,7 +1268,9 @@ void Container::updateScroll()
     const float visibleHeight = visible.y;
 
     const Vector2 previous = _scrollPosition;
-    if (_scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f)
+    // A drag places the content at each move: held still, it stays where the last move put it.
+    const bool dragged = _scrollContactIndex >= 0;
+    if (!dragged && (_scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f))
     {
         const float dt = static_cast<float>(elapsed * 0.001);
         _scrollPosition += _scrollingVelocity * dt;
@@ -1209,8 +1318,9 @@ void Container::updateScroll()
             _scrollBarOpacityClip->play();
     }
 
-    // Moving content needs the next frame's step too; content at rest does not lay its subtree out again.
-    if (_scrollPosition != previous || _scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f)
+    // Moving content needs the next frame's step too; content at rest, or held still, does not lay its subtree
+    // out again.
+    if (_scrollPosition != previous || (!dragged && (_scrollingVelocity.x != 0.0f || _scrollingVelocity.y != 0.0f)))
         setScrollDirty();
 }
 

@@ -44,6 +44,7 @@ class Container : public Control
 {
     friend class Control;
     friend class Form;
+    friend class FlowLayout;
 
 public:
     /** Which way a scroll container moves its content: bit 1 horizontally, bit 2 vertically. */
@@ -261,13 +262,18 @@ protected:
     void updateState(State state) override;
 
     /**
-     * The control's measure; the layout places the children; then each
-     * auto-sized dimension follows the visible children whose place and size
-     * on that axis do not follow the container's own: none whose coordinate
-     * or size there is a fraction or that is aligned on that axis, and,
-     * where the layout stacks the children on that axis, none placed after
-     * a child sized in fractions there. So a container sized to its
-     * children never feeds its size back into itself.
+     * The control's measure; then each dimension sized to the children
+     * (auto-sized, or a fraction of a parent sized to its children) holds
+     * every visible child with its own size: a child aligned on that axis
+     * with its margins, one placed at a fraction p of it as if it were
+     * 1 / (1 - p) times as large (none from p = 1 on), one sized in
+     * fractions of it with the size its content asks for, which it then
+     * takes its fraction of (or, on an axis its layout stacks the children,
+     * keeps). A flow container's width is that of its rows wrapped at the
+     * width its parent offers, each row holding at least one child; the
+     * height then holds the rows. Nothing a child counts follows the
+     * container's own size, so none feeds back into it. Then the layout
+     * places the children.
      */
     void measure() override;
 
@@ -332,6 +338,15 @@ protected:
     float _totalWidth;
     float _totalHeight;
     bool _scrollWheelRequiresFocus;
+    // As the last measure found them, for the children's measures: the axes (AutoSize bits) whose size follows
+    // the children, those of them on which the layout stacks the children, the width the children may reach
+    // (the content area's, or where the width follows them, what the parent offers less the frame), and the
+    // width of a flow layout's rows, with whether a child ending on their edge stays in its row.
+    unsigned char _sizedByChildren;
+    unsigned char _stacksToContent;
+    float _room;
+    float _rowWidth;
+    bool _rowsFit;
 
 private:
     class Children;
@@ -343,6 +358,22 @@ private:
     // them by their sizes (flow and vertical), or it scrolls over their extent. Such a container measures again
     // whenever a child's rectangles change.
     bool followsChildren() const;
+
+    // What the measure counts for a child: its size, or on an axis sized in fractions, what its content asks for.
+    static float countedWidth(const Control* control);
+    static float countedHeight(const Control* control);
+
+    // Where a child ends on one axis, across or down, with its counted size: past its margins where it is
+    // aligned there; else from *placed, where a layout places it; else from its own place.
+    static float childEnd(const Control* control, bool across, const float* placed);
+
+    // The extent of the visible children on one axis, as the measure counts them; room caps a flow's rows.
+    float childrenWidth(float room) const;
+    float childrenHeight() const;
+
+    // The width of a flow layout's rows, and whether a child that ends on their edge stays in its row.
+    float rowWidth() const;
+    bool rowsFitTheEdge() const;
 
     // Null, this container and its ancestors cannot become children.
     bool canHold(Control* control, const char* function) const;

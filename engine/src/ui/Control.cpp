@@ -140,7 +140,8 @@ Control::Control()
     : _boundsBits(0), _dirtyBits(DIRTY_BOUNDS | DIRTY_STATE), _consumeInputEvents(true),
       _alignment(ALIGN_TOP_LEFT), _autoSize(AUTO_SIZE_BOTH), _listeners(nullptr), _style(nullptr), _visible(true),
       _opacity(1.0f), _zIndex(-1), _scrollContactIndex(-1), _focusIndex(-1), _canFocus(false), _state(NORMAL),
-      _parent(nullptr), _styleOwned(false), _skin(nullptr)
+      _parent(nullptr), _styleOwned(false), _skin(nullptr), _naturalWidth(0.0f), _naturalHeight(0.0f),
+      _contentSized(0), _fractionPending(0)
 {
     registerEvent(CONTROL_EVENT, "<Control>[Control::Listener::EventType]");
 }
@@ -690,14 +691,14 @@ void Control::setFont(Font* font, unsigned char states)
     // The font the control took from its look may have gone with it: it takes the new one now, before anything
     // measures or draws with it.
     updateState(getState());
-    if (_autoSize != AUTO_SIZE_NONE)
+    if (measuresContent(AUTO_SIZE_BOTH))
         setDirty(DIRTY_BOUNDS);
 }
 
 void Control::setFontSize(unsigned int fontSize, unsigned char states)
 {
     changeLook(states, [&](Overlay* overlay) { overlay->setFontSize(fontSize); });
-    if (_autoSize != AUTO_SIZE_NONE)
+    if (measuresContent(AUTO_SIZE_BOTH))
         setDirty(DIRTY_BOUNDS);
 }
 
@@ -886,6 +887,7 @@ void Control::setWidthInternal(float width)
     if (!isWidthPercentage())
         _relativeBounds.width = width;
     _bounds.width = width;
+    _contentSized |= AUTO_SIZE_WIDTH;
 }
 
 void Control::setHeightInternal(float height)
@@ -893,6 +895,51 @@ void Control::setHeightInternal(float height)
     if (!isHeightPercentage())
         _relativeBounds.height = height;
     _bounds.height = height;
+    _contentSized |= AUTO_SIZE_HEIGHT;
+}
+
+bool Control::measuresContent(AutoSize axes) const
+{
+    if (_autoSize & axes)
+        return true;
+    // A parent whose size follows its children counts what a child's content asks for where the child is a
+    // fraction of it.
+    const int followed = _parent ? (_parent->_sizedByChildren & axes) : 0;
+    return ((followed & AUTO_SIZE_WIDTH) && isWidthPercentage()) ||
+           ((followed & AUTO_SIZE_HEIGHT) && isHeightPercentage());
+}
+
+void Control::takeFraction(AutoSize axis)
+{
+    if (!(_fractionPending & axis))
+        return;
+    _fractionPending &= ~axis;
+    const bool across = axis == AUTO_SIZE_WIDTH;
+    float& size = across ? _bounds.width : _bounds.height;
+    (across ? _naturalWidth : _naturalHeight) = size;
+    // A size given in fractions and following the content follows the content, when there is any.
+    if ((_autoSize & axis) && (_contentSized & axis))
+        return;
+    // A parent sized to the children it stacks keeps each at the size the stack counted for it, so those after
+    // it stay inside.
+    if (_parent && (_parent->_stacksToContent & axis))
+        return;
+    const Rectangle reference = _parent ? _parent->_contentBounds : rootRectangle();
+    size = std::max(0.0f, across ? _relativeBounds.width * reference.width : _relativeBounds.height * reference.height);
+}
+
+float Control::offeredWidth() const
+{
+    const float room = _parent ? _parent->_room : rootRectangle().width;
+    if (isWidthPercentage())
+        return room * _relativeBounds.width;
+    // Where the parent's layout or the alignment places the control, its margins are room it keeps.
+    const Theme::SideRegions& margin = getMargin();
+    if (alignedAcross() || (_parent && _parent->_layout && _parent->_layout->getType() != Layout::LAYOUT_ABSOLUTE))
+        return room - margin.left - margin.right;
+    if (isXPercentage())
+        return room * (1.0f - _relativeBounds.x);
+    return room - std::max(0.0f, _relativeBounds.x);
 }
 
 void Control::addListener(Listener* listener, int eventFlags)
@@ -907,8 +954,8 @@ void Control::addListener(Listener* listener, int eventFlags)
 void Control::addListenerForEvent(Listener* listener, Listener::EventType eventType)
 {
     if (!_listeners)
-        _listeners = new std::map<Listener::EventType, std::vector<Listener*>>();
-    (*_listeners)[eventType].push_back(listener);
+        _listeners = new std::map<Listener::EventType, std::vector<ListenerEntry<Listener*>>>();
+    (*_listeners)[eventType].emplace_back(listener);
 }
 
 void Control::removeListener(Listener* listener)
@@ -917,8 +964,10 @@ void Control::removeListener(Listener* listener)
         return;
     for (auto entry = _listeners->begin(); entry != _listeners->end();)
     {
-        std::vector<Listener*>& list = entry->second;
-        list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+        std::vector<ListenerEntry<Listener*>>& list = entry->second;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [listener](const ListenerEntry<Listener*>& each) { return each.value == listener; }),
+                   list.end());
         entry = list.empty() ? _listeners->erase(entry) : std::next(entry);
     }
     if (_listeners->empty())
@@ -933,17 +982,19 @@ void Control::notifyListeners(Listener::EventType evt)
     addRef();
     controlEvent(evt);
 
-    if (_listeners)
-    {
-        const auto entry = _listeners->find(evt);
-        if (entry != _listeners->end())
-        {
-            // A copy: listeners may add or remove listeners, or empty the registry, while they are called.
-            const std::vector<Listener*> listeners = entry->second;
-            for (Listener* listener : listeners)
-                listener->controlEvent(this, evt);
-        }
-    }
+    // Listeners may add or remove listeners, or empty the registry, while they are called: a removed one is
+    // not called any more, and one added hears the next event.
+    walkListeners(
+        [this, evt]() -> std::vector<ListenerEntry<Listener*>>* {
+            if (!_listeners)
+                return nullptr;
+            const auto entry = _listeners->find(evt);
+            return entry == _listeners->end() ? nullptr : &entry->second;
+        },
+        [this, evt](const ListenerEntry<Listener*>& entry) {
+            entry.value->controlEvent(this, evt);
+            return true;
+        });
 
     invokeScriptEvent<void>(CONTROL_EVENT, this, static_cast<int>(evt));
     release();
@@ -1134,13 +1185,19 @@ bool Control::place(const Vector2& offset)
     const Rectangle absoluteClipBounds = _absoluteClipBounds;
     const Rectangle contentBounds = _contentBounds;
     const Rectangle clip = _clip;
+    const float naturalWidth = _naturalWidth;
+    const float naturalHeight = _naturalHeight;
     measure();
+    takeFraction(AUTO_SIZE_WIDTH);
+    takeFraction(AUTO_SIZE_HEIGHT);
     // After the measure: the size the control's content gave it decides where the alignment puts it.
     align();
     updateAbsoluteBounds(offset);
     // A parent that measured while a setter's pixels stood in the bounds counted those: it measures again when
-    // the control's own measure puts others there, even where they come to the rectangles it had.
-    const bool measuredOther = differ(bounds, _bounds);
+    // the control's own measure puts others there, even where they come to the rectangles it had, and when the
+    // size it counts for a fraction changed.
+    const bool measuredOther =
+        differ(bounds, _bounds) || naturalWidth != _naturalWidth || naturalHeight != _naturalHeight;
     if (!differ(absoluteBounds, _absoluteBounds) && !differ(absoluteClipBounds, _absoluteClipBounds) &&
         !differ(contentBounds, _contentBounds) && !differ(clip, _clip))
         return measuredOther;
@@ -1156,14 +1213,28 @@ void Control::measure()
     const Rectangle& reference = _parent ? _parent->_contentBounds : root;
 
     _bounds = _relativeBounds;
+    _contentSized = 0;
+    _fractionPending = 0;
     if (isXPercentage())
         _bounds.x *= reference.width;
     if (isYPercentage())
         _bounds.y *= reference.height;
+    // A fraction whose content is measured starts from no size: what the content asks for comes first, then the
+    // fraction (takeFraction). A fraction of a content area smaller than nothing is nothing.
     if (isWidthPercentage())
-        _bounds.width *= reference.width;
+    {
+        const bool content = measuresContent(AUTO_SIZE_WIDTH);
+        _bounds.width = content ? 0.0f : std::max(0.0f, _bounds.width * reference.width);
+        if (content)
+            _fractionPending |= AUTO_SIZE_WIDTH;
+    }
     if (isHeightPercentage())
-        _bounds.height *= reference.height;
+    {
+        const bool content = measuresContent(AUTO_SIZE_HEIGHT);
+        _bounds.height = content ? 0.0f : std::max(0.0f, _bounds.height * reference.height);
+        if (content)
+            _fractionPending |= AUTO_SIZE_HEIGHT;
+    }
 }
 
 void Control::align()
@@ -1437,7 +1508,7 @@ void Control::initializeStyleProperties(Properties* properties, unsigned char st
     if (skin)
         changeLook(states, [skin](Overlay* overlay) { overlay->setSkin(skin); });
     // The cursor does not change the content's size.
-    if ((imageList || skin) && _autoSize != AUTO_SIZE_NONE)
+    if ((imageList || skin) && measuresContent(AUTO_SIZE_BOTH))
         setDirty(DIRTY_BOUNDS);
 
     if (const char* name = properties->getString("font"))

@@ -1,6 +1,7 @@
 #ifndef GAMEPLAY_CONTROL_H_
 #define GAMEPLAY_CONTROL_H_
 
+#include "core/ListenerWalk.h"
 #include "animation/AnimationTarget.h"
 #include "core/Ref.h"
 #include "core/ScriptTarget.h"
@@ -425,8 +426,11 @@ protected:
 
     /**
      * The local pixel bounds from the relative bounds, against the parent's
-     * content area (the game's viewport without a parent). Auto-size is
-     * left to the derived controls; the alignment follows their measure.
+     * content area (the game's viewport without a parent); a fraction of an
+     * area smaller than nothing is 0. Auto-size is left to the derived
+     * controls; the alignment follows their measure. A size in fractions
+     * whose content is measured (measuresContent) starts at 0 for the
+     * derived measure to size, and takes its fraction after it.
      */
     virtual void measure();
 
@@ -476,9 +480,9 @@ protected:
      * Tells the control (controlEvent), then the listeners registered for
      * evt, then the script functions of "controlEvent". The control holds a
      * reference meanwhile, so a listener may release it. The listeners called
-     * are those registered when the notification starts: one added meanwhile
-     * is called from the next event on, and one removed meanwhile still gets
-     * this call (so a listener must not be destroyed by another during it).
+     * are those registered when the notification starts and still registered
+     * when their turn comes: one added meanwhile is called from the next event
+     * on, and one removed meanwhile is not called (it may be gone).
      */
     void notifyListeners(Listener::EventType evt);
 
@@ -517,10 +521,20 @@ protected:
     /**
      * Write the pixel value, and the relative value unless it is a fraction,
      * which stays for when the size stops following the content; nothing
-     * becomes dirty. For measure.
+     * becomes dirty. For measure, where they say the size came from the
+     * content.
      */
     void setWidthInternal(float width);
     void setHeightInternal(float height);
+
+    /**
+     * Whether the measure sizes the control to its content on any of axes
+     * (AUTO_SIZE_WIDTH, AUTO_SIZE_HEIGHT or both): its size follows the
+     * content there, or it is a fraction of a parent that counts the size
+     * the content asks for (one whose size follows its children there).
+     * Derived measures size the content on these axes.
+     */
+    bool measuresContent(AutoSize axes) const;
 
     /**
      * The integer part of a pointer coordinate in pixels, kept within 2^29
@@ -547,7 +561,7 @@ protected:
     Alignment _alignment;
     AutoSize _autoSize;
     // Event type -> listeners in registration order; null while nobody listens.
-    std::map<Listener::EventType, std::vector<Listener*>>* _listeners;
+    std::map<Listener::EventType, std::vector<ListenerEntry<Listener*>>>* _listeners;
     Theme::Style* _style;
     bool _visible;
     // The effective opacity: the state's times the parent's, as of the last update.
@@ -560,6 +574,13 @@ protected:
     Container* _parent;
     bool _styleOwned;
     Theme::Skin* _skin;
+    // On an axis sized in fractions whose content the last measure sized: the size the content asked for, which
+    // a parent sized to its children counts for the control whatever the fraction makes of it.
+    float _naturalWidth;
+    float _naturalHeight;
+    // Axes (AutoSize bits) the last measure sized to the content, and those whose fraction it has yet to take.
+    unsigned char _contentSized;
+    unsigned char _fractionPending;
 
 private:
     // The largest focus index: one more than any index still fits in an int, as a container's next one must.
@@ -575,6 +596,16 @@ private:
     // Unless the alignment is ALIGN_TOP_LEFT, moves the measured bounds to their place inside the parent's area,
     // with the style's margin.
     void align();
+
+    // Once the content is measured, an axis sized in fractions whose content was measured keeps what the content
+    // asked for as the natural size, then takes its fraction of the parent's content area; it keeps the content's
+    // size instead where that size follows the content, or where a parent sized to its children stacks them on
+    // that axis. Nothing for other axes, or a second time in one measure.
+    void takeFraction(AutoSize axis);
+
+    // The width the parent leaves the control from where it stands (the game's viewport without a parent): what a
+    // flow container whose width follows its children may take at most.
+    float offeredWidth() const;
 
     // The overlays of the states in mask, normal first; only those the style has.
     std::vector<Theme::Style::Overlay*> collectOverlays(unsigned char states) const;

@@ -48,36 +48,43 @@ int FlowLayout::getVerticalSpacing() const
     return _verticalSpacing;
 }
 
-void FlowLayout::update(const Container* container)
+void FlowLayout::arrange(const Container* container, float width, bool fitsEdge,
+                         const std::function<Vector2(const Control*)>& sizeOf,
+                         const std::function<void(Control*, float, float, const Vector2&)>& visit) const
 {
-    // The normal border, as the content area's: a state that draws a thicker one moves nothing.
-    const Theme::SideRegions& border = container->getBorder(Control::NORMAL);
-    const Theme::SideRegions& padding = container->getPadding();
-    const float width = container->getBounds().width - border.left - border.right - padding.left - padding.right;
-    // A container whose width follows its children holds them in one row: wrapping at a width they make
-    // would feed back into it.
-    const bool wraps = (container->getAutoSize() & Control::AUTO_SIZE_WIDTH) == 0;
-
     float x = 0.0f;
     float rowTop = 0.0f;
     float rowHeight = 0.0f;
+    bool rowHolds = false;
     for (Control* control : container->getControls())
     {
         if (!control->isVisible())
             continue;
         const Theme::SideRegions& margin = control->getMargin();
-        const Rectangle& bounds = control->getBounds();
+        const Vector2 size = sizeOf(control);
         x += margin.left;
-        if (wraps && bounds.width + x >= width)
+        const float end = size.x + x;
+        if (fitsEdge ? rowHolds && end > width : end >= width)
         {
-            rowTop += rowHeight + _verticalSpacing;
+            rowTop += rowHeight + static_cast<float>(_verticalSpacing);
             x = margin.left;
             rowHeight = 0.0f;
         }
-        control->setPosition(x, rowTop + margin.top);
-        x += bounds.width + margin.right + _horizontalSpacing;
-        rowHeight = std::max(rowHeight, bounds.height + margin.top + margin.bottom);
+        visit(control, x, rowTop + margin.top, size);
+        rowHolds = true;
+        x += size.x + margin.right + static_cast<float>(_horizontalSpacing);
+        rowHeight = std::max(rowHeight, size.y + margin.top + margin.bottom);
     }
+}
+
+void FlowLayout::update(const Container* container)
+{
+    arrange(container, container->rowWidth(), container->rowsFitTheEdge(),
+            [](const Control* control) {
+                const Rectangle& bounds = control->getBounds();
+                return Vector2(bounds.width, bounds.height);
+            },
+            [](Control* control, float x, float y, const Vector2&) { control->setPosition(x, y); });
 }
 
 }

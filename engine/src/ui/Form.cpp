@@ -102,6 +102,23 @@ Control* rootOf(Control* control)
     return control;
 }
 
+// The control and its ancestors as they are when an event comes, held. The
+// event goes up that chain, to each while it is still the parent of the one
+// before (stillAbove): a reaction that moves a control never sends the event
+// up a chain it did not start in.
+std::vector<Control*> bubbleChain(Control* control, RefHold& held)
+{
+    std::vector<Control*> chain;
+    for (; control; control = control->getParent())
+        chain.push_back(held.hold(control));
+    return chain;
+}
+
+bool stillAbove(const std::vector<Control*>& chain, size_t i)
+{
+    return i == 0 || chain[i - 1]->getParent() == chain[i];
+}
+
 }
 
 Form::Form()
@@ -767,10 +784,10 @@ bool Form::dispatchPointerEvent(bool mouse, int evt, int x, int y, int param)
     if (press)
         pressFocus(target);
 
-    for (Control* control = target; control; control = control->_parent)
+    const std::vector<Control*> chain = bubbleChain(target, held);
+    for (size_t i = 0; i < chain.size() && stillAbove(chain, i); ++i)
     {
-        held.hold(control);
-        if (offerPointerEvent(control, mouse, evt, formX, formY, param))
+        if (offerPointerEvent(chain[i], mouse, evt, formX, formY, param))
             return true;
     }
     return false;
@@ -861,9 +878,10 @@ bool Form::dispatchKeyEvent(Keyboard::KeyEvent evt, int key)
             return true;
     }
 
-    for (Control* control = _focusControl; control; control = control->_parent)
+    const std::vector<Control*> chain = bubbleChain(_focusControl, held);
+    for (size_t i = 0; i < chain.size() && stillAbove(chain, i); ++i)
     {
-        held.hold(control);
+        Control* control = chain[i];
         if (!control->isEnabled() || !control->isVisible())
             continue;
         if (control->keyEvent(evt, key))
@@ -906,9 +924,10 @@ bool Form::dispatchGamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad, uns
         return true;
     }
 
-    for (Control* control = focus; control; control = control->_parent)
+    const std::vector<Control*> chain = bubbleChain(focus, held);
+    for (size_t i = 0; i < chain.size() && stillAbove(chain, i); ++i)
     {
-        held.hold(control);
+        Control* control = chain[i];
         if (!control->isEnabled() || !control->isVisible())
             continue;
         if (control->gamepadEvent(evt, gamepad, analogIndex))

@@ -51,7 +51,7 @@ void ImageControl::setImage(const char* path)
     // The batch holds the texture from here on.
     texture->release();
 
-    if (_autoSize != AUTO_SIZE_NONE)
+    if (measuresContent(AUTO_SIZE_BOTH))
         setDirty(DIRTY_BOUNDS);
 }
 
@@ -99,9 +99,9 @@ void ImageControl::measure()
     Texture* texture = _batch && _batch->getSampler() ? _batch->getSampler()->getTexture() : nullptr;
     if (!texture)
         return;
-    if (_autoSize & AUTO_SIZE_WIDTH)
+    if (measuresContent(AUTO_SIZE_WIDTH))
         setWidthInternal(static_cast<float>(texture->getWidth()));
-    if (_autoSize & AUTO_SIZE_HEIGHT)
+    if (measuresContent(AUTO_SIZE_HEIGHT))
         setHeightInternal(static_cast<float>(texture->getHeight()));
 }
 

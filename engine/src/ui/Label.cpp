@@ -32,7 +32,7 @@ void Label::setText(const char* text)
     if (_text == text)
         return;
     _text = text;
-    if (_autoSize != AUTO_SIZE_NONE)
+    if (measuresContent(AUTO_SIZE_BOTH))
         setDirty(DIRTY_BOUNDS);
 }
 
@@ -77,7 +77,7 @@ void Label::updateState(State state)
 void Label::measure()
 {
     Control::measure();
-    if (_autoSize == AUTO_SIZE_NONE || !_font)
+    if (!measuresContent(AUTO_SIZE_BOTH) || !_font)
         return;
 
     unsigned int width = 0;
@@ -85,9 +85,9 @@ void Label::measure()
     _font->measureText(_text.c_str(), getFontSize(NORMAL), &width, &height);
     const Theme::SideRegions& border = getBorder(NORMAL);
     const Theme::SideRegions& padding = getPadding();
-    if (_autoSize & AUTO_SIZE_WIDTH)
+    if (measuresContent(AUTO_SIZE_WIDTH))
         setWidthInternal(static_cast<float>(width) + border.left + border.right + padding.left + padding.right);
-    if (_autoSize & AUTO_SIZE_HEIGHT)
+    if (measuresContent(AUTO_SIZE_HEIGHT))
         setHeightInternal(static_cast<float>(height) + border.top + border.bottom + padding.top + padding.bottom);
 }
 

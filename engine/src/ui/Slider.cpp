@@ -163,7 +163,7 @@ void Slider::setValueTextVisible(bool visible)
     if (visible == _valueTextVisible)
         return;
     _valueTextVisible = visible;
-    if (_autoSize & AUTO_SIZE_HEIGHT)
+    if (measuresContent(AUTO_SIZE_HEIGHT))
         setDirty(DIRTY_BOUNDS);
 }
 
@@ -327,7 +327,7 @@ void Slider::measure()
     Label::measure();
     _trackHeight = std::max({regionHeight(_minImage), regionHeight(_maxImage), regionHeight(_markerImage),
                              regionHeight(_trackImage)});
-    if (!(_autoSize & AUTO_SIZE_HEIGHT))
+    if (!measuresContent(AUTO_SIZE_HEIGHT))
         return;
     float height = _bounds.height;
     if (!_font)

@@ -38,7 +38,8 @@ bool VerticalLayout::getBottomToTop() const
     return _bottomToTop;
 }
 
-void VerticalLayout::update(const Container* container)
+void VerticalLayout::arrange(const Container* container, const std::function<float(const Control*)>& heightOf,
+                             const std::function<void(Control*, float, float, float)>& visit) const
 {
     const std::vector<Control*>& controls = container->getControls();
     const size_t count = controls.size();
@@ -49,9 +50,16 @@ void VerticalLayout::update(const Container* container)
         if (!control->isVisible())
             continue;
         const Theme::SideRegions& margin = control->getMargin();
-        control->setPosition(margin.left, y + margin.top);
-        y += margin.top + _spacing + control->getHeight() + margin.bottom;
+        const float height = heightOf(control);
+        visit(control, margin.left, y + margin.top, height);
+        y += margin.top + static_cast<float>(_spacing) + height + margin.bottom;
     }
+}
+
+void VerticalLayout::update(const Container* container)
+{
+    arrange(container, [](const Control* control) { return control->getHeight(); },
+            [](Control* control, float x, float y, float) { control->setPosition(x, y); });
 }
 
 }

@@ -3,8 +3,12 @@
 
 #include "ui/Layout.h"
 
+#include <functional>
+
 namespace gameplay
 {
+
+class Control;
 
 /**
  * Stacks the visible children downwards from the top of the content area,
@@ -13,6 +17,8 @@ namespace gameplay
  */
 class VerticalLayout : public Layout
 {
+    friend class Container;
+
 public:
     /** A new layout; the caller owns its reference. */
     static VerticalLayout* create();
@@ -29,6 +35,13 @@ protected:
     void update(const Container* container) override;
 
 private:
+    /**
+     * Visits the visible children of container where the stack puts them,
+     * each as high as heightOf says: visit(child, x, y, height).
+     */
+    void arrange(const Container* container, const std::function<float(const Control*)>& heightOf,
+                 const std::function<void(Control*, float, float, float)>& visit) const;
+
     VerticalLayout();
     ~VerticalLayout() override = default;
 

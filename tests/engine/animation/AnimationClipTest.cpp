@@ -160,9 +160,9 @@ public:
     int calls = 0;
 };
 
-// A listener added while the listeners are told is told in the same pass,
-// but one generation deep, so the event ends.
-TEST_F(AnimationClipTest, AListenerThatAddsItselfAgainIsToldTwiceAnEvent)
+// A listener added while the listeners are told hears the next event, not
+// this one, so the event ends.
+TEST_F(AnimationClipTest, AListenerThatAddsItselfAgainIsToldOnceAnEvent)
 {
     AnimationClip* clip = ramp(10)->getClip();
     AddsItselfOnEnd listener;
@@ -171,7 +171,12 @@ TEST_F(AnimationClipTest, AListenerThatAddsItselfAgainIsToldTwiceAnEvent)
     frame();
     frame(16);
     EXPECT_FALSE(clip->isPlaying());
-    EXPECT_EQ(listener.calls, 2);
+    EXPECT_EQ(listener.calls, 1);
+
+    clip->play();
+    frame(16);
+    frame(16);
+    EXPECT_EQ(listener.calls, 3) << "both entries hear the second end";
 }
 
 // Plays its clip again from its END event, once.

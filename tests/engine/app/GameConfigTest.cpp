@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "app/Platform.h"
 #include "core/Properties.h"
+#include "script/ScriptController.h"
 
 #include "LogCapture.h"
 #include "TestGame.h"
@@ -106,6 +107,20 @@ TEST_F(GameConfigTest, ScriptCallbacksAreRegisteredAndBadEntriesSkipped)
     Platform::keyEventInternal(Keyboard::KEY_PRESS, Keyboard::KEY_SPACE);
     EXPECT_EQ(game->take(), (Strings{"initialize", "script onInitialize()", "update 0", "render 0",
                                      "keyEvent 0 32", "script onKey(KEY_PRESS, KEY_SPACE)"}));
+}
+
+// A start-up script that runs the game again is refused: the game is starting. It used to hear of a shutdown
+// that never happened.
+TEST_F(GameConfigTest, AStartUpScriptCannotRunTheGameAgain)
+{
+    files.write("game.config", "scripts\n{\n    initialize = start.lua#onInitialize\n}\n");
+    files.write("start.lua", "local game = Game.getInstance() ranAgain = game:run() .. ' ' .. game:getState() "
+                             "function onInitialize() end");
+    LogCapture log;
+    ASSERT_EQ(run(), 0);
+    EXPECT_STREQ("-1 UNINITIALIZED", game->getScriptController()->getString("ranAgain"));
+    EXPECT_EQ(Strings{"run -- The game is starting: its start-up scripts cannot start it again."}, log.errors());
+    EXPECT_EQ(Game::RUNNING, game->getState());
 }
 
 }

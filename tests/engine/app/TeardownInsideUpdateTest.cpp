@@ -425,6 +425,13 @@ const AfterShutdownRow AFTER_SHUTDOWN_ROWS[] = {
      "hook('run ' .. Game.getInstance():run() .. ' ' .. Game.getInstance():getState())", true,
      followedBy(followedBy(SHUTDOWN, {"run -3 UNINITIALIZED"}), RUN_AGAIN),
      {"run -- The game cannot start again before the script that shut it down has returned."}},
+    // A finalizer that runs as that state closes, once the script has returned: a game started then would
+    // have been given a state made while the old one went, whose scripts got no objects.
+    {"Game:run() from a finalizer as the state closes",
+     "local game = Game.getInstance() "
+     "closing = setmetatable({}, {__gc = function() hook('run ' .. game:run() .. ' ' .. game:getState()) end})",
+     true, followedBy(followedBy(SHUTDOWN, {"run -3 UNINITIALIZED"}), RUN_AGAIN),
+     {"run -- The game cannot start while its script state is closing."}},
 };
 
 TEST_P(AfterShutdownTest, TheScriptRunsOnAloneAndTheNextRunIsAFirstRun)
@@ -453,5 +460,116 @@ TEST_P(AfterShutdownTest, TheScriptRunsOnAloneAndTheNextRunIsAFirstRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(ShutdownOutsideAFrame, AfterShutdownTest, ::testing::ValuesIn(AFTER_SHUTDOWN_ROWS));
+
+class NativeShutdownTest : public gameplay::test::ScriptFixture
+{
+protected:
+    NativeShutdownTest() { game->recordControllers = true; }
+};
+
+// A native shutdown closes the state within the teardown, while the game still runs: a finalizer's
+// Game:run() is refused as one from a deferred close is.
+TEST_F(NativeShutdownTest, AFinalizerOfTheStateItClosesCannotRunTheGame)
+{
+    ScriptUtil::registerFunction("hook", recordHook);
+    frame();
+    lua("local game = Game.getInstance() "
+        "closing = setmetatable({}, {__gc = function() hook('run ' .. game:run() .. ' ' .. game:getState()) end})");
+    game->take();
+    LogCapture log;
+    Platform::shutdownInternal();
+    EXPECT_EQ((Strings{"finalize", "run -3 RUNNING", "animation finalize", "audio finalize", "physics finalize",
+                       "ai finalize"}),
+              game->take());
+    EXPECT_EQ(Strings{"run -- The game cannot start while its script state is closing."}, log.errors());
+    EXPECT_EQ(Game::UNINITIALIZED, game->getState());
+}
+
+// A teardown's script calls stand apart from the call that caused it: a
+// script's call (Game:frame, sendMessage, setTranslation) in which a script
+// shuts the game down, and raises or not, still has every "finalize"
+// function run, each failure logged as in a native shutdown, and raises only
+// the error of its own functions. The first "finalize" function raises.
+struct FinalizeApartRow
+{
+    const char* what;
+    // Script lines run once first: they define what the call reaches.
+    const char* arrange;
+    // A call a script makes, as a function to pcall.
+    const char* call;
+    Strings order;
+    Strings warnings;
+};
+
+void PrintTo(const FinalizeApartRow& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class FinalizeApartTest : public gameplay::test::ScriptFixture, public ::testing::WithParamInterface<FinalizeApartRow>
+{
+protected:
+    FinalizeApartTest() { game->recordControllers = true; }
+};
+
+const char* const BYE_FAILS = "executeFunctionHelper -- Failed to call function 'bye1' with error 'bye 1 fails'.";
+
+// The shutdown with both "finalize" functions.
+const Strings FINALIZED = {"finalize",       "bye 1",           "bye 2",      "animation finalize",
+                           "audio finalize", "physics finalize", "ai finalize"};
+
+const FinalizeApartRow FINALIZE_APART_ROWS[] = {
+    {"an update function of a frame the script runs shuts the game down and raises",
+     "function onUpdate() hook('script update') shutDown() error('update fails', 0) end "
+     "controller:registerCallback('update', 'onUpdate')",
+     "function() Game.getInstance():frame() end",
+     followedBy(followedBy({"animation update 0", "physics update 0", "ai update 0", "update 0", "script update"},
+                           FINALIZED),
+                {"raised update fails"}),
+     {"executeFunctionHelper -- Failed to call function 'onUpdate' with error 'update fails'.", BYE_FAILS}},
+    {"a receiver of a message the script sends shuts the game down and raises",
+     "receiver = Node.create('a') local agent = AIAgent.create() receiver:setAgent(agent) "
+     "agent:addScriptCallback('message', 'onMessage') "
+     "function onMessage() hook('message') shutDown() error('message fails', 0) end",
+     "function() Game.getInstance():getAIController():sendMessage(AIMessage.create(1, '', 'a', 0)) end",
+     followedBy(followedBy({"message"}, FINALIZED), {"raised message fails"}),
+     {"executeFunctionHelper -- Failed to call function 'onMessage' with error 'message fails'.", BYE_FAILS}},
+    {"a transform listener shuts the game down inside setTranslation",
+     "mover = Node.create('m') mover:addScriptCallback('transformChanged', 'onMoved') "
+     "function onMoved() hook('moved') shutDown() end",
+     "function() mover:setTranslation(1, 2, 3) end",
+     followedBy(followedBy({"moved"}, FINALIZED), {"raised nothing"}),
+     {BYE_FAILS}},
+    {"a transform listener shuts the game down inside setTranslation and raises",
+     "mover = Node.create('m') mover:addScriptCallback('transformChanged', 'onMoved') "
+     "function onMoved() hook('moved') shutDown() error('moved fails', 0) end",
+     "function() mover:setTranslation(1, 2, 3) end",
+     followedBy(followedBy({"moved"}, FINALIZED), {"raised moved fails"}),
+     // The teardown runs inside shutDown(), before the listener raises.
+     {BYE_FAILS, "executeFunctionHelper -- Failed to call function 'onMoved' with error 'moved fails'."}},
+};
+
+TEST_P(FinalizeApartTest, EveryFinalizeFunctionRunsAndTheCallRaisesOnlyItsOwnError)
+{
+    const FinalizeApartRow& row = GetParam();
+    ScriptUtil::registerFunction("hook", recordHook);
+    ScriptUtil::registerFunction("shutDown", shutDownFromScript);
+    frame();
+    lua(std::string("controller = Game.getInstance():getScriptController() "
+                    "function bye1() hook('bye 1') error('bye 1 fails', 0) end function bye2() hook('bye 2') end "
+                    "controller:registerCallback('finalize', 'bye1') controller:registerCallback('finalize', 'bye2') ") +
+        row.arrange);
+    game->take();
+    LogCapture log;
+    lua(std::string("function called() local ok, e = pcall(") + row.call +
+        ") hook('raised ' .. (ok and 'nothing' or tostring(e))) end");
+    scripts->executeFunction<void>("called");
+    EXPECT_EQ(row.order, game->take());
+    EXPECT_EQ(row.warnings, log.warnings());
+    EXPECT_EQ(Game::UNINITIALIZED, game->getState());
+    EXPECT_EQ(nullptr, scripts->getLuaState());
+}
+
+INSTANTIATE_TEST_SUITE_P(CallsThatShutDown, FinalizeApartTest, ::testing::ValuesIn(FINALIZE_APART_ROWS));
 
 }

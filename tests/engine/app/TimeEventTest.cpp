@@ -111,7 +111,9 @@ TEST_F(TimeEventTest, DueEventsFireEarliestFirstAndLaterOnesWait)
     EXPECT_EQ(events(), (Strings{"c 0"}));
 }
 
-TEST_F(TimeEventTest, AnEventScheduledByAListenerFiresInTheSamePassWhenDue)
+// A pass fires the events that were queued when it began: one a listener
+// schedules, however soon it is due, fires in the next frame.
+TEST_F(TimeEventTest, AnEventScheduledByAListenerFiresInTheNextPass)
 {
     Listener now(game.get(), "now"), later(game.get(), "later");
     Listener first(game.get(), "first", [&] {
@@ -120,14 +122,16 @@ TEST_F(TimeEventTest, AnEventScheduledByAListenerFiresInTheSamePassWhenDue)
     });
     game->schedule(0, &first, nullptr);
     frame(1);
-    EXPECT_EQ(events(), (Strings{"first 1", "now 0"}));
+    EXPECT_EQ(events(), (Strings{"first 1"}));
+    frame(1);
+    EXPECT_EQ(events(), (Strings{"now 1"}));
     frame(5);
-    EXPECT_EQ(events(), (Strings{"later 0"}));
+    EXPECT_EQ(events(), (Strings{"later 1"}));
 }
 
-// But one generation deep: a listener that schedules itself again at once
-// (or in the past) fires twice a frame, and each frame ends.
-TEST_F(TimeEventTest, AListenerThatSchedulesItselfAtOnceFiresTwiceAFrame)
+// A listener that schedules itself again at once (or in the past) fires once
+// a frame, and each frame ends.
+TEST_F(TimeEventTest, AListenerThatSchedulesItselfAtOnceFiresOnceAFrame)
 {
     for (float offset : {0.0f, -1000.0f})
     {
@@ -140,9 +144,9 @@ TEST_F(TimeEventTest, AListenerThatSchedulesItselfAtOnceFiresTwiceAFrame)
         });
         game->schedule(offset, &self, nullptr);
         frame(1);
-        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(calls, 1);
         frame(1);
-        EXPECT_EQ(calls, 4);
+        EXPECT_EQ(calls, 2);
         // Taken off the queue: the listener goes with this row.
         calls = 50;
         frame(1);

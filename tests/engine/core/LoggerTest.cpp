@@ -123,7 +123,7 @@ TEST_F(LoggerScriptTest, AReportMadeWhileTheLevelsScriptFunctionRunsGoesToStanda
     testing::internal::CaptureStderr();
     Logger::log(Logger::LEVEL_WARN, "lost");
     EXPECT_EQ("executeFunctionHelper -- Failed to call function 'missingHandler' with error 'attempt to call a "
-              "nil value'.\n",
+              "nil value (function 'missingHandler' for event 'log')'.\n",
               testing::internal::GetCapturedStderr());
 }
 

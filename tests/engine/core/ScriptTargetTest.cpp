@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using gameplay::Game;
@@ -165,34 +166,73 @@ TEST_F(ScriptTargetTest, ResultFormStopsAtTheFirstTrue)
     EXPECT_EQ((std::vector<std::string>{"a(hi)", "b(hi)"}), calls->texts());
 }
 
-TEST_F(ScriptTargetTest, CallbackAddedWhileFiringRunsInTheSamePass)
+// A callback may add and remove callbacks of the event it is called for:
+// each one there when the event came is called once, while it is still
+// there; one added waits for the next event.
+TEST_F(ScriptTargetTest, CallbacksChangedDuringAnEvent)
 {
-    target.addScriptCallback("ping", "first");
-    calls->onCall([this](const ScriptCallRecorder::Call& call) {
+    struct Row
+    {
+        const char* what;
+        std::vector<std::string> callbacks;
+        // What the callback named caller does on each call.
+        const char* caller;
+        std::function<void(Target&)> change;
+        std::vector<std::string> firstEvent;
+        std::vector<std::string> secondEvent;
+    };
+    const Row rows[] = {
         // Enough additions to move the list in memory while it is walked.
-        if (call.function == "first")
-        {
-            for (int i = 0; i < 64; ++i)
-                target.addScriptCallback("ping", "later");
-        }
-    });
-    target.ping();
-    ASSERT_EQ(65u, calls->calls().size());
-    EXPECT_EQ("later", calls->calls().back().function);
-}
-
-// But one generation deep: a callback that adds itself again runs twice an
-// event, and the event ends.
-TEST_F(ScriptTargetTest, ACallbackThatAddsItselfAgainRunsTwiceAnEvent)
-{
-    target.addScriptCallback("ping", "self");
-    // Bounded, so that an event that never ends fails instead of hanging.
-    calls->onCall([this](const ScriptCallRecorder::Call&) {
-        if (calls->calls().size() < 50)
-            target.addScriptCallback("ping", "self");
-    });
-    target.ping();
-    EXPECT_EQ(2u, calls->calls().size());
+        {"adds others",
+         {"a", "b"},
+         "a",
+         [](Target& t) {
+             for (int i = 0; i < 64; ++i)
+                 t.addScriptCallback("ping", "later");
+         },
+         {"a()", "b()"},
+         {}},
+        {"adds itself again", {"self"}, "self", [](Target& t) { t.addScriptCallback("ping", "self"); },
+         {"self()"}, {"self()", "self()"}},
+        {"removes the next", {"a", "b", "c"}, "a", [](Target& t) { t.removeScriptCallback("ping", "b"); },
+         {"a()", "c()"}, {"a()", "c()"}},
+        {"removes itself", {"a", "b", "c"}, "a", [](Target& t) { t.removeScriptCallback("ping", "a"); },
+         {"a()", "b()", "c()"}, {"b()", "c()"}},
+        {"removes an earlier one", {"a", "b", "c"}, "b", [](Target& t) { t.removeScriptCallback("ping", "a"); },
+         {"a()", "b()", "c()"}, {"b()", "c()"}},
+        {"moves itself to the end",
+         {"a", "b"},
+         "a",
+         [](Target& t) {
+             t.removeScriptCallback("ping", "a");
+             t.addScriptCallback("ping", "a");
+         },
+         {"a()", "b()"},
+         {"b()", "a()"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Target t;
+        for (const std::string& callback : row.callbacks)
+            t.addScriptCallback("ping", callback);
+        calls->onCall([&](const ScriptCallRecorder::Call& call) {
+            // Bounded, so that an event that never ends fails instead of hanging.
+            if (call.function == row.caller && calls->calls().size() < 200)
+                row.change(t);
+        });
+        calls->clear();
+        t.ping();
+        EXPECT_EQ(row.firstEvent, calls->texts());
+        calls->onCall(nullptr);
+        calls->clear();
+        t.ping();
+        if (!row.secondEvent.empty())
+            EXPECT_EQ(row.secondEvent, calls->texts());
+        else
+            EXPECT_EQ(66u, calls->texts().size()) << "a, b and the 64 added";
+    }
+    calls->onCall(nullptr);
 }
 
 TEST_F(ScriptTargetTest, RegisteringAgainReplacesSignatureAndDropsCallbacks)

@@ -155,8 +155,8 @@ TEST_F(PhysicsCharacterTest, CreateReadsItsKeysAndRefusesShapesItCannotSweep)
          {"create -- Missing 'shape' specifier for collision shape definition.",
           "create -- Failed to create collision shape during physics character creation."}},
         {"collisionObject\n{\n    type = CHARACTER\n    shape = MESH\n}\n",
-         {"create -- Failed to load physics character from properties object; its shape must be a box, sphere or "
-          "capsule."}},
+         {"create -- Failed to load physics character 'node' from properties object; its shape must be a box, "
+          "sphere or capsule."}},
     };
     for (const Case& c : cases)
     {
@@ -334,16 +334,17 @@ TEST_F(PhysicsCharacterTest, SpeedsThatAreNoFiniteNumbersAreRefused)
     walker->setForwardVelocity(nan);
     walker->setRightVelocity(-inf);
     walker->jump(nan);
-    EXPECT_EQ(log.errors(), (std::vector<std::string>{
-                                "setVelocity -- Character velocity (nan, 0, 0) must be a vector of length up to "
-                                "1e+07; the character keeps its own.",
-                                "setVelocity -- Character velocity (0, 0, inf) must be a vector of length up to "
-                                "1e+07; the character keeps its own.",
-                                "setForwardVelocity -- Character forward velocity nan must be a number from -1e+07 "
-                                "to 1e+07; the character keeps its own.",
-                                "setRightVelocity -- Character right velocity -inf must be a number from -1e+07 to "
-                                "1e+07; the character keeps its own.",
-                                "jump -- Jump height nan is not finite; the character does not jump."}));
+    EXPECT_EQ(log.errors(),
+              (std::vector<std::string>{
+                  "setVelocity -- Character 'character': velocity (nan, 0, 0) must be a vector of length up to 1e+07; "
+                  "the character keeps its own.",
+                  "setVelocity -- Character 'character': velocity (0, 0, inf) must be a vector of length up to 1e+07; "
+                  "the character keeps its own.",
+                  "setForwardVelocity -- Character 'character': forward velocity nan must be a number from -1e+07 to "
+                  "1e+07; the character keeps its own.",
+                  "setRightVelocity -- Character 'character': right velocity -inf must be a number from -1e+07 to "
+                  "1e+07; the character keeps its own.",
+                  "jump -- Character 'character': jump height nan is not finite; the character does not jump."}));
     run(1.0f);
     expectVector(Vector3(1, 0, 0), feet(walker), 0.02f);
 }
@@ -426,14 +427,15 @@ TEST_F(PhysicsCharacterTest, ADisabledCharacterStaysWhereItIsUntilEnabled)
 TEST_F(PhysicsCharacterTest, ACharacterOfAShapeThatCannotBeSweptMovesWithoutCollisions)
 {
     HeightField* field = HeightField::create(2, 2);
-    Node* node = makeNode(Vector3(0, 5, 0));
+    Node* node = makeNode(Vector3(0, 5, 0), "flat");
     PhysicsCharacter* flat = node->setCollisionObject(PhysicsCollisionObject::CHARACTER,
                                                       PhysicsCollisionShape::heightfield(field))
                                  ->asCharacter();
     field->release();
     ASSERT_TRUE(flat);
-    EXPECT_EQ(log.errors(), std::vector<std::string>{"PhysicsCharacter -- A character needs a box, sphere or capsule "
-                                                     "shape to collide; this one moves through everything."});
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"PhysicsCharacter -- Character 'flat': a character needs a box, "
+                                                     "sphere or capsule shape to collide; this one moves through "
+                                                     "everything."});
     flat->setVelocity(0, 0, 3);
     run(1.0f);
     expectVector(Vector3(0, 5, 3), node->getTranslation(), 1e-3f);

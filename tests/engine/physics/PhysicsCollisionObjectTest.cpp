@@ -3,6 +3,10 @@
 #include "CollisionRecorder.h"
 #include "MathExpect.h"
 #include "PhysicsFixture.h"
+#include "physics/PhysicsCharacter.h"
+#include "physics/PhysicsGhostObject.h"
+#include "physics/PhysicsVehicle.h"
+#include "physics/PhysicsVehicleWheel.h"
 
 #include <gtest/gtest.h>
 
@@ -637,20 +641,20 @@ TEST_F(PhysicsCollisionObjectTest, SizesThatCannotBeSizesAreRefusedByTheirKey)
         {"type = RIGID_BODY\nshape = HEIGHTFIELD\nimage = maps/flat.raw\nwidth = 2\nheight = 2\nminHeight = -inf",
          {"create -- Collision shape 'minHeight' must be finite.", shapeFailed}},
         {"type = RIGID_BODY\nshape = BOX\nmass = -1",
-         {"create -- Failed to load physics rigid body from properties object; 'mass' must be 0 or a number from "
-          "1.17549e-38 to 1e+06."}},
+         {"create -- Failed to load physics rigid body 'node' from properties object; 'mass' must be 0 or a number "
+          "from 1.17549e-38 to 1e+06."}},
         {"type = VEHICLE\nshape = BOX\nmass = nan",
-         {"create -- Failed to load physics rigid body from properties object; 'mass' must be 0 or a number from "
-          "1.17549e-38 to 1e+06."}},
+         {"create -- Failed to load physics rigid body 'node' from properties object; 'mass' must be 0 or a number "
+          "from 1.17549e-38 to 1e+06."}},
         {"type = CHARACTER\nshape = SPHERE\nmass = -80",
-         {"create -- Failed to load physics character from properties object; 'mass' must be 0 or a number from "
+         {"create -- Failed to load physics character 'node' from properties object; 'mass' must be 0 or a number from "
           "1.17549e-38 to 1e+06."}},
         {"type = VEHICLE_WHEEL\nwheelDirection = 0, 0, 0",
-         {"create -- Failed to load vehicle wheel from properties object; 'wheelDirection' must be a finite vector "
-          "of finite length above 0."}},
+         {"create -- Failed to load vehicle wheel 'node' from properties object; 'wheelDirection' must be a finite "
+          "vector of finite length above 0."}},
         {"type = VEHICLE_WHEEL\nwheelAxle = 1, nan, 0",
-         {"create -- Failed to load vehicle wheel from properties object; 'wheelAxle' must be a finite vector of "
-          "finite length above 0."}},
+         {"create -- Failed to load vehicle wheel 'node' from properties object; 'wheelAxle' must be a finite vector "
+          "of finite length above 0."}},
     };
     LogCapture log;
     for (const Case& c : cases)
@@ -670,7 +674,46 @@ TEST_F(PhysicsCollisionObjectTest, SizesThatCannotBeSizesAreRefusedByTheirKey)
                                                 PhysicsCollisionShape::box(Vector3::one()), &negative));
     EXPECT_EQ(log.errors(),
               std::vector<std::string>{
-                  "PhysicsRigidBody -- Rigid body mass must be 0 or a number from 1.17549e-38 to 1e+06."});
+                  "PhysicsRigidBody -- Rigid body 'node': mass must be 0 or a number from 1.17549e-38 to 1e+06; no "
+                  "collision object is made."});
+}
+
+// A script may ask for an object of no node: nothing would place it (the
+// first step read the missing node's place), and its errors name it by its
+// node. Each kind is refused with one error and nothing is made.
+TEST_F(PhysicsCollisionObjectTest, AnObjectForNoNodeIsNotMade)
+{
+    using Create = std::function<PhysicsCollisionObject*(Properties*)>;
+    struct Case
+    {
+        const char* type;
+        Create create;
+        const char* error;
+    } cases[] = {
+        {"RIGID_BODY", [](Properties* p) { return PhysicsRigidBody::create(nullptr, p); },
+         "create -- A rigid body needs a node."},
+        {"GHOST_OBJECT", [](Properties* p) { return PhysicsGhostObject::create(nullptr, p); },
+         "create -- A ghost object needs a node."},
+        {"CHARACTER", [](Properties* p) { return PhysicsCharacter::create(nullptr, p); },
+         "create -- A physics character needs a node."},
+        // Its chassis is refused.
+        {"VEHICLE", [](Properties* p) { return PhysicsVehicle::create(nullptr, p); },
+         "create -- A rigid body needs a node."},
+        {"VEHICLE_WHEEL", [](Properties* p) { return PhysicsVehicleWheel::create(nullptr, p); },
+         "create -- A wheel needs a node."},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        log.clear();
+        auto root = parseProperties(std::string("collisionObject\n{\ntype = ") + c.type +
+                                    "\nshape = BOX\nextents = 1, 1, 1\nmass = 1\n}\n");
+        EXPECT_FALSE(c.create(root->getNextNamespace()));
+        EXPECT_EQ(log.errors(), std::vector<std::string>{c.error});
+    }
+    physics->update(1000.0f / 60.0f);
+    EXPECT_EQ(PhysicsControllerAccess::worldObjectCount(physics), 0);
 }
 
 }

@@ -95,6 +95,25 @@ collisionObject tonnesCar
     extents = 2, 0.6, 4
     mass = 1e17
 }
+collisionObject truck
+{
+    type = VEHICLE
+    shape = BOX
+    extents = 2, 0.6, 4
+    mass = 40000
+}
+collisionObject heaviestTruck
+{
+    type = VEHICLE
+    shape = BOX
+    extents = 2, 0.6, 4
+    mass = 1e6
+}
+collisionObject smallestWheel
+{
+    type = VEHICLE_WHEEL
+    wheelRadius = 1e-6
+}
 collisionObject tinyWheel
 {
     type = VEHICLE_WHEEL
@@ -134,14 +153,16 @@ protected:
     }
 
     /**
-     * A car from the file at x on a floor: the chassis named and its four
-     * wheels, with the wheels named in between made after the second.
+     * A car from the file at x on a floor, on node "car": the chassis named
+     * and its four wheels on nodes "wheel0" to "wheel3", with the wheels
+     * named in between made after the second, on nodes "extra".
      */
-    PhysicsVehicle* car(float x, const Strings& between = Strings(), const std::string& chassis = "car")
+    PhysicsVehicle* car(float x, const Strings& between = Strings(), const std::string& chassis = "car",
+                        float ground = 0.0f)
     {
         floor();
         Node* root = child(nullptr, Vector3::zero(), "root");
-        Node* node = child(root, Vector3(x, 1, 0), "car");
+        Node* node = child(root, Vector3(x, ground + 1, 0), "car");
         PhysicsCollisionObject* object = node->setCollisionObject(("res/car.physics#" + chassis).c_str());
         const Vector3 places[] = {Vector3(0.9f, -0.3f, 1.4f), Vector3(-0.9f, -0.3f, 1.4f),
                                   Vector3(0.9f, -0.3f, -1.4f), Vector3(-0.9f, -0.3f, -1.4f)};
@@ -152,7 +173,7 @@ protected:
                 for (const std::string& wheel : between)
                     child(root, node->getTranslation(), "extra")->setCollisionObject(("res/car.physics#" + wheel).c_str());
             }
-            child(root, node->getTranslation() + places[i], "wheel")
+            child(root, node->getTranslation() + places[i], ("wheel" + std::to_string(i)).c_str())
                 ->setCollisionObject(i < 2 ? "res/car.physics#frontWheel" : "res/car.physics#rearWheel");
         }
         return object ? object->asVehicle() : nullptr;
@@ -194,20 +215,21 @@ protected:
 
 TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
 {
-    const std::string wheelFile = "create -- Failed to load vehicle wheel from properties object; ";
-    const std::string bodyFile = "create -- Failed to load physics rigid body from properties object; ";
-    const std::string vehicleFile = "create -- Failed to load vehicle from properties object; ";
-    const std::string characterFile = "create -- Failed to load physics character from properties object; ";
+    // Each file is read for a node "file"; the errors name the object by it.
+    const std::string wheelFile = "create -- Failed to load vehicle wheel 'file' from properties object; ";
+    const std::string bodyFile = "create -- Failed to load physics rigid body 'file' from properties object; ";
+    const std::string vehicleFile = "create -- Failed to load vehicle 'file' from properties object; ";
+    const std::string characterFile = "create -- Failed to load physics character 'file' from properties object; ";
     struct FileCase
     {
         std::string keys;
         std::string error;
     };
     std::vector<FileCase> files = {
-        {"type = VEHICLE_WHEEL\nwheelRadius = 0", wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."},
+        {"type = VEHICLE_WHEEL\nwheelRadius = 0", wheelFile + "'wheelRadius' must be a number from 1e-06 to 1e+06."},
         {"type = VEHICLE_WHEEL\nwheelRadius = -0.5",
-         wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."},
-        {"type = VEHICLE_WHEEL\nwheelRadius = nan", wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."},
+         wheelFile + "'wheelRadius' must be a number from 1e-06 to 1e+06."},
+        {"type = VEHICLE_WHEEL\nwheelRadius = nan", wheelFile + "'wheelRadius' must be a number from 1e-06 to 1e+06."},
         {"type = VEHICLE_WHEEL\nstrutRestLength = inf", wheelFile + "'strutRestLength' must be a number from 0 to 1e+06."},
         {"type = VEHICLE_WHEEL\nstrutStiffness = nan", wheelFile + "'strutStiffness' must be a number from 0 to 1e+06."},
         {"type = VEHICLE_WHEEL\nstrutDampingCompression = -inf",
@@ -225,10 +247,10 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         {"type = VEHICLE\nshape = BOX\nmass = 10\nangularDamping = -inf",
          bodyFile + "'angularDamping' must be a finite number."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\ngravity = 0, nan, 0",
-         bodyFile + "'gravity' must be a finite vector of finite length."},
+         bodyFile + "'gravity' must be a vector of length up to 1000."},
         // Each component is finite; the length is not.
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\ngravity = 0, -1e30, 0",
-         bodyFile + "'gravity' must be a finite vector of finite length."},
+         bodyFile + "'gravity' must be a vector of length up to 1000."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\nlinearFactor = 1, nan, 1",
          bodyFile + "'linearFactor' must be a vector of numbers from 0 to 1."},
         {"type = RIGID_BODY\nshape = BOX\nmass = 1\nangularFactor = inf, 1, 1",
@@ -255,7 +277,7 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
     {
         SCOPED_TRACE(c.keys);
         log.clear();
-        EXPECT_FALSE(attach(child(child(nullptr), Vector3(1, 0, 2)), c.keys));
+        EXPECT_FALSE(attach(child(child(nullptr), Vector3(1, 0, 2), "file"), c.keys));
         EXPECT_EQ(log.errors(), Strings{c.error});
         // Nothing of a refused object stays in the world.
         EXPECT_EQ(PhysicsControllerAccess::worldObjectCount(physics), objects);
@@ -268,9 +290,11 @@ TEST_F(PhysicsSettingTest, FileKeysThatAreNoFiniteNumbersAreRefused)
         std::string error;
     } parameters[] = {
         {PhysicsRigidBody::Parameters(1.0f, 0.5f, nan),
-         "PhysicsRigidBody -- Rigid body restitution must be a number from 0 to 1."},
+         "PhysicsRigidBody -- Rigid body 'node': restitution must be a number from 0 to 1; no collision object "
+         "is made."},
         {PhysicsRigidBody::Parameters(1.0f, 0.5f, 0.0f, 0.0f, 0.0f, false, Vector3::one(), Vector3(nan, 1, 1)),
-         "PhysicsRigidBody -- Rigid body linearFactor must be a vector of numbers from 0 to 1."},
+         "PhysicsRigidBody -- Rigid body 'node': linearFactor must be a vector of numbers from 0 to 1; no "
+         "collision object is made."},
     };
     for (const ParametersCase& c : parameters)
     {
@@ -297,11 +321,11 @@ TEST_F(PhysicsSettingTest, SceneGravityAndConstraintNumbersThatAreNoFiniteNumber
         std::string error;
     } rows[] = {
         {"physics\n{\ngravity = 0, nan, 0\n}\n",
-         "loadPhysics -- Failed to load physics from properties object; 'gravity' must be a finite vector of finite "
-         "length."},
+         "loadPhysics -- Failed to load physics from properties object; 'gravity' must be a vector of length up "
+         "to 1000."},
         {"physics\n{\ngravity = 0, -1e30, 0\n}\n",
-         "loadPhysics -- Failed to load physics from properties object; 'gravity' must be a finite vector of finite "
-         "length."},
+         "loadPhysics -- Failed to load physics from properties object; 'gravity' must be a vector of length up "
+         "to 1000."},
         {joint("type = FIXED\nbreakingImpulse = nan"),
          constraint + "'breakingImpulse' must be a number from 0 to infinity."},
         {joint("type = GENERIC\ntranslationOffsetA = nan, 0, 0"),
@@ -345,8 +369,8 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
     Node* root = child(nullptr, Vector3::zero(), "root");
     PhysicsVehicle* vehicle = car(0.0f);
     PhysicsVehicleWheel* wheel = vehicle->getWheel(0);
-    PhysicsRigidBody* body = rigidBody(Vector3(5, 5, 0), PhysicsCollisionShape::box(), 1.0f);
-    PhysicsCharacter* character = child(root, Vector3(-5, 1, 0))
+    PhysicsRigidBody* body = rigidBody(Vector3(5, 5, 0), PhysicsCollisionShape::box(), 1.0f, "box");
+    PhysicsCharacter* character = child(root, Vector3(-5, 1, 0), "walker")
                                       ->setCollisionObject(PhysicsCollisionObject::CHARACTER,
                                                            PhysicsCollisionShape::capsule(0.4f, 1.8f))
                                       ->asCharacter();
@@ -359,56 +383,61 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
         std::string error;
     } setters[] = {
         {0.0f, [&] { return wheel->getWheelRadius(); }, [&](float v) { wheel->setWheelRadius(v); },
-         "setWheelRadius -- Wheel radius 0 must be a number from 1.17549e-38 to 1e+06; the wheel keeps its own."},
+         "setWheelRadius -- Wheel 'wheel0': radius 0 must be a number from 1e-06 to 1e+06; the wheel keeps its own."},
         {-1.0f, [&] { return wheel->getWheelRadius(); }, [&](float v) { wheel->setWheelRadius(v); },
-         "setWheelRadius -- Wheel radius -1 must be a number from 1.17549e-38 to 1e+06; the wheel keeps its own."},
+         "setWheelRadius -- Wheel 'wheel0': radius -1 must be a number from 1e-06 to 1e+06; the wheel keeps its own."},
         {nan, [&] { return wheel->getStrutRestLength(); }, [&](float v) { wheel->setStrutRestLength(v); },
-         "setStrutRestLength -- Wheel strut rest length nan must be a number from 0 to 1e+06; the wheel keeps its own."},
+         "setStrutRestLength -- Wheel 'wheel0': strut rest length nan must be a number from 0 to 1e+06; the wheel "
+         "keeps its own."},
         {inf, [&] { return wheel->getStrutStiffness(); }, [&](float v) { wheel->setStrutStiffness(v); },
-         "setStrutStiffness -- Wheel strut stiffness inf must be a number from 0 to 1e+06; the wheel keeps its "
-         "own."},
+         "setStrutStiffness -- Wheel 'wheel0': strut stiffness inf must be a number from 0 to 1e+06; the wheel keeps "
+         "its own."},
         {nan, [&] { return wheel->getStrutDampingCompression(); },
          [&](float v) { wheel->setStrutDampingCompression(v); },
-         "setStrutDampingCompression -- Wheel strut damping on compression nan must be a number from 0 to 1e+06; "
-         "the wheel keeps its own."},
+         "setStrutDampingCompression -- Wheel 'wheel0': strut damping on compression nan must be a number from 0 to "
+         "1e+06; the wheel keeps its own."},
         {-inf, [&] { return wheel->getStrutDampingRelaxation(); },
          [&](float v) { wheel->setStrutDampingRelaxation(v); },
-         "setStrutDampingRelaxation -- Wheel strut damping on relaxation -inf must be a number from 0 to 1e+06; "
-         "the wheel keeps its own."},
+         "setStrutDampingRelaxation -- Wheel 'wheel0': strut damping on relaxation -inf must be a number from 0 to "
+         "1e+06; the wheel keeps its own."},
         {nan, [&] { return wheel->getFrictionBreakout(); }, [&](float v) { wheel->setFrictionBreakout(v); },
-         "setFrictionBreakout -- Wheel friction breakout nan must be a finite number; the wheel keeps its own."},
+         "setFrictionBreakout -- Wheel 'wheel0': friction breakout nan must be a finite number; the wheel keeps its "
+         "own."},
         {inf, [&] { return wheel->getRollInfluence(); }, [&](float v) { wheel->setRollInfluence(v); },
-         "setRollInfluence -- Wheel roll influence inf must be a number from 0 to 1; the wheel keeps its own."},
+         "setRollInfluence -- Wheel 'wheel0': roll influence inf must be a number from 0 to 1; the wheel keeps its "
+         "own."},
         {nan, [&] { return body->getFriction(); }, [&](float v) { body->setFriction(v); },
-         "setFriction -- Rigid body friction nan must be a finite number; the body keeps its own."},
+         "setFriction -- Rigid body 'box': friction nan must be a finite number; the body keeps its own."},
         {inf, [&] { return body->getRestitution(); }, [&](float v) { body->setRestitution(v); },
-         "setRestitution -- Rigid body restitution inf must be a number from 0 to 1; the body keeps its own."},
+         "setRestitution -- Rigid body 'box': restitution inf must be a number from 0 to 1; the body keeps its own."},
         {nan, [&] { return body->getLinearDamping(); }, [&](float v) { body->setDamping(v, 0.0f); },
-         "setDamping -- Rigid body linear damping nan must be a finite number; the body keeps its own."},
+         "setDamping -- Rigid body 'box': linear damping nan must be a finite number; the body keeps its own."},
         {-inf, [&] { return body->getAngularDamping(); }, [&](float v) { body->setDamping(0.0f, v); },
-         "setDamping -- Rigid body angular damping -inf must be a finite number; the body keeps its own."},
+         "setDamping -- Rigid body 'box': angular damping -inf must be a finite number; the body keeps its own."},
         {nan, [&] { return vehicle->getSteeringGain(); }, [&](float v) { vehicle->setSteeringGain(v); },
-         "setSteeringGain -- Vehicle steering gain nan must be a finite number; the vehicle keeps its own."},
+         "setSteeringGain -- Vehicle 'car': steering gain nan must be a finite number; the vehicle keeps its own."},
         {inf, [&] { return vehicle->getBrakingForce(); }, [&](float v) { vehicle->setBrakingForce(v); },
-         "setBrakingForce -- Vehicle braking force inf must be a finite number; the vehicle keeps its own."},
+         "setBrakingForce -- Vehicle 'car': braking force inf must be a finite number; the vehicle keeps its own."},
         {-inf, [&] { return vehicle->getDrivingForce(); }, [&](float v) { vehicle->setDrivingForce(v); },
-         "setDrivingForce -- Vehicle driving force -inf must be a finite number; the vehicle keeps its own."},
+         "setDrivingForce -- Vehicle 'car': driving force -inf must be a finite number; the vehicle keeps its own."},
         {nan, [&] { return vehicle->getSteerdownSpeed(); }, [&](float v) { vehicle->setSteerdown(v, 0.5f); },
-         "setSteerdown -- Vehicle steerdown speed nan must be a finite number; the vehicle keeps its own."},
+         "setSteerdown -- Vehicle 'car': steerdown speed nan must be a finite number; the vehicle keeps its own."},
         {inf, [&] { return vehicle->getSteerdownGain(); }, [&](float v) { vehicle->setSteerdown(100.0f, v); },
-         "setSteerdown -- Vehicle steerdown gain inf must be a finite number; the vehicle keeps its own."},
+         "setSteerdown -- Vehicle 'car': steerdown gain inf must be a finite number; the vehicle keeps its own."},
         {nan, [&] { return vehicle->getBrakedownStart(); }, [&](float v) { vehicle->setBrakedown(v, 200.0f); },
-         "setBrakedown -- Vehicle brakedown start nan must be a finite number; the vehicle keeps its own."},
+         "setBrakedown -- Vehicle 'car': brakedown start nan must be a finite number; the vehicle keeps its own."},
         {-inf, [&] { return vehicle->getDrivedownFull(); }, [&](float v) { vehicle->setDrivedown(100.0f, v); },
-         "setDrivedown -- Vehicle drivedown full -inf must be a finite number; the vehicle keeps its own."},
+         "setDrivedown -- Vehicle 'car': drivedown full -inf must be a finite number; the vehicle keeps its own."},
         {nan, [&] { return vehicle->getBoostGain(); }, [&](float v) { vehicle->setBoost(50.0f, v); },
-         "setBoost -- Vehicle boost gain nan must be a finite number; the vehicle keeps its own."},
+         "setBoost -- Vehicle 'car': boost gain nan must be a finite number; the vehicle keeps its own."},
         {inf, [&] { return vehicle->getDownforce(); }, [&](float v) { vehicle->setDownforce(v); },
-         "setDownforce -- Vehicle downforce inf must be a finite number; the vehicle keeps its own."},
+         "setDownforce -- Vehicle 'car': downforce inf must be a finite number; the vehicle keeps its own."},
         {nan, [&] { return character->getMaxStepHeight(); }, [&](float v) { character->setMaxStepHeight(v); },
-         "setMaxStepHeight -- Character max step height nan must be a finite number; the character keeps its own."},
+         "setMaxStepHeight -- Character 'walker': max step height nan must be a finite number; the character keeps its "
+         "own."},
         {inf, [&] { return character->getMaxSlopeAngle(); }, [&](float v) { character->setMaxSlopeAngle(v); },
-         "setMaxSlopeAngle -- Character max slope angle inf must be a finite number; the character keeps its own."},
+         "setMaxSlopeAngle -- Character 'walker': max slope angle inf must be a finite number; the character keeps its "
+         "own."},
     };
     for (const SetterCase& c : setters)
     {
@@ -436,57 +465,58 @@ TEST_F(PhysicsSettingTest, SettersKeepTheirOwnValue)
              return offset;
          },
          [&](const Vector3& v) { wheel->setStrutConnectionOffset(v); },
-         "setStrutConnectionOffset -- Wheel strut connection offset (nan, 0, 0) must be a vector of numbers from "
-         "-1e+06 to 1e+06; the wheel keeps its own."},
+         "setStrutConnectionOffset -- Wheel 'wheel0': strut connection offset (nan, 0, 0) must be a vector of numbers "
+         "from -1e+06 to 1e+06; the wheel keeps its own."},
         {Vector3(0, nan, 0), [&] { return body->getGravity(); }, [&](const Vector3& v) { body->setGravity(v); },
-         "setGravity -- Rigid body gravity (0, nan, 0) must be a finite vector of finite length; the body keeps its "
-         "own."},
+         "setGravity -- Rigid body 'box': gravity (0, nan, 0) must be a vector of length up to 1000; the body keeps "
+         "its own."},
         {Vector3(0, -1e30f, 0), [&] { return body->getGravity(); }, [&](const Vector3& v) { body->setGravity(v); },
-         "setGravity -- Rigid body gravity (0, -1e+30, 0) must be a finite vector of finite length; the body keeps "
+         "setGravity -- Rigid body 'box': gravity (0, -1e+30, 0) must be a vector of length up to 1000; the body keeps "
          "its own."},
         {Vector3(1, inf, 1), [&] { return body->getLinearFactor(); },
          [&](const Vector3& v) { body->setLinearFactor(v); },
-         "setLinearFactor -- Rigid body linear factor (1, inf, 1) must be a vector of numbers from 0 to 1; the body "
-         "keeps its own."},
+         "setLinearFactor -- Rigid body 'box': linear factor (1, inf, 1) must be a vector of numbers from 0 to 1; the "
+         "body keeps its own."},
         {Vector3(nan, 1, 1), [&] { return body->getAngularFactor(); },
          [&](const Vector3& v) { body->setAngularFactor(v.x, v.y, v.z); },
-         "setAngularFactor -- Rigid body angular factor (nan, 1, 1) must be a vector of numbers from 0 to 1; the "
-         "body keeps its own."},
+         "setAngularFactor -- Rigid body 'box': angular factor (nan, 1, 1) must be a vector of numbers from 0 to 1; "
+         "the body keeps its own."},
         {Vector3(1, 1, -inf), [&] { return body->getAnisotropicFriction(); },
          [&](const Vector3& v) { body->setAnisotropicFriction(v); },
-         "setAnisotropicFriction -- Rigid body anisotropic friction (1, 1, -inf) must be a vector of numbers from 0 "
-         "to 1; the body keeps its own."},
+         "setAnisotropicFriction -- Rigid body 'box': anisotropic friction (1, 1, -inf) must be a vector of numbers "
+         "from 0 to 1; the body keeps its own."},
         {Vector3(nan, 0, 0), [&] { return body->getLinearVelocity(); },
          [&](const Vector3& v) { body->setLinearVelocity(v); },
-         "setLinearVelocity -- Rigid body linear velocity (nan, 0, 0) must be a vector of length up to 1e+07; the "
-         "body keeps its own."},
+         "setLinearVelocity -- Rigid body 'box': linear velocity (nan, 0, 0) must be a vector of length up to 1e+07; "
+         "the body keeps its own."},
         {Vector3(0, 0, inf), [&] { return body->getAngularVelocity(); },
          [&](const Vector3& v) { body->setAngularVelocity(v.x, v.y, v.z); },
-         "setAngularVelocity -- Rigid body angular velocity (0, 0, inf) must be a finite vector of finite length; the "
-         "body keeps its own."},
+         "setAngularVelocity -- Rigid body 'box': angular velocity (0, 0, inf) must be a vector of length up to "
+         "3.40282e+38, at which its shape turns at 1e+07; the body keeps its own."},
         {Vector3(nan, 0, 0), [&] { return toVector3(bullet->getTotalForce()); },
          [&](const Vector3& v) { body->applyForce(v); },
-         "applyForce -- Rigid body force (nan, 0, 0) must be a finite vector; the body keeps its own."},
+         "applyForce -- Rigid body 'box': force (nan, 0, 0) must be a finite vector; the body keeps its own."},
         {Vector3(1, nan, 0), [&] { return toVector3(bullet->getTotalTorque()); },
          [&](const Vector3& v) { body->applyForce(Vector3(10, 0, 0), &v); },
-         "applyForce -- Rigid body relative position (1, nan, 0) must be a finite vector; the body keeps its own."},
+         "applyForce -- Rigid body 'box': relative position (1, nan, 0) must be a finite vector; the body keeps its "
+         "own."},
         {Vector3(0, inf, 0), [&] { return body->getLinearVelocity(); },
          [&](const Vector3& v) { body->applyImpulse(v, &here); },
-         "applyImpulse -- Rigid body impulse (0, inf, 0) must be a finite vector; the body keeps its own."},
+         "applyImpulse -- Rigid body 'box': impulse (0, inf, 0) must be a finite vector; the body keeps its own."},
         {Vector3(0, 0, nan), [&] { return toVector3(bullet->getTotalTorque()); },
          [&](const Vector3& v) { body->applyTorque(v); },
-         "applyTorque -- Rigid body torque (0, 0, nan) must be a finite vector; the body keeps its own."},
+         "applyTorque -- Rigid body 'box': torque (0, 0, nan) must be a finite vector; the body keeps its own."},
         {Vector3(-inf, 0, 0), [&] { return body->getAngularVelocity(); },
          [&](const Vector3& v) { body->applyTorqueImpulse(v); },
-         "applyTorqueImpulse -- Rigid body torque impulse (-inf, 0, 0) must be a finite vector; the body keeps its "
-         "own."},
+         "applyTorqueImpulse -- Rigid body 'box': torque impulse (-inf, 0, 0) must be a finite vector; the body keeps "
+         "its own."},
         {Vector3(nan, -9.8f, 0), [&] { return physics->getGravity(); },
          [&](const Vector3& v) { physics->setGravity(v); },
-         "setGravity -- World gravity (nan, -9.8, 0) must be a finite vector of finite length; the world keeps its "
+         "setGravity -- World gravity (nan, -9.8, 0) must be a vector of length up to 1000; the world keeps its "
          "own."},
         {Vector3(1e20f, -9.8f, 0), [&] { return physics->getGravity(); },
          [&](const Vector3& v) { physics->setGravity(v); },
-         "setGravity -- World gravity (1e+20, -9.8, 0) must be a finite vector of finite length; the world keeps its "
+         "setGravity -- World gravity (1e+20, -9.8, 0) must be a vector of length up to 1000; the world keeps its "
          "own."},
     };
     for (const VectorCase& c : vectors)
@@ -538,62 +568,67 @@ TEST_F(PhysicsSettingTest, ConstraintSettersAndFactoriesRefuseNumbersThatAreNotF
         std::string error;
     } rows[] = {
         {[&] { generic->setBreakingImpulse(nan); }, [&] { return text({generic->getBreakingImpulse()}); },
-         "setBreakingImpulse -- Constraint breaking impulse nan must be a number from 0 to infinity; the constraint "
-         "keeps its own."},
+         "setBreakingImpulse -- Constraint joining 'a' and 'b': breaking impulse nan must be a number from 0 to "
+         "infinity; the constraint keeps its own."},
         {[&] { generic->setRotationOffsetA(none); },
          [&] {
              const Quaternion& q = generic->getRotationOffsetA();
              return text({q.x, q.y, q.z, q.w});
          },
-         "setRotationOffsetA -- Constraint rotation offset A (0, 0, 0, 0) must be a finite rotation; the constraint "
-         "keeps its own."},
+         "setRotationOffsetA -- Constraint joining 'a' and 'b': rotation offset A (0, 0, 0, 0) must be a finite "
+         "rotation; the constraint keeps its own."},
         {[&] { generic->setTranslationOffsetB(Vector3(0, nan, 0)); },
          [&] {
              const Vector3& v = generic->getTranslationOffsetB();
              return text({v.x, v.y, v.z});
          },
-         "setTranslationOffsetB -- Constraint translation offset B (0, nan, 0) must be a vector of numbers from "
-         "-1e+06 to 1e+06; the constraint keeps its own."},
+         "setTranslationOffsetB -- Constraint joining 'a' and 'b': translation offset B (0, nan, 0) must be a vector "
+         "of numbers from -1e+06 to 1e+06; the constraint keeps its own."},
         {[&] { generic->setLinearLowerLimit(Vector3(-inf, 0, 0)); },
          [&] {
              btVector3 v;
              bulletGeneric->getLinearLowerLimit(v);
              return text({v.x(), v.y(), v.z()});
          },
-         "setLinearLowerLimit -- Constraint linear lower limit (-inf, 0, 0) must be a vector of numbers from -1e+06 "
-         "to 1e+06; the constraint keeps its own."},
+         "setLinearLowerLimit -- Constraint joining 'a' and 'b': linear lower limit (-inf, 0, 0) must be a vector of "
+         "numbers from -1e+06 to 1e+06; the constraint keeps its own."},
         {[&] { generic->setAngularUpperLimit(Vector3(0, 0, nan)); },
          [&] {
              btVector3 v;
              bulletGeneric->getAngularUpperLimit(v);
              return text({v.x(), v.y(), v.z()});
          },
-         "setAngularUpperLimit -- Constraint angular upper limit (0, 0, nan) must be a finite vector; the constraint "
-         "keeps its own."},
+         "setAngularUpperLimit -- Constraint joining 'a' and 'b': angular upper limit (0, 0, nan) must be a finite "
+         "vector; the constraint keeps its own."},
         {[&] { hinge->setLimits(-0.25f, inf); },
          [&] { return text({bulletHinge->getLowerLimit(), bulletHinge->getUpperLimit()}); },
-         "setLimits -- Constraint maximum angle inf must be a finite number; the constraint keeps its own."},
+         "setLimits -- Constraint joining 'a' and 'b': maximum angle inf must be a finite number; the constraint keeps "
+         "its own."},
         {[&] { spring->setLinearStrengthY(nan); }, [&] { return text({bulletSpring->getStiffness(1)}); },
-         "setStrength -- Constraint spring strength nan must be a finite number; the constraint keeps its own."},
+         "setStrength -- Constraint joining 'a' and 'b': spring strength nan must be a finite number; the constraint "
+         "keeps its own."},
         {[&] { spring->setDamping(4, -inf); }, [&] { return text({bulletSpring->getDamping(4)}); },
-         "setDamping -- Constraint spring damping -inf must be a number from 0 to 1; the constraint keeps its own."},
+         "setDamping -- Constraint joining 'a' and 'b': spring damping -inf must be a number from 0 to 1; the "
+         "constraint keeps its own."},
         {[&] { EXPECT_FALSE(physics->createGenericConstraint(a, Quaternion(nan, 0, 0, 1), Vector3::zero(), b)); },
          [&] { return text({float(PhysicsControllerAccess::world(physics)->getNumConstraints())}); },
-         "createGenericConstraint -- Rotation offset A must be a finite rotation; no constraint is made."},
+         "createGenericConstraint -- Constraint joining 'a' and 'b': rotation offset A must be a finite rotation; no "
+         "constraint is made."},
         {[&] { EXPECT_FALSE(physics->createHingeConstraint(a, Quaternion::identity(), Vector3(inf, 0, 0))); },
          [&] { return text({float(PhysicsControllerAccess::world(physics)->getNumConstraints())}); },
-         "createHingeConstraint -- Translation offset A must be a vector of numbers from -1e+06 to 1e+06; no "
-         "constraint is made."},
+         "createHingeConstraint -- Constraint joining 'a' to the world: translation offset A must be a vector of "
+         "numbers from -1e+06 to 1e+06; no constraint is made."},
         {[&] { EXPECT_FALSE(physics->createSocketConstraint(a, Vector3::zero(), b, Vector3(0, 0, nan))); },
          [&] { return text({float(PhysicsControllerAccess::world(physics)->getNumConstraints())}); },
-         "createSocketConstraint -- Translation offset B must be a vector of numbers from -1e+06 to 1e+06; no "
-         "constraint is made."},
+         "createSocketConstraint -- Constraint joining 'a' and 'b': translation offset B must be a vector of numbers "
+         "from -1e+06 to 1e+06; no constraint is made."},
         {[&] {
              EXPECT_FALSE(physics->createSpringConstraint(a, Quaternion::identity(), Vector3::zero(), b, none,
                                                           Vector3::zero()));
          },
          [&] { return text({float(PhysicsControllerAccess::world(physics)->getNumConstraints())}); },
-         "createSpringConstraint -- Rotation offset B must be a finite rotation; no constraint is made."},
+         "createSpringConstraint -- Constraint joining 'a' and 'b': rotation offset B must be a finite rotation; no "
+         "constraint is made."},
     };
     for (const Row& row : rows)
     {
@@ -626,17 +661,17 @@ TEST_F(PhysicsSettingTest, ACarFrameWithAnArgumentThatIsNotFiniteIsIgnored)
         std::string error;
     } frames[] = {
         {nan, 0, 0, 1,
-         "update -- Elapsed time nan, steering 0, braking 0 and driving 1 must be finite numbers; the vehicle ignores "
-         "the frame."},
+         "update -- Vehicle 'car': elapsed time nan, steering 0, braking 0 and driving 1 must be finite numbers; the "
+         "vehicle ignores the frame."},
         {FRAME_MS, inf, 0, 1,
-         "update -- Elapsed time 16.6667, steering inf, braking 0 and driving 1 must be finite numbers; the vehicle "
-         "ignores the frame."},
+         "update -- Vehicle 'car': elapsed time 16.6667, steering inf, braking 0 and driving 1 must be finite numbers; "
+         "the vehicle ignores the frame."},
         {FRAME_MS, 0, nan, 1,
-         "update -- Elapsed time 16.6667, steering 0, braking nan and driving 1 must be finite numbers; the vehicle "
-         "ignores the frame."},
+         "update -- Vehicle 'car': elapsed time 16.6667, steering 0, braking nan and driving 1 must be finite numbers; "
+         "the vehicle ignores the frame."},
         {FRAME_MS, 0, 0, -inf,
-         "update -- Elapsed time 16.6667, steering 0, braking 0 and driving -inf must be finite numbers; the vehicle "
-         "ignores the frame."},
+         "update -- Vehicle 'car': elapsed time 16.6667, steering 0, braking 0 and driving -inf must be finite "
+         "numbers; the vehicle ignores the frame."},
     };
     for (const Frame& f : frames)
     {
@@ -676,9 +711,9 @@ TEST_F(PhysicsSettingTest, ACarFrameWhoseForcesOverflowAppliesNone)
          }},
     };
     const auto refusal = [](const std::string& error) {
-        const std::string start = "update -- The vehicle's forces at ";
+        const std::string start = "update -- Vehicle 'car': its forces at ";
         const std::string end = " km/h are no finite numbers; the frame applies none.";
-        const std::string push = "applyForce -- Rigid body force ";
+        const std::string push = "applyForce -- Rigid body 'car': force ";
         const std::string kept = ", which must be a vector of length up to 1e+07; the body keeps its own.";
         const auto ends = [&error](const std::string& tail) {
             return error.size() > tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0;
@@ -726,8 +761,8 @@ TEST_F(PhysicsSettingTest, ARefusedWheelLeavesTheCarItsGoodWheelsOnly)
     PhysicsVehicle* refused = car(5.0f, {"badWheel"});
     ASSERT_TRUE(plain && refused);
     EXPECT_EQ(log.errors(),
-              Strings{"create -- Failed to load vehicle wheel from properties object; 'wheelRadius' must be a number "
-                      "from 1.17549e-38 to 1e+06."});
+              Strings{"create -- Failed to load vehicle wheel 'extra' from properties object; 'wheelRadius' must be a "
+                      "number from 1e-06 to 1e+06."});
 
     // Both cars stand on the same four wheels: a long strut at the chassis' centre would lift one.
     for (int i = 0; i < 60; ++i)
@@ -861,6 +896,19 @@ public:
         return made;
     }
 
+    /** A static field of those heights (taken) on a node at (-20, 3, 0) of that scale. */
+    void placeField(HeightField* made, const Vector3& scale)
+    {
+        Node* fieldNode = node(Vector3(-20, 3, 0), "field");
+        fieldNode->setScale(scale);
+        PhysicsRigidBody::Parameters fixed(0.0f);
+        PhysicsCollisionObject* object = fieldNode->setCollisionObject(
+            PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::heightfield(made), &fixed);
+        field = object ? object->asRigidBody() : nullptr;
+        heights = field ? made : nullptr;
+        made->release();
+    }
+
     /**
      * A static field of 11 by 11 rising 0.1 a column and 0.05 a row, on a node
      * at (-20, 3, 0) of that scale, with a box and a character dropped above
@@ -874,14 +922,7 @@ public:
             for (unsigned int column = 0; column < 11; ++column)
                 made->getArray()[row * 11 + column] = 0.1f * column + 0.05f * row;
         }
-        Node* fieldNode = node(Vector3(-20, 3, 0), "field");
-        fieldNode->setScale(scale);
-        PhysicsRigidBody::Parameters fixed(0.0f);
-        PhysicsCollisionObject* object = fieldNode->setCollisionObject(
-            PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::heightfield(made), &fixed);
-        field = object ? object->asRigidBody() : nullptr;
-        heights = field ? made : nullptr;
-        made->release();
+        placeField(made, scale);
         lander = body(Vector3(-22, 7, 2), 1.0f, "lander");
         landingWalker = node(Vector3(-17, 7, -3), "walker")
                             ->setCollisionObject(PhysicsCollisionObject::CHARACTER,
@@ -949,12 +990,148 @@ public:
         }
     }
 
+    /** What stands on the ground that changes under it. */
+    enum class Stander
+    {
+        AWAKE_BOX,
+        SLEEPING_BOX,
+        CHARACTER,
+        CAR
+    };
+
+    /**
+     * A flat static field of 21 by 21 at height 0 on a node at (-20, 3, 0)
+     * of that scale, with the stander come to rest at its middle; then the
+     * heights of the 5 by 5 places about the middle, set in code or from a
+     * script, move the ground there by change in the world (up above 0).
+     */
+    void groundMoves(const Vector3& scale, Stander kind, float change, bool script)
+    {
+        placeField(HeightField::create(21, 21), scale);
+        ASSERT_TRUE(field);
+        const Vector3 middle(-20, 3, 0);
+        switch (kind)
+        {
+        case Stander::AWAKE_BOX:
+        case Stander::SLEEPING_BOX:
+            stander = body(middle + Vector3(0, 0.6f, 0), 1.0f, "stander")->getNode();
+            break;
+        case Stander::CHARACTER:
+            stander = node(middle + Vector3(0, 1, 0), "stander")
+                          ->setCollisionObject(PhysicsCollisionObject::CHARACTER,
+                                               PhysicsCollisionShape::capsule(0.4f, 1.8f))
+                          ->getNode();
+            break;
+        case Stander::CAR:
+            stander = car(middle.x, Strings(), "car", middle.y)->getNode();
+            break;
+        }
+        // Long enough for a box to fall asleep; an awake one is kept awake.
+        for (int i = 0; i < 200; ++i)
+        {
+            if (kind == Stander::AWAKE_BOX)
+                gameplay::test::bulletBody(stander->getCollisionObject())->activate(true);
+            physics->update(FRAME_MS);
+        }
+        const int state = stander->getCollisionObject()->getBulletObject()->getActivationState();
+        EXPECT_EQ(state == ISLAND_SLEEPING, kind == Stander::SLEEPING_BOX) << state;
+        standing = stander->getTranslationWorld().y - middle.y;
+
+        // The field's own heights point the other way along a mirrored axis.
+        const float height = scale.y < 0.0f ? -change : change;
+        if (script)
+            luaSetHeights(heights, height);
+        for (unsigned int row = 8; row <= 12 && !script; ++row)
+        {
+            for (unsigned int column = 8; column <= 12; ++column)
+                EXPECT_TRUE(heights->setHeight(column, row, height));
+        }
+        moved = change;
+    }
+
+    /** Sets the 5 by 5 places about the middle of heights to height, from a script. */
+    void luaSetHeights(HeightField* field, float height)
+    {
+        lua("function gateHeights(field)\n"
+            "    for row = 8, 12 do for column = 8, 12 do\n"
+            "        assert(field:setHeight(column, row, " + std::to_string(height) + "))\n"
+            "    end end\n"
+            "end");
+        game->getScriptController()->executeFunction<void>("gateHeights", "<HeightField>", field);
+    }
+
+    /**
+     * The stander of groundMoves stands as high over the moved ground as it
+     * stood before, and rays down find it there and the new ground beside it.
+     */
+    void standsOnTheNewGround() const
+    {
+        ASSERT_TRUE(stander && field);
+        const Vector3 middle(-20, 3 + moved, 0);
+        const Vector3 place = stander->getTranslationWorld();
+        EXPECT_NEAR(place.y - middle.y, standing, 0.05f);
+        EXPECT_NEAR(place.x, middle.x, 0.1f);
+        EXPECT_NEAR(place.z, middle.z, 0.1f);
+        PhysicsController::HitResult hit;
+        // A car's chassis stands for it.
+        PhysicsCollisionObject* own = stander->getCollisionObject();
+        if (PhysicsVehicle* vehicle = own->asVehicle())
+            own = vehicle->getRigidBody();
+        EXPECT_TRUE(physics->rayTest(Ray(middle + Vector3(0, 10, 0), Vector3(0, -1, 0)), 20.0f, &hit));
+        EXPECT_EQ(hit.object, own);
+        EXPECT_TRUE(physics->rayTest(Ray(middle + Vector3(-1.7f, 10, 0), Vector3(0, -1, 0)), 20.0f, &hit));
+        EXPECT_EQ(hit.object, field);
+        EXPECT_NEAR(hit.point.y, middle.y, 1e-4f);
+    }
+
+    /** The body spun on the floor is still simulated, and moves no faster than speeds may be. */
+    void spunOff()
+    {
+        const btCollisionObject* spun = nullptr;
+        const btDiscreteDynamicsWorld* world = PhysicsControllerAccess::world(physics);
+        for (int i = 0; i < world->getNumCollisionObjects(); ++i)
+        {
+            const btCollisionObject* object = world->getCollisionObjectArray()[i];
+            if (std::string(static_cast<PhysicsCollisionObject*>(object->getUserPointer())->getNode()->getId()) == "body")
+                spun = object;
+        }
+        ASSERT_TRUE(spun);
+        EXPECT_NE(spun->getActivationState(), DISABLE_SIMULATION);
+        EXPECT_LE(btRigidBody::upcast(spun)->getLinearVelocity().length(), MAX_SPEED * 1.01f);
+    }
+
+    /** The car of drivenCar stands upright on its wheels, its chassis clear of the floor. */
+    void onItsWheels()
+    {
+        ASSERT_TRUE(frame);
+        Node* chassis = nullptr;
+        const btDiscreteDynamicsWorld* world = PhysicsControllerAccess::world(physics);
+        for (int i = 0; i < world->getNumCollisionObjects(); ++i)
+        {
+            Node* node = static_cast<PhysicsCollisionObject*>(world->getCollisionObjectArray()[i]->getUserPointer())
+                             ->getNode();
+            if (std::string(node->getId()) == "car")
+                chassis = node;
+        }
+        ASSERT_TRUE(chassis);
+        // Lying on its chassis, the car's middle is 0.3 over the floor.
+        EXPECT_GT(chassis->getTranslationWorld().y, 0.6f);
+        Vector3 up;
+        chassis->getUpVector(&up);
+        EXPECT_GT(up.y, 0.99f);
+    }
+
     std::function<void()> frame;
     PhysicsRigidBody* field = nullptr;
     // The field's heights, held by its shape.
     HeightField* heights = nullptr;
     PhysicsRigidBody* lander = nullptr;
     PhysicsCharacter* landingWalker = nullptr;
+    Node* stander = nullptr;
+    PhysicsCharacter* leaper = nullptr;
+    // How high the stander stood over the ground, and how far the ground moved.
+    float standing = 0.0f;
+    float moved = 0.0f;
 };
 
 const float gateNan = std::numeric_limits<float>::quiet_NaN();
@@ -1066,27 +1243,30 @@ const GateRow gateRows[] = {
     // A character's turns and speeds.
     {"CharacterTurnedAboutNoFiniteAxis",
      [](GateWorld& f) { f.walker()->rotate(Vector3(gateNan, 1, 0), 1.0f); },
-     {"rotate -- Character rotation axis (nan, 1, 0) must be a finite vector of finite length; the character keeps "
-      "its own."}},
+     {"rotate -- Character 'walker': rotation axis (nan, 1, 0) must be a finite vector of finite length; the character "
+      "keeps its own."}},
     {"CharacterTurnedByNoFiniteAngle",
      [](GateWorld& f) { f.walker()->setRotation(Vector3::unitY(), gateNan); },
-     {"setRotation -- Character rotation angle nan must be a finite number; the character keeps its own."}},
+     {"setRotation -- Character 'walker': rotation angle nan must be a finite number; the character keeps its own."}},
     {"CharacterTurnedByAQuaternionWhoseLengthOverflows",
      [](GateWorld& f) { f.walker()->rotate(Quaternion(1e30f, 0, 0, 1)); },
-     {"rotate -- Character rotation (1e+30, 0, 0, 1) must be a finite rotation; the character keeps its own."}},
+     {"rotate -- Character 'walker': rotation (1e+30, 0, 0, 1) must be a finite rotation; the character keeps its "
+      "own."}},
     {"CharacterTurnedToNoFiniteQuaternion",
      [](GateWorld& f) { f.walker()->setRotation(Quaternion(0, gateNan, 0, 1)); },
-     {"setRotation -- Character rotation (0, nan, 0, 1) must be a finite rotation; the character keeps its own."}},
+     {"setRotation -- Character 'walker': rotation (0, nan, 0, 1) must be a finite rotation; the character keeps its "
+      "own."}},
     {"CharacterSpeedWhoseSquareOverflows",
      [](GateWorld& f) { f.walker()->setVelocity(1e30f, 0, 0); },
-     {"setVelocity -- Character velocity (1e+30, 0, 0) must be a vector of length up to 1e+07; the character keeps "
-      "its own."}},
+     {"setVelocity -- Character 'walker': velocity (1e+30, 0, 0) must be a vector of length up to 1e+07; the character "
+      "keeps its own."}},
     {"CharacterForwardSpeedWhoseSquareOverflows",
      [](GateWorld& f) { f.walker()->setForwardVelocity(-1e20f); },
-     {"setForwardVelocity -- Character forward velocity -1e+20 must be a number from -1e+07 to 1e+07; the "
+     {"setForwardVelocity -- Character 'walker': forward velocity -1e+20 must be a number from -1e+07 to 1e+07; the "
       "character keeps its own."}},
     {"CharacterJumpWhoseSpeedOverflows", [](GateWorld& f) { f.walker()->jump(1e38f); },
-     {"jump -- Jump height 1e+38 under gravity (0, -9.8, 0) gives no finite speed; the character does not jump."}},
+     {"jump -- Character 'walker': jump height 1e+38 under gravity (0, -9.8, 0) gives a speed of inf, which must be up "
+      "to 1e+07; the character does not jump."}},
     // Its pushes would throw the box in its way out of the world.
     {"CharacterMassWhoseSquareOverflows",
      [](GateWorld& f) {
@@ -1099,7 +1279,7 @@ const GateRow gateRows[] = {
          if (walker)
              walker->asCharacter()->setVelocity(2, 0, 0);
      },
-     {"PhysicsCharacter -- Character mass 1e+30 must be 0 or a number from 1.17549e-38 to 1e+06; no character is "
+     {"PhysicsCharacter -- Character 'walker': mass 1e+30 must be 0 or a number from 1.17549e-38 to 1e+06; no character is "
       "made."}},
 
     // An impulse below 0 would break the constraint at once; -inf makes both bodies NaN first.
@@ -1109,8 +1289,8 @@ const GateRow gateRows[] = {
          PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
          f.controller()->createFixedConstraint(a, b)->setBreakingImpulse(-gateInf);
      },
-     {"setBreakingImpulse -- Constraint breaking impulse -inf must be a number from 0 to infinity; the constraint "
-      "keeps its own."}},
+     {"setBreakingImpulse -- Constraint joining 'a' and 'b': breaking impulse -inf must be a number from 0 to "
+      "infinity; the constraint keeps its own."}},
     {"BreakingImpulseOfMinusInfinityInAFile",
      [](GateWorld& f) {
          f.load("physics\n{\nconstraint c\n{\ntype = FIXED\nrigidBodyA = a\nrigidBodyB = b\nbreakingImpulse = -inf\n}"
@@ -1126,27 +1306,28 @@ const GateRow gateRows[] = {
          body->setLinearVelocity(Vector3(1, 0, 1));
          body->setAnisotropicFriction(1e30f, 1, 1);
      },
-     {"setAnisotropicFriction -- Rigid body anisotropic friction (1e+30, 1, 1) must be a vector of numbers from 0 to "
-      "1; the body keeps its own."}},
+     {"setAnisotropicFriction -- Rigid body 'body': anisotropic friction (1e+30, 1, 1) must be a vector of numbers "
+      "from 0 to 1; the body keeps its own."}},
     {"AngularFactorWhoseProductsOverflow",
      [](GateWorld& f) {
          PhysicsRigidBody* body = f.body(Vector3(0, 0.5f, 0), 1.0f);
          body->setLinearVelocity(Vector3(1, 0, 1));
          body->setAngularFactor(1e30f, 1, 1);
      },
-     {"setAngularFactor -- Rigid body angular factor (1e+30, 1, 1) must be a vector of numbers from 0 to 1; the body "
-      "keeps its own."}},
+     {"setAngularFactor -- Rigid body 'body': angular factor (1e+30, 1, 1) must be a vector of numbers from 0 to 1; "
+      "the body keeps its own."}},
     // Bullet multiplies the restitutions of the two bodies that meet.
     {"RestitutionsWhoseProductOverflows",
      [](GateWorld& f) {
          f.body(Vector3(0, 0.5f, 0), 1.0f, "low")->setRestitution(1e20f);
          f.body(Vector3(0, 3, 0), 1.0f, "high")->setRestitution(1e20f);
      },
-     {"setRestitution -- Rigid body restitution 1e+20 must be a number from 0 to 1; the body keeps its own.",
-      "setRestitution -- Rigid body restitution 1e+20 must be a number from 0 to 1; the body keeps its own."}},
+     {"setRestitution -- Rigid body 'low': restitution 1e+20 must be a number from 0 to 1; the body keeps its own.",
+      "setRestitution -- Rigid body 'high': restitution 1e+20 must be a number from 0 to 1; the body keeps its own."}},
     {"HingeBouncinessWhoseProductsOverflow",
      [](GateWorld& f) { f.hinge()->setLimits(-1.0f, 1.0f, 1e30f); },
-     {"setLimits -- Constraint bounciness 1e+30 must be a number from 0 to 1; the constraint keeps its own."}},
+     {"setLimits -- Constraint joining 'a' and 'b': bounciness 1e+30 must be a number from 0 to 1; the constraint "
+      "keeps its own."}},
     {"ConstraintOffsetScaledPastTheBounds",
      [](GateWorld& f) {
          PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
@@ -1154,12 +1335,13 @@ const GateRow gateRows[] = {
          a->getNode()->setScale(2.0f);
          f.controller()->createHingeConstraint(a, Quaternion::identity(), Vector3(9e5f, 0, 0), b);
      },
-     {"createHingeConstraint -- The frames joining 'a' and 'b' (from the nodes' places, scales and bounds and the "
-      "offsets) must be finite, their origins a vector of numbers from -1e+06 to 1e+06; no constraint is made."}},
+     {"createHingeConstraint -- Constraint joining 'a' and 'b': its frames (from the nodes' places, scales and bounds "
+      "and the offsets) must be finite, their origins a vector of numbers from -1e+06 to 1e+06; no constraint is "
+      "made."}},
     {"WheelAxleWhoseLengthOverflows",
      [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelAxle(Vector3(-1, 1e30f, 0)); },
-     {"setWheelAxle -- Wheel axle (-1, 1e+30, 0) must be a finite vector of finite length above 0; the wheel keeps "
-      "its own."}},
+     {"setWheelAxle -- Wheel 'wheel0': axle (-1, 1e+30, 0) must be a finite vector of finite length above 0; the wheel "
+      "keeps its own."}},
     {"WheelConnectionPointPastTheBounds",
      [](GateWorld& f) {
          PhysicsVehicleWheel* wheel = f.drivenCar(0.0f)->getWheel(0);
@@ -1167,12 +1349,13 @@ const GateRow gateRows[] = {
          wheel->setStrutConnectionOffset(Vector3(0, 9e5f, 0));
          wheel->setStrutRestLength(0.6f);
      },
-     {"setStrutConnectionOffset -- Wheel strut connection point (0.9272, 1.48e+06, 1.4) must be a vector of numbers "
-      "from -1e+06 to 1e+06; the wheel keeps its own."}},
+     {"setStrutConnectionOffset -- Wheel 'wheel0': strut connection point (0.9272, 1.48e+06, 1.4) must be a vector of "
+      "numbers from -1e+06 to 1e+06; the wheel keeps its own."}},
     {"RollInfluenceWhoseProductsOverflow", [](GateWorld& f) { f.drivenCar(0.0f, {"rollingWheel"}); },
-     {"create -- Failed to load vehicle wheel from properties object; 'rollInfluence' must be a number from 0 to 1."}},
+     {"create -- Failed to load vehicle wheel 'extra' from properties object; 'rollInfluence' must be a number from 0 "
+      "to 1."}},
     {"VehicleMassWhoseSquareOverflows", [](GateWorld& f) { f.drivenCar(0.0f, {}, "heavyCar"); },
-     {"create -- Failed to load physics rigid body from properties object; 'mass' must be 0 or a number from "
+     {"create -- Failed to load physics rigid body 'car' from properties object; 'mass' must be 0 or a number from "
       "1.17549e-38 to 1e+06."}},
     // Queries hand Bullet their numbers too, but change nothing: they just miss.
     {"QueriesWithNoFiniteEnds",
@@ -1208,16 +1391,34 @@ INSTANTIATE_TEST_SUITE_P(Doors, PhysicsSettingGateTest, ::testing::ValuesIn(gate
 
 const std::string notStepped = " must be a finite number from 0; the world does not step.";
 const std::string massRule = "must be 0 or a number from 1.17549e-38 to 1e+06";
+// A body refused as it is made names its node.
+std::string massOf(const char* id)
+{
+    return std::string("PhysicsRigidBody -- Rigid body '") + id + "': mass " + massRule + "; no collision object is made.";
+}
 const std::string lengthRule = "must be numbers from 0 to 1e+06; no collision object is made.";
 const std::string offsetRule = "must be a vector of numbers from -1e+06 to 1e+06";
-const std::string spinRule = "which must be a finite vector of finite length; the body keeps its own.";
+const std::string spinRule =
+    "which must be a vector of length up to 1.1547e+07, at which its shape turns at 1e+07; the body keeps its own.";
 const std::string constraintFile = "loadPhysics -- Failed to load constraint 'c' from properties object; ";
-const std::string bodyFile = "create -- Failed to load physics rigid body from properties object; ";
-const std::string wheelFile = "create -- Failed to load vehicle wheel from properties object; ";
-const std::string tinyRadius =
-    "setWheelRadius -- Wheel radius 9.99995e-41 must be a number from 1.17549e-38 to 1e+06; the wheel keeps its own.";
-const std::string longRest =
-    "setStrutRestLength -- Wheel strut rest length 3e+38 must be a number from 0 to 1e+06; the wheel keeps its own.";
+// A file read for the node of that id refuses a key.
+std::string bodyFile(const char* id)
+{
+    return std::string("create -- Failed to load physics rigid body '") + id + "' from properties object; ";
+}
+// A wheel of drivenCar's file, on a node "extra", refuses a key.
+const std::string wheelFile = "create -- Failed to load vehicle wheel 'extra' from properties object; ";
+// A wheel of drivenCar refusing its radius or rest length names its own node.
+std::string tinyRadius(const char* wheel)
+{
+    return std::string("setWheelRadius -- Wheel '") + wheel +
+           "': radius 9.99995e-41 must be a number from 1e-06 to 1e+06; the wheel keeps its own.";
+}
+std::string longRest(const char* wheel)
+{
+    return std::string("setStrutRestLength -- Wheel '") + wheel +
+           "': strut rest length 3e+38 must be a number from 0 to 1e+06; the wheel keeps its own.";
+}
 
 // The joint c of that type between the scene's boxes a and b.
 std::string joint(const std::string& type, const std::string& keys)
@@ -1301,14 +1502,14 @@ const GateRow edgeRows[] = {
     // Bullet divides by a mass and by each part of the inertia it gives the
     // shape: a denormal's inverse overflows.
     {"MassOfADenormal", [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1e-38f); },
-     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+     {massOf("body")}},
     {"MassOfADenormalInAFile",
      [](GateWorld& f) {
          f.attach(f.node(Vector3(0, 3, 0), "body"), "type = RIGID_BODY\nshape = BOX\nmass = 1e-38");
      },
-     {bodyFile + "'mass' " + massRule + "."}},
+     {bodyFile("body") + "'mass' " + massRule + "."}},
     {"MassOfADenormalFromAScript", [](GateWorld& f) { f.lua("body('body', 0, 3, 0, 1e-38)"); },
-     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+     {massOf("body")}},
     {"SphereWhoseInertiaIsADenormal",
      [](GateWorld& f) {
          PhysicsRigidBody::Parameters parameters(1.0f);
@@ -1383,55 +1584,56 @@ const GateRow edgeRows[] = {
      {"PhysicsGhostObject -- Collision shape of node 'ghost': a moving object's shape must lie within 100000 of it, "
       "and this one reaches 200000; no collision object is made."}},
     {"MassPastWhatBulletsContactsHold", [](GateWorld& f) { f.body(Vector3(0, 0.5f, 0), 3e7f); },
-     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+     {massOf("body")}},
 
     // Pushes whose products in Bullet overflow, or that leave a speed past MAX_SPEED.
     {"TorqueImpulseOf1e38",
      [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyTorqueImpulse(Vector3(1e38f, 0, 0)); },
-     {"applyTorqueImpulse -- Rigid body torque impulse (1e+38, 0, 0) would give it an angular velocity of (inf, 0, "
-      "0), " + spinRule}},
+     {"applyTorqueImpulse -- Rigid body 'body': torque impulse (1e+38, 0, 0) would give it an angular velocity of "
+      "(inf, 0, 0), " + spinRule}},
     {"TorqueImpulseOf1e38FromAScript",
      [](GateWorld& f) { f.lua("body('body', 0, 3, 0, 1):applyTorqueImpulse(Vector3.new(1e38, 0, 0))"); },
-     {"applyTorqueImpulse -- Rigid body torque impulse (1e+38, 0, 0) would give it an angular velocity of (inf, 0, "
-      "0), " + spinRule}},
+     {"applyTorqueImpulse -- Rigid body 'body': torque impulse (1e+38, 0, 0) would give it an angular velocity of "
+      "(inf, 0, 0), " + spinRule}},
     {"ImpulseAtAnOffsetWhoseProductOverflows",
      [](GateWorld& f) {
          const Vector3 offset(1e34f, 0, 0);
          f.body(Vector3(0, 3, 0), 1.0f)->applyImpulse(Vector3(0, 1e5f, 0), &offset);
      },
-     {"applyImpulse -- Rigid body impulse (0, 100000, 0) would give it an angular velocity of (nan, nan, inf), " +
-      spinRule}},
+     {"applyImpulse -- Rigid body 'body': impulse (0, 100000, 0) would give it an angular velocity of (nan, nan, "
+      "inf), " + spinRule}},
     {"ImpulseAtAnOffsetWhoseProductOverflowsFromAScript",
      [](GateWorld& f) {
          f.lua("body('body', 0, 3, 0, 1):applyImpulse(Vector3.new(0, 1e5, 0), Vector3.new(1e34, 0, 0))");
      },
-     {"applyImpulse -- Rigid body impulse (0, 100000, 0) would give it an angular velocity of (nan, nan, inf), " +
-      spinRule}},
+     {"applyImpulse -- Rigid body 'body': impulse (0, 100000, 0) would give it an angular velocity of (nan, nan, "
+      "inf), " + spinRule}},
     {"ImpulsePastTheSpeedBound",
      [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyImpulse(Vector3(0, 1e30f, 0)); },
-     {"applyImpulse -- Rigid body impulse (0, 1e+30, 0) would give it a velocity of (0, 1e+30, 0), which must be a "
-      "vector of length up to 1e+07; the body keeps its own."}},
+     {"applyImpulse -- Rigid body 'body': impulse (0, 1e+30, 0) would give it a velocity of (0, 1e+30, 0), which must "
+      "be a vector of length up to 1e+07; the body keeps its own."}},
     {"TorqueOf1e38", [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->applyTorque(Vector3(1e38f, 0, 0)); },
-     {"applyTorque -- Rigid body torque (1e+38, 0, 0) would give it an angular velocity of (inf, 0, 0), " +
+     {"applyTorque -- Rigid body 'body': torque (1e+38, 0, 0) would give it an angular velocity of (inf, 0, 0), " +
       spinRule}},
     {"ForceAtAnOffsetWhoseProductOverflows",
      [](GateWorld& f) {
          const Vector3 offset(1e38f, 0, 0);
          f.body(Vector3(0, 3, 0), 1.0f)->applyForce(Vector3(0, 10, 0), &offset);
      },
-     {"applyForce -- Rigid body force (0, 10, 0) would give it an angular velocity of (nan, nan, inf), " + spinRule}},
+     {"applyForce -- Rigid body 'body': force (0, 10, 0) would give it an angular velocity of (nan, nan, "
+      "inf), " + spinRule}},
     {"AngularVelocityWhoseLengthOverflows",
      [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->setAngularVelocity(Vector3(0, 1e30f, 0)); },
-     {"setAngularVelocity -- Rigid body angular velocity (0, 1e+30, 0) must be a finite vector of finite length; the "
-      "body keeps its own."}},
+     {"setAngularVelocity -- Rigid body 'body': angular velocity (0, 1e+30, 0) must be a vector of length up to "
+      "1.1547e+07, at which its shape turns at 1e+07; the body keeps its own."}},
     {"VelocityPastBulletsBound",
      [](GateWorld& f) { f.body(Vector3(0, 3, 0), 1.0f)->setLinearVelocity(Vector3(0, 1e8f, 0)); },
-     {"setLinearVelocity -- Rigid body linear velocity (0, 1e+08, 0) must be a vector of length up to 1e+07; the body "
-      "keeps its own."}},
+     {"setLinearVelocity -- Rigid body 'body': linear velocity (0, 1e+08, 0) must be a vector of length up to 1e+07; "
+      "the body keeps its own."}},
     {"VelocityPastBulletsBoundFromAScript",
      [](GateWorld& f) { f.lua("body('body', 0, 3, 0, 1):setLinearVelocity(Vector3.new(0, 1e8, 0))"); },
-     {"setLinearVelocity -- Rigid body linear velocity (0, 1e+08, 0) must be a vector of length up to 1e+07; the body "
-      "keeps its own."}},
+     {"setLinearVelocity -- Rigid body 'body': linear velocity (0, 1e+08, 0) must be a vector of length up to 1e+07; "
+      "the body keeps its own."}},
 
     // A constraint's offsets are arms Bullet squares into its impulses.
     {"ConstraintOffsetOf1e38",
@@ -1440,14 +1642,15 @@ const GateRow edgeRows[] = {
          PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
          f.controller()->createSocketConstraint(a, Vector3(1e38f, 0, 0), b);
      },
-     {"createSocketConstraint -- Translation offset A " + offsetRule + "; no constraint is made."}},
+     {"createSocketConstraint -- Constraint joining 'a' and 'b': translation offset A " + offsetRule +
+      "; no constraint is made."}},
     {"ConstraintOffsetOf1e38Set",
      [](GateWorld& f) {
          PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
          PhysicsRigidBody* b = f.body(Vector3(2, 3, 0), 1.0f, "b");
          f.controller()->createGenericConstraint(a, b)->setTranslationOffsetB(Vector3(0, -1e38f, 0));
      },
-     {"setTranslationOffsetB -- Constraint translation offset B (0, -1e+38, 0) " + offsetRule +
+     {"setTranslationOffsetB -- Constraint joining 'a' and 'b': translation offset B (0, -1e+38, 0) " + offsetRule +
       "; the constraint keeps its own."}},
     {"ConstraintOffsetOf1e38InAFile",
      [](GateWorld& f) { f.load(joint("SOCKET", "translationOffsetA = 1e38, 0, 0")); },
@@ -1456,7 +1659,8 @@ const GateRow edgeRows[] = {
      [](GateWorld& f) {
          f.lua("local a, b = pair() physics:createHingeConstraint(a, Quaternion.identity(), Vector3.new(0, 0, 1e38), b)");
      },
-     {"createHingeConstraint -- Translation offset A " + offsetRule + "; no constraint is made."}},
+     {"createHingeConstraint -- Constraint joining 'a' and 'b': translation offset A " + offsetRule +
+      "; no constraint is made."}},
     {"LinearLimitOf1e38",
      [](GateWorld& f) {
          PhysicsRigidBody* a = f.body(Vector3(0, 3, 0), 1.0f, "a");
@@ -1465,9 +1669,9 @@ const GateRow edgeRows[] = {
          generic->setLinearLowerLimit(Vector3(1e38f, 0, 0));
          generic->setLinearUpperLimit(Vector3(1e38f, 0, 0));
      },
-     {"setLinearLowerLimit -- Constraint linear lower limit (1e+38, 0, 0) " + offsetRule +
+     {"setLinearLowerLimit -- Constraint joining 'a' and 'b': linear lower limit (1e+38, 0, 0) " + offsetRule +
           "; the constraint keeps its own.",
-      "setLinearUpperLimit -- Constraint linear upper limit (1e+38, 0, 0) " + offsetRule +
+      "setLinearUpperLimit -- Constraint joining 'a' and 'b': linear upper limit (1e+38, 0, 0) " + offsetRule +
           "; the constraint keeps its own."}},
 
     // Bullet multiplies a spring's damping into its speed every step: 1 is none.
@@ -1479,7 +1683,8 @@ const GateRow edgeRows[] = {
          spring->setLinearStrengthY(5.0f);
          spring->setLinearDampingY(3e38f);
      },
-     {"setDamping -- Constraint spring damping 3e+38 must be a number from 0 to 1; the constraint keeps its own."}},
+     {"setDamping -- Constraint joining 'a' and 'b': spring damping 3e+38 must be a number from 0 to 1; the constraint "
+      "keeps its own."}},
     {"SpringDampingOf3e38InAFile",
      [](GateWorld& f) {
          f.load(joint("SPRING", "linearStrengthY = 5\nlinearDampingY = 3e38"));
@@ -1490,17 +1695,19 @@ const GateRow edgeRows[] = {
          f.lua("local a, b = pair() local spring = physics:createSpringConstraint(a, b)\n"
                "spring:setLinearStrengthZ(5) spring:setLinearDampingZ(3e38)");
      },
-     {"setDamping -- Constraint spring damping 3e+38 must be a number from 0 to 1; the constraint keeps its own."}},
+     {"setDamping -- Constraint joining 'a' and 'b': spring damping 3e+38 must be a number from 0 to 1; the constraint "
+      "keeps its own."}},
     {"SpringDampingBelowZeroFromAScript",
      [](GateWorld& f) {
          f.lua("local a, b = pair() local spring = physics:createSpringConstraint(a, b)\n"
                "spring:setAngularStrengthY(5) spring:setAngularDampingY(-3e38)");
      },
-     {"setDamping -- Constraint spring damping -3e+38 must be a number from 0 to 1; the constraint keeps its own."}},
+     {"setDamping -- Constraint joining 'a' and 'b': spring damping -3e+38 must be a number from 0 to 1; the "
+      "constraint keeps its own."}},
 
     // A vehicle's impulses carry its mass squared; its wheel's radius divides.
     {"VehicleMassOf1e17InAFile", [](GateWorld& f) { f.drivenCar(0.0f, {}, "tonnesCar"); },
-     {bodyFile + "'mass' " + massRule + "."}},
+     {bodyFile("car") + "'mass' " + massRule + "."}},
     {"VehicleMassOf1p8e19",
      [](GateWorld& f) {
          PhysicsRigidBody::Parameters parameters(1.8e19f);
@@ -1508,34 +1715,34 @@ const GateRow edgeRows[] = {
              ->setCollisionObject(PhysicsCollisionObject::VEHICLE, PhysicsCollisionShape::box(Vector3(2, 0.6f, 4)),
                                   &parameters);
      },
-     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+     {massOf("car")}},
     {"VehicleMassOf1e17FromAScript",
      [](GateWorld& f) {
          f.lua("local car = gateScene:addNode('car') car:setTranslation(0, 1, 0)\n"
                "car:setCollisionObject('VEHICLE', PhysicsCollisionShape.box(Vector3.new(2, 0.6, 4)),\n"
                "    PhysicsRigidBody.Parameters.new(1e17))");
      },
-     {"PhysicsRigidBody -- Rigid body mass " + massRule + "."}},
+     {massOf("car")}},
     {"WheelRadiusOfADenormal",
      [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelRadius(1e-40f); },
-     {tinyRadius}},
+     {tinyRadius("wheel0")}},
     {"WheelRadiusOfADenormalInAFile", [](GateWorld& f) { f.drivenCar(0.0f, {"tinyWheel"}); },
-     {wheelFile + "'wheelRadius' must be a number from 1.17549e-38 to 1e+06."}},
+     {wheelFile + "'wheelRadius' must be a number from 1e-06 to 1e+06."}},
     {"WheelRadiusOfADenormalFromAScript",
      [](GateWorld& f) {
          f.luaOn(f.drivenCar(0.0f)->getNode(), "node:getCollisionObject():asVehicle():getWheel(1):setWheelRadius(1e-40)");
      },
-     {tinyRadius}},
+     {tinyRadius("wheel1")}},
     {"WheelRestLengthOf3e38",
      [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutRestLength(3e38f); },
-     {longRest}},
+     {longRest("wheel0")}},
     {"WheelRestLengthOf3e38InAFile", [](GateWorld& f) { f.drivenCar(0.0f, {"longWheel"}); },
      {wheelFile + "'strutRestLength' must be a number from 0 to 1e+06."}},
     {"WheelRestLengthOf3e38FromAScript",
      [](GateWorld& f) {
          f.luaOn(f.drivenCar(0.0f)->getNode(), "node:getCollisionObject():asVehicle():getWheel(2):setStrutRestLength(3e38)");
      },
-     {longRest}},
+     {longRest("wheel2")}},
     // Bullet multiplies a strut's stiffness and damping by its compression,
     // its speed and the chassis's mass: past a force cap that does not
     // hold, the car was thrown 1e34 away and went NaN.
@@ -1545,8 +1752,8 @@ const GateRow edgeRows[] = {
          wheel->setStrutForceMax(3e38f);
          wheel->setStrutStiffness(3e38f);
      },
-     {"setStrutStiffness -- Wheel strut stiffness 3e+38 must be a number from 0 to 1e+06; the wheel keeps its "
-      "own."}},
+     {"setStrutStiffness -- Wheel 'wheel0': strut stiffness 3e+38 must be a number from 0 to 1e+06; the wheel keeps "
+      "its own."}},
     {"StrutDampingOf3e38InAFile", [](GateWorld& f) { f.drivenCar(0.0f, {"hardWheel"}); },
      {wheelFile + "'strutDampingCompression' must be a number from 0 to 1e+06."}},
     {"StrutDampingBelowZeroFromAScript",
@@ -1554,14 +1761,16 @@ const GateRow edgeRows[] = {
          f.luaOn(f.drivenCar(0.0f)->getNode(),
                  "node:getCollisionObject():asVehicle():getWheel(3):setStrutDampingRelaxation(-3e38)");
      },
-     {"setStrutDampingRelaxation -- Wheel strut damping on relaxation -3e+38 must be a number from 0 to 1e+06; the "
-      "wheel keeps its own."}},
+     {"setStrutDampingRelaxation -- Wheel 'wheel3': strut damping on relaxation -3e+38 must be a number from 0 to "
+      "1e+06; the wheel keeps its own."}},
     {"WheelTravelBelowZero",
      [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutTravelMax(-3e38f); },
-     {"setStrutTravelMax -- Wheel strut travel -3e+38 must be a number from 0 to 1e+06; the wheel keeps its own."}},
+     {"setStrutTravelMax -- Wheel 'wheel0': strut travel -3e+38 must be a number from 0 to 1e+06; the wheel keeps its "
+      "own."}},
     {"WheelForceMostBelowZero",
      [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setStrutForceMax(-3e38f); },
-     {"setStrutForceMax -- Wheel strut force -3e+38 must be a finite number from 0; the wheel keeps its own."}},
+     {"setStrutForceMax -- Wheel 'wheel0': strut force -3e+38 must be a finite number from 0; the wheel keeps its "
+      "own."}},
 
     // Large worlds stay solid: a field 10 km across, a floor scaled by a million.
     {"TenKilometreHeightField",
@@ -1591,6 +1800,202 @@ const GateRow edgeRows[] = {
 INSTANTIATE_TEST_SUITE_P(Edges, PhysicsSettingGateTest, ::testing::ValuesIn(edgeRows),
                          [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
 
+// Ground set higher or lower under what stands on it, in code, mirrored and
+// from a script: each stander ends on the new ground as it stood on the old
+// (a box or character falls into a pit, a raise lifts it), never held at the
+// old height by Bullet's cached contacts, asleep, or left under the field.
+std::vector<GateRow> groundRows()
+{
+    static std::vector<std::string> names;
+    struct Kind
+    {
+        const char* name;
+        GateWorld::Stander stander;
+    } kinds[] = {{"AwakeBox", GateWorld::Stander::AWAKE_BOX},
+                 {"SleepingBox", GateWorld::Stander::SLEEPING_BOX},
+                 {"Character", GateWorld::Stander::CHARACTER},
+                 {"Car", GateWorld::Stander::CAR}};
+    struct Change
+    {
+        const char* name;
+        float change;
+    } changes[] = {{"LoweredBy1", -1.0f}, {"LoweredBy0p3", -0.3f}, {"RaisedBy0p3", 0.3f}, {"RaisedBy1", 1.0f}};
+    struct Door
+    {
+        const char* name;
+        Vector3 scale;
+        bool script;
+    } doors[] = {{"", Vector3::one(), false},
+                 {"Mirrored", Vector3(-1, -1, -1), false},
+                 {"FromAScript", Vector3::one(), true}};
+    names.reserve(sizeof(kinds) / sizeof(kinds[0]) * sizeof(changes) / sizeof(changes[0]) * 3);
+    std::vector<GateRow> rows;
+    for (const Door& door : doors)
+    {
+        for (const Kind& kind : kinds)
+        {
+            for (const Change& change : changes)
+            {
+                names.push_back(std::string("GroundUnder") + kind.name + change.name + door.name);
+                rows.push_back({names.back().c_str(),
+                                [door, kind, change](GateWorld& f) {
+                                    f.groundMoves(door.scale, kind.stander, change.change, door.script);
+                                },
+                                {},
+                                [](GateWorld& f) { f.standsOnTheNewGround(); }});
+            }
+        }
+    }
+    return rows;
+}
+
+// Each bound where a user meets it: just inside, the world works as it
+// should; just outside, one error and nothing changes.
+const std::string spinBound = "a vector of length up to 1.1547e+07, at which its shape turns at 1e+07";
+const GateRow boundRows[] = {
+    // A spin turns into a speed where the body touches the floor.
+    {"SpinJustInsideItsBound",
+     [](GateWorld& f) { f.body(Vector3(0, 0.5f, 0), 1.0f)->setAngularVelocity(Vector3(1.15e7f, 0, 0)); }, {},
+     [](GateWorld& f) { f.spunOff(); }},
+    {"SpinJustOutsideItsBound",
+     [](GateWorld& f) { f.body(Vector3(0, 0.5f, 0), 1.0f, "spinner")->setAngularVelocity(Vector3(0, 1.16e7f, 0)); },
+     {"setAngularVelocity -- Rigid body 'spinner': angular velocity (0, 1.16e+07, 0) must be " + spinBound +
+      "; the body keeps its own."}},
+    {"SpinJustOutsideItsBoundFromAScript",
+     [](GateWorld& f) { f.lua("body('spinner', 0, 0.5, 0, 1):setAngularVelocity(Vector3.new(0, 0, 1.16e7))"); },
+     {"setAngularVelocity -- Rigid body 'spinner': angular velocity (0, 0, 1.16e+07) must be " + spinBound +
+      "; the body keeps its own."}},
+    {"TorqueImpulseJustInsideTheSpinBound",
+     [](GateWorld& f) { f.body(Vector3(0, 0.5f, 0), 1.0f)->applyTorqueImpulse(Vector3(1.9e6f, 0, 0)); }, {},
+     [](GateWorld& f) { f.spunOff(); }},
+    {"TorqueImpulseJustOutsideTheSpinBound",
+     [](GateWorld& f) { f.body(Vector3(0, 0.5f, 0), 1.0f, "spinner")->applyTorqueImpulse(Vector3(1.93e6f, 0, 0)); },
+     {"applyTorqueImpulse -- Rigid body 'spinner': torque impulse (1.93e+06, 0, 0) would give it an angular velocity "
+      "of "
+      "(1.158e+07, 0, 0), which must be " + spinBound + "; the body keeps its own."}},
+
+    // The speed of a jump is its height times gravity, twice, rooted.
+    {"JumpJustInsideTheSpeedBound", [](GateWorld& f) { (f.leaper = f.walker())->jump(5.1e12f); }, {},
+     [](GateWorld& f) {
+         // Two seconds up at nearly 1e7 a second.
+         const float y = f.leaper->getNode()->getTranslationWorld().y;
+         EXPECT_GT(y, 1.9e7f);
+         EXPECT_LT(y, 2.1e7f);
+     }},
+    {"JumpJustOutsideTheSpeedBound", [](GateWorld& f) { f.walker()->jump(5.11e12f); },
+     {"jump -- Character 'walker': jump height 5.11e+12 under gravity (0, -9.8, 0) gives a speed of 1.00078e+07, which "
+      "must be up to 1e+07; the character does not jump."}},
+
+    // Gravity holds resting bodies on a floor up to its bound.
+    {"WorldGravityAtItsBound",
+     [](GateWorld& f) {
+         f.lander = f.body(Vector3(5, 0.5f, 5), 1.0f, "lander");
+         f.controller()->setGravity(Vector3(0, -1000, 0));
+     },
+     {}, [](GateWorld& f) { f.restsAt(5, 5); }},
+    {"WorldGravityJustOutsideItsBound", [](GateWorld& f) { f.controller()->setGravity(Vector3(0, -1000.1f, 0)); },
+     {"setGravity -- World gravity (0, -1000.1, 0) must be a vector of length up to 1000; the world keeps its own."}},
+    {"WorldGravityJustOutsideItsBoundInAFile",
+     [](GateWorld& f) { f.load("physics\n{\ngravity = 0, -1000.1, 0\n}\n"); },
+     {"loadPhysics -- Failed to load physics from properties object; 'gravity' must be a vector of length up to "
+      "1000."}},
+    {"WorldGravityJustOutsideItsBoundFromAScript", [](GateWorld& f) { f.lua("physics:setGravity(Vector3.new(0, -1001, 0))"); },
+     {"setGravity -- World gravity (0, -1001, 0) must be a vector of length up to 1000; the world keeps its own."}},
+    {"BodyGravityAtItsBound",
+     [](GateWorld& f) {
+         f.lander = f.body(Vector3(5, 0.5f, 5), 1.0f, "lander");
+         f.lander->setGravity(Vector3(0, -1000, 0));
+     },
+     {}, [](GateWorld& f) { f.restsAt(5, 5); }},
+    {"BodyGravityJustOutsideItsBound",
+     [](GateWorld& f) { f.body(Vector3(5, 0.5f, 5), 1.0f, "floater")->setGravity(Vector3(0, 0, 1000.1f)); },
+     {"setGravity -- Rigid body 'floater': gravity (0, 0, 1000.1) must be a vector of length up to 1000; the body "
+      "keeps its own."}},
+
+    // A wheel's turns add up by its speed over its radius.
+    {"WheelRadiusAtItsBound",
+     [](GateWorld& f) {
+         PhysicsVehicle* vehicle = f.drivenCar(0.0f);
+         for (unsigned int i = 0; i < vehicle->getNumWheels(); ++i)
+             vehicle->getWheel(i)->setWheelRadius(1e-6f);
+     },
+     {}},
+    {"WheelRadiusAtItsBoundInAFile", [](GateWorld& f) { f.drivenCar(0.0f, {"smallestWheel"}); }, {}},
+    {"WheelRadiusJustOutsideItsBound", [](GateWorld& f) { f.drivenCar(0.0f)->getWheel(0)->setWheelRadius(9.9e-7f); },
+     {"setWheelRadius -- Wheel 'wheel0': radius 9.9e-07 must be a number from 1e-06 to 1e+06; the wheel keeps its "
+      "own."}},
+    {"WheelRadiusJustOutsideItsBoundFromAScript",
+     [](GateWorld& f) {
+         f.luaOn(f.drivenCar(0.0f)->getNode(), "node:getCollisionObject():asVehicle():getWheel(1):setWheelRadius(9.9e-7)");
+     },
+     {"setWheelRadius -- Wheel 'wheel1': radius 9.9e-07 must be a number from 1e-06 to 1e+06; the wheel keeps its "
+      "own."}},
+
+    // Default struts hold a chassis of any mass up on its wheels.
+    {"TruckOf40TonnesOnDefaultStruts", [](GateWorld& f) { f.drivenCar(0.0f, {}, "truck"); }, {},
+     [](GateWorld& f) { f.onItsWheels(); }},
+    {"TruckOfTheLargestMassOnDefaultStruts", [](GateWorld& f) { f.drivenCar(0.0f, {}, "heaviestTruck"); }, {},
+     [](GateWorld& f) { f.onItsWheels(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bounds, PhysicsSettingGateTest, ::testing::ValuesIn(boundRows),
+                         [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Ground, PhysicsSettingGateTest, ::testing::ValuesIn(groundRows()),
+                         [](const ::testing::TestParamInfo<GateRow>& info) { return std::string(info.param.name); });
+
+
+// A lift moves the nodes of what stands on the field last, and their
+// listeners may drop anything: the field itself, another lifted body, or
+// the body whose node moved. The rest is lifted all the same.
+TEST_F(GateWorld, ALiftedNodesListenerMayDropTheFieldOrAnyStander)
+{
+    struct Case
+    {
+        const char* dropped;
+        std::function<Node*(GateWorld&, Node* a, Node* b)> pick;
+        // Whether box b stands on the new ground afterwards.
+        bool bLifted;
+    } cases[] = {
+        // Without its field, b falls to the floor below.
+        {"the field", [](GateWorld& f, Node*, Node*) { return f.field->getNode(); }, false},
+        {"the other box", [](GateWorld&, Node*, Node* b) { return b; }, false},
+        {"the box itself", [](GateWorld&, Node* a, Node*) { return a; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dropped);
+        placeField(HeightField::create(21, 21), Vector3::one());
+        ASSERT_TRUE(field);
+        Node* fieldNode = field->getNode();
+        Node* a = body(Vector3(-20.8f, 3.6f, 0), 1.0f, "a")->getNode();
+        Node* b = body(Vector3(-19.2f, 3.6f, 0), 1.0f, "b")->getNode();
+        step(60);
+        gameplay::test::DropOnMove dropper(a, c.pick(*this, a, b));
+        log.clear();
+        // Dropping the field's body lets its heights go with the shape.
+        HeightField* held = heights;
+        held->addRef();
+        for (unsigned int row = 8; row <= 12; ++row)
+        {
+            for (unsigned int column = 8; column <= 12; ++column)
+                held->setHeight(column, row, 1.0f);
+        }
+        held->release();
+        step(60);
+        EXPECT_GT(dropper.told, 0);
+        if (c.bLifted)
+        {
+            EXPECT_NEAR(b->getTranslationWorld().y, 4.5f, 0.05f);
+        }
+        EXPECT_TRUE(isFinite(a->getTranslationWorld()) && isFinite(b->getTranslationWorld()));
+        EXPECT_TRUE(log.errors().empty()) << log.text();
+        // The next case starts on a field of its own.
+        for (Node* node : {a, b, fieldNode})
+            node->setCollisionObject(PhysicsCollisionObject::NONE, PhysicsCollisionShape::box());
+        field = nullptr;
+    }
+}
 
 // The last finite place is kept, not a default: the object stays where it
 // was while its node has none, follows it again once it has, and a second

@@ -89,8 +89,10 @@ TEST_F(PhysicsSpringConstraintTest, StrengthSwitchesTheSpringAndRestsItWhereTheA
     // Axes beyond the six are refused, not written past Bullet's arrays.
     spring->setStrength(6, 1.0f);
     spring->setDamping(-1, 1.0f);
-    EXPECT_EQ(log.errors(), (std::vector<std::string>{"setStrength -- Spring axis 6 does not exist (0 to 5).",
-                                                      "setDamping -- Spring axis -1 does not exist (0 to 5)."}));
+    EXPECT_EQ(log.errors(),
+              (std::vector<std::string>{
+                  "setStrength -- Constraint joining 'a' and 'b': spring axis 6 does not exist (0 to 5).",
+                  "setDamping -- Constraint joining 'a' and 'b': spring axis -1 does not exist (0 to 5)."}));
 }
 
 TEST_F(PhysicsSpringConstraintTest, ASpringOnAFreedAxisPullsADisplacedBodyBack)

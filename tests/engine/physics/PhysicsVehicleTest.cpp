@@ -288,7 +288,8 @@ TEST_F(PhysicsVehicleTest, AnIndexPastTheWheelsIsAnError)
     EXPECT_EQ(vehicle->getWheel(0), wheel);
     EXPECT_FALSE(vehicle->getWheel(vehicle->getNumWheels()));
     EXPECT_EQ(log.errors(),
-              std::vector<std::string>{"getWheel -- Wheel index 1 is out of range; the vehicle has 1 wheels."});
+              std::vector<std::string>{
+                  "getWheel -- Vehicle 'car': wheel index 1 is out of range; the vehicle has 1 wheels."});
 }
 
 TEST_F(PhysicsVehicleTest, ADestroyedWheelEmptiesItsSlotAndItsBulletWheelGetsNoForce)

@@ -257,7 +257,8 @@ TEST_F(PhysicsVehicleWheelTest, NewAndUnboundWheelsReadANewBulletWheel)
         EXPECT_FLOAT_EQ(wheel->getStrutStiffness(), 5.88f);
         EXPECT_FLOAT_EQ(wheel->getStrutDampingCompression(), 0.83f);
         EXPECT_FLOAT_EQ(wheel->getStrutDampingRelaxation(), 0.88f);
-        EXPECT_FLOAT_EQ(wheel->getStrutForceMax(), 6000.0f);
+        // A bound wheel's cap follows its chassis' mass of 100; an unbound one reads Bullet's.
+        EXPECT_FLOAT_EQ(wheel->getStrutForceMax(), wheel == bound ? 750.0f : 6000.0f);
         EXPECT_FLOAT_EQ(wheel->getFrictionBreakout(), 10.5f);
     }
     expectVector(Vector3::zero(), toVector3(bulletWheel().m_chassisConnectionPointCS), 0.0f);
@@ -392,10 +393,10 @@ TEST_F(PhysicsVehicleWheelTest, ADirectionOrAxleWithoutLengthOrEndIsRefused)
     wheel->setWheelDirection(Vector3::zero());
     wheel->setWheelAxle(Vector3(nan, 0, 0));
     EXPECT_EQ(log.errors(), (std::vector<std::string>{
-                                "setWheelDirection -- Wheel direction (0, 0, 0) must be a finite vector of finite "
-                                "length above 0; the wheel keeps its own.",
-                                "setWheelAxle -- Wheel axle (nan, 0, 0) must be a finite vector of finite length "
-                                "above 0; the wheel keeps its own."}));
+                                "setWheelDirection -- Wheel 'wheel': direction (0, 0, 0) must be a finite vector of "
+                                "finite length above 0; the wheel keeps its own.",
+                                "setWheelAxle -- Wheel 'wheel': axle (nan, 0, 0) must be a finite vector of finite "
+                                "length above 0; the wheel keeps its own."}));
     Vector3 direction;
     wheel->getWheelDirection(&direction);
     expectVector(Vector3(0, -1, 0), direction, 0.0f);

@@ -198,8 +198,9 @@ public:
         return height <= _ceiling;
     }
 
-    void heightChanged(unsigned int column, unsigned int row, float height) override
+    void heightChanged(unsigned int column, unsigned int row, float previous, float height) override
     {
+        (void)previous;
         _lines->push_back(line("changed", column, row, height));
         if (onChange)
             onChange();

@@ -671,7 +671,8 @@ TEST_F(SkinnedSceneGameTest, AScriptVisitorVisitsTheSkeletonOnce)
     EXPECT_EQ(game->take().size(), 5u) << "beside, hip, knee, holder, own";
 
     // Two skins whose joints hang from each other's models: the visit meets
-    // the first tree again through the second skin's skeleton, and ends.
+    // the first tree again through the second skin's skeleton, and passes
+    // over the nodes it has visited.
     Node* a = scene->addNode("a");
     Node* m1 = addChild(a, Node::create("m1"));
     Node* b = held(Node::create("b"));
@@ -681,7 +682,7 @@ TEST_F(SkinnedSceneGameTest, AScriptVisitorVisitsTheSkeletonOnce)
     skin(m1, {j1}, j1);
     skin(m2, {j2}, j2);
     scene->visit("onVisit");
-    EXPECT_EQ(game->take().size(), 14u) << "the five, then a, m1, b, m2, a, m1, j2, j1, j2";
+    EXPECT_EQ(game->take().size(), 11u) << "the five, then a, m1, b, m2, j1, j2";
     // Each skin holds the other's tree: let go, so both trees go.
     m1->setModel(nullptr);
 }

@@ -528,10 +528,12 @@ TEST_F(ScriptCallTest, FailedCallsAreWarnings)
         const char* warning;
     } cases[] = {
         // A plain global counts as found even when nil; the call then fails.
-        {"missing", "executeFunctionHelper -- Failed to call function 'missing' with error 'attempt to call a nil value'."},
+        {"missing", "executeFunctionHelper -- Failed to call function 'missing' with error 'attempt to call a nil value "
+                    "(function 'missing')'."},
         {"a.f", "executeFunctionHelper -- Failed to call function 'a.f'"},
         {"capture.f", "executeFunctionHelper -- Failed to call function 'capture.f'"},
-        {"t.f", "executeFunctionHelper -- Failed to call function 't.f' with error 'attempt to call a nil value'."},
+        {"t.f", "executeFunctionHelper -- Failed to call function 't.f' with error 'attempt to call a nil value "
+                "(function 't.f')'."},
         {"raise", "executeFunctionHelper -- Failed to call function 'raise' with error 'boom'."},
     };
     for (const auto& c : cases)
@@ -586,7 +588,8 @@ TEST_F(ScriptCallTest, ResultsAreReadAsTheirTypeOrGiveTheDefault)
          "executeFunction -- Invalid result of function 'yes': number expected, got boolean."},
         {"unsigned of a failed call",
          [](ScriptController* s) { return s->executeFunction<unsigned long>("missing") == 0; },
-         "executeFunctionHelper -- Failed to call function 'missing' with error 'attempt to call a nil value'."},
+         "executeFunctionHelper -- Failed to call function 'missing' with error 'attempt to call a nil value "
+         "(function 'missing')'."},
     };
     for (const auto& c : failures)
     {
@@ -601,7 +604,7 @@ TEST_F(ScriptCallTest, ResultsAreReadAsTheirTypeOrGiveTheDefault)
 TEST_F(ScriptCallTest, ARepeatedCallFindsWhatTheNameNamesNow)
 {
     const char* const nilCall = "executeFunctionHelper -- Failed to call function 'f' with error 'attempt to call a "
-                                "nil value'.";
+                                "nil value (function 'f')'.";
     const struct
     {
         const char* what;

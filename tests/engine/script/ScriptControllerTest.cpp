@@ -106,25 +106,27 @@ TEST_F(ScriptControllerTest, AFunctionRegisteredTwiceRunsTwiceAndOnceAfterOneUnr
     EXPECT_EQ("other 16;tick 16;", notes());
 }
 
-// The lists are read afresh at every step of a walk.
-TEST_F(ScriptControllerTest, FunctionsAddedOrRemovedDuringAWalkCountInThatWalk)
+// A walk calls the functions registered when it began that are still
+// registered when their turn comes.
+TEST_F(ScriptControllerTest, FunctionsAddedOrRemovedDuringAWalkCountFromTheNextWalk)
 {
     shareController();
-    lua("function first() note('first') controller:registerCallback('update', 'added') "
-        "controller:unregisterCallback('update', 'second') end "
+    lua("function first() note('first') if not registered then registered = true controller:registerCallback('update', "
+        "'added') end controller:unregisterCallback('update', 'second') end "
         "function second() note('second') end "
         "function third() note('third') end "
         "function added() note('added') end");
     for (const char* function : {"first", "second", "third"})
         scripts->registerCallback("update", function);
     scripts->runUpdateCallbacks(0.0f);
-    // Removing "second" before its turn skips it; "added" runs at the end of the same walk.
+    // Removing "second" before its turn skips it, and "third" still runs; "added" waits for the next walk.
+    EXPECT_EQ("first;third;", notes());
+    scripts->runUpdateCallbacks(0.0f);
     EXPECT_EQ("first;third;added;", notes());
 }
 
-// But one generation deep: a function that registers itself again runs twice
-// a walk, and the walk ends.
-TEST_F(ScriptControllerTest, AFunctionThatRegistersItselfAgainRunsTwiceAWalk)
+// A function that registers itself again runs once a walk, and the walk ends.
+TEST_F(ScriptControllerTest, AFunctionThatRegistersItselfAgainRunsOnceAWalk)
 {
     shareController();
     const struct
@@ -143,6 +145,8 @@ TEST_F(ScriptControllerTest, AFunctionThatRegistersItselfAgainRunsTwiceAWalk)
                         "if calls < 50 then controller:registerCallback('") +
             c.event + "', 'again') end end");
         scripts->registerCallback(c.event, "again");
+        c.run(*scripts);
+        EXPECT_EQ("again;", notes());
         c.run(*scripts);
         EXPECT_EQ("again;again;", notes());
     }
@@ -460,6 +464,122 @@ TEST_F(ScriptControllerTest, AVisitorsErrorEndsTheWalkAndIsRaisedByTheVisit)
         EXPECT_EQ(row.notes, runAsCall(world + row.script, &warnings)) << row.what;
         EXPECT_EQ(row.warnings, warnings) << row.what;
     }
+}
+
+// A listener's error reaches the script whose engine call told the listener
+// as the value the listener raised: a structured error (a table), a
+// userdata, a boolean, nil or a number comes out as it went in, once, and
+// the record lets go of it afterwards. The warning says what kind it was.
+TEST_F(ScriptControllerTest, AListenersErrorReachesTheCallingScriptAsTheValueItRaised)
+{
+    // The node tells its callbacks as it goes too: each row takes its callback off before then.
+    const std::string mover = "local n = Node.create('n') n:addScriptCallback('transformChanged', 'onMoved') "
+                              "local function move() return pcall(n.setTranslation, n, 1, 2, 3) end ";
+    const std::string done = " n:removeScriptCallback('transformChanged', 'onMoved')";
+    const std::string failed = "executeFunctionHelper -- Failed to call function ";
+    const std::string table = failed + "'onMoved' with error '(error object is a table value)'.";
+    const struct
+    {
+        const char* what;
+        const char* script;
+        const char* notes;
+        std::string warnings;
+    } rows[] = {
+        {"a table", "local err = {code = 7} function onMoved() error(err) end "
+                    "local ok, e = move() note(ok, rawequal(e, err), e.code)",
+         "false true 7;", table},
+        {"a userdata", "local v = Vector3.new(1, 2, 3) function onMoved() error(v) end "
+                       "local ok, e = move() note(ok, rawequal(e, v))",
+         "false true;", failed + "'onMoved' with error '(error object is a userdata value)'."},
+        {"false", "function onMoved() error(false) end note(move())", "false false;",
+         failed + "'onMoved' with error '(error object is a boolean value)'."},
+        {"true", "function onMoved() error(true) end note(move())", "false true;",
+         failed + "'onMoved' with error '(error object is a boolean value)'."},
+        {"nil", "function onMoved() error() end local r = table.pack(move()) note(r.n, r[1], r[2])", "2 false nil;",
+         failed + "'onMoved' with error '(error object is a nil value)'."},
+        {"a number", "function onMoved() error(42, 0) end local ok, e = move() note(ok, type(e), e)", "false number 42;",
+         failed + "'onMoved' with error '42'."},
+        {"a table, to a coroutine", "local err = {} function onMoved() error(err) end "
+                                    "note(coroutine.wrap(function() local ok, e = move() return rawequal(e, err) end)())",
+         "true;", table},
+        {"a table through two engine calls",
+         "local m = Node.create('m') m:addScriptCallback('transformChanged', 'onInner') local err = {} "
+         "function onInner() error(err) end function onMoved() m:setTranslation(1, 0, 0) end "
+         "local ok, e = move() note(ok, rawequal(e, err)) m:removeScriptCallback('transformChanged', 'onInner')",
+         "false true;", failed + "'onInner' with error '(error object is a table value)'.\n" + table},
+        {"a table let go once raised",
+         "function onMoved() error(setmetatable({}, {__gc = function() note('gone') end})) end "
+         "move() collectgarbage() note('after')",
+         "gone;after;", table},
+        {"a table a collection's release raises, let go with its record",
+         "local parent = Node.create('p') local child = Node.create('c') parent:addChild(child) "
+         "child:addScriptCallback('transformChanged', 'onMoved') keptChild = child "
+         "function onMoved() error(setmetatable({}, {__gc = function() note('gone') end})) end "
+         "parent = nil collectgarbage() collectgarbage() note('after') "
+         "keptChild:removeScriptCallback('transformChanged', 'onMoved') keptChild = nil",
+         "gone;after;", table},
+    };
+    for (const auto& row : rows)
+    {
+        std::string warnings;
+        EXPECT_EQ(row.notes, runAsCall(mover + row.script + done, &warnings)) << row.what;
+        EXPECT_EQ(row.warnings, warnings) << row.what;
+    }
+}
+
+// A listener, callback or timer whose function is missing (or no function)
+// raises an error that names the function and the event it was called for;
+// a call the engine makes for no event, or one a listener's script causes,
+// names the function alone.
+TEST_F(ScriptControllerTest, AMissingFunctionIsNamedWithTheEventItWasCalledFor)
+{
+    shareController();
+    const std::string world =
+        "local n = Node.create('n') local s = Scene.create('s') s:addNode('a') local game = Game.getInstance() ";
+    const std::string failed = "executeFunctionHelper -- Failed to call function 'nowhere' with error '";
+    const struct
+    {
+        const char* what;
+        const char* script;
+        const char* error;
+    } rows[] = {
+        {"a transform listener", "n:addScriptCallback('transformChanged', 'nowhere') n:setTranslation(1, 2, 3)",
+         "attempt to call a nil value (function 'nowhere' for event 'transformChanged')"},
+        {"a transform listener that is a number",
+         "nowhere = 5 n:addScriptCallback('transformChanged', 'nowhere') n:setTranslation(1, 2, 3)",
+         "attempt to call a number value (function 'nowhere' for event 'transformChanged')"},
+        {"an update function of a frame",
+         "controller:registerCallback('update', 'nowhere') game:frame()",
+         "attempt to call a nil value (function 'nowhere' for event 'update')"},
+        {"a timer", "game:schedule(0, 'nowhere') game:frame()",
+         "attempt to call a nil value (function 'nowhere' for event 'timeEvent')"},
+        {"a collision listener",
+         "local function ghost(id, x) local g = s:addNode(id) g:setTranslation(x, 0, 0) "
+         "g:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.box(Vector3.new(1, 1, 1))) return g end "
+         "ghost('b', 0.5) ghost('c', 1):getCollisionObject():addCollisionListener('nowhere') "
+         "game:getPhysicsController():update(16)",
+         "attempt to call a nil value (function 'nowhere' for event 'collisionEvent')"},
+        {"a visitor", "s:visit('nowhere')", "attempt to call a nil value (function 'nowhere')"},
+        {"a visitor a listener's script asks for",
+         "function onMoved() s:visit('nowhere') end n:addScriptCallback('transformChanged', 'onMoved') "
+         "n:setTranslation(1, 2, 3)",
+         "attempt to call a nil value (function 'nowhere')"},
+    };
+    for (const auto& row : rows)
+    {
+        // The first warning is the call's; a node the row made tells its listener again as it goes.
+        std::string warnings;
+        EXPECT_EQ(std::string("error ") + row.error + ";", runAsCall(world + row.script, &warnings)) << row.what;
+        EXPECT_EQ(failed + row.error + "'.", warnings.substr(0, warnings.find('\n'))) << row.what;
+        scripts->unregisterCallback("update", "nowhere");
+        lua("nowhere = nil");
+    }
+
+    // A value that can be called is called.
+    lua("callable = setmetatable({}, {__call = function(self, transform) note('called', transform:getTranslationX()) "
+        "end})");
+    EXPECT_EQ("called 1;", runAsCall("local n = Node.create('n') n:addScriptCallback('transformChanged', 'callable') "
+                                     "n:setTranslation(1, 2, 3) n:removeScriptCallback('transformChanged', 'callable')"));
 }
 
 // A callback that calls the engine function that calls it, with another callback beside it, went on at every

@@ -185,6 +185,58 @@ TEST_F(ContainerScrollTest, QuickReleaseCoastsAndSlowsByTheFriction)
     EXPECT_EQ(velocity, 0.0f);
 }
 
+// A drag places the content at each move; between moves it stays, whatever speed the last move had. Only the
+// release may throw it, and only one soon after a move.
+TEST_F(ContainerScrollTest, ADragHeldStillMovesNothingAndOnlyAReleaseMayThrow)
+{
+    const struct
+    {
+        const char* what;
+        bool moveBeforeRelease;
+        bool glides;
+    } rows[] = {
+        {"let go after holding still", false, false},
+        {"moved again after holding still, then let go at once", true, true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Released<TestContainer> box = scroller(100, 5000);
+        box->scrollTouchEvent(Touch::TOUCH_PRESS, 50, 300, 0);
+        clock.advance(FRAME);
+        box->scrollTouchEvent(Touch::TOUCH_MOVE, 50, 280, 0);
+        pass(box.get());
+        EXPECT_EQ(y(box.get()), -20.0f);
+        for (int i = 0; i < 30; ++i)
+        {
+            clock.advance(FRAME);
+            pass(box.get());
+        }
+        EXPECT_EQ(y(box.get()), -20.0f);
+        // Held still, the content is not laid out again every frame.
+        EXPECT_EQ(box->dirtyBits(), 0);
+        int to = 280;
+        if (row.moveBeforeRelease)
+        {
+            to = 260;
+            box->scrollTouchEvent(Touch::TOUCH_MOVE, 50, to, 0);
+            pass(box.get());
+        }
+        const float released = y(box.get());
+        clock.advance(FRAME);
+        box->scrollTouchEvent(Touch::TOUCH_RELEASE, 50, to, 0);
+        for (int i = 0; i < 5; ++i)
+        {
+            clock.advance(FRAME);
+            pass(box.get());
+        }
+        if (row.glides)
+            EXPECT_LT(y(box.get()), released);
+        else
+            EXPECT_EQ(y(box.get()), released);
+    }
+}
+
 TEST_F(ContainerScrollTest, LongFrameStopsTheCoastInsteadOfReversingIt)
 {
     Released<TestContainer> box = scroller(100, 5000);

@@ -537,21 +537,64 @@ TEST_F(ContainerTest, HiddenChildKeepsItsSlotAndFocusIndexButIsNotLaidOut)
     EXPECT_EQ(c->getY(), 10.0f);
 }
 
-TEST_F(ContainerTest, AutoSizedContainerFollowsItsPixelChildrenOnly)
+TEST_F(ContainerTest, AutoSizedContainerHoldsEachVisibleChildWithItsOwnSize)
 {
-    Released<TestContainer> parent(new TestContainer());
-    ASSERT_EQ(parent->getAutoSize(), Control::AUTO_SIZE_BOTH);
-    TestControl* a = adopt(parent.get(), new TestControl());
-    a->setBounds(Rectangle(10, 20, 30, 40));
-    TestControl* fractional = adopt(parent.get(), new TestControl());
-    fractional->setBounds(Rectangle(0, 0, 500, 500));
-    fractional->setX(0.5f, true);
-    fractional->setHeight(0.9f, true);
-    parent->updateLayout(Vector2::zero());
-    parent->updateLayout(Vector2::zero());
-    // Width: a only (the other's x is a fraction); height likewise (the other's height is one).
-    EXPECT_EQ(parent->getWidth(), 40.0f);
-    EXPECT_EQ(parent->getHeight(), 60.0f);
+    // Without a style margins, borders and paddings are 0, and a test control's content asks for no size. Each
+    // row's child sits beside one at 10, 20 sized 30 x 40.
+    struct Row
+    {
+        const char* what;
+        std::function<void(TestControl*)> set;
+        Rectangle container;
+        Rectangle child;
+    };
+    const Row rows[] = {
+        {"at pixels, reaching past the other", [](TestControl* c) { c->setBounds(Rectangle(5, 50, 60, 10)); },
+         Rectangle(0, 0, 65, 60), Rectangle(5, 50, 60, 10)},
+        {"at half the width: the container twice its width",
+         [](TestControl* c) {
+             c->setSize(50, 10);
+             c->setX(0.5f, true);
+         },
+         Rectangle(0, 0, 100, 60), Rectangle(50, 0, 50, 10)},
+        {"at the whole width: outside on purpose, not counted",
+         [](TestControl* c) {
+             c->setSize(50, 10);
+             c->setX(1.0f, true);
+         },
+         Rectangle(0, 0, 40, 60), Rectangle(40, 0, 50, 10)},
+        {"aligned bottom right, larger than the other",
+         [](TestControl* c) {
+             c->setSize(70, 90);
+             c->setAlignment(Control::ALIGN_BOTTOM_RIGHT);
+         },
+         Rectangle(0, 0, 70, 90), Rectangle(0, 0, 70, 90)},
+        {"a fraction of it, its content asking for nothing: it takes its fraction of the other's room",
+         [](TestControl* c) {
+             c->setWidth(0.5f, true);
+             c->setHeight(0.9f, true);
+         },
+         Rectangle(0, 0, 40, 60), Rectangle(0, 0, 20, 54)},
+        {"hidden", [](TestControl* c) {
+             c->setBounds(Rectangle(0, 0, 500, 500));
+             c->setVisible(false);
+         },
+         Rectangle(0, 0, 40, 60), Rectangle(0, 0, 500, 500)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Released<TestContainer> parent(new TestContainer());
+        ASSERT_EQ(parent->getAutoSize(), Control::AUTO_SIZE_BOTH);
+        adopt(parent.get(), new TestControl())->setBounds(Rectangle(10, 20, 30, 40));
+        TestControl* child = adopt(parent.get(), new TestControl());
+        row.set(child);
+        for (int pass = 0; pass < 4 && parent->updateLayout(Vector2::zero()); ++pass)
+        {
+        }
+        EXPECT_EQ(parent->getBounds(), row.container);
+        EXPECT_EQ(child->getBounds(), row.child);
+    }
 }
 
 TEST_F(ContainerTest, AChangedChildResizesItsAutoSizedAncestorsInOnePassUpToAFixedOne)

@@ -197,8 +197,8 @@ TEST_F(ControlEventsTest, ListenersMayChangeTheRegistryDuringANotification)
         control->addListener(listener, Control::Listener::PRESS);
 
     control->notifyListeners(Control::Listener::PRESS);
-    // c was removed by then, yet still hears this one event; d waits for the next.
-    EXPECT_EQ(log, (Strings{"a 1", "b 1", "c 1"}));
+    // c was removed before its turn, so it does not hear it (it may be gone); d waits for the next.
+    EXPECT_EQ(log, (Strings{"a 1", "b 1"}));
     log.clear();
     control->notifyListeners(Control::Listener::PRESS);
     EXPECT_EQ(log, (Strings{"b 1", "d 1"}));
@@ -210,7 +210,7 @@ TEST_F(ControlEventsTest, ListenersMayChangeTheRegistryDuringANotification)
         control->removeListener(&d);
     };
     control->notifyListeners(Control::Listener::PRESS);
-    EXPECT_EQ(log, (Strings{"b 1", "d 1"}));
+    EXPECT_EQ(log, (Strings{"b 1"}));
     EXPECT_FALSE(control->hasListenerRegistry());
 }
 

@@ -113,8 +113,12 @@ public:
     bool keyEvent(Keyboard::KeyEvent evt, int key) override
     {
         note("key " + std::to_string(evt) + " " + std::to_string(key));
+        if (onKey)
+            onKey();
         return consumeKeys;
     }
+
+    std::function<void()> onKey;
 
     /** Runs onGamepad, consuming nothing. */
     bool gamepadEvent(Gamepad::GamepadEvent, Gamepad*, unsigned int) override
@@ -131,6 +135,19 @@ private:
     {
         if (input)
             input->push_back(std::string(getId()) + " " + line);
+    }
+};
+
+// A container that records the keys offered to it and takes none.
+class KeyBox : public TestContainer
+{
+public:
+    Strings* input = nullptr;
+
+    bool keyEvent(Keyboard::KeyEvent evt, int key) override
+    {
+        input->push_back(std::string(getId()) + " key " + std::to_string(evt) + " " + std::to_string(key));
+        return false;
     }
 };
 
@@ -494,6 +511,35 @@ TEST_F(FormInputTest, KeysGoToTheFocusAndTabMovesItOnlyOnItsCharacter)
     Form::clearFocus();
     key(Keyboard::KEY_CHAR, Keyboard::KEY_TAB);
     EXPECT_EQ(game->take(), Strings{"keyEvent 2 9"});
+}
+
+// A key goes up from the focus through the containers it was in when the key
+// came, each while it still holds the one below: a reaction that moves the
+// focus into another container does not send the key up that one.
+TEST_F(FormInputTest, AKeyGoesUpTheChainTheFocusWasInWhenItCame)
+{
+    Released<Form> f = form("f", Rectangle(0, 0, 200, 200));
+    KeyBox* from = adopt(f.get(), new KeyBox());
+    from->setId("from");
+    from->input = &input;
+    KeyBox* to = adopt(f.get(), new KeyBox());
+    to->setId("to");
+    to->input = &input;
+    Target* moved = target(from, "moved", Rectangle(0, 0, 20, 20));
+    f->update(0.0f);
+    moved->setFocus();
+
+    key(Keyboard::KEY_PRESS, Keyboard::KEY_A);
+    EXPECT_EQ(takeInput(), (Strings{"moved key 0 97", "from key 0 97"}));
+    game->take();
+
+    moved->onKey = [&] {
+        moved->onKey = nullptr;
+        to->addControl(moved);
+    };
+    key(Keyboard::KEY_PRESS, Keyboard::KEY_B);
+    EXPECT_EQ(takeInput(), Strings{"moved key 0 98"});
+    EXPECT_EQ(game->take(), Strings{"keyEvent 0 98"}) << "not taken: the game hears it";
 }
 
 TEST_F(FormInputTest, FocusScrollsTheControlWhollyIntoItsContainersView)

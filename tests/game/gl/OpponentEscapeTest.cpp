@@ -199,5 +199,5 @@ TEST_P(OpponentEscape, AnOpponentBehindScenerySteersBackToItsLineAndFinishes)
 
 INSTANTIATE_TEST_SUITE_P(Levels, OpponentEscape,
                          ::testing::Combine(::testing::Range(0, MainGame::LEVEL_COUNT),
-                                            ::testing::Values(1000.0 / 60.0, 50.0)),
+                                            ::testing::Values(1000.0 / 60.0, 50.0, 200.0, 1000.0)),
                          RacerFixture::levelClockName);

@@ -45,7 +45,7 @@ class ContainerThemeTest : public gameplay::test::ControlFixture
 {
 };
 
-TEST_F(ContainerThemeTest, AutoSizedContainerWithFractionalChildrenMeasuresBorderAndPadding)
+TEST_F(ContainerThemeTest, AutoSizedContainerHoldsAChildAtFractionalPlacesInsideBorderAndPadding)
 {
     Released<TestContainer> panel(new TestContainer());
     panel->initialize("Panel", style("Panel"), nullptr);
@@ -56,9 +56,11 @@ TEST_F(ContainerThemeTest, AutoSizedContainerWithFractionalChildrenMeasuresBorde
     child->setY(0.25f, true);
     panel->updateLayout(Vector2::zero());
     panel->updateLayout(Vector2::zero());
-    // Border (2, 4, 3, 5) of the normal skin plus padding (3, 5, 7, 9).
-    EXPECT_EQ(panel->getWidth(), 3 + 5 + 7 + 9.0f);
-    EXPECT_EQ(panel->getHeight(), 2 + 4 + 3 + 5.0f);
+    // Border (2, 4, 3, 5) of the normal skin plus padding (3, 5, 7, 9) around content in which the child, at half
+    // the width and a quarter of the height, ends on the far edges.
+    EXPECT_EQ(panel->getWidth(), 3 + 5 + 7 + 9 + 80.0f);
+    EXPECT_EQ(panel->getHeight(), 2 + 4 + 3 + 5 + 40.0f);
+    EXPECT_EQ(child->getBounds(), Rectangle(40, 10, 40, 30));
 }
 
 TEST_F(ContainerThemeTest, HiddenAndOutsideChildrenAreNotDrawn)

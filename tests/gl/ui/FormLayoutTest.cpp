@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,50 @@ float bottomEdge(Form* form, const char* id)
 }
 
 // The engine's theme: a form's content starts inside a 6-pixel border and an 8-pixel padding, a container's
-// inside a 6-pixel border and a 4-pixel padding.
+// inside a 6-pixel border and a 4-pixel padding; a button keeps a margin of 2 on every side.
 const float FORM_FRAME = 14.0f;
 const float CONTAINER_FRAME = 10.0f;
+const float BUTTON_MARGIN = 2.0f;
 
-// Small forms, each checked after loading and after each step's frame against a complete layout of it, then
-// against the places the rule gives. The last rows are forms the random check below found and shrank.
+// Each control is drawn whole: it has a size, and all of it shows through its ancestors' clips.
+void expectDrawnWhole(Form* form, std::initializer_list<const char*> ids)
+{
+    for (const char* id : ids)
+    {
+        const Rectangle& whole = bounds(form, id);
+        EXPECT_GT(whole.width, 0) << id;
+        EXPECT_GT(whole.height, 0) << id;
+        const gameplay::Control* control = form->getControl(id);
+        if (control)
+            EXPECT_EQ(control->getClipBounds(), Rectangle(0, 0, whole.width, whole.height)) << id;
+    }
+}
+
+// A menu: a vertical container sized to its children at 20, 20 in a 500 x 400 form, holding buttons; then
+// what follows the menu in the form.
+std::string menuForm(const std::string& buttons, const std::string& after = "")
+{
+    return "form form\n{\n    theme = res/ui/default.theme\n    size = 500, 400\n    container menu\n    {\n"
+           "        position = 20, 20\n        layout = LAYOUT_VERTICAL\n" +
+           buttons + "    }\n" + after + "}\n";
+}
+
+// A toolbar: a flow container sized to its children holding eight buttons of 90 x 30 in a 500 x 400 form,
+// inside a container sized to its children when inBar is set.
+std::string toolbarForm(bool inBar)
+{
+    std::string text = "form form\n{\n    theme = res/ui/default.theme\n    size = 500, 400\n";
+    text += inBar ? "container bar\n{\n" : "";
+    text += "container toolbar\n{\n    layout = LAYOUT_FLOW\n";
+    for (int i = 1; i <= 8; ++i)
+        text += "    button b" + std::to_string(i) + "\n    {\n        size = 90, 30\n        text = Tool\n    }\n";
+    text += inBar ? "}\n}\n}\n" : "}\n}\n";
+    return text;
+}
+
+// Small forms, each checked after loading and after each step's frame against a complete layout of it and
+// for a sound one, then against the places the rules give. The last rows are forms the random check below
+// found and shrank.
 TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayoutPutsIt)
 {
     const std::string scoreForm = R"(form form
@@ -94,6 +133,42 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
         EXPECT_EQ(rightEdge(f, "next"), scoreArea);
         EXPECT_EQ(bottomEdge(f, "next"), scoreArea);
     };
+    const std::string panelForm = R"(form form
+{
+    theme = res/ui/default.theme
+    size = 500, 400
+    container panel
+    {
+        position = 20, 20
+        autoSize = AUTO_SIZE_BOTH
+        label title
+        {
+            autoSize = AUTO_SIZE_BOTH
+            alignment = ALIGN_HCENTER
+            text = Paused
+        }
+    }
+}
+)";
+    const std::string hiddenForm = R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 400
+    container box
+    {
+        label a
+        {
+            size = 60, 20
+            visible = false
+        }
+        label b
+        {
+            size = 80, 30
+            alignment = ALIGN_HCENTER
+        }
+    }
+}
+)";
     const std::string demoList = R"(form form
 {
     theme = res/ui/default.theme
@@ -336,8 +411,9 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
              EXPECT_EQ(f->getBounds().bottom(), 600);
              EXPECT_EQ(f->getBounds().x, 200);
          }},
-        // Where a child's place or size follows the size of a container sized to its children, the container
-        // does not count it, nor, on an axis its layout stacks, any child after one sized in fractions.
+        // A container sized to its children holds each visible child with its own size. A child sized in
+        // fractions of it counts the size its content asks for; on an axis the layout stacks, it keeps that size,
+        // so those after it stay inside.
         {"a vertical container sized to its children's height, a child half its height among them",
          R"(form form
 {
@@ -365,9 +441,11 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
 )",
          {{"size a 100 30"}},
          [](Form* f) {
-             EXPECT_EQ(bounds(f, "column").height, CONTAINER_FRAME * 2 + 30);
-             EXPECT_EQ(bounds(f, "half").height, 15);
-             EXPECT_EQ(bounds(f, "b").y, 45);
+             // The empty container's content asks for its own frame.
+             EXPECT_EQ(bounds(f, "half").height, CONTAINER_FRAME * 2);
+             EXPECT_EQ(bounds(f, "b").y, 30 + CONTAINER_FRAME * 2);
+             EXPECT_EQ(bounds(f, "column").height, CONTAINER_FRAME * 2 + bounds(f, "b").bottom());
+             expectDrawnWhole(f, {"a", "half", "b"});
          }},
         {"a container sized to its children, one of them aligned bottom right",
          R"(form form
@@ -390,10 +468,133 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
 )",
          {{"size a 60 30"}},
          [](Form* f) {
-             EXPECT_EQ(bounds(f, "box"), Rectangle(0, 0, 60 + CONTAINER_FRAME * 2, 30 + CONTAINER_FRAME * 2));
-             EXPECT_EQ(bounds(f, "b"), Rectangle(-20, -10, 80, 40));
+             EXPECT_EQ(bounds(f, "box"), Rectangle(0, 0, 80 + CONTAINER_FRAME * 2, 40 + CONTAINER_FRAME * 2));
+             EXPECT_EQ(bounds(f, "b"), Rectangle(0, 0, 80, 40));
+             expectDrawnWhole(f, {"a", "b"});
          }},
-        {"a flow container sized to its children keeps them in one row",
+        // Alignment moves a child inside a container sized to its children, which holds its size and margins.
+        {"a panel sized to its children around a title centred across", panelForm, {},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "panel").width, bounds(f, "title").width + CONTAINER_FRAME * 2);
+             EXPECT_EQ(bounds(f, "panel").height, bounds(f, "title").height + CONTAINER_FRAME * 2);
+             EXPECT_EQ(bounds(f, "title").x, 0);
+             expectDrawnWhole(f, {"panel", "title"});
+         }},
+        {"the same after the title's text grows", panelForm, {{"text title Game paused"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "panel").width, bounds(f, "title").width + CONTAINER_FRAME * 2);
+             expectDrawnWhole(f, {"panel", "title"});
+         }},
+        {"a menu sized to its children of buttons centred across",
+         menuForm("        button play\n        {\n            size = 200, 40\n            alignment = ALIGN_HCENTER\n"
+                  "            text = Play\n        }\n        button quit\n        {\n            size = 200, 40\n"
+                  "            alignment = ALIGN_HCENTER\n            text = Quit\n        }\n"),
+         {{"size quit 240 40"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "menu").width, 240 + BUTTON_MARGIN * 2 + CONTAINER_FRAME * 2);
+             EXPECT_EQ(bounds(f, "play").x, 22);
+             EXPECT_EQ(bounds(f, "quit").x, BUTTON_MARGIN);
+             EXPECT_EQ(bounds(f, "quit").y, bounds(f, "play").bottom() + BUTTON_MARGIN * 2);
+             expectDrawnWhole(f, {"menu", "play", "quit"});
+         }},
+        {"a row sized to its children's height around a label centred down",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 500, 400
+    container row
+    {
+        position = 20, 20
+        width = 300
+        autoSize = AUTO_SIZE_HEIGHT
+        label volume
+        {
+            autoSize = AUTO_SIZE_BOTH
+            alignment = ALIGN_VCENTER_LEFT
+            text = Volume
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "row").height, 16 + CONTAINER_FRAME * 2);
+             EXPECT_EQ(bounds(f, "volume").y, 0);
+             expectDrawnWhole(f, {"row", "volume"});
+         }},
+        // A child sized in fractions of a container sized to its children takes its fraction of what the
+        // children's content asked for.
+        {"a menu sized to its children of buttons a whole of its width",
+         menuForm("        button play\n        {\n            size = 100%, 40\n            text = Play\n        }\n"
+                  "        button options\n        {\n            size = 100%, 40\n            text = Options\n"
+                  "        }\n",
+                  // The size of a button sized to the longest text.
+                  "    button longest\n    {\n        position = 20, 300\n        text = Play the game\n    }\n"),
+         {{"text play Play the game"}},
+         [](Form* f) {
+             const float content = bounds(f, "menu").width - CONTAINER_FRAME * 2;
+             EXPECT_EQ(content, BUTTON_MARGIN + bounds(f, "longest").width);
+             EXPECT_EQ(bounds(f, "play").width, content);
+             EXPECT_EQ(bounds(f, "options").width, content);
+             // A whole of the width from its left margin on: all but that margin shows.
+             for (const char* id : {"play", "options"})
+             {
+                 const gameplay::Control* button = f->getControl(id);
+                 ASSERT_NE(button, nullptr);
+                 EXPECT_EQ(button->getClipBounds(), Rectangle(0, 0, content - BUTTON_MARGIN, 40)) << id;
+             }
+         }},
+        {"a child placed at half the width of a container sized to its children",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 400
+    container box
+    {
+        label a
+        {
+            position = 50%, 10
+            size = 60, 20
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "box"), Rectangle(0, 0, 120 + CONTAINER_FRAME * 2, 30 + CONTAINER_FRAME * 2));
+             EXPECT_EQ(bounds(f, "a"), Rectangle(60, 10, 60, 20));
+             expectDrawnWhole(f, {"box", "a"});
+         }},
+        {"a container sized to its children, all of them hidden",
+         hiddenForm,
+         {{"visible b 0"}},
+         [](Form* f) { EXPECT_EQ(bounds(f, "box"), Rectangle(0, 0, CONTAINER_FRAME * 2, CONTAINER_FRAME * 2)); }},
+        {"the same after one is shown again", hiddenForm,
+         {{"visible b 0"}, {"visible a 1"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "box"), Rectangle(0, 0, 60 + CONTAINER_FRAME * 2, 20 + CONTAINER_FRAME * 2));
+             expectDrawnWhole(f, {"box", "a"});
+         }},
+        // A flow container sized across takes at most the width its parent offers and wraps the rest.
+        {"a toolbar of eight buttons in a flow container sized across, in a 500-pixel form", toolbarForm(false), {},
+         [](Form* f) {
+             // The form's 472 pixels of content less the toolbar's frame hold rows of four buttons with their
+             // margins; the toolbar is as wide as those rows.
+             const float row = 4 * (90 + BUTTON_MARGIN * 2);
+             EXPECT_EQ(bounds(f, "toolbar").width, row - BUTTON_MARGIN + CONTAINER_FRAME * 2);
+             EXPECT_EQ(bounds(f, "b5").x, BUTTON_MARGIN);
+             EXPECT_GT(bounds(f, "b5").y, bounds(f, "b4").y);
+             expectDrawnWhole(f, {"toolbar", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8"});
+         }},
+        // The room a form offers reaches the toolbar through a container sized to its children.
+        {"the same inside a container sized to its children, after the form narrows", toolbarForm(true),
+         {{"size form 300 400"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "toolbar").width, 2 * (90 + BUTTON_MARGIN * 2) - BUTTON_MARGIN + CONTAINER_FRAME * 2);
+             EXPECT_GT(bounds(f, "b3").y, bounds(f, "b2").y);
+             expectDrawnWhole(f, {"bar", "toolbar", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8"});
+         }},
+        {"a flow container sized to its children that fit in one row",
          R"(form form
 {
     theme = res/ui/default.theme
@@ -502,7 +703,7 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
 }
 )",
          {{"size image3 274 0"}, {"alignment image3 ALIGN_BOTTOM_RIGHT"}},
-         [](Form* f) { EXPECT_EQ(f->getBounds().width, FORM_FRAME * 2); }},
+         [](Form* f) { EXPECT_EQ(f->getBounds().width, 274 + FORM_FRAME * 2); }},
         {"a button placed, then aligned, in a flow container sized to its children",
          R"(form form
 {
@@ -512,8 +713,11 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
          {{"add form container box2 layout=LAYOUT_FLOW", "add box2 button button3 text=Score:1"},
           {"size form 79 161"},
           {"position button3 193 168", "alignment button3 ALIGN_LEFT"}},
-         // The size counts the children without their margins.
-         [](Form* f) { EXPECT_EQ(bounds(f, "box2").width, bounds(f, "button3").right() + CONTAINER_FRAME * 2); }},
+         // An aligned child counts with its margins.
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "box2").width,
+                       rightEdge(f, "button3") + CONTAINER_FRAME * 2);
+         }},
         {"a scroll position given to a container that does not scroll",
          R"(form form
 {
@@ -554,8 +758,8 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
 }
 )",
          {{"width box13 47%"}},
-         // The form, sized to its children, counts none sized in fractions: its content is 0 wide.
-         [](Form* f) { EXPECT_EQ(bounds(f, "box13").width, 0); }},
+         // The form, sized to its children, counts what the empty container's content asks for: its frame.
+         [](Form* f) { EXPECT_FLOAT_EQ(bounds(f, "box13").width, CONTAINER_FRAME * 2 * 0.47f); }},
         {"a radio button's width set to the fraction it had while it followed the text",
          R"(form form
 {
@@ -568,7 +772,82 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
 }
 )",
          {{"width radioButton3 71%"}},
-         [](Form* f) { EXPECT_EQ(bounds(f, "radioButton3").width, 0); }},
+         [](Form* f) {
+             const float content = f->getBounds().width - FORM_FRAME * 2;
+             EXPECT_GT(content, 0);
+             EXPECT_FLOAT_EQ(bounds(f, "radioButton3").width, content * 0.71f);
+         }},
+        // A fraction of a content area smaller than nothing is nothing: a check box's width, which holds its
+        // image as wide as it is high, still holds its text.
+        {"a check box a whole of the height of a form sized across only, which has none",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    autoSize = AUTO_SIZE_WIDTH
+    checkBox checkBox1
+    {
+        autoHeight = true
+        text = x
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "checkBox1").height, 0);
+             EXPECT_GT(bounds(f, "checkBox1").width, 0);
+             EXPECT_EQ(f->getBounds().width, bounds(f, "checkBox1").right() + FORM_FRAME * 2);
+         }},
+        {"a radio button 90% of the height of a container sized across, smaller than its padding",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    container box7
+    {
+        autoSize = AUTO_SIZE_WIDTH
+        padding
+        {
+            top = 4
+            bottom = 12
+            left = 0
+            right = 3
+        }
+        radioButton radioButton9
+        {
+            height = 90%
+            text = x
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "radioButton9").height, 0);
+             EXPECT_GT(bounds(f, "radioButton9").width, 0);
+         }},
+        {"a flow container sized across, with no height, holding a radio button a whole of it before a container",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    container box4
+    {
+        autoSize = AUTO_SIZE_WIDTH
+        layout = LAYOUT_FLOW
+        radioButton radioButton6
+        {
+            autoHeight = true
+        }
+        container box7
+        {
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             // Nothing pushes the container back over the radio button.
+             EXPECT_EQ(bounds(f, "box7").x, rightEdge(f, "radioButton6"));
+             EXPECT_EQ(bounds(f, "box4").width, bounds(f, "box7").right() + CONTAINER_FRAME * 2);
+         }},
         {"a check box with a look of its own, sized to its text, a fraction high, losing its font",
          R"(form form
 {
@@ -591,8 +870,8 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
 }
 )",
          {{"autoSize checkBox2 BOTH"}, {"font checkBox2 0"}},
-         // Without a font nothing follows the text: the fraction of the form's 73 pixels of content.
-         [](Form* f) { EXPECT_FLOAT_EQ(bounds(f, "checkBox2").height, 73 * 0.69f); }},
+         // Without a font the check image is the content: 20 pixels inside a padding of 2 above and below.
+         [](Form* f) { EXPECT_EQ(bounds(f, "checkBox2").height, 24); }},
     };
     LayoutCheck check(files);
     for (const Row& row : rows)

@@ -4,6 +4,7 @@
 #include "app/Platform.h"
 #include "ui/CheckBox.h"
 #include "ui/ControlFactory.h"
+#include "ui/ImageControl.h"
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
 #include "ui/Slider.h"
@@ -177,6 +178,26 @@ bool same(const std::vector<Placed>& a, const std::vector<Placed>& b)
     return true;
 }
 
+// What a check found: the first few lines, then how many more.
+class Notes
+{
+public:
+    void add(const std::string& line)
+    {
+        if (_shown++ < DIFFERENCES_SHOWN)
+            _text += "\n  " + line;
+        else
+            ++_more;
+    }
+
+    std::string text() const { return _more ? _text + "\n  and " + std::to_string(_more) + " more" : _text; }
+
+private:
+    std::string _text;
+    size_t _shown = 0;
+    size_t _more = 0;
+};
+
 std::string describe(const Placed& p)
 {
     return std::string(p.control->getType()) + " '" + p.control->getId() + "'";
@@ -185,15 +206,8 @@ std::string describe(const Placed& p)
 // "" when every rectangle is finite and each equals its complete layout's; else the differences.
 std::string compare(const std::vector<Placed>& now, const std::vector<Placed>& complete)
 {
-    std::string out;
-    size_t shown = 0;
-    size_t more = 0;
-    const auto note = [&](const std::string& line) {
-        if (shown++ < DIFFERENCES_SHOWN)
-            out += "\n  " + line;
-        else
-            ++more;
-    };
+    Notes notes;
+    const auto note = [&notes](const std::string& line) { notes.add(line); };
     for (const Placed& p : now)
     {
         if (!finite(p.bounds) || !finite(p.clipBounds) || !finite(p.absolute) || !finite(p.clip))
@@ -204,7 +218,7 @@ std::string compare(const std::vector<Placed>& now, const std::vector<Placed>& c
     {
         note("the complete layout reaches " + std::to_string(complete.size()) + " controls, the frame " +
              std::to_string(now.size()));
-        return out;
+        return notes.text();
     }
     for (size_t i = 0; i < now.size(); ++i)
     {
@@ -228,9 +242,7 @@ std::string compare(const std::vector<Placed>& now, const std::vector<Placed>& c
             }
         }
     }
-    if (more)
-        out += "\n  and " + std::to_string(more) + " more";
-    return out;
+    return notes.text();
 }
 
 // The frame's rectangles against a complete layout of the form, which the form keeps afterwards.
@@ -252,6 +264,208 @@ std::string checkAgainstCompleteLayout(Form* form)
     if (!settled)
         difference += "\n  the complete layout still moves after " + std::to_string(COMPLETE_LAYOUT_FRAMES) + " frames";
     return difference;
+}
+
+// The rectangles a control keeps for itself, read where it keeps them.
+class Inside : public ImageControl
+{
+public:
+    static const Rectangle& content(const Control* control) { return control->*(&Inside::_contentBounds); }
+    static const Rectangle& relative(const Control* control) { return control->*(&Inside::_relativeBounds); }
+    static bool hasImage(const ImageControl* control) { return control->*(&Inside::_batch) != nullptr; }
+};
+
+// One axis of a control's rectangles and keys: across (x, width) or down (y, height).
+struct Axis
+{
+    bool across;
+
+    const char* name() const { return across ? "across" : "down"; }
+    Control::AutoSize autoSize() const { return across ? Control::AUTO_SIZE_WIDTH : Control::AUTO_SIZE_HEIGHT; }
+    float position(const Rectangle& r) const { return across ? r.x : r.y; }
+    float size(const Rectangle& r) const { return across ? r.width : r.height; }
+    bool sizedByChildren(const Control* control) const { return (control->getAutoSize() & autoSize()) != 0; }
+    bool fractionSized(const Control* control) const
+    {
+        return across ? control->isWidthPercentage() : control->isHeightPercentage();
+    }
+    bool fractionPlaced(const Control* control) const
+    {
+        return across ? control->isXPercentage() : control->isYPercentage();
+    }
+    bool aligned(const Control* control) const
+    {
+        const int alignment = control->getAlignment();
+        const int bits = across ? (Control::ALIGN_LEFT | Control::ALIGN_HCENTER | Control::ALIGN_RIGHT)
+                                : (Control::ALIGN_TOP | Control::ALIGN_VCENTER | Control::ALIGN_BOTTOM);
+        return alignment != Control::ALIGN_TOP_LEFT && (alignment & bits) != 0;
+    }
+};
+
+Layout::Type layoutOf(const Container* container)
+{
+    const Layout* layout = const_cast<Container*>(container)->getLayout();
+    return layout ? const_cast<Layout*>(layout)->getType() : Layout::LAYOUT_ABSOLUTE;
+}
+
+// Whether the control's own keys put it outside its parent on that axis, in part or whole: a place there given
+// before its start or from its end on (a layout and an alignment place it themselves).
+bool placedOutside(const Control* control, const Container* parent, const Axis& axis)
+{
+    if (axis.aligned(control) || layoutOf(parent) != Layout::LAYOUT_ABSOLUTE)
+        return false;
+    const float given = axis.position(Inside::relative(control));
+    return given < 0.0f || (axis.fractionPlaced(control) && given >= 1.0f);
+}
+
+// The room the control's own keys ask for on that axis besides its size: its margins, and a place given in
+// pixels or fractions of room under the absolute layout.
+float offsetGiven(const Control* control, const Container* parent, const Axis& axis, float room)
+{
+    const Theme::SideRegions& margin = control->getMargin();
+    float offset = axis.across ? margin.left + margin.right : margin.top + margin.bottom;
+    if (!axis.aligned(control) && layoutOf(parent) == Layout::LAYOUT_ABSOLUTE)
+    {
+        const float given = axis.position(Inside::relative(control));
+        offset += axis.fractionPlaced(control) ? given * room : std::max(0.0f, given);
+    }
+    return offset;
+}
+
+// Whether the control's size on that axis is a fraction it takes of the parent's content, rather than the size
+// of its own content: not where that size follows the content, nor where a parent sized to its children stacks
+// them on that axis.
+bool takesFraction(const Control* control, const Container* parent, const Axis& axis)
+{
+    if (!axis.fractionSized(control) || (axis.sizedByChildren(control) && control->isContainer()))
+        return false;
+    const Layout::Type type = layoutOf(parent);
+    const bool stacks = type == Layout::LAYOUT_FLOW || (!axis.across && type == Layout::LAYOUT_VERTICAL);
+    return !(stacks && axis.sizedByChildren(parent));
+}
+
+// Text with a font to draw it in, or an image: what a layout must leave room to show.
+bool hasContent(const Control* control)
+{
+    const std::string type = control->getType();
+    if (type == "image")
+        return Inside::hasImage(static_cast<const ImageControl*>(control));
+    if (type == "slider" || !isTextControl(control))
+        return false;
+    const char* shown = const_cast<Label*>(static_cast<const Label*>(control))->getText();
+    return shown && shown[0] && control->getFont();
+}
+
+bool empty(const Rectangle& r)
+{
+    return !(r.width > 0.0f) || !(r.height > 0.0f);
+}
+
+// Why the control shows nothing although it has content, when nothing the form says asks for it: a link of its
+// chain of parents where the child is cut by a parent whose size on that axis is given (or that scrolls), or
+// where its own keys put it outside or make it empty. "" when such a link exists.
+std::string unexplainedCut(const Control* control)
+{
+    for (const Control* node = control; node->getParent(); node = node->getParent())
+    {
+        const Container* parent = node->getParent();
+        if (parent->getScroll() != Container::SCROLL_NONE)
+            return "";
+        const Rectangle& box = Inside::content(parent);
+        for (const Axis axis : {Axis{true}, Axis{false}})
+        {
+            const float low = axis.position(node->getBounds());
+            const float size = axis.size(node->getBounds());
+            const float room = axis.size(box);
+            const float slack = 1e-3f * std::max(1.0f, std::fabs(room));
+            const bool cut = !(size > 0.0f) || !(room > 0.0f) || low < -slack || low + size > room + slack;
+            if (!cut)
+                continue;
+            const bool sizeGiven = !axis.sizedByChildren(node) && !axis.fractionSized(node);
+            if (!axis.sizedByChildren(parent) || placedOutside(node, parent, axis) ||
+                takesFraction(node, parent, axis) || (sizeGiven && !(size > 0.0f)))
+                return "";
+        }
+    }
+    // Only the window cuts it: the form's own size and place are given.
+    const Control* form = control;
+    while (form->getParent())
+        form = form->getParent();
+    const Rectangle& window = Game::getInstance()->getViewport();
+    const Rectangle& shown = form->getAbsoluteBounds();
+    if (shown.x < 0.0f || shown.y < 0.0f || shown.right() > window.width || shown.bottom() > window.height)
+        return "";
+    return describe({control, control->getBounds(), control->getClipBounds(), control->getAbsoluteBounds(),
+                     control->getClip()}) +
+           " has content but shows nothing, cut by no container whose size is given: bounds " +
+           text(control->getBounds()) + ", absolute clip " + text(control->getClipBounds());
+}
+
+// "" when a complete layout is sound as well: every visible child of a container sized to its children on an
+// axis lies inside its content area there with its own size (not zero where it has content), unless its own
+// keys put it outside or its size is a fraction it takes of the container; no control with content is cut to
+// nothing unless a container whose size is given or that scrolls cuts it, or its own keys do; and a flow
+// container sized across is no wider than its parent offers, unless one child alone is wider.
+std::string checkSoundness(const Form* form)
+{
+    std::vector<Placed> placed;
+    collect(form, &placed);
+    Notes notes;
+    const auto note = [&notes](const std::string& line) { notes.add(line); };
+    for (const Placed& p : placed)
+    {
+        const Control* child = p.control;
+        const Container* parent = child->getParent();
+        if (parent && parent->isVisibleInHierarchy())
+        {
+            const Rectangle& box = Inside::content(parent);
+            for (const Axis axis : {Axis{true}, Axis{false}})
+            {
+                if (!axis.sizedByChildren(parent) || placedOutside(child, parent, axis))
+                    continue;
+                const float room = axis.size(box);
+                const float low = axis.position(p.bounds);
+                const float size = axis.size(p.bounds);
+                const float slack = 1e-3f * std::max(1.0f, std::fabs(room));
+                const std::string where = describe(p) + " in " + parent->getType() + " '" + parent->getId() +
+                                          "', sized to its children " + axis.name() + ": ";
+                // A fraction of the container from a margin or a given place on reaches past it by those.
+                const float over = takesFraction(child, parent, axis) ? offsetGiven(child, parent, axis, room) : 0.0f;
+                if (low < -slack - over || low + size > room + slack + over)
+                    note(where + "bounds " + text(p.bounds) + " reach outside its content area " + text(box));
+                if (hasContent(child) && !(size > 0.0f) && (axis.sizedByChildren(child) || axis.fractionSized(child)))
+                    note(where + "it has content and no size: bounds " + text(p.bounds));
+            }
+        }
+        if (hasContent(child) && empty(p.clipBounds))
+        {
+            const std::string why = unexplainedCut(child);
+            if (!why.empty())
+                note(why);
+        }
+        if (child->isContainer() && (child->getAutoSize() & Control::AUTO_SIZE_WIDTH) &&
+            layoutOf(static_cast<const Container*>(child)) == Layout::LAYOUT_FLOW && !child->isWidthPercentage())
+        {
+            // What the parent offers, where its own width is given: its content area, or the window's.
+            const bool given = !parent || (!(parent->getAutoSize() & Control::AUTO_SIZE_WIDTH) &&
+                                           !parent->isWidthPercentage() &&
+                                           parent->getScroll() == Container::SCROLL_NONE);
+            const float offer = parent ? Inside::content(parent).width : Game::getInstance()->getViewport().width;
+            float widest = 0.0f;
+            for (const Control* grandchild : static_cast<const Container*>(child)->getControls())
+            {
+                if (!grandchild->isVisible())
+                    continue;
+                const Theme::SideRegions& margin = grandchild->getMargin();
+                widest = std::max(widest, margin.left + grandchild->getWidth() + margin.right);
+            }
+            const float slack = 1e-3f * std::max(1.0f, offer);
+            if (given && p.bounds.right() > offer + slack && Inside::content(child).width > widest + slack)
+                note(describe(p) + ", a flow sized across, reaches " + text(p.bounds) + " past the " +
+                     std::to_string(offer) + " pixels its parent offers");
+        }
+    }
+    return notes.text();
 }
 
 std::string stepText(const std::vector<std::string>& step)
@@ -511,7 +725,7 @@ Form* LayoutCheck::load(const FormCase& formCase, std::string* failure) const
     // The reactions of the last case go now: its form is gone.
     _changer.reset(new FormChanger(form));
     FormChanger* changer = _changer.get();
-    *failure = checkAgainstCompleteLayout(form);
+    *failure = checkAgainstCompleteLayout(form) + checkSoundness(form);
     if (!failure->empty())
     {
         *failure = "on load:" + *failure;
@@ -522,7 +736,7 @@ Form* LayoutCheck::load(const FormCase& formCase, std::string* failure) const
         for (const std::string& line : formCase.steps[i])
             changer->apply(line);
         form->update(0.0f);
-        *failure = checkAgainstCompleteLayout(form);
+        *failure = checkAgainstCompleteLayout(form) + checkSoundness(form);
         if (!failure->empty())
         {
             *failure = "after step " + std::to_string(i + 1) + " (" + stepText(formCase.steps[i]) + "):" + *failure;

@@ -155,10 +155,17 @@ TEST_F(LuaArgumentTest, NilWhereACallReadsAnObjectRaises)
 }
 
 // Nil where an object is missing, found by the typed random caller: a skin told of no transform, a wheel of
-// no node, a clone context mapping no node (a camera's copy then listened to a node nothing held for it).
+// no node, a clone context mapping no node (a camera's copy then listened to a node nothing held for it). A
+// body made for no node crashed as it was made.
 TEST_F(LuaArgumentTest, NilForAMissingObjectIsNoObject)
 {
+    files.write("objects.physics", "collisionObject box\n{\n    type = RIGID_BODY\n    shape = BOX\n    mass = 1\n}\n"
+                                   "collisionObject walker\n{\n    type = CHARACTER\n    shape = CAPSULE\n}\n");
     const CallRow rows[] = {
+        {"a body of no node", "note(PhysicsRigidBody.create(nil, Properties.create('objects.physics#box')))", "nil;",
+         ""},
+        {"a character of no node",
+         "note(PhysicsCharacter.create(nil, Properties.create('objects.physics#walker')))", "nil;", ""},
         {"a skin told of no transform", "local skin = MeshSkin.new() skin:transformChanged(nil, 1) note('told')",
          "told;", ""},
         {"a wheel of no node",
@@ -455,7 +462,7 @@ TEST_F(LuaFinalizerTest, AMisspeltCallbackOverFramesNeverEndsTheGame)
                   "executeFunctionHelper -- Failed to call function 'misspelt' with error 'error in __gc metamethod "
                   "(no message)'.",
                   "executeFunctionHelper -- Failed to call function 'misspelt' with error 'attempt to call a nil "
-                  "value'."}),
+                  "value (function 'misspelt' for event 'update')'."}),
               log.warnings());
     scripts->unregisterCallback("update", "misspelt");
 }
