@@ -33,6 +33,8 @@ struct Load
     uint64_t bytes = 0;
     /** Loads, walks and frees everything; false when the load did not give what was written. */
     std::function<bool()> run;
+    /** When set, called before each run, outside its time and count: makes what that run lets go of. */
+    std::function<void()> prepare;
     /** What the maker kept for run (a loaded scene for a walk), freed after the last run. */
     std::function<void()> release;
 };

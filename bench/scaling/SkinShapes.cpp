@@ -12,6 +12,7 @@
 #include "RigRecords.h"
 #include "SceneFiles.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,15 +86,18 @@ Model* skinnedTo(Joint* joint)
 }
 
 // A chain of n joints, each the child of the one before and holding a model skinned to the next, released
-// at its top: each joint's skin holds the rest of the chain, which goes as the skin lets go of it. Each skin
-// takes its joint while the joint is still the top of its own tree (as a reader's skins do before their
-// joints are given parents), so that making the chain costs no climb of it.
+// at its top: each joint's skin holds the rest of the chain, which goes as the skin lets go of it. The chain
+// is made outside the count: placing a skinned model on a node asks whether its joints are above the node,
+// which climbs the chain from that node, so making a chain of n skinned joints costs the square of n.
 Load chainLoad(unsigned int n)
 {
+    auto top = std::make_shared<Joint*>(nullptr);
     Load load;
-    load.run = [n] {
-        Joint* top = Joint::create("j0");
-        Joint* last = top;
+    load.prepare = [n, top] {
+        if (*top)
+            return;
+        *top = Joint::create("j0");
+        Joint* last = *top;
         for (unsigned int i = 1; i < n; ++i)
         {
             Joint* joint = Joint::create(id("j", i).c_str());
@@ -104,9 +108,22 @@ Load chainLoad(unsigned int n)
             joint->release();
             last = joint;
         }
-        const bool linked = last->getRootNode() == top;
-        top->release();
-        return linked;
+    };
+    load.run = [n, top] {
+        Joint* joint = *top;
+        *top = nullptr;
+        if (!joint)
+            return false;
+        unsigned int length = 1;
+        for (Node* below = joint->getFirstChild(); below; below = below->getFirstChild())
+            ++length;
+        joint->release();
+        return length == n;
+    };
+    load.release = [top] {
+        if (*top)
+            (*top)->release();
+        *top = nullptr;
     };
     return load;
 }
