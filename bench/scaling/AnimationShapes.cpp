@@ -66,19 +66,20 @@ BundleWriter::AnimationChannel channel(const std::string& target)
 }
 
 // A scene "s" of count nodes "n<i>" and an animation of a channel on each,
-// made by channelOf from the node's id.
+// made by channelOf from the node's id; the channels in that order of their
+// nodes.
 std::string animatedNodesBundle(unsigned int count, const std::string& animationId,
-                                const std::function<BundleWriter::AnimationChannel(const std::string&)>& channelOf)
+                                const std::function<BundleWriter::AnimationChannel(const std::string&)>& channelOf,
+                                Order order = Order::JOINING)
 {
     BundleWriter w;
     std::vector<BundleWriter::Node> nodes(count);
     BundleWriter::Animation animation;
     animation.id = animationId;
     for (unsigned int i = 0; i < count; ++i)
-    {
         nodes[i].id = id("n", i);
+    for (unsigned int i : inOrder(count, order))
         animation.channels.push_back(channelOf(nodes[i].id));
-    }
     w.addScene("s", nodes, "", AMBIENT);
     w.addAnimations("animations", {animation});
     return w.bytes();
@@ -149,10 +150,16 @@ void addAnimationShapes(std::vector<Shape>& shapes)
                           };
                           return load;
                       }});
-    shapes.push_back({reader, "channels of one animation in a bundle, loaded and released", "channels", 5000, Needs::GL,
-                      [](unsigned int n, const Folder& folder) {
-                          return bundleLoad(folder, animatedNodesBundle(n, "all", channel), id("n", n - 1));
-                      }});
+    // The scene's nodes go in their order, each letting go of its channel: the channels' order is the file's.
+    for (const Order order : ORDERS)
+    {
+        shapes.push_back({reader,
+                          std::string("channels of one animation in a bundle, loaded and released, the channels ") +
+                              orderName(order),
+                          "channels", 5000, Needs::GL, [order](unsigned int n, const Folder& folder) {
+                              return bundleLoad(folder, animatedNodesBundle(n, "all", channel, order), id("n", n - 1));
+                          }});
+    }
     shapes.push_back({reader, "animations of one node in a bundle, the last found by id", "animations", 5000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           BundleWriter w;
@@ -182,36 +189,43 @@ void addAnimationShapes(std::vector<Shape>& shapes)
                       }});
     // Each clip plays its own keys for two frames, and goes with the scene
     // while it plays; the animation grows with the clips, so memory or work
-    // per clip that grew with the whole animation would be quadratic.
-    shapes.push_back({reader, "clips over one long animation of a bundle, played, released while playing", "clips",
-                      1000, Needs::GAME, [](unsigned int n, const Folder& folder) {
-                          const unsigned int keys = n * CLIP_KEYS;
-                          auto channelOf = [keys](const std::string& target) { return longChannel(target, keys); };
-                          const std::string bundle = animatedNodesBundle(LONG_CHANNELS, "long", channelOf);
-                          const std::string clips = longAnimationClips(keys, n);
-                          const std::string bundlePath = folder.write("long.gpb", bundle);
-                          const std::string clipsPath = folder.write("long.animation", clips);
-                          Load load;
-                          load.bytes = bundle.size() + clips.size();
-                          load.run = [bundlePath, clipsPath, n] {
-                              Scene* scene = loadBundleScene(bundlePath);
-                              Node* target = scene ? scene->findNode("n0") : nullptr;
-                              Animation* animation = target ? target->getAnimation("long") : nullptr;
-                              if (animation)
-                                  animation->createClips(clipsPath.c_str());
-                              const bool made = animation && animation->getClipCount() == n;
-                              for (unsigned int i = 0; made && i < n; ++i)
-                                  animation->getClip(i)->play();
-                              AnimationController* controller = Game::getInstance()->getAnimationController();
-                              for (unsigned int frame = 0; made && frame < 2; ++frame)
-                                  controller->update(10.0f);
-                              const bool playing = made && controller->getState() == AnimationController::RUNNING;
-                              if (scene)
-                                  scene->release();
-                              return playing && controller->getState() == AnimationController::IDLE;
-                          };
-                          return load;
-                      }});
+    // per clip that grew with the whole animation would be quadratic. The
+    // clips go in the animation's order, and leave the controller's running
+    // list, which has them in the order they were played.
+    for (const Order order : ORDERS)
+    {
+        shapes.push_back({reader,
+                          std::string("clips over one long animation of a bundle, played ") + orderName(order) +
+                              ", released while playing",
+                          "clips", 1000, Needs::GAME, [order](unsigned int n, const Folder& folder) {
+                              const unsigned int keys = n * CLIP_KEYS;
+                              auto channelOf = [keys](const std::string& target) { return longChannel(target, keys); };
+                              const std::string bundle = animatedNodesBundle(LONG_CHANNELS, "long", channelOf);
+                              const std::string clips = longAnimationClips(keys, n);
+                              const std::string bundlePath = folder.write("long.gpb", bundle);
+                              const std::string clipsPath = folder.write("long.animation", clips);
+                              Load load;
+                              load.bytes = bundle.size() + clips.size();
+                              load.run = [bundlePath, clipsPath, n, order] {
+                                  Scene* scene = loadBundleScene(bundlePath);
+                                  Node* target = scene ? scene->findNode("n0") : nullptr;
+                                  Animation* animation = target ? target->getAnimation("long") : nullptr;
+                                  if (animation)
+                                      animation->createClips(clipsPath.c_str());
+                                  const bool made = animation && animation->getClipCount() == n;
+                                  for (unsigned int i : inOrder(made ? n : 0, order))
+                                      animation->getClip(i)->play();
+                                  AnimationController* controller = Game::getInstance()->getAnimationController();
+                                  for (unsigned int frame = 0; made && frame < 2; ++frame)
+                                      controller->update(10.0f);
+                                  const bool playing = made && controller->getState() == AnimationController::RUNNING;
+                                  if (scene)
+                                      scene->release();
+                                  return playing && controller->getState() == AnimationController::IDLE;
+                              };
+                              return load;
+                          }});
+    }
     // Timed listeners go after those of their own time: every one at one time, or each later than the one before,
     // used to be placed by a walk of those before it.
     for (const bool rising : {false, true})

@@ -9,6 +9,7 @@
 #include "scene/Scene.h"
 
 #include "HostileBundles.h"
+#include "RigRecords.h"
 #include "SceneFiles.h"
 
 #include <array>
@@ -124,6 +125,59 @@ std::string materialFile(unsigned int count)
     return text;
 }
 
+// A subtree "X" of size nodes (X, then c0 to c<size - 2> below it), then records r0 to r<records - 1>, each
+// with a child record "X" that takes the node read before.
+std::string passAlongBundle(unsigned int records, unsigned int size)
+{
+    BundleWriter w;
+    std::vector<BundleWriter::Node> children;
+    for (unsigned int i = 0; i + 1 < size; ++i)
+        children.push_back(plain(id("c", i)));
+    std::vector<BundleWriter::Node> nodes = {plain("X", children)};
+    for (unsigned int i = 0; i < records; ++i)
+        nodes.push_back(plain(id("r", i), {plain("X")}));
+    return sceneOf(w, nodes);
+}
+
+// n skinned nodes below a plain top node that also holds their skeleton of joints joints, each skin naming
+// every joint; loadNode of 32 of them by id.
+Load skinsByIdLoad(unsigned int n, unsigned int joints, const Folder& folder)
+{
+    BundleWriter w;
+    w.addMesh("m", smallMesh());
+    BundleWriter::Node top = plain("top", {test::rigRecord("r", joints)});
+    for (unsigned int i = 0; i < n; ++i)
+    {
+        top.children.push_back(plain(id("n", i)));
+        top.children.back().model = skinnedModel(test::rigJointIds("r", joints));
+    }
+    w.addNode(top);
+    const std::string bytes = w.bytes();
+    const std::string path = folder.write("skeleton.gpb", bytes);
+    Load load;
+    load.bytes = bytes.size();
+    load.run = [path, n] {
+        Bundle* bundle = Bundle::create(path.c_str());
+        if (!bundle)
+            return false;
+        bool ok = true;
+        for (unsigned int k = 0; k < 32 && ok; ++k)
+        {
+            Node* node = bundle->loadNode(id("n", k * n / 32).c_str());
+            ok = node && node->getModel() && node->getModel()->getSkin() && node->getModel()->getSkin()->getRootJoint();
+            if (node)
+            {
+                // The skin holds its skeleton, which may hold the node.
+                node->setModel(nullptr);
+                node->release();
+            }
+        }
+        bundle->release();
+        return ok;
+    };
+    return load;
+}
+
 bool walkCount(Scene* scene, size_t expected)
 {
     std::vector<Node*> nodes;
@@ -191,15 +245,15 @@ void addBundleShapes(std::vector<Shape>& shapes)
                       }});
     shapes.push_back({reader, "records each passing one large subtree along", "records", 500, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
-                          BundleWriter w;
-                          std::vector<BundleWriter::Node> children;
-                          for (unsigned int i = 0; i < n; ++i)
-                              children.push_back(plain(id("c", i)));
-                          std::vector<BundleWriter::Node> nodes = {plain("X", children)};
-                          for (unsigned int i = 0; i < n; ++i)
-                              nodes.push_back(plain(id("r", i), {plain("X")}));
-                          return bundleLoad(folder, sceneOf(w, nodes), id("c", n - 1));
+                          return bundleLoad(folder, passAlongBundle(n, n + 1), id("c", n - 1));
                       }});
+    for (const unsigned int size : RIG_SIZES)
+    {
+        shapes.push_back({reader, "records each passing one subtree of " + countOf(size, "node") + " along", "records", 1000,
+                          Needs::GL, [size](unsigned int n, const Folder& folder) {
+                              return bundleLoad(folder, passAlongBundle(n, size), "X");
+                          }});
+    }
     shapes.push_back({reader, "models naming one mesh", "models", 1000, Needs::GL, [](unsigned int n, const Folder& folder) {
                           return bundleLoad(folder, test::instancedMeshBundle(n, 1000), id("n", n - 1));
                       }});
@@ -220,60 +274,26 @@ void addBundleShapes(std::vector<Shape>& shapes)
                       [](unsigned int n, const Folder& folder) {
                           return bundleWalk(folder, oneSkinBundle(n), cloneTopNodes);
                       }});
-    shapes.push_back({reader, "skins sharing one skeleton of eight joints", "skins", 1000, Needs::GL,
-                      [](unsigned int n, const Folder& folder) {
-                          BundleWriter w;
-                          w.addMesh("m", smallMesh());
-                          std::vector<std::string> joints;
-                          const BundleWriter::Node root = jointTree(7, false, joints);
-                          std::vector<BundleWriter::Node> nodes = {root};
-                          for (unsigned int i = 0; i < n; ++i)
-                          {
-                              nodes.push_back(plain(id("n", i)));
-                              nodes.back().model = skinnedModel(joints);
-                          }
-                          return bundleLoad(folder, sceneOf(w, nodes), id("n", n - 1), false);
-                      }});
-    // loadNode by id of 32 of the skins of one skeleton of sixteen joints under a plain top node: each brings
-    // the skeleton once, without the others.
-    shapes.push_back({reader, "skinned nodes below a shared skeleton, 32 loaded by id", "skins", 250, Needs::GL,
-                      [](unsigned int n, const Folder& folder) {
-                          BundleWriter w;
-                          w.addMesh("m", smallMesh());
-                          std::vector<std::string> joints;
-                          BundleWriter::Node top = plain("top", {jointTree(15, true, joints)});
-                          for (unsigned int i = 0; i < n; ++i)
-                          {
-                              top.children.push_back(plain(id("n", i)));
-                              top.children.back().model = skinnedModel(joints);
-                          }
-                          w.addNode(top);
-                          const std::string bytes = w.bytes();
-                          const std::string path = folder.write("skeleton.gpb", bytes);
-                          Load load;
-                          load.bytes = bytes.size();
-                          load.run = [path, n] {
-                              Bundle* bundle = Bundle::create(path.c_str());
-                              if (!bundle)
-                                  return false;
-                              bool ok = true;
-                              for (unsigned int k = 0; k < 32 && ok; ++k)
+    for (const unsigned int joints : RIG_SIZES)
+    {
+        shapes.push_back({reader, "skins sharing one skeleton (" + countOf(joints, "joint") + ")", "skins", overRigs(joints == 1 ? 2000 : 250, joints),
+                          Needs::GL, [joints](unsigned int n, const Folder& folder) {
+                              BundleWriter w;
+                              w.addMesh("m", smallMesh());
+                              std::vector<BundleWriter::Node> nodes = {test::rigRecord("r", joints)};
+                              for (unsigned int i = 0; i < n; ++i)
                               {
-                                  Node* node = bundle->loadNode(id("n", k * n / 32).c_str());
-                                  ok = node && node->getModel() && node->getModel()->getSkin() &&
-                                       node->getModel()->getSkin()->getRootJoint();
-                                  if (node)
-                                  {
-                                      // The skin holds its skeleton, which may hold the node.
-                                      node->setModel(nullptr);
-                                      node->release();
-                                  }
+                                  nodes.push_back(plain(id("n", i)));
+                                  nodes.back().model = skinnedModel(test::rigJointIds("r", joints));
                               }
-                              bundle->release();
-                              return ok;
-                          };
-                          return load;
-                      }});
+                              return bundleLoad(folder, sceneOf(w, nodes), id("n", n - 1), false);
+                          }});
+        // loadNode by id of 32 of the skins of one skeleton under a plain top node: each brings the skeleton
+        // once, without the others.
+        shapes.push_back({reader, "skinned nodes below a shared skeleton, 32 loaded by id (" + countOf(joints, "joint") + ")",
+                          "skins", overRigs(250, joints), Needs::GL,
+                          [joints](unsigned int n, const Folder& folder) { return skinsByIdLoad(n, joints, folder); }});
+    }
     // As many skins as a fifth of the joints, each naming eight of them.
     shapes.push_back({reader, "skins over one large tree of joints", "skins", 500, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
@@ -288,21 +308,25 @@ void addBundleShapes(std::vector<Shape>& shapes)
                       [](unsigned int n, const Folder& folder) {
                           return bundleLoad(folder, test::jointChainBundle(n, n), id("n", n - 1), false);
                       }});
-    // The levels grow from 3 to 24 over 200 copies of the rig: a walk that enters a skeleton once per
-    // path to it meets 2^levels nodes a copy.
-    shapes.push_back({reader, "nested shared skeletons (200 rigs)", "levels", 3, Needs::GL,
-                      [](unsigned int n, const Folder& folder) {
-                          return bundleLoad(folder, sharedSkeletonsBundle(200, n), "t199", false);
-                      }});
-    shapes.push_back({reader, "nested shared skeletons (200 rigs), walked", "levels", 3, Needs::GL,
-                      [](unsigned int n, const Folder& folder) {
-                          return bundleWalk(folder, sharedSkeletonsBundle(200, n),
-                                            [n](Scene* scene) { return walkCount(scene, 200 * (3 * n + 2)); });
-                      }});
-    shapes.push_back({reader, "nested shared skeletons (200 rigs), cloned", "levels", 3, Needs::GL,
-                      [](unsigned int n, const Folder& folder) {
-                          return bundleWalk(folder, sharedSkeletonsBundle(200, n), cloneTopNodes);
-                      }});
+    // The levels grow from 3 to 24 over copies of the rig: a walk that enters a skeleton once per path to it
+    // meets 2^levels nodes a copy.
+    for (const unsigned int joints : RIG_SIZES)
+    {
+        const SharedSkeletons rigs(joints);
+        shapes.push_back({reader, "nested shared skeletons (" + rigs.name() + ")", "levels", 3, Needs::GL,
+                          [rigs](unsigned int n, const Folder& folder) {
+                              return bundleLoad(folder, rigs.bundle(n), rigs.lastTop(), false);
+                          }});
+        shapes.push_back({reader, "nested shared skeletons (" + rigs.name() + "), walked", "levels", 3, Needs::GL,
+                          [rigs](unsigned int n, const Folder& folder) {
+                              return bundleWalk(folder, rigs.bundle(n),
+                                                [rigs, n](Scene* scene) { return walkCount(scene, rigs.nodes(n)); });
+                          }});
+        shapes.push_back({reader, "nested shared skeletons (" + rigs.name() + "), cloned", "levels", 3, Needs::GL,
+                          [rigs](unsigned int n, const Folder& folder) {
+                              return bundleWalk(folder, rigs.bundle(n), cloneTopNodes);
+                          }});
+    }
     shapes.push_back({reader, "models each with its own material of the bundle's material file", "models", 300,
                       Needs::GL, [](unsigned int n, const Folder& folder) {
                           BundleWriter w;

@@ -4,6 +4,7 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
+#include "RigRecords.h"
 #include "SceneFiles.h"
 
 #include <cstdint>
@@ -53,19 +54,20 @@ std::vector<std::string> ids(const char* prefix, unsigned int count, const char*
     return out;
 }
 
-// A bundle of the joint record "j", a model "skinned" skinned to "j", and the records g0 to g<n - 1> (skinned
-// to "j" when skinned); with holder, the joint record "k" and a model "holder" skinned to it.
-std::string nestedSkinsBundle(unsigned int n, bool skinned, bool holder = false)
+// A bundle of the joint record "j" at the top of a rig of joints joints, a model "skinned" skinned to every
+// joint of it, and the records g0 to g<n - 1> (skinned to it as well when skinned); with holder, the joint
+// record "k" and a model "holder" skinned to it.
+std::string nestedSkinsBundle(unsigned int n, unsigned int joints, bool skinned, bool holder = false)
 {
     BundleWriter w;
     w.addMesh("m", smallMesh());
-    BundleWriter::Node joint;
-    joint.id = "j";
-    joint.type = BundleWriter::JOINT;
-    w.addNode(joint);
+    w.addNode(test::rigRecord("j", joints));
+    const std::vector<std::string> rig = test::rigJointIds("j", joints);
     if (holder)
     {
+        BundleWriter::Node joint;
         joint.id = "k";
+        joint.type = BundleWriter::JOINT;
         w.addNode(joint);
         BundleWriter::Node held;
         held.id = "holder";
@@ -74,14 +76,14 @@ std::string nestedSkinsBundle(unsigned int n, bool skinned, bool holder = false)
     }
     BundleWriter::Node model;
     model.id = "skinned";
-    model.model = skinnedModel({"j"});
+    model.model = skinnedModel(rig);
     w.addNode(model);
     for (unsigned int i = 0; i < n; ++i)
     {
         BundleWriter::Node group;
         group.id = id("g", i);
         if (skinned)
-            group.model = skinnedModel({"j"});
+            group.model = skinnedModel(rig);
         w.addNode(group);
     }
     return w.bytes();
@@ -89,9 +91,9 @@ std::string nestedSkinsBundle(unsigned int n, bool skinned, bool holder = false)
 
 // An entry e whose prefix url gives the records g0 to g<n - 1> of nestedSkinsBundle, with a child entry m
 // below each whose url reads "skinned".
-Load nestedSkinsLoad(unsigned int n, const Folder& folder, bool skinned)
+Load nestedSkinsLoad(unsigned int n, unsigned int joints, const Folder& folder, bool skinned)
 {
-    const std::string bundle = nestedSkinsBundle(n, skinned);
+    const std::string bundle = nestedSkinsBundle(n, joints, skinned);
     const std::string path = folder.write("skins.gpb", bundle);
     const std::string child = "    " + entry("m", "            url = " + path + "#skinned\n");
     const std::string text = "scene big\n{\n" + entry("e", "        url = " + path + "#g*\n" + child) + "}\n";
@@ -109,9 +111,9 @@ std::string skinnedRecordsEntry(const std::string& path)
 // scene file's text starts with e.
 struct SkinnedRecordsFiles
 {
-    SkinnedRecordsFiles(unsigned int n, const char* mainPrefix, const Folder& folder)
+    SkinnedRecordsFiles(unsigned int n, unsigned int joints, const char* mainPrefix, const Folder& folder)
     {
-        const std::string skins = nestedSkinsBundle(n, true);
+        const std::string skins = nestedSkinsBundle(n, joints, true);
         skinsPath = folder.write("skins.gpb", skins);
         const std::string main = plainNodes(ids(mainPrefix, n));
         mainPath = folder.write("main.gpb", main);
@@ -127,9 +129,9 @@ struct SkinnedRecordsFiles
 
 // A main scene of top-level p0 to p<n - 1>, then e, then entries naming p<n - 1> down to p0, each with a url
 // below reading "skinned": each new skin leads into the first g's skeleton earlier than every skin before it.
-Load skinsBeforeEarlierSkinsLoad(unsigned int n, const Folder& folder)
+Load skinsBeforeEarlierSkinsLoad(unsigned int n, unsigned int joints, const Folder& folder)
 {
-    SkinnedRecordsFiles files(n, "p", folder);
+    SkinnedRecordsFiles files(n, joints, "p", folder);
     const std::string child = "    " + entry("m", "            url = " + files.skinsPath + "#skinned\n");
     for (unsigned int i = n; i-- > 0;)
         files.text += entry(id("p", i), child);
@@ -138,9 +140,9 @@ Load skinsBeforeEarlierSkinsLoad(unsigned int n, const Folder& folder)
 
 // After e, a url reading "holder" brings the skeleton "k"; an entry naming "k" has n child entries, each a url
 // reading "skinned": each new skin hangs in a skeleton a skin leads into.
-Load skinsInsideSkeletonLoad(unsigned int n, const Folder& folder)
+Load skinsInsideSkeletonLoad(unsigned int n, unsigned int joints, const Folder& folder)
 {
-    const std::string skins = nestedSkinsBundle(n, true, true);
+    const std::string skins = nestedSkinsBundle(n, joints, true, true);
     const std::string skinsPath = folder.write("skins.gpb", skins);
     std::string body;
     for (unsigned int i = 0; i < n; ++i)
@@ -152,9 +154,9 @@ Load skinsInsideSkeletonLoad(unsigned int n, const Folder& folder)
 
 // After e, pairs of top-level entries: a url naming the main scene's x<i> by its path, which moves that node
 // to the end, then a url reading "skinned".
-Load skinsAfterMovesLoad(unsigned int n, const Folder& folder)
+Load skinsAfterMovesLoad(unsigned int n, unsigned int joints, const Folder& folder)
 {
-    SkinnedRecordsFiles files(n, "x", folder);
+    SkinnedRecordsFiles files(n, joints, "x", folder);
     for (unsigned int i = 0; i < n; ++i)
         files.text += entry(id("a", i), "        url = " + files.mainPath + "#" + id("x", i) + "\n") +
                       entry(id("b", i), "        url = " + files.skinsPath + "#skinned\n");
@@ -254,51 +256,62 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
                           }
                           return sceneFileLoad(folder, text + "}\n", bundle.size() * n, id("e", n - 1));
                       }});
-    shapes.push_back({reader, "skinned nodes stitched from a bundle", "urls", 250, Needs::GL,
-                      [](unsigned int n, const Folder& folder) {
-                          BundleWriter w;
-                          w.addMesh("m", smallMesh());
-                          std::vector<BundleWriter::Node> nodes;
-                          for (unsigned int i = 0; i < n; ++i)
-                          {
-                              BundleWriter::Node joint;
-                              joint.id = id("j", i);
-                              joint.type = BundleWriter::JOINT;
-                              nodes.push_back(joint);
-                              BundleWriter::Node model;
-                              model.id = id("m", i);
-                              model.model = skinnedModel({id("j", i)});
-                              nodes.push_back(model);
-                          }
-                          w.addScene("s", nodes, "", AMBIENT);
-                          const std::string bundle = w.bytes();
-                          const std::string path = folder.write("skins.gpb", bundle);
-                          std::string text = "scene big\n{\n";
-                          for (unsigned int i = 0; i < n; ++i)
-                              text += entry(id("e", i), "        url = " + path + "#" + id("m", i) + "\n");
-                          return sceneFileLoad(folder, text + "}\n", bundle.size(), id("e", n - 1));
-                      }});
-    // Below each node the prefix url gives, an exact url reads a model skinned to a joint the scene has by then.
-    shapes.push_back({reader, "nested urls into a bundle with skins below a prefix url", "urls", 250, Needs::GL,
-                      [](unsigned int n, const Folder& folder) { return nestedSkinsLoad(n, folder, false); }});
-    // Each node the prefix url gives brings a "j" of its own, which only its skin reaches, and each url below
-    // looks "j" up in the scene.
-    shapes.push_back({reader, "nested urls into a bundle with skins below a prefix url of skinned records", "urls", 250,
-                      Needs::GL,
-                      [](unsigned int n, const Folder& folder) { return nestedSkinsLoad(n, folder, true); }});
-    // Each url of the last three looks "j" up among the n skeletons just after a change to the tree: a new skin
-    // leading into the first of them before the skins noted for it, a new skin hanging in another skeleton,
-    // a node moved.
-    shapes.push_back({reader,
-                      "urls reading a skinned model below main-scene entries in reverse order, after skinned records",
-                      "urls", 250, Needs::GL,
-                      [](unsigned int n, const Folder& folder) { return skinsBeforeEarlierSkinsLoad(n, folder); }});
-    shapes.push_back({reader, "urls reading a skinned model below a skeleton's entry, after skinned records", "urls",
-                      250, Needs::GL,
-                      [](unsigned int n, const Folder& folder) { return skinsInsideSkeletonLoad(n, folder); }});
-    shapes.push_back({reader, "urls reading a skinned model after urls moving main-scene nodes, after skinned records",
-                      "urls", 250, Needs::GL,
-                      [](unsigned int n, const Folder& folder) { return skinsAfterMovesLoad(n, folder); }});
+    for (const unsigned int joints : RIG_SIZES)
+    {
+        shapes.push_back({reader, "skinned nodes stitched from a bundle (" + rigsOf(joints) + ")", "urls",
+                          overRigs(250, joints), Needs::GL, [joints](unsigned int n, const Folder& folder) {
+                              BundleWriter w;
+                              w.addMesh("m", smallMesh());
+                              std::vector<BundleWriter::Node> nodes;
+                              for (unsigned int i = 0; i < n; ++i)
+                              {
+                                  nodes.push_back(test::rigRecord(id("j", i), joints));
+                                  BundleWriter::Node model;
+                                  model.id = id("m", i);
+                                  model.model = skinnedModel(test::rigJointIds(id("j", i), joints));
+                                  nodes.push_back(model);
+                              }
+                              w.addScene("s", nodes, "", AMBIENT);
+                              const std::string bundle = w.bytes();
+                              const std::string path = folder.write("skins.gpb", bundle);
+                              std::string text = "scene big\n{\n";
+                              for (unsigned int i = 0; i < n; ++i)
+                                  text += entry(id("e", i), "        url = " + path + "#" + id("m", i) + "\n");
+                              return sceneFileLoad(folder, text + "}\n", bundle.size(), id("e", n - 1));
+                          }});
+        const std::string rigs = " (" + rigsOf(joints) + ")";
+        // Below each node the prefix url gives, an exact url reads a model skinned to a rig the scene has by
+        // then.
+        shapes.push_back({reader, "nested urls into a bundle with skins below a prefix url" + rigs, "urls",
+                          overRigs(250, joints), Needs::GL, [joints](unsigned int n, const Folder& folder) {
+                              return nestedSkinsLoad(n, joints, folder, false);
+                          }});
+        // Each node the prefix url gives brings a rig of its own, which only its skin reaches, and each url
+        // below looks the rig's joints up in the scene.
+        shapes.push_back({reader, "nested urls into a bundle with skins below a prefix url of skinned records" + rigs,
+                          "urls", overRigs(250, joints), Needs::GL, [joints](unsigned int n, const Folder& folder) {
+                              return nestedSkinsLoad(n, joints, folder, true);
+                          }});
+        // Each url of the last three looks the rig's joints up among the n skeletons just after a change to
+        // the tree: a new skin leading into the first of them before the skins noted for it, a new skin
+        // hanging in another skeleton, a node moved.
+        shapes.push_back({reader,
+                          "urls reading a skinned model below main-scene entries in reverse order, after skinned "
+                          "records" + rigs,
+                          "urls", overRigs(250, joints), Needs::GL, [joints](unsigned int n, const Folder& folder) {
+                              return skinsBeforeEarlierSkinsLoad(n, joints, folder);
+                          }});
+        shapes.push_back({reader, "urls reading a skinned model below a skeleton's entry, after skinned records" + rigs,
+                          "urls", overRigs(250, joints), Needs::GL, [joints](unsigned int n, const Folder& folder) {
+                              return skinsInsideSkeletonLoad(n, joints, folder);
+                          }});
+        shapes.push_back({reader,
+                          "urls reading a skinned model after urls moving main-scene nodes, after skinned records" +
+                              rigs,
+                          "urls", overRigs(250, joints), Needs::GL, [joints](unsigned int n, const Folder& folder) {
+                              return skinsAfterMovesLoad(n, joints, folder);
+                          }});
+    }
     shapes.push_back({reader, "prefix urls over the main scene", "entries", 1000, Needs::GL,
                       [](unsigned int n, const Folder& folder) {
                           const std::string bundle = plainNodes(ids("g", n, "_x"));
@@ -407,15 +420,20 @@ void addSceneFileShapes(std::vector<Shape>& shapes)
                                       "\n            target = " + id("n", i) + "\n        }\n";
                           return sceneFileLoad(folder, text + "    }\n}\n", animation.size(), id("n", n - 1));
                       }});
-    shapes.push_back({reader, "a scene file over nested shared skeletons (200 rigs)", "levels", 3, Needs::GL,
-                      [](unsigned int n, const Folder& folder) {
-                          const std::string bundle = sharedSkeletonsBundle(200, n);
-                          const std::string path = folder.write("rig.gpb", bundle);
-                          return sceneFileLoad(folder,
-                                               "scene rig\n{\n    path = " + path + "\n" +
-                                                   entry("t199", "        translate = 1, 0, 0\n") + "}\n",
-                                               bundle.size(), "t199", false);
-                      }});
+    for (const unsigned int joints : RIG_SIZES)
+    {
+        const SharedSkeletons rigs(joints);
+        shapes.push_back({reader, "a scene file over nested shared skeletons (" + rigs.name() + ")", "levels", 3,
+                          Needs::GL, [rigs](unsigned int n, const Folder& folder) {
+                              const std::string bundle = rigs.bundle(n);
+                              const std::string path = folder.write("rig.gpb", bundle);
+                              const std::string top = rigs.lastTop();
+                              return sceneFileLoad(folder,
+                                                   "scene rig\n{\n    path = " + path + "\n" +
+                                                       entry(top, "        translate = 1, 0, 0\n") + "}\n",
+                                                   bundle.size(), top, false);
+                          }});
+    }
 }
 
 }

@@ -5,6 +5,8 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
+#include "RigRecords.h"
+
 #include <array>
 #include <memory>
 
@@ -116,38 +118,43 @@ BundleWriter::Model skinnedModel(const std::vector<std::string>& jointIds)
     return model;
 }
 
-std::string sharedSkeletonsBundle(unsigned int copies, unsigned int levels)
+std::string sharedSkeletonsBundle(unsigned int copies, unsigned int levels, unsigned int joints)
 {
     BundleWriter w;
     w.addMesh("m", smallMesh());
     std::vector<BundleWriter::Node> nodes;
     for (unsigned int c = 0; c < copies; ++c)
     {
-        const std::string prefix = std::to_string(c) + "_";
+        const std::string prefix = "j" + std::to_string(c) + "_";
         BundleWriter::Node top;
         top.id = "t" + std::to_string(c);
-        top.model = skinnedModel({"j" + prefix + "0"});
+        top.model = skinnedModel(test::rigJointIds(prefix + "0", joints));
         nodes.push_back(top);
         for (unsigned int k = 0; k <= levels; ++k)
         {
-            BundleWriter::Node joint;
-            joint.id = "j" + prefix + std::to_string(k);
-            joint.type = BundleWriter::JOINT;
+            BundleWriter::Node skeleton = test::rigRecord(prefix + std::to_string(k), joints);
             if (k < levels)
             {
                 for (const char* side : {"a", "b"})
                 {
                     BundleWriter::Node holder;
-                    holder.id = side + prefix + std::to_string(k);
-                    holder.model = skinnedModel({"j" + prefix + std::to_string(k + 1)});
-                    joint.children.push_back(holder);
+                    holder.id = side + std::to_string(c) + "_" + std::to_string(k);
+                    holder.model = skinnedModel(test::rigJointIds(prefix + std::to_string(k + 1), joints));
+                    skeleton.children.push_back(holder);
                 }
             }
-            nodes.push_back(joint);
+            nodes.push_back(skeleton);
         }
     }
     w.addScene("s", nodes, "", AMBIENT);
     return w.bytes();
+}
+
+std::string SharedSkeletons::name() const
+{
+    if (_joints == 1)
+        return std::to_string(_copies) + " rigs";
+    return countOf(_copies, "rig") + " of " + countOf(_joints, "joint") + " a level";
 }
 
 std::string nodesBundle(unsigned int count, bool models)

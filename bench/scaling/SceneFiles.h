@@ -51,12 +51,39 @@ BundleWriter::Model skinnedModel(const std::vector<std::string>& jointIds);
 
 /**
  * Skeletons that hold the models sharing the next: copies of a rig whose top
- * node "t<c>" is skinned to joint "j<c>_0"; joint j<c>_k holds two model nodes
- * "a<c>_k" and "b<c>_k", both skinned to j<c>_<k + 1>, down to the last level.
- * Every joint record is a top-level node of the scene "s", so the reader
- * takes them out of it as skeletons.
+ * node "t<c>" is skinned to the skeleton "j<c>_0"; skeleton j<c>_k, a rig of
+ * joints joints under the joint of that id (test::rigRecord), holds two
+ * model nodes "a<c>_k" and "b<c>_k", both skinned to every joint of
+ * j<c>_<k + 1>, down to the last level. Every skeleton record is a top-level
+ * node of the scene "s", so the reader takes them out of it as skeletons.
  */
-std::string sharedSkeletonsBundle(unsigned int copies, unsigned int levels);
+std::string sharedSkeletonsBundle(unsigned int copies, unsigned int levels, unsigned int joints = 1);
+
+/**
+ * The shapes of sharedSkeletonsBundle over skeletons of joints joints: 200
+ * copies of one joint a level, and fewer of larger skeletons, about as many
+ * joints a level.
+ */
+class SharedSkeletons
+{
+public:
+    explicit SharedSkeletons(unsigned int joints) : _joints(joints), _copies((200 + joints - 1) / joints) {}
+
+    /** "200 rigs", "3 rigs of 70 joints a level" and the like. */
+    std::string name() const;
+
+    std::string bundle(unsigned int levels) const { return sharedSkeletonsBundle(_copies, levels, _joints); }
+
+    /** The top node of the last copy. */
+    std::string lastTop() const { return "t" + std::to_string(_copies - 1); }
+
+    /** The nodes of the scene at that many levels. */
+    size_t nodes(unsigned int levels) const { return size_t(_copies) * (1 + (levels + 1) * _joints + 2 * levels); }
+
+private:
+    unsigned int _joints;
+    unsigned int _copies;
+};
 
 /** A scene "s" of count top-level nodes "n<i>", each a model on mesh "m" (or plain without models). */
 std::string nodesBundle(unsigned int count, bool models);

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gameplay
@@ -31,6 +33,8 @@ struct Load
     uint64_t bytes = 0;
     /** Loads, walks and frees everything; false when the load did not give what was written. */
     std::function<bool()> run;
+    /** When set, called before each run, outside its time and count: makes what that run lets go of. */
+    std::function<void()> prepare;
     /** What the maker kept for run (a loaded scene for a walk), freed after the last run. */
     std::function<void()> release;
 };
@@ -81,6 +85,7 @@ void addThemeShapes(std::vector<Shape>& shapes);
 void addFormShapes(std::vector<Shape>& shapes);
 void addFontShapes(std::vector<Shape>& shapes);
 void addAgentShapes(std::vector<Shape>& shapes);
+void addSkinShapes(std::vector<Shape>& shapes);
 void addWalkShapes(std::vector<Shape>& shapes);
 
 /**
@@ -101,6 +106,68 @@ Load refLoad(const Folder& folder, const std::string& name, const std::string& b
         return ok;
     };
     return load;
+}
+
+/**
+ * The sizes every shape that names a skeleton, a rig or a subtree runs at: one joint, and the joints of
+ * ordinary character rigs. A bound inside a reader that a small skeleton stays under would hide a square
+ * that a real one shows.
+ */
+const unsigned int RIG_SIZES[] = {1, 70, 200};
+
+/** A shape's small size over rigs of joints joints: fewer over the largest, whose large size would take long. */
+inline unsigned int overRigs(unsigned int small, unsigned int joints)
+{
+    return joints > 70 ? small * 2 / 5 : small;
+}
+
+/** "one joint", "70 joints" and the like, for a shape's name. */
+inline std::string countOf(unsigned int count, const char* what)
+{
+    return count == 1 ? std::string("one ") + what : std::to_string(count) + " " + what + "s";
+}
+
+/** "one joint", "rigs of 70 joints" and the like. */
+inline std::string rigsOf(unsigned int joints)
+{
+    return joints == 1 ? countOf(1, "joint") : "rigs of " + countOf(joints, "joint");
+}
+
+/**
+ * The orders every shape that removes or releases many things runs in: a
+ * list that finds what leaves by searching from one end is linear in one of
+ * the first two and quadratic in the third.
+ */
+enum class Order
+{
+    JOINING,
+    REVERSE,
+    RANDOM
+};
+
+const Order ORDERS[] = {Order::JOINING, Order::REVERSE, Order::RANDOM};
+
+/** "in joining order" and the like, for a shape's name. */
+inline const char* orderName(Order order)
+{
+    return order == Order::JOINING ? "in joining order" : order == Order::REVERSE ? "in reverse order"
+                                                                                    : "in a seeded random order";
+}
+
+/** 0 to count - 1 in that order; the random order is the same at every run of a size. */
+inline std::vector<unsigned int> inOrder(unsigned int count, Order order)
+{
+    std::vector<unsigned int> indices(count);
+    for (unsigned int i = 0; i < count; ++i)
+        indices[i] = order == Order::REVERSE ? count - 1 - i : i;
+    if (order == Order::RANDOM)
+    {
+        // Drawn here, not by std::shuffle, whose draws the standard leaves to the library.
+        std::mt19937 random(count);
+        for (unsigned int i = count; i > 1; --i)
+            std::swap(indices[i - 1], indices[random() % i]);
+    }
+    return indices;
 }
 
 /** "<prefix><i>". */

@@ -198,16 +198,21 @@ Report timeLoads(const Shape& shape, unsigned int n, const std::string& folder, 
 
     // Under callgrind, which counts only between the two toggles, the first load makes what a process
     // makes once (shaders, caches) and the second is counted.
-    const bool warm = !countOneLoad || load.run();
+    const auto prepare = [&load] {
+        if (load.prepare)
+            load.prepare();
+    };
+    const bool warm = !countOneLoad || (prepare(), load.run());
     if (countOneLoad)
         send(report);
-#ifdef GAMEPLAY_SCALING_CALLGRIND
-    if (countOneLoad)
-        CALLGRIND_TOGGLE_COLLECT;
-#endif
     double total = 0;
     for (;;)
     {
+        prepare();
+#ifdef GAMEPLAY_SCALING_CALLGRIND
+        if (countOneLoad)
+            CALLGRIND_TOGGLE_COLLECT;
+#endif
         const double start = cpuMs();
         const bool ok = warm && load.run();
         const double ms = cpuMs() - start;
@@ -596,6 +601,7 @@ int main(int argc, char** argv)
     addFormShapes(shapes);
     addFontShapes(shapes);
     addAgentShapes(shapes);
+    addSkinShapes(shapes);
     addWalkShapes(shapes);
 
     // A filter that is a shape's whole name picks that shape alone.

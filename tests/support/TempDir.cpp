@@ -1,6 +1,7 @@
 #include "TempDir.h"
 #include "core/FileSystem.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,15 @@ std::string TempDir::write(const std::string& relativePath, const std::string& c
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out)
         throw std::runtime_error("TempDir: cannot write " + full.string());
+    return full.string();
+}
+
+std::string TempDir::rewrite(const std::string& relativePath, const std::string& content) const
+{
+    const std::filesystem::path full = std::filesystem::path(_path) / relativePath;
+    const std::filesystem::file_time_type before = std::filesystem::last_write_time(full);
+    write(relativePath, content);
+    std::filesystem::last_write_time(full, before + std::chrono::seconds(1));
     return full.string();
 }
 

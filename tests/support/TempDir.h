@@ -27,6 +27,12 @@ public:
     /** Writes a file (creating parent folders) relative to the folder; returns its full path. */
     std::string write(const std::string& relativePath, const std::string& content) const;
 
+    /**
+     * Writes a file that exists again, in place, and sets its time of last write a second past the one it
+     * had: a write that the file system's times tell from the one before, however coarse their ticks.
+     */
+    std::string rewrite(const std::string& relativePath, const std::string& content) const;
+
     /** Creates a folder (and its parents) relative to the folder; returns its full path. */
     std::string mkdir(const std::string& relativePath) const;
 

@@ -83,6 +83,8 @@ public:
                                       const char* filterExtensions, const char* initialDirectory);
 
 private:
+    friend class FileStamp;
+
     FileSystem() = delete;
 
     static std::string getFullPath(const char* path);

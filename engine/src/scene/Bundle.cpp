@@ -1,5 +1,6 @@
 #include "scene/Bundle.h"
 
+#include "core/FileStamp.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/Properties.h"
@@ -264,6 +265,8 @@ Bundle* Bundle::create(const char* path)
     if (Bundle* shared = shareOpen(path))
         return shared;
 
+    // Taken before the table is read: a file written while it is read differs from it after.
+    const FileStamp stamp = FileStamp::of(path);
     Stream* stream = FileSystem::open(path);
     if (!stream)
     {
@@ -274,6 +277,7 @@ Bundle* Bundle::create(const char* path)
     Bundle* bundle = open(stream, path, stream->length());
     if (bundle)
     {
+        bundle->_stamp = stamp;
         bundle->_shared = true;
         openBundles.emplace(bundle->_path, bundle);
     }
@@ -357,6 +361,7 @@ std::array<unsigned char, 15> Bundle::headerOf() const
 Bundle::Places Bundle::findPlaces(unsigned int type) const
 {
     Places places;
+    places.stamp = _stamp;
     places.header = headerOf();
     const uint32_t count = static_cast<uint32_t>(_references.size());
     uint64_t position = places.header.size();
@@ -388,10 +393,12 @@ bool Bundle::reopenFile()
 {
     if (_stream)
         return true;
+    // Same size and header, a file written since may still have another table.
+    const FileStamp stamp = FileStamp::of(_path.c_str());
     std::unique_ptr<Stream> stream(FileSystem::open(_path.c_str()));
     std::array<unsigned char, 15> header;
-    if (!stream || stream->length() != _fileSize || stream->read(header.data(), 1, header.size()) != header.size() ||
-        header != headerOf())
+    if (!stream || (_stamp.isKnown() && stamp != _stamp) || stream->length() != _fileSize ||
+        stream->read(header.data(), 1, header.size()) != header.size() || header != headerOf())
     {
         GP_WARN("Bundle '%s' is no longer the file its reference table was read from.", _path.c_str());
         return false;
@@ -408,6 +415,11 @@ Bundle* Bundle::reopen(const std::string& path, const Places& places, const std:
         return shared;
     const auto place = places.entries.find(id);
     if (place == places.entries.end())
+        return nullptr;
+    // Unless the file is the one the places were found in, an entry before id's may have its id now, and
+    // only a read of the table tells: a full read's first answer.
+    const FileStamp stamp = FileStamp::of(path.c_str());
+    if (stamp != places.stamp)
         return nullptr;
     std::unique_ptr<Stream> stream(FileSystem::open(path.c_str()));
     if (!stream)
@@ -428,6 +440,7 @@ Bundle* Bundle::reopen(const std::string& path, const Places& places, const std:
         return nullptr;
     std::vector<Reference> references{{id, type, offset}};
     Bundle* bundle = new Bundle(path, stream.release(), fileSize, header[9], header[10], references);
+    bundle->_stamp = stamp;
     bundle->_partialTable = true;
     return bundle;
 }

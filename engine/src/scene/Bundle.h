@@ -291,15 +291,16 @@ private:
     void closeFile();
 
     // Opens the file again after closeFile; false, with a warning, when it is gone or no longer the file the
-    // table was read from (its size or header differ). Shared again when no other bundle of the path is.
+    // table was read from (written since, or its size or header differ). Shared again when no other bundle of
+    // the path is.
     bool reopenFile();
 
     bool isFileOpen() const { return _stream != nullptr; }
 
     // The open bundle of path, or else the file opened again holding only the reference to the record id of
     // that type at its place, never shared. Null, without a message, when id has no place or the file is no
-    // longer as the places were found (its header, or the id's entry of its table, differs): the caller then
-    // opens it afresh.
+    // longer as the places were found (written since, or its header or the id's entry of its table differ):
+    // the caller then opens it afresh.
     static Bundle* reopen(const std::string& path, const Places& places, const std::string& id, unsigned int type);
 
     // The places of this bundle's meshes, found once and shared by the meshes it makes; null for a bundle
@@ -544,6 +545,8 @@ private:
     PropertyFiles* _propertyFiles;
     // Whether the reference table holds only the one entry reopen read.
     bool _partialTable;
+    // The file's state before its table was read; unknown for a bundle read from a stream.
+    FileStamp _stamp;
     std::shared_ptr<const Places> _meshPlaces;
     std::unique_ptr<PropertyFiles> _ownPropertyFiles;
 };

@@ -1,6 +1,8 @@
 #ifndef GAMEPLAY_BUNDLEPLACES_H_
 #define GAMEPLAY_BUNDLEPLACES_H_
 
+#include "core/FileStamp.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,8 +13,9 @@ namespace gameplay
 
 /**
  * Where the records of one type lie in a bundle file, by id, with the file's
- * header: enough to open the same file again at one of them, checking only
- * the header and the id's entry instead of reading the reference table.
+ * stamp and header: enough to open the same file again at one of them,
+ * checking the stamp, the header and the id's entry instead of reading the
+ * reference table.
  */
 struct BundlePlaces
 {
@@ -23,6 +26,8 @@ struct BundlePlaces
         unsigned int offset;
     };
 
+    // The file's state when its table was read: a file written since may give the id an earlier entry.
+    FileStamp stamp;
     std::array<unsigned char, 15> header{};
     std::unordered_map<std::string, Entry> entries;
 };

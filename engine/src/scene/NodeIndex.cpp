@@ -44,13 +44,13 @@ bool holds(const Node* ancestor, const Node* node)
 
 NodeIndex::NodeIndex(Scene* scene)
     : _scene(scene), _root(nullptr), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _answers(0),
-      _walk(0), _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
+      _credit(0), _changes(0), _walk(0), _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
 
 NodeIndex::NodeIndex(Node* root)
     : _scene(nullptr), _root(root), _built(false), _placed(0), _walkedNodes(0), _leavingCount(0), _epoch(0), _answers(0),
-      _walk(0), _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
+      _credit(0), _changes(0), _walk(0), _walkedEpoch(NONE), _sorted(false), _leadsOutChecked(NONE), _leadsOut(false)
 {
 }
 
@@ -97,6 +97,7 @@ void NodeIndex::findAll(const char* prefix, std::vector<Node*>& nodes)
                 found.push_back(node);
         }
     }
+    _credit += found.size();
     order(found);
     nodes.insert(nodes.end(), found.begin(), found.end());
 }
@@ -181,6 +182,7 @@ void NodeIndex::walk()
         _root->findNodes("", nodes, true, false);
     ++_walk;
     _walkedNodes += nodes.size();
+    _credit += nodes.size();
     _walkedEpoch = _epoch;
     uint64_t place = 0;
     for (Node* node : nodes)
@@ -452,19 +454,35 @@ void NodeIndex::invalidate()
 
 void NodeIndex::moved(const Node* node, bool earlier)
 {
-    // The nodes whose places may change: node's subtree, and the skeletons its skins lead into, in turn. A
-    // change of a few nodes marks the answers of their ids; one of more finds every answer again, as a walk of
-    // a large subtree per change would cost more than the lookups after it.
-    const size_t FEW = 64;
+    // The nodes whose places may change: node's subtree, and the skeletons its skins lead into, in turn. Marking
+    // the answers of their ids costs a walk of them; finding every answer again instead costs each later lookup
+    // the nodes of its id. Neither is linear alone: a large subtree passed on from record to record would be
+    // walked at every pass, and an id that every copy of a rig has would be ordered anew after each change of
+    // one. So a walk is paid out of the index's other work (its walks of the tree, the nodes its answers
+    // ordered); when that does not cover it, every answer is found again instead. The walks then cost no more
+    // than the rest, and the answers found again after such a change cost less than the next change that is
+    // not covered: at most about twice what either way alone would, whatever the size of a subtree or a rig.
     _moved.clear();
-    _movedSeen.clear();
-    _stack.assign(1, node);
+    _stack.clear();
+    // Each node is walked once a change, told by a mark of the change (a set cleared per change would cost
+    // the largest change's room at every change). Each step of the walk is paid for as it is taken.
+    ++_changes;
+    const auto step = [this](const Node* n) {
+        if (_credit == 0)
+            return false;
+        --_credit;
+        _stack.push_back(n);
+        return true;
+    };
+    if (!step(node))
+    {
+        ++_answers;
+        return;
+    }
     while (!_stack.empty())
     {
         const Node* n = _stack.back();
         _stack.pop_back();
-        if (!_movedSeen.insert(n).second)
-            continue;
         // A node the index has not met may be an answer it does not know of yet.
         const auto met = _met.find(n);
         if (met == _met.end() || !met->second.filed)
@@ -472,17 +490,18 @@ void NodeIndex::moved(const Node* node, bool earlier)
             ++_answers;
             return;
         }
+        if (met->second.change == _changes)
+            continue;
+        met->second.change = _changes;
         _moved.emplace_back(met->second.filed, n);
-        if (const Node* root = rootOfSkin(n))
-            _stack.push_back(root);
-        for (const Node* child = n->_firstChild; child; child = child->_nextSibling)
+        const Node* root = rootOfSkin(n);
+        bool paid = !root || step(root);
+        for (const Node* child = n->_firstChild; child && paid; child = child->_nextSibling)
+            paid = step(child);
+        if (!paid)
         {
-            if (_movedSeen.size() + _stack.size() >= FEW)
-            {
-                ++_answers;
-                return;
-            }
-            _stack.push_back(child);
+            ++_answers;
+            return;
         }
     }
     // An answer holds while no node of its id moves. When the change only brings nodes earlier, it holds too
@@ -504,6 +523,7 @@ void NodeIndex::moved(const Node* node, bool earlier)
 
 void NodeIndex::answer(const std::string& id, Ids& ids)
 {
+    _credit += ids.nodes.size();
     std::vector<Node*> nodes;
     nodes.reserve(ids.nodes.size());
     for (Node* node : ids.nodes)
@@ -532,13 +552,14 @@ bool NodeIndex::searchReaches(const Node* node, std::unordered_set<const Node*>&
 {
     for (const Node* n = node; n; n = n->_parent)
     {
-        // A skin whose root is n leads the search into n from wherever the search reaches its node.
+        // A skin whose root is n leads the search into n from wherever the search reaches its node, unless n
+        // holds that node: the search came down from n to it, or never entered n.
         const auto skins = _skinRoots.find(n);
         if (skins != _skinRoots.end() && entered.insert(n).second)
         {
             for (const Node* skinned : skins->second.skinned)
             {
-                if (rootOfSkin(skinned) == n && searchReaches(skinned, entered))
+                if (rootOfSkin(skinned) == n && !holds(n, skinned) && searchReaches(skinned, entered))
                     return true;
             }
         }

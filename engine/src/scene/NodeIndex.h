@@ -31,9 +31,11 @@ class Scene;
  * leaves as they are for every other node. Nodes a search reaches through
  * such skins are placed from where it enters the skeletons above them, found
  * by climbs from the skins leading into those; by a walk of the tree when
- * the climbs would cost more. A change keeps the answers of the ids none of whose
- * nodes it moves, unless it moves many. A subtree told as leaving is held until the
- * index goes or is made again, so that its nodes are still known when it comes back.
+ * the climbs would cost more. A change keeps the answers of the ids none of
+ * whose nodes it moves, as long as the index's other work pays for a walk of
+ * the nodes it moves; otherwise every answer is found again at its next
+ * lookup. A subtree told as leaving is held until the index goes or is made
+ * again, so that its nodes are still known when it comes back.
  */
 class NodeIndex
 {
@@ -113,6 +115,8 @@ private:
         // The id it is filed under, and where in that id's nodes.
         Ids* filed = nullptr;
         size_t slot = 0;
+        // The last change whose walk met it.
+        uint64_t change = 0;
     };
 
     // The skinned nodes met whose skins have this root, and whether one leads a search into its tree from
@@ -214,8 +218,12 @@ private:
     // Bumped by every change that may move or remove nodes already met: what was found by climbs before it is
     // found again.
     uint64_t _epoch;
-    // Bumped when every answer is to be found again; a change that moves a few nodes marks their ids' answers.
+    // Bumped when every answer is to be found again; a change whose walk is paid for marks its ids' answers.
     uint64_t _answers;
+    // The work the index has done besides walks of changes, less those walks: what the next may cost.
+    uint64_t _credit;
+    // The changes walked.
+    uint64_t _changes;
     // The walk the places of the met nodes come from, and the epoch it was made in.
     uint64_t _walk;
     uint64_t _walkedEpoch;
@@ -239,7 +247,6 @@ private:
     std::vector<Key> _searches;
     // What moved() looks at, kept with their room.
     std::vector<std::pair<Ids*, const Node*>> _moved;
-    std::unordered_set<const Node*> _movedSeen;
     std::vector<const Node*> _stack;
 };
 

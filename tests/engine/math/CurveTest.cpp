@@ -4,6 +4,7 @@
 #include "math/Vector3.h"
 
 #include "LogCapture.h"
+#include "RandomSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -823,17 +824,9 @@ struct KeptSegmentsCase
     }
 };
 
-// GAMEPLAY_RANDOM_SEEDS=n runs n seeds instead of the usual few thousand.
-unsigned int randomSeeds(unsigned int usual)
-{
-    const char* text = std::getenv("GAMEPLAY_RANDOM_SEEDS");
-    const unsigned long asked = text ? std::strtoul(text, nullptr, 10) : 0;
-    return asked > 0 ? static_cast<unsigned int>(asked) : usual;
-}
-
 TEST(CurveKeptSegments, GiveThePlainEvaluationsValueWhateverTheyKept)
 {
-    const unsigned int seeds = randomSeeds(3000);
+    const unsigned int seeds = gameplay::test::randomSeeds(3000);
     for (unsigned int seed = 1; seed <= seeds; ++seed)
     {
         KeptSegmentsCase failing(seed);

@@ -785,18 +785,27 @@ TEST_F(PhysicsCollisionShapeTest, MeshShapesTakeTheNodesModelMesh)
                                                      "on meshes with primitive type equal to TRIANGLES."});
 }
 
-// A scene of many meshes, each of a node "n<i>", under long ids: its reference table is most of the file.
-std::string meshLevel(unsigned int meshes, float scale)
+std::string levelMeshId(unsigned int i)
+{
+    return std::string(400, 'm') + std::to_string(i);
+}
+
+// A scene of many meshes, each of a node "n<i>", under long ids: its reference table is most of the file. With
+// earlier, the mesh entry earlier is given the id of the mesh entry later, and its record scaled by earlierScale:
+// the file keeps its size, and the later entry its place.
+std::string meshLevel(unsigned int meshes, float scale, unsigned int earlier = 0, unsigned int later = 0,
+                      float earlierScale = 1.0f)
 {
     BundleWriter w;
     std::vector<BundleWriter::Node> nodes;
     for (unsigned int i = 0; i < meshes; ++i)
     {
-        const std::string mesh = std::string(400, 'm') + std::to_string(i);
+        const std::string mesh = levelMeshId(i);
         BundleWriter::Mesh data = gameplay::test::triangleMesh();
+        const bool renamed = later > earlier && i == earlier;
         for (float& v : data.vertices)
-            v *= scale;
-        w.addMesh(mesh, data);
+            v *= renamed ? earlierScale : scale;
+        w.addMesh(renamed ? levelMeshId(later) : mesh, data);
         BundleWriter::Node node;
         node.id = "n" + std::to_string(i);
         node.model.mesh = mesh;
@@ -808,7 +817,7 @@ std::string meshLevel(unsigned int meshes, float scale)
 }
 
 // Mesh bodies made from code after a load read their own records: each read its bundle's whole reference
-// table again, the square of the level. A file rewritten since is read afresh.
+// table again, the square of the level. A file rewritten since is read afresh, as a full read gives it.
 TEST_F(PhysicsCollisionShapeTest, MeshShapesAfterALoadReadOnlyTheirOwnRecords)
 {
     const unsigned int meshes = 300;
@@ -818,7 +827,6 @@ TEST_F(PhysicsCollisionShapeTest, MeshShapesAfterALoadReadOnlyTheirOwnRecords)
     Scene* scene = Scene::load("res/level.gpb");
     ASSERT_NE(scene, nullptr) << log.text();
 
-    const Definition definition = definitionOf(scene->findNode("n0"), "shape = MESH");
     const uint64_t before = gameplay::test::bytesReadByProcess();
     for (unsigned int i = 1; i < meshes; ++i)
     {
@@ -829,14 +837,33 @@ TEST_F(PhysicsCollisionShapeTest, MeshShapesAfterALoadReadOnlyTheirOwnRecords)
     EXPECT_LE(gameplay::test::bytesReadByProcess() - before, 2 * level.size() + meshes * 32 * 1024);
     EXPECT_EQ(log.text(), "");
 
-    // The same records at other places, twice the size.
-    files.write("res/level.gpb", std::string(meshLevel(meshes + 1, 2.0f)));
-    PhysicsCollisionShape* shape = shapeFor(scene->findNode("n0"), definition);
-    ASSERT_NE(shape, nullptr) << log.text();
-    const btIndexedMesh& part =
-        static_cast<btTriangleIndexVertexArray*>(PhysicsControllerAccess::meshInterface(shape))->getIndexedMeshArray()[0];
-    const float* vertices = reinterpret_cast<const float*>(part.m_vertexBase);
-    EXPECT_EQ(vertices[3], 2.0f);
+    struct Rewrite
+    {
+        const char* what;
+        std::string bytes;
+        const char* node;
+        // The x of the second vertex of the mesh the body reads.
+        float x;
+    };
+    const Rewrite rewrites[] = {
+        {"the same records at other places, twice the size", meshLevel(meshes + 1, 2.0f), "n0", 2.0f},
+        // A full read finds the earlier entry first; the places found before would give the later.
+        {"an earlier entry given the id of n5's mesh, over a record three times the size: the file's size, header "
+         "and n5's entry as they were",
+         meshLevel(meshes, 1.0f, 1, 5, 3.0f), "n5", 3.0f},
+    };
+    for (const Rewrite& rewrite : rewrites)
+    {
+        SCOPED_TRACE(rewrite.what);
+        files.rewrite("res/level.gpb", rewrite.bytes);
+        Node* node = scene->findNode(rewrite.node);
+        PhysicsCollisionShape* shape = shapeFor(node, definitionOf(node, "shape = MESH"));
+        ASSERT_NE(shape, nullptr) << log.text();
+        const btIndexedMesh& part = static_cast<btTriangleIndexVertexArray*>(PhysicsControllerAccess::meshInterface(shape))
+                                        ->getIndexedMeshArray()[0];
+        const float* vertices = reinterpret_cast<const float*>(part.m_vertexBase);
+        EXPECT_EQ(vertices[3], rewrite.x);
+    }
     scene->release();
 }
 

@@ -5,6 +5,7 @@
 #include "scene/NodeIndex.h"
 #include "scene/Scene.h"
 
+#include "RandomSeeds.h"
 #include "SkinFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +30,15 @@ using gameplay::Scene;
 namespace
 {
 
-const char* const INDEX_IDS[] = {"a", "b", "c", "d", "e", "f"};
+// Few ids, so that nodes share them; the last two are rare, so that an id often has a single node.
+const char* const INDEX_IDS[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
 
 // Random trees over few ids, changed at random, each change told to the index as a reader tells it.
 class IndexedTree
 {
 public:
-    IndexedTree(unsigned int seed, bool fromScene, int skins) : _random(seed), _scene(Scene::create("s"))
+    IndexedTree(unsigned int seed, bool fromScene, int skins, int freeSkeletons = 0)
+        : _random(seed), _scene(Scene::create("s"))
     {
         for (int i = 0; i < 8; ++i)
         {
@@ -55,15 +58,37 @@ public:
             _scene->addNode(_root);
             _root->release();
         }
-        // Skeletons reached through skins: a joint's top hangs off a model elsewhere, and skeletons may
-        // hold each other's models, or the root's, and lead a search back to where it came from.
-        for (int i = 0; i < skins; ++i)
+        // Skeletons out of the scene, which only skins lead a search into, as a loaded skeleton is.
+        for (int i = 0; i < freeSkeletons; ++i)
         {
+            Node* top = Joint::create(anId());
+            for (int c = static_cast<int>(_random() % 3) + 1; c > 0; --c)
+            {
+                Node* child = fresh(1);
+                top->addChild(child);
+                child->release();
+            }
+            _free.push_back(top);
+        }
+        // Skeletons reached through skins: a joint's top hangs off a model elsewhere, and skeletons may
+        // hold each other's models, or the root's, and lead a search back to where it came from. A model
+        // may be skinned to the skeleton that holds it, which leads no search anywhere.
+        const int skinned = skins + 2 * freeSkeletons;
+        for (int i = 0; i < skinned; ++i)
+        {
+            // Halfway, a skeleton given a parent after its skin took it: that skin enters it alone, not the
+            // tree above, and the skins after take the tree above.
+            if (i == skinned / 2 && _free.size() > 1)
+            {
+                std::vector<Node*> nodes;
+                collect(_free.front(), nodes);
+                nodes[_random() % nodes.size()]->addChild(_free.back());
+            }
             std::vector<Node*> nodes;
-            _scene->findNodes("", nodes, true, false);
+            collectAll(nodes);
             Node* holder = nodes[_random() % nodes.size()];
             if (!holder->getModel())
-                skinToAJoint(holder);
+                skinToAJoint(holder, _random() % 3 == 0);
         }
         _index.reset(_root ? new NodeIndex(_root) : new NodeIndex(_scene));
     }
@@ -71,7 +96,11 @@ public:
     // The skins hold each other's skeletons, and with them the models: let go of them first.
     ~IndexedTree()
     {
+        for (Node* top : _free)
+            gameplay::test::releaseModels(top->getRootNode());
         gameplay::test::releaseModels(_scene);
+        for (Node* top : _free)
+            top->release();
         _scene->release();
     }
 
@@ -141,7 +170,7 @@ public:
             if (!node)
                 return;
             const std::string oldId = node->getId();
-            node->setId(INDEX_IDS[_random() % 6]);
+            node->setId(anId());
             _index->renamed(node, oldId);
             break;
         }
@@ -199,11 +228,15 @@ public:
     }
 
 private:
-    // Gives holder a model skinned to a random joint the scene's search reaches; false when it reaches none.
-    bool skinToAJoint(Node* holder)
+    // Gives holder a model skinned to a random joint the scene's search reaches or of a skeleton out of the
+    // scene (with holding, of the tree that holds holder, when it has one); false when there is none.
+    bool skinToAJoint(Node* holder, bool holding = false)
     {
         std::vector<Node*> nodes;
-        _scene->findNodes("", nodes, true, false);
+        if (holding)
+            collect(holder->getRootNode(), nodes);
+        else
+            collectAll(nodes);
         std::vector<Joint*> joints;
         for (Node* n : nodes)
         {
@@ -219,10 +252,12 @@ private:
         return true;
     }
 
+    const char* anId() { return _random() % 10 == 0 ? INDEX_IDS[6 + _random() % 2] : INDEX_IDS[_random() % 6]; }
+
     // A new node of a random id with up to depth levels of children below it; one reference.
     Node* fresh(int depth)
     {
-        const char* id = INDEX_IDS[_random() % 6];
+        const char* id = anId();
         Node* node = _random() % 3 == 0 ? static_cast<Node*>(Joint::create(id)) : Node::create(id);
         for (int i = depth > 0 ? static_cast<int>(_random() % 3) : 0; i > 0; --i)
         {
@@ -259,6 +294,18 @@ private:
         return nodes.empty() ? nullptr : nodes[_random() % nodes.size()];
     }
 
+    // Every node of the scene and of the skeletons out of it, each once.
+    void collectAll(std::vector<Node*>& nodes)
+    {
+        for (Node* n = _scene->getFirstNode(); n; n = n->getNextSibling())
+            collect(n, nodes);
+        for (Node* top : _free)
+        {
+            if (!top->getParent())
+                collect(top, nodes);
+        }
+    }
+
     static void collect(Node* node, std::vector<Node*>& nodes)
     {
         nodes.push_back(node);
@@ -279,31 +326,54 @@ private:
     std::mt19937 _random;
     Scene* _scene;
     Node* _root = nullptr;
+    // The tops of the skeletons made out of the scene, one reference each.
+    std::vector<Node*> _free;
     std::unique_ptr<NodeIndex> _index;
 };
 
+// The usual seeds of each kind of tree, and seeds of long runs that found a fault;
+// GAMEPLAY_RANDOM_SEEDS=n runs n seeds of each kind instead, for a long run.
 TEST(NodeIndexTest, EveryAnswerIsTheNodeAWalkFindsAfterEachChange)
 {
-    for (int skins : {1, 4})
+    struct Trees
     {
-        for (bool fromScene : {true, false})
+        int skins;
+        int freeSkeletons;
+        bool fromScene;
+        // The seeds to run besides the usual ones.
+        std::vector<unsigned int> found;
+    };
+    const Trees kinds[] = {
+        {1, 0, true, {}},
+        {1, 0, false, {}},
+        {4, 0, true, {}},
+        {4, 0, false, {}},
+        // 663: a model skinned to the skeleton holding it was taken to lead the search into that skeleton.
+        {2, 3, true, {663}},
+        {2, 3, false, {}},
+    };
+    const unsigned int seeds = gameplay::test::randomSeeds(150);
+    for (const Trees& trees : kinds)
+    {
+        std::vector<unsigned int> run = trees.found;
+        for (unsigned int seed = 1; seed <= seeds; ++seed)
+            run.push_back(seed);
+        for (unsigned int seed : run)
         {
-            for (unsigned int seed = 1; seed <= 150; ++seed)
+            IndexedTree tree(seed, trees.fromScene, trees.skins, trees.freeSkeletons);
+            const std::string trace = (trees.fromScene ? "scene, seed " : "node, seed ") + std::to_string(seed) +
+                                      ", " + std::to_string(trees.skins) + " skins, " +
+                                      std::to_string(trees.freeSkeletons) + " skeletons out of the scene";
+            tree.expectAnswersOfAWalk(trace);
+            for (int step = 0; step < 25; ++step)
             {
-                IndexedTree tree(seed, fromScene, skins);
-                const std::string trace = (fromScene ? "scene, seed " : "node, seed ") + std::to_string(seed) +
-                                          ", " + std::to_string(skins) + " skins";
-                tree.expectAnswersOfAWalk(trace);
-                for (int step = 0; step < 25; ++step)
-                {
-                    const std::string when = trace + ", step " + std::to_string(step);
-                    tree.change(when);
-                    // Some answers are kept over several changes.
-                    if ((seed + step) % 3 != 0 || step == 24)
-                        tree.expectAnswersOfAWalk(when);
-                    if (::testing::Test::HasFailure())
-                        return;
-                }
+                const std::string when = trace + ", step " + std::to_string(step);
+                tree.change(when);
+                // Some answers are kept over several changes.
+                if ((seed + step) % 3 != 0 || step == 24)
+                    tree.expectAnswersOfAWalk(when);
+                if (::testing::Test::HasFailure())
+                    return;
             }
         }
     }
@@ -520,6 +590,37 @@ TEST(NodeIndexTest, ANewSkinIntoAKnownSkeletonMovesItsNodesOnlyWhenMetFirst)
             index.attachedBelow(added);
         IndexedTree::expectAnswersOfAWalk(index, t.scene, nullptr, "the new skin");
     }
+}
+
+// A model skinned to a skeleton that holds it leads no search into that skeleton, however the search reaches the
+// model: once the last skin from outside has left, the skeleton's other branches are out of every search.
+TEST(NodeIndexTest, AModelSkinnedToASkeletonThatHoldsItLeadsNoSearchIntoIt)
+{
+    NamedRig t;
+    t.add("P", "scene", false, "a");
+    t.add("x", "P", false, "c");
+    t.add("W", "scene", false, "e");
+    t.add("J", "", true, "b");
+    t.add("X", "J", false, "f");
+    // Q is the root of x's skin, taken while it had no parent, and given one after: the search from x enters Q
+    // alone, and M below it.
+    t.add("Q", "", true, "c");
+    t.add("M", "Q", false, "d");
+    t.skin("x", {"Q"});
+    t.nodes.at("J")->addChild(t.nodes.at("Q"));
+    t.skin("M", {"J"});
+    t.skin("W", {"J"});
+    NodeIndex index(t.scene);
+    IndexedTree::expectAnswersOfAWalk(index, t.scene, nullptr, "entered through W");
+    EXPECT_EQ(index.find("f"), t.nodes.at("X"));
+
+    Node* witness = t.nodes.at("W");
+    witness->addRef();
+    t.freeRoots.push_back(witness);
+    index.leaving(witness);
+    t.scene->removeNode(witness);
+    IndexedTree::expectAnswersOfAWalk(index, t.scene, nullptr, "W out of the scene");
+    EXPECT_EQ(index.find("f"), nullptr) << "M, in Q, is reached, but J holds it";
 }
 
 // Changes made before the first lookup need no telling: the index is made then.

@@ -10,6 +10,7 @@
 #include "HostileBundles.h"
 #include "LogCapture.h"
 #include "ProcessReads.h"
+#include "RigRecords.h"
 #include "SceneIds.h"
 #include "SceneLoaderAccess.h"
 #include "TempDir.h"
@@ -97,19 +98,21 @@ uint64_t writeCycledBundles(TempDir& files)
 
 const unsigned int SKINNED_GROUPS = 500;
 
-BundleWriter::Model skinnedToJ()
+// A model on "m" skinned to every joint of the rig of joints joints whose top is "j".
+BundleWriter::Model skinnedToJ(unsigned int joints = 1)
 {
     BundleWriter::Model model;
     model.mesh = "m";
     model.skinned = true;
-    model.skin.joints = {"#j"};
-    model.skin.inverseBindPoses.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    model.skin.joints = gameplay::test::jointReferences(gameplay::test::rigJointIds("j", joints));
+    model.skin.inverseBindPoses.assign(joints, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
     return model;
 }
 
 // Records g0 to g<SKINNED_GROUPS - 1> (skinned to "j" as well when skinnedGroups), and a model "skinned"
-// skinned to the joint record "j"; with holder, the joint record "k" and a model "holder" skinned to it.
-uint64_t writeSkinnedGroups(TempDir& files, bool skinnedGroups, bool holder = false)
+// skinned to the joint record "j", the top of a rig of joints joints; with holder, the joint record "k" and
+// a model "holder" skinned to it.
+uint64_t writeSkinnedGroups(TempDir& files, bool skinnedGroups, bool holder = false, unsigned int joints = 1)
 {
     std::vector<BundleWriter::Node> records(SKINNED_GROUPS + 2);
     if (holder)
@@ -128,13 +131,11 @@ uint64_t writeSkinnedGroups(TempDir& files, bool skinnedGroups, bool holder = fa
     {
         records[i].id = id("g", i);
         if (skinnedGroups)
-            records[i].model = skinnedToJ();
+            records[i].model = skinnedToJ(joints);
     }
-    BundleWriter::Node& joint = records[SKINNED_GROUPS];
-    joint.id = "j";
-    joint.type = BundleWriter::JOINT;
+    records[SKINNED_GROUPS] = gameplay::test::rigRecord("j", joints);
     records[SKINNED_GROUPS + 1].id = "skinned";
-    records[SKINNED_GROUPS + 1].model = skinnedToJ();
+    records[SKINNED_GROUPS + 1].model = skinnedToJ(joints);
     BundleWriter w;
     w.addMesh("m", gameplay::test::pointsMesh(3));
     for (const BundleWriter::Node& record : records)
@@ -161,22 +162,83 @@ void expectSkinnedToFirstJ(Scene* scene, const std::vector<std::string>& names, 
     }
 }
 
+struct Row
+{
+    std::string what;
+    // Writes the files the scene file names; the bytes written.
+    std::function<uint64_t(TempDir&)> write;
+    std::string text;
+    unsigned int entries;
+    std::function<void(Scene*)> check;
+    // The walks of the scene: one, and one more for each skeleton that comes into it.
+    unsigned int walks = 1;
+    // The joints of the rig each skin of the files names, and the bytes of the records over them a url reads
+    // besides its own: the rig's records and one skin over them (none for a rig of one joint).
+    unsigned int joints = 1;
+    uint64_t rigBytes = 0;
+};
+
+uint64_t rigBytes(unsigned int joints)
+{
+    if (joints == 1)
+        return 0;
+    BundleWriter w;
+    w.addNode(gameplay::test::rigRecord("j", joints));
+    BundleWriter::Node skinned;
+    skinned.id = "skinned";
+    skinned.model = skinnedToJ(joints);
+    w.addNode(skinned);
+    return w.bytes().size();
+}
+
+// A main scene of p0 to p<SKINNED_GROUPS - 1>, and an entry whose prefix url reads the skinned records, their
+// skins over rigs of joints joints: the start of a row whose entries add a url each for each group.
+Row skinnedRecordsRow(unsigned int joints, const char* what)
+{
+    Row row;
+    row.what = what;
+    row.write = [joints](TempDir& files) {
+        files.write("res/main.gpb", plainNodes(SKINNED_GROUPS, true));
+        return writeSkinnedGroups(files, true, false, joints);
+    };
+    row.text = "path = res/main.gpb\nnode e\n{\nurl = res/skins.gpb#g*\n}\n";
+    row.entries = 3 * SKINNED_GROUPS;
+    row.joints = joints;
+    row.rigBytes = rigBytes(joints);
+    return row;
+}
+
+// Then main-scene entries p<SKINNED_GROUPS - 1> down to p0, each with a child entry whose url reads a model
+// skinned to a rig.
+Row reverseOrderRow(unsigned int joints, const char* what)
+{
+    Row row = skinnedRecordsRow(joints, what);
+    for (unsigned int i = SKINNED_GROUPS; i-- > 0;)
+        row.text += "node " + id("p", i) + "\n{\nnode m\n{\nurl = res/skins.gpb#skinned\n}\n}\n";
+    row.check = [](Scene* scene) { expectSkinnedToFirstJ(scene, {"p0", id("p", SKINNED_GROUPS - 1)}, true); };
+    return row;
+}
+
+// Then pairs of top-level entries: a url naming the main scene's p<i>, which moves that node, and a url reading
+// a model skinned to a rig.
+Row afterMovesRow(unsigned int joints, const char* what)
+{
+    Row row = skinnedRecordsRow(joints, what);
+    for (unsigned int i = 0; i < SKINNED_GROUPS; ++i)
+        row.text += "node " + id("a", i) + "\n{\nurl = res/main.gpb#" + id("p", i) + "\n}\nnode " + id("b", i) +
+                    "\n{\nurl = res/skins.gpb#skinned\n}\n";
+    row.check = [](Scene* scene) {
+        EXPECT_EQ(scene->findNode("p0"), nullptr) << "handed back as a0";
+        expectSkinnedToFirstJ(scene, {"b0", id("b", SKINNED_GROUPS - 1)}, false);
+    };
+    return row;
+}
+
 // Scene files whose entries cost a few nodes each of the scene's index (at most one walk of the scene, and a
 // few nodes placed by a climb per entry), and the bytes of their own records. Each of these took the square
 // of the file: the index made again or its nodes ordered anew per entry, or a reference table read per url.
 TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
 {
-    struct Row
-    {
-        const char* what;
-        // Writes the files the scene file names; the bytes written.
-        std::function<uint64_t(TempDir&)> write;
-        std::string text;
-        unsigned int entries;
-        std::function<void(Scene*)> check;
-        // The walks of the scene: one, and one more for each skeleton that comes into it.
-        unsigned int walks = 1;
-    };
     const Row rows[] = {
         {"entries naming the main bundle's nodes by its path (every index was made again per entry)",
          [](TempDir& files) {
@@ -258,20 +320,9 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
          }},
         // Each url below looks "j" up just after a change that moves the first j's skeleton or other nodes:
         // every answer was found again, and each lookup ordered every "j" through the skins.
-        {"urls reading a skinned model below main-scene entries in reverse order, after the skinned records (each "
-         "new skin leads into the first j's skeleton before every skin noted for it)",
-         [](TempDir& files) {
-             files.write("res/main.gpb", plainNodes(SKINNED_GROUPS, true));
-             return writeSkinnedGroups(files, true);
-         },
-         [] {
-             std::string text = "path = res/main.gpb\nnode e\n{\nurl = res/skins.gpb#g*\n}\n";
-             for (unsigned int i = SKINNED_GROUPS; i-- > 0;)
-                 text += "node " + id("p", i) + "\n{\nnode m\n{\nurl = res/skins.gpb#skinned\n}\n}\n";
-             return text;
-         }(),
-         3 * SKINNED_GROUPS,
-         [](Scene* scene) { expectSkinnedToFirstJ(scene, {"p0", id("p", SKINNED_GROUPS - 1)}, true); }},
+        reverseOrderRow(1, "urls reading a skinned model below main-scene entries in reverse order, after the "
+                           "skinned records (each new skin leads into the first j's skeleton before every skin "
+                           "noted for it)"),
         {"urls reading a skinned model below the entry of a skeleton a skin leads into, after the skinned records",
          [](TempDir& files) { return writeSkinnedGroups(files, true, true); },
          [] {
@@ -287,23 +338,14 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
              expectSkinnedToFirstJ(scene, {"m0", id("m", SKINNED_GROUPS - 1)}, false);
          },
          2},
-        {"urls reading a skinned model after urls moving main-scene nodes, after the skinned records",
-         [](TempDir& files) {
-             files.write("res/main.gpb", plainNodes(SKINNED_GROUPS, true));
-             return writeSkinnedGroups(files, true);
-         },
-         [] {
-             std::string text = "path = res/main.gpb\nnode e\n{\nurl = res/skins.gpb#g*\n}\n";
-             for (unsigned int i = 0; i < SKINNED_GROUPS; ++i)
-                 text += "node " + id("a", i) + "\n{\nurl = res/main.gpb#" + id("p", i) + "\n}\nnode " + id("b", i) +
-                         "\n{\nurl = res/skins.gpb#skinned\n}\n";
-             return text;
-         }(),
-         3 * SKINNED_GROUPS,
-         [](Scene* scene) {
-             EXPECT_EQ(scene->findNode("p0"), nullptr) << "handed back as a0";
-             expectSkinnedToFirstJ(scene, {"b0", id("b", SKINNED_GROUPS - 1)}, false);
-         }},
+        afterMovesRow(1, "urls reading a skinned model after urls moving main-scene nodes, after the skinned "
+                         "records"),
+        // The same with rigs of an ordinary character's size: a change that moves a rig's nodes is not one that
+        // moves too many to mark their answers (each url's lookups ordered every copy of each joint's id).
+        reverseOrderRow(71, "the same in reverse order, the skins over rigs of 71 joints"),
+        reverseOrderRow(200, "the same in reverse order, the skins over rigs of 200 joints"),
+        afterMovesRow(71, "the same after urls moving main-scene nodes, the skins over rigs of 71 joints"),
+        afterMovesRow(200, "the same after urls moving main-scene nodes, the skins over rigs of 200 joints"),
     };
     for (const Row& row : rows)
     {
@@ -324,10 +366,10 @@ TEST(SceneLoaderTest, EachEntryCostsAFewNodesOfTheIndexAndTheBytesOfItsRecords)
         row.check(scene);
         EXPECT_LE(walks, row.walks);
         EXPECT_LE(places, 4u * row.entries);
-        // The scene's walk, and a walk of each parent entry's node below it.
-        EXPECT_LE(walkedNodes, 4u * row.entries) << "walked nodes";
-        // A url opens its bundle again at most: its header and its record, a buffer or two of the C library.
-        EXPECT_LE(read, written + 16384u * row.entries);
+        // The scene's walk, and a walk of each parent entry's node below it: the rigs' nodes too.
+        EXPECT_LE(walkedNodes, 4u * row.entries * row.joints) << "walked nodes";
+        // A url opens its bundle again at most: its header and its records, a buffer or two of the C library.
+        EXPECT_LE(read, written + (16384u + row.rigBytes) * row.entries);
         gameplay::test::releaseModels(scene);
         scene->release();
     }

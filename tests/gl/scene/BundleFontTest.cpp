@@ -312,6 +312,8 @@ TEST_F(BundleFontTest, AFontOfABundleAnotherFontOfWhichLivesIsReadAsTheFileIsNow
         {"a font put before the others", fontBundle({{"c", 36}, {"a", 12}, {"b", 24}}, true), "b", 24},
         {"the record changed in place", fontBundle({{"a", 12}, {"b", 28}}, true), "b", 28},
         {"the id gone", fontBundle({{"a", 12}, {"c", 24}}, true), "b", 0},
+        // Its size, header and b's entry as they were: a full read finds the first b.
+        {"an earlier entry given the id b, over a's record", fontBundle({{"b", 12}, {"b", 24}}, true), "b", 12},
         {"an id the bundle lacks", before, "z", 0},
         {"the id of a node", before, "n", 0},
     };
@@ -330,7 +332,7 @@ TEST_F(BundleFontTest, AFontOfABundleAnotherFontOfWhichLivesIsReadAsTheFileIsNow
         files.write("fonts.gpb", before);
         Font* kept = Font::create(path.c_str(), "a");
         ASSERT_NE(kept, nullptr) << log.text();
-        files.write("fonts.gpb", row.after);
+        files.rewrite("fonts.gpb", row.after);
         log.clear();
         Font* font = Font::create(path.c_str(), row.id);
         EXPECT_EQ(log.errors(), freshErrors);
