@@ -56,12 +56,19 @@ std::vector<Node*> AbandonedNodes::reach(std::vector<Node*> pending, bool jointT
         const MeshSkin* skin = next->getModel() ? next->getModel()->getSkin() : nullptr;
         if (!skin)
             continue;
+        if (!jointTrees)
+        {
+            // A joint or root the skin does not hold is the model's node or above it: it keeps that tree only
+            // as far as the tree's own holders do.
+            skin->forEachHeldNode([&pending](Node* held) { pending.push_back(held); });
+            continue;
+        }
         pending.push_back(skin->getRootNode());
         // A joint keeps its ancestors (reach): the whole tree it hangs in goes with it.
         for (unsigned int i = 0; i < skin->getJointCount(); ++i)
         {
             if (Joint* joint = skin->getJoint(i))
-                pending.push_back(jointTrees ? joint->getRootNode() : joint);
+                pending.push_back(joint->getRootNode());
         }
     }
     return nodes;

@@ -35,6 +35,7 @@ class Vector4;
  */
 class MeshSkin : public Transform::Listener
 {
+    friend class AbandonedNodes;
     friend class Joint;
     friend class Model;
     friend class NodeCloneContext;
