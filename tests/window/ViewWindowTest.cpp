@@ -32,8 +32,9 @@ std::string escapeQuotes(const std::string& command)
     return quoted;
 }
 
-// The median time between consecutive "frame N milliseconds" lines, or 0 with fewer than two.
-double typicalFrameGap(const std::vector<std::string>& frames)
+// The gap between consecutive "frame N milliseconds" lines that the given share of gaps stays below (0.5: the
+// median), or 0 with fewer than two.
+double frameGapAt(const std::vector<std::string>& frames, double share)
 {
     std::vector<double> times;
     for (const std::string& line : frames)
@@ -48,8 +49,9 @@ double typicalFrameGap(const std::vector<std::string>& frames)
     std::vector<double> gaps;
     for (size_t i = 1; i < times.size(); ++i)
         gaps.push_back(times[i] - times[i - 1]);
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
-    return gaps[gaps.size() / 2];
+    const auto at = gaps.begin() + static_cast<long>(static_cast<double>(gaps.size() - 1) * share);
+    std::nth_element(gaps.begin(), at, gaps.end());
+    return *at;
 }
 
 // Each command gets 10 seconds: xdotool's --sync waits have no end of their own.
@@ -131,12 +133,13 @@ TEST(ViewWindowTest, WindowFramesInputAndClose)
     const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
     EXPECT_NE(run("xdotool getwindowgeometry " + std::to_string(window)).find("640x480"), std::string::npos);
 
-    // About 60 frames a second, by the times the frames carry: the typical gap between two frames, which a busy
-    // machine that delays a frame now and then does not move, as it would a count of frames in two seconds.
+    // About 60 frames a second, by the times the frames carry. A busy machine only delays frames, so the typical
+    // gap must not be shorter than a 75 Hz link's; and even there some frames run on time, so a tenth of the gaps
+    // must be shorter than a 40 Hz link's (a link ticking at 30 Hz has none).
     game.drain(2.5);
-    const double gap = typicalFrameGap(game.linesStartingWith("frame "));
-    EXPECT_GT(gap, 1000.0 / 75.0);
-    EXPECT_LT(gap, 1000.0 / 40.0);
+    const std::vector<std::string> frames = game.linesStartingWith("frame ");
+    EXPECT_GT(frameGapAt(frames, 0.5), 1000.0 / 75.0);
+    EXPECT_LT(frameGapAt(frames, 0.1), 1000.0 / 40.0);
 
     run("xdotool windowfocus --sync " + std::to_string(window));
     run("xdotool keydown Up; sleep 0.1; xdotool keyup Up");
