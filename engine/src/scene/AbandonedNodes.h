@@ -41,9 +41,10 @@ public:
     static std::vector<Node*> reach(std::vector<Node*> nodes);
 
     /**
-     * What the top-level nodes of scene and loaded keep alive (either may be null): as reach, but a joint holds
-     * its own subtree, not the tree it hangs in, which goes when its top does (a skin's root that a record read
-     * later took in is no top any more).
+     * What the top-level nodes of scene and loaded keep alive (either may be null): as reach, but a skin keeps
+     * only the nodes it holds, and a joint its own subtree, not the tree it hangs in, which goes when its top
+     * does (a skin's root that a record read later took in is no top any more). A root or joint that is the
+     * model's node or above it keeps nothing: its tree goes unless something else holds it.
      */
     static std::unordered_set<const Node*> heldBy(const Scene* scene, Node* loaded);
 

@@ -698,8 +698,10 @@ TEST_F(SceneFileTest, ASkinsRootThatCameToHoldItsModelIsSearchedUntilTheUrlsAreA
 // end are let go of, though their skins hold each other's trees: once the
 // scene load's lookups are done for a stitch into the scene, at once for one
 // outside it. A tree the loaded node only hangs a joint in (a record read
-// later took in the skin's root) is not kept by it. Each row leaked them
-// (LeakSanitizer).
+// later took in the skin's root) is not kept by it, nor one that holds a
+// joint a skin of the scene holds, when only skins rooted in it or above
+// the joint hold that tree. Each row leaked them, the scene released as a
+// game does (LeakSanitizer).
 TEST_F(SceneFileTest, RecordsReadForSkinsThatTheSceneDoesNotReachAreLetGoOf)
 {
     struct Row
@@ -727,6 +729,11 @@ TEST_F(SceneFileTest, RecordsReadForSkinsThatTheSceneDoesNotReachAreLetGoOf)
                                        {record("b", false, {"d"}), record("d", true), record("a1", false)})}),
                         record("b1", false, {}, {record("c1", true, {"a2", "ab"}), record("a1", false, {}, {record("ab", false)})})}),
          "node f\n{\nurl = res/b1.gpb#b*\n}\n", {"f", "f1", "c1", "a1", "ab"}},
+        {"a prefix url's skin holds a joint hanging in records whose skins hold each other's trees, rooted above it",
+         recordsBundle({record("d", true, {"b1"},
+                               {record("a2", false, {"d"}, {record("b1", true, {"b1"})}),
+                                record("a1", false, {}, {record("c1", false, {"a2", "b1"})})})}),
+         "node e\n{\nurl = res/b1.gpb#a*\n}\n", {"e2", "b1", "e1", "c1"}},
     };
     for (const Row& row : rows)
     {
@@ -737,8 +744,7 @@ TEST_F(SceneFileTest, RecordsReadForSkinsThatTheSceneDoesNotReachAreLetGoOf)
         ASSERT_NE(scene, nullptr) << log.text();
         EXPECT_TRUE(log.messages().empty()) << log.text();
         EXPECT_EQ(allIds(scene), row.ids);
-        gameplay::test::releaseModels(scene);
-        scene->release();
+        EXPECT_EQ(gameplay::test::releaseScene(scene), Strings());
     }
 }
 
