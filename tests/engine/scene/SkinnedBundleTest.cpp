@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Skinned models and joints written with the bundle writer and read back:
@@ -579,6 +580,8 @@ TEST_F(SkinnedBundleTest, ReleasingTheSceneFreesSkeletonsHoldingEachOthersModels
         const char* what;
         std::vector<BundleWriter::Node> scene;
         std::vector<BundleWriter::Node> records = {};
+        // The node the game may keep; none: the last skinned node the load made.
+        const char* kept = nullptr;
     };
     const Row rows[] = {
         {"two skeletons, each holding a model skinned to the other",
@@ -601,6 +604,19 @@ TEST_F(SkinnedBundleTest, ReleasingTheSceneFreesSkeletonsHoldingEachOthersModels
         {"a child record of an id read before, taking a skinned node into the skeleton its skin leads back to",
          {skinnedRecord("b", false, {"#a2"}), skinnedRecord("a2", true, {}, {skinnedRecord("ab", false, {"#a"})}),
           skinnedRecord("a", true, {}, {skinnedRecord("b", false, {})})}},
+        // t's skin holds its root p, the top of the ring: holding t or its model keeps the ring.
+        {"a ring holding the root of a skin out of the ring",
+         {skinnedRecord("t", false, {"#j"}), skinnedRecord("p", true, {"#q"}, {skinnedRecord("j", true, {})}),
+          skinnedRecord("q", true, {"#p"})},
+         {},
+         "t"},
+        // t's skin is rooted at a and holds j, whose parent p is in a ring nothing else holds: the ring goes, and
+        // j leaves it, as it leaves a tree no ring holds.
+        {"a ring above a joint that a skin out of the ring holds, rooted elsewhere",
+         {skinnedRecord("t", false, {"#a", "#j"}), skinnedRecord("a", true, {}),
+          skinnedRecord("p", true, {"#q"}, {skinnedRecord("j", true, {})}), skinnedRecord("q", true, {"#p"})},
+         {},
+         "t"},
         {"skeletons each holding the model of the next, and no ring",
          {skinnedRecord("t", false, {"#j0"}), skinnedRecord("j0", true, {}, {skinnedRecord("a0", false, {"#j1"})}),
           skinnedRecord("j1", true, {})}},
@@ -621,27 +637,50 @@ TEST_F(SkinnedBundleTest, ReleasingTheSceneFreesSkeletonsHoldingEachOthersModels
             for (Node* top = scene->getFirstNode(); top; top = top->getNextSibling())
                 tops.push_back(top);
             const std::vector<Node*> made = gameplay::AbandonedNodes::reach(tops);
-            // The game keeps the last skinned node the load made, or its model.
+            // The game keeps a skinned node the load made, or its model.
             Node* kept = nullptr;
             for (Node* node : made)
-                kept = skinOnNode(node) ? node : kept;
+                kept = skinOnNode(node) && (!row.kept || node->getId() == std::string(row.kept)) ? node : kept;
             ASSERT_NE(kept, nullptr);
             gameplay::Model* keptModel = kept->getModel();
             std::vector<unsigned int> slots;
             for (Node* node : made)
                 slots.push_back(skinOnNode(node) ? skinOnNode(node)->getJointCount() : 0);
-            // What the game's reference keeps: the node and what it holds, or what the model's skin holds.
+            // What the game's reference keeps, by the references the engine holds: the node and what it holds,
+            // or what the model's skin holds (neither the model's node nor a node above it). A joint keeps its
+            // own subtree, not the tree it hangs in.
             std::vector<Node*> start = {kept};
             if (held == std::string("model"))
             {
                 start.clear();
                 keptModel->addRef();
-                for (unsigned int i = 0; i < keptModel->getSkin()->getJointCount(); ++i)
-                    start.push_back(keptModel->getSkin()->getJoint(i));
+                const MeshSkin* skin = keptModel->getSkin();
+                std::vector<Node*> skinNodes = {skin->getRootNode()};
+                for (unsigned int i = 0; i < skin->getJointCount(); ++i)
+                    skinNodes.push_back(skin->getJoint(i));
+                for (Node* node : skinNodes)
+                {
+                    bool above = false;
+                    for (const Node* n = kept; n && !above; n = n->getParent())
+                        above = n == node;
+                    if (node && !above)
+                        start.push_back(node);
+                }
             }
             if (held == std::string("node"))
                 kept->addRef();
-            const std::vector<Node*> reached = held[0] ? gameplay::AbandonedNodes::reach(start) : std::vector<Node*>();
+            std::unordered_set<const Node*> keeps;
+            for (Node* node : held[0] ? start : std::vector<Node*>())
+            {
+                const std::unordered_set<const Node*> nodeKeeps = gameplay::AbandonedNodes::heldBy(nullptr, node);
+                keeps.insert(nodeKeeps.begin(), nodeKeeps.end());
+            }
+            std::vector<Node*> reached;
+            for (Node* node : made)
+            {
+                if (keeps.count(node))
+                    reached.push_back(node);
+            }
             gameplay::test::Destructions destroyed;
             for (Node* node : made)
                 destroyed.watch(node);
