@@ -572,7 +572,9 @@ TEST_F(SkinnedBundleTest, SkinsWhoseSkeletonsHoldEachOthersModelsLeaveOneOfThemI
 
 // A game lets go of a level by releasing its scene, models and all. Skeletons that hold each other's
 // skinned models (the file's own rings, and rings a record read again makes) then go with it, unless
-// the game holds a node or a model of the ring: that one is kept whole, skins and all.
+// the game holds a node or a model of the ring: that one is kept whole, skins and all. What the game
+// holds keeps what its held references reach, as the scene's release counts them: a ring that only
+// hangs above a joint the game's skin holds goes, and the joint leaves it.
 TEST_F(SkinnedBundleTest, ReleasingTheSceneFreesSkeletonsHoldingEachOthersModels)
 {
     struct Row
