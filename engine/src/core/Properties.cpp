@@ -1,3 +1,7 @@
+// Property files, in this order: text helpers; reading a file or stream into namespaces (the line
+// reader, comments, variables); inheritance of "name id : parent" namespaces in file order; the
+// size limits; walking and finding namespaces and properties; strings and variables; url splitting;
+// the typed getters and their parsers (bool, integers, floats, vectors, matrix, colour, path).
 #include "core/Properties.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"

@@ -1,3 +1,8 @@
+// The physics controller, in this order: the hit filter of ray and sweep tests; construction, the
+// world's life and pausing; gravity, status listeners, ray and sweep tests, debug drawing; the
+// constraint factories and bookkeeping; the update with its status events and the table of collision
+// pairs (contacts, listeners, held events); adding and removing collision objects; collision shapes
+// (sizes from bounds and scale, the shared boxes, spheres and capsules, height fields and meshes).
 #include "physics/PhysicsController.h"
 
 #include "app/Game.h"
