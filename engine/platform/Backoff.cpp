@@ -1,3 +1,4 @@
+// Retrying with a doubling pause until it works or the time allowed is up, on an injectable clock.
 #include "Backoff.h"
 
 #include <algorithm>

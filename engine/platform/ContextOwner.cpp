@@ -1,3 +1,4 @@
+// Which thread holds a GL context current, so a second thread is refused before GLX ends the process.
 #include "ContextOwner.h"
 
 #include "core/Logger.h"

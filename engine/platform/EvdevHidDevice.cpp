@@ -1,3 +1,5 @@
+// A Linux event device as a HID device: its capabilities probed with ioctl, its buttons, sticks,
+// triggers and hats as elements, and its events decoded into element values without waiting.
 #include "EvdevHidDevice.h"
 
 #include "input/Gamepad.h"

@@ -1,3 +1,5 @@
+// The game pads and joysticks among /dev/input's event files: found at open, watched with inotify,
+// read when the run loop performs the manager.
 #include "EvdevHidManager.h"
 
 #include "Application.h"

@@ -1,3 +1,4 @@
+// When a timer-driven frame clock ticks: on a fixed grid from its start, missed ticks skipped.
 #include "FramePacer.h"
 
 #include <cmath>

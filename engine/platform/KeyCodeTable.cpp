@@ -1,3 +1,4 @@
+// The table from USB HID keyboard usages to Apple ANSI key codes.
 #include "KeyCodeTable.h"
 
 #include "Event.h"

@@ -1,3 +1,4 @@
+// The sources the event loop performs each time it wakes, listed per loop.
 #include "RunLoopSource.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The application over SDL2: video start-up (X11 when DISPLAY is set), windows and display links,
+// the event loop with its run loop sources, cursor requests, URLs and file panels.
 #include "SdlApplication.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,5 @@
+// SDL events into platform events: Apple key codes and modifier flags, key characters derived
+// from key and modifiers, bottom-left mouse locations, drags and wheel deltas.
 #include "SdlEventTranslator.h"
 
 #include "KeyCodeTable.h"

@@ -1,3 +1,4 @@
+// An SDL window with its compatibility-profile GL context: making it current, the context lock, swaps.
 #include "SdlWindow.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,4 @@
+// A display link ticked by a timer thread at the refresh rate (or unpaced), for displays without a retrace.
 #include "TimerDisplayLink.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,4 @@
+// The open and save file panels, run as the zenity program with an argument vector, never a shell.
 #include "ZenityFilePanel.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,5 @@
+// The headless tests' application: events pushed by the test, pixel formats by a scripted rule,
+// cursor, URL and file-panel requests recorded.
 #include "FakeApplication.h"
 
 #include "FakeHidManager.h"

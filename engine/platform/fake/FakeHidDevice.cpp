@@ -1,3 +1,4 @@
+// A HID device the test describes and feeds with reports.
 #include "FakeHidDevice.h"
 
 namespace gameplay

@@ -1,3 +1,4 @@
+// A HID manager whose devices the test plugs in and pulls out, reported at once on the test's thread.
 #include "FakeHidManager.h"
 
 #include "FakeApplication.h"

@@ -1,3 +1,4 @@
+// A window that draws nothing, records what is asked of it and keeps a real context's thread rules.
 #include "FakeWindow.h"
 
 #include "FakeApplication.h"

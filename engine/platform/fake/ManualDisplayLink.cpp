@@ -1,3 +1,4 @@
+// A display link that calls back only when the test calls tick().
 #include "ManualDisplayLink.h"
 
 #include "FakeApplication.h"

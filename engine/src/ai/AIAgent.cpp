@@ -1,3 +1,5 @@
+// A node's AI agent: its state machine, its per-frame update and its messages, offered to the
+// native listener first and then to the "message" scripts.
 #include "ai/AIAgent.h"
 
 #include "ai/AIController.h"

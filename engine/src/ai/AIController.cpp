@@ -1,3 +1,5 @@
+// The game's AI hub: the agents' list, their updates and the messages sent now or after a delay;
+// walks that listeners may change skip removed agents and leave new ones for the next walk.
 #include "ai/AIController.h"
 
 #include "ai/AIAgent.h"

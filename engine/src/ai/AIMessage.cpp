@@ -1,3 +1,4 @@
+// An AI message: ids, sender, receiver and typed parameters, each setter clearing what was there.
 #include "ai/AIMessage.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,4 @@
+// An AI state's enter, exit and update: the native listener, then the state's script event.
 #include "ai/AIState.h"
 
 #include "ai/AIStateMachine.h"

@@ -1,3 +1,5 @@
+// An agent's states and the active one; changes become state-change messages, and a change asked
+// for during one is queued after it. Also the shared default state.
 #include "ai/AIStateMachine.h"
 
 #include "ai/AIAgent.h"

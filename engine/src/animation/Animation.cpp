@@ -1,3 +1,5 @@
+// An animation's channels (one target property and its curve each) and its clips, including the
+// clips read from an "animation" namespace; the animation goes with its last channel.
 #include "animation/Animation.h"
 
 #include "animation/AnimationClip.h"

@@ -1,3 +1,5 @@
+// A clip playing a time range of an animation: its clock, speed, repeats, blending and cross-fades,
+// the listeners told at its begin, end and chosen moments, and the per-frame step that applies the channels.
 #include "animation/AnimationClip.h"
 
 #include "animation/Animation.h"

@@ -1,3 +1,4 @@
+// Runs the playing clips each frame inside one transform batch; its states follow the game's.
 #include "animation/AnimationController.h"
 
 #include "animation/Animation.h"

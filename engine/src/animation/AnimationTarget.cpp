@@ -1,3 +1,5 @@
+// What animatable objects share: making animations from keys, from/to, from/by pairs or a property
+// namespace (its key times and values parsed here), and the channels bound to the target.
 #include "animation/AnimationTarget.h"
 
 #include "animation/AnimationClip.h"

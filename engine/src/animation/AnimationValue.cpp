@@ -1,3 +1,4 @@
+// The float components of one animated property, with reads and writes outside them refused.
 #include "animation/AnimationValue.h"
 
 #include "core/Logger.h"

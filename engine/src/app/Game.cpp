@@ -1,3 +1,8 @@
+// The game object, in this order: time events and their script listener; construction, the instance
+// and the clocks; run, the controllers' creation, startup, shutdown and teardown; the frame (its steps,
+// pause, resume, exit); viewport and clearing; the configuration and the controllers' getters; time
+// events scheduled and fired; single render and update calls; the forwards to the platform (gestures,
+// mouse, cursor, sensors, gamepads); the empty input event hooks a game overrides.
 #include "app/Game.h"
 
 #include "ai/AIController.h"

@@ -1,3 +1,5 @@
+// The physical game pads: the HID manager's matching devices, announced to the gamepad registry
+// once a frame, and each pad's buttons, sticks and triggers read from its device.
 #include "app/GamepadDevices.h"
 
 #include "Application.h"

@@ -1,3 +1,5 @@
+// A HID joystick or game pad: its buttons, axes, triggers and hat found among the device's elements,
+// with the Xbox 360 and PlayStation 3 trigger rules, and their values drained from the device's queue.
 #include "app/HIDGamepad.h"
 
 #include "app/View.h"

@@ -1,3 +1,4 @@
+// One axis of a HID game pad, or its hat switch, and its value scaled to -1 .. 1.
 #include "app/HIDGamepadAxis.h"
 
 namespace gameplay

@@ -1,3 +1,4 @@
+// One button of a HID game pad, with the trigger element that says how far it is pressed.
 #include "app/HIDGamepadButton.h"
 
 namespace gameplay

@@ -1,3 +1,4 @@
+// The known game pad models by USB ids: their sticks' dead zone and button layout.
 #include "app/HIDGamepadModel.h"
 
 #include "input/Gamepad.h"

@@ -1,3 +1,4 @@
+// The reader of input scripts: one event per line, injected at its frame by the test hooks.
 #include "app/InputScript.h"
 
 #include "core/Logger.h"

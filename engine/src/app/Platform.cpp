@@ -1,3 +1,6 @@
+// The platform: a game run in a window (finding the resource folder, the message pump), the static
+// services that work headless too (clock, sleep, display, cursor, gestures, gamepads) and the
+// dispatch of input events to the forms, the game and the scripts.
 #include "app/Platform.h"
 
 #include "Application.h"

@@ -1,3 +1,4 @@
+// Keeps a script-drawn splash or loading screen up for at least a given time.
 #include "app/ScreenDisplayer.h"
 
 #include "app/Game.h"

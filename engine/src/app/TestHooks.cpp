@@ -1,3 +1,5 @@
+// The environment switches that let a test drive a whole game run: resource folder, fixed clock,
+// input script and screenshots of chosen frames.
 #include "app/TestHooks.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,5 @@
+// The game's window and GL view: Game::run on the main thread, then the frames on the frame thread,
+// with frames and input dispatch serialised by the game lock.
 #include "app/View.h"
 
 #include "Application.h"

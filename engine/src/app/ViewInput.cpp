@@ -1,3 +1,5 @@
+// The window's keyboard, mouse and pinch events turned into engine events: top-left positions,
+// held keys as one press, deltas and cursor warping while the mouse is captured.
 #include "app/ViewInput.h"
 
 #include "input/KeyTable.h"

@@ -1,3 +1,4 @@
+// Reads the window the configuration asks for: title, size, full screen, resizable, multisampling.
 #include "app/WindowConfig.h"
 
 #include "core/Logger.h"

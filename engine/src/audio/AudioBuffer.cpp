@@ -1,3 +1,5 @@
+// A WAV or Ogg Vorbis file decoded whole into one OpenAL buffer, shared by path; the WAV chunk
+// reader checks every size against the bytes left.
 #include "audio/AudioBuffer.h"
 
 #include "core/FileSystem.h"

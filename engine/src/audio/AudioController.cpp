@@ -1,3 +1,4 @@
+// The OpenAL device and context, and the playing sources paused, resumed and updated with the game.
 #include "audio/AudioController.h"
 
 #include "audio/AudioListener.h"

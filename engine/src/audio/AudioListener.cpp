@@ -1,3 +1,4 @@
+// The game's one ear: gain, position, velocity and orientation, following a bound camera's node.
 #include "audio/AudioListener.h"
 
 #include "app/Game.h"

@@ -1,3 +1,5 @@
+// A playable sound on a shared buffer: creation from a file or a property namespace, playback state,
+// gain, pitch and looping, and the node whose position it follows.
 #include "audio/AudioSource.h"
 
 #include "audio/AudioBuffer.h"

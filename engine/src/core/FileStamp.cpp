@@ -1,3 +1,4 @@
+// Takes a file's stamp (identity, size, write and change times) to tell its states apart.
 #include "core/FileStamp.h"
 
 #include "core/FileSystem.h"

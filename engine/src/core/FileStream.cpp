@@ -1,3 +1,4 @@
+// A stream over a stdio file; directories are refused when opened.
 #include "core/FileStream.h"
 
 #include <cstring>

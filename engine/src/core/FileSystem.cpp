@@ -1,3 +1,4 @@
+// The resource path and its aliases, path resolution, and opening, reading and listing files.
 #include "core/FileSystem.h"
 #include "core/FileStream.h"
 #include "core/Logger.h"

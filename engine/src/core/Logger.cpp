@@ -1,3 +1,4 @@
+// The reporting channel: per-level switches and routing to stderr, a host function or a script function.
 #include "core/Logger.h"
 #include "app/Game.h"
 #include "script/ScriptController.h"

@@ -1,3 +1,4 @@
+// A read-only stream over its own copy of a buffer, behaving as a FileStream opened "rb".
 #include "core/MemoryStream.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The property files one load reads, each read once and kept until the load ends.
 #include "core/PropertyFiles.h"
 
 #include "core/Logger.h"

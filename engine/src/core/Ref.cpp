@@ -1,3 +1,4 @@
+// The intrusive reference count: addRef, and release deleting at the last reference.
 #include "core/Ref.h"
 
 namespace gameplay

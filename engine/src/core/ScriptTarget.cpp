@@ -1,3 +1,5 @@
+// Named script events of an engine object: registered with their signatures, callbacks added and
+// removed by event name, and fired to the callbacks there when the event began and still there, once each.
 #include "core/ScriptTarget.h"
 #include "app/Game.h"
 #include "core/ListenerWalk.h"

@@ -1,3 +1,4 @@
+// Splits a "file#id" url into its file and id parts.
 #include "core/Url.h"
 
 namespace gameplay

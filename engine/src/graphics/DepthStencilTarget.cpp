@@ -1,3 +1,4 @@
+// Depth and stencil renderbuffers for frame buffers, packed 24/8 where the device has it.
 #include "graphics/DepthStencilTarget.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// GLSL programs: the effect cache, shader compiling and linking with defines and expanded #includes
+// (failed sources kept as .err), the attribute and uniform lookups and the typed uniform setters.
 #include "graphics/Effect.h"
 #include "core/FileSystem.h"
 #include "app/Game.h"

@@ -1,3 +1,5 @@
+// Fonts: size variants and the nearest one per call, queued glyph quads through a sprite batch,
+// laid-out text inside rectangles, prepared texts, measuring and index/location lookups.
 #include "graphics/Font.h"
 
 #include "scene/Bundle.h"

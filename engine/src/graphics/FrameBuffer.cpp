@@ -1,3 +1,5 @@
+// GL framebuffer objects with their render and depth-stencil targets, the default frame buffer,
+// the current one and screenshots.
 #include "graphics/FrameBuffer.h"
 #include "graphics/DepthStencilTarget.h"
 #include "app/Game.h"

@@ -1,3 +1,4 @@
+// RGB and RGBA pictures in memory, decoded from PNG files or bytes with every size checked.
 #include "graphics/Image.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"

@@ -1,3 +1,5 @@
+// Materials and reading them from property files: techniques, passes, effect defines, parameters
+// and render states; node binding and cloning.
 #include "graphics/Material.h"
 
 #include "core/Logger.h"

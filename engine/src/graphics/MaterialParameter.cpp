@@ -1,3 +1,5 @@
+// A material parameter's value (numbers, vectors, matrices, samplers, arrays or a getter) and how it
+// reaches its uniform at each bind; its uniform values as animation properties.
 #include "graphics/MaterialParameter.h"
 
 #include "animation/AnimationValue.h"

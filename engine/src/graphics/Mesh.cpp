@@ -1,3 +1,5 @@
+// Meshes: a vertex buffer with format, primitive type, bounds and parts, and the built-in quads,
+// lines and bounding-box meshes.
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
 

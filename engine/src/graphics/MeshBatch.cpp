@@ -1,3 +1,4 @@
+// Dynamic geometry in client memory, grown in steps, joined strips, and drawn once per pass.
 #include "graphics/MeshBatch.h"
 
 #include "core/Logger.h"

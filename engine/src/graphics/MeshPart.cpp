@@ -1,3 +1,4 @@
+// One index buffer of a mesh, with its primitive type and index format.
 #include "graphics/MeshPart.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// One pass of a technique: its effect and the vertex attribute binding it is drawn with.
 #include "graphics/Pass.h"
 
 #include "graphics/Effect.h"

@@ -1,3 +1,4 @@
+// Writes RGBA pixels as a PNG file through libpng.
 #include "graphics/PngWriter.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,8 @@
+// Render states, in this order: the auto-binding resolvers' registry; RenderState's parameters,
+// auto-bindings and the built-in ones (world, view and projection matrices, camera position, matrix
+// palette, ambient colour), node binding, binding for a pass and cloning; the default state block;
+// StateBlock: binding with GL calls only for states that differ, its setters, and reading its values
+// from text (setState).
 #include "graphics/RenderState.h"
 
 #include "graphics/MaterialParameter.h"

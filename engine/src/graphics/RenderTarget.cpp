@@ -1,3 +1,4 @@
+// Named RGBA textures that frame buffers render colour into, listed while they live.
 #include "graphics/RenderTarget.h"
 #include "core/Logger.h"
 #include "graphics/Texture.h"

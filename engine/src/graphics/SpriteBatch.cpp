@@ -1,3 +1,5 @@
+// Textured, tinted quads of one texture in pixel coordinates, drawn with one call per frame;
+// the plain, rotated and clipped draw forms.
 #include "graphics/SpriteBatch.h"
 
 #include "graphics/Effect.h"

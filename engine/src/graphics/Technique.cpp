@@ -1,3 +1,4 @@
+// One way of drawing a material: its ordered passes.
 #include "graphics/Technique.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,5 @@
+// Text laid out in a rectangle, without GL: the walk over tokens and delimiters with alignment,
+// wrapping and right-to-left lines, and what it serves (placing glyphs, measuring, index lookups).
 #include "graphics/TextLayout.h"
 #include "math/Truncate.h"
 

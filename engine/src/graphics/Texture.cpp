@@ -1,3 +1,5 @@
+// GL 2D textures: the file cache, uploads of images, PVRTC and DDS files, mipmaps, and Sampler's
+// wrap and filter state applied only where it differs.
 #include "graphics/Texture.h"
 #include "core/FileSystem.h"
 #include "core/Stream.h"

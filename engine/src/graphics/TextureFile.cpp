@@ -1,3 +1,4 @@
+// The PVR and DDS readers: headers checked against the bytes left before anything is allocated.
 #include "graphics/TextureFile.h"
 
 #include "core/Logger.h"

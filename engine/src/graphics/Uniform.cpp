@@ -1,3 +1,4 @@
+// One active uniform of an effect.
 #include "graphics/Uniform.h"
 
 namespace gameplay

@@ -1,3 +1,5 @@
+// Vertex formats tied to an effect's attributes: in a cached vertex array object for meshes, or
+// a table applied at each bind for client memory.
 #include "graphics/VertexAttributeBinding.h"
 #include "core/Logger.h"
 #include "graphics/Effect.h"

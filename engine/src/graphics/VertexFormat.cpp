@@ -1,3 +1,4 @@
+// The layout of one interleaved vertex: its elements and their size.
 #include "graphics/VertexFormat.h"
 
 namespace gameplay

@@ -1,3 +1,5 @@
+// The gamepad registry (virtual pads from forms first, then physical ones) and each pad's buttons,
+// sticks and triggers, fed by the platform or by its form's controls.
 #include "input/Gamepad.h"
 #include "ui/Button.h"
 #include "ui/Container.h"

@@ -1,3 +1,4 @@
+// The engine key of an Apple ANSI key code under the modifiers, and the character it types.
 #include "input/KeyTable.h"
 
 #include "Event.h"

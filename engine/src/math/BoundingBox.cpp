@@ -1,3 +1,4 @@
+// Axis-aligned boxes: corners, intersection with boxes, spheres, frusta, planes and rays, merge, transform.
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"
 #include "math/Frustum.h"

@@ -1,3 +1,4 @@
+// Spheres: intersection with spheres, boxes, frusta, planes and rays, merge, transform.
 #include "math/BoundingSphere.h"
 #include "math/BoundingBox.h"
 #include "math/Frustum.h"

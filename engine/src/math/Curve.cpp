@@ -1,3 +1,5 @@
+// Keyed curves: setting points and tangents with checks, evaluating a segment by its interpolation
+// type (the easing functions, Hermite and Bezier, spherical for quaternion spans).
 #include "math/Curve.h"
 #include "core/Logger.h"
 #include "math/Quaternion.h"

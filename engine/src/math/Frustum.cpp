@@ -1,3 +1,4 @@
+// The six inward planes of a view-projection matrix, its corners and intersection tests.
 #include "math/Frustum.h"
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"

@@ -1,3 +1,4 @@
+// Frame-rate-independent smoothing of a scalar towards a target.
 #include "math/MathUtil.h"
 
 namespace gameplay

@@ -1,3 +1,5 @@
+// 4x4 column-major matrices: the builders (look-at, projections, billboards, reflection, scale,
+// rotation, translation), decomposition, inverse, products and the in-place operations.
 #include "math/Matrix.h"
 #include "core/Logger.h"
 #include "math/MathUtil.h"

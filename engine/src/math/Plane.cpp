@@ -1,3 +1,4 @@
+// Planes: distance, intersection of three planes, intersection tests, transform.
 #include "math/Plane.h"
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"

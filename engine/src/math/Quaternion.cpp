@@ -1,3 +1,4 @@
+// Rotation quaternions: from matrices and axis-angle, products, inverse, lerp, slerp and squad.
 #include "math/Quaternion.h"
 #include "math/MathUtil.h"
 #include "math/Matrix.h"

@@ -1,3 +1,4 @@
+// Rays: unit directions, intersection distances with boxes, spheres, frusta and planes, transform.
 #include "math/Ray.h"
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"

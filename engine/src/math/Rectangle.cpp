@@ -1,3 +1,4 @@
+// 2D rectangles: edges, containment, intersection, union and inflation.
 #include "math/Rectangle.h"
 
 #include <algorithm>

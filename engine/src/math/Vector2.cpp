@@ -1,3 +1,4 @@
+// Two-component vectors and their arithmetic.
 #include "math/Vector2.h"
 #include "math/MathUtil.h"
 

@@ -1,3 +1,4 @@
+// Three-component vectors and their arithmetic, cross product and colours from packed integers.
 #include "math/Vector3.h"
 #include "math/MathUtil.h"
 

@@ -1,3 +1,4 @@
+// Four-component vectors and their arithmetic, and colours from packed integers.
 #include "math/Vector4.h"
 #include "math/MathUtil.h"
 

@@ -1,3 +1,4 @@
+// Bullet's height-field shape that mirrors the grid instead of taking a negative scale.
 #include "physics/HeightfieldShape.h"
 
 #include <cmath>

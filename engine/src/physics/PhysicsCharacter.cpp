@@ -1,3 +1,5 @@
+// The kinematic character: velocities and jumps, and its step (out of penetration, step up, sweep
+// forward and down with sliding, push bodies, land) that moves its node.
 #include "physics/PhysicsCharacter.h"
 
 #include "core/Logger.h"

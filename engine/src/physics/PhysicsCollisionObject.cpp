@@ -1,3 +1,5 @@
+// What collision objects share: the motion state keeping node and simulation in step, reading a
+// definition, enabling, collision listeners and collidesWith.
 #include "physics/PhysicsCollisionObject.h"
 
 #include "app/Game.h"

@@ -1,3 +1,5 @@
+// Collision shapes and their definitions: boxes, spheres, capsules, height fields and meshes, with
+// sizes from files checked before Bullet sees them.
 #include "physics/PhysicsCollisionShape.h"
 
 #include "core/FileSystem.h"

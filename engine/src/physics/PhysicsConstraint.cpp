@@ -1,3 +1,4 @@
+// What constraints share: breaking impulse, enabling, and the frames placed from nodes and offsets.
 #include "physics/PhysicsConstraint.h"
 
 #include "app/Game.h"

@@ -1,3 +1,4 @@
+// Bullet's debug view drawn as coloured lines through one line batch and a built-in shader.
 #include "physics/PhysicsDebugDrawer.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,4 @@
+// The fixed constraint: a generic one with all six axes locked.
 #include "physics/PhysicsFixedConstraint.h"
 
 namespace gameplay

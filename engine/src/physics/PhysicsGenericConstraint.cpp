@@ -1,3 +1,4 @@
+// The six-axis constraint: frame offsets and linear and angular limits.
 #include "physics/PhysicsGenericConstraint.h"
 
 #include "physics/PhysicsRigidBody.h"

@@ -1,3 +1,4 @@
+// Ghost objects: volumes that follow their node at once and only report what they touch.
 #include "physics/PhysicsGhostObject.h"
 
 #include "core/Logger.h"

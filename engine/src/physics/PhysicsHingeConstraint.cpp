@@ -1,3 +1,4 @@
+// The hinge constraint and its limits.
 #include "physics/PhysicsHingeConstraint.h"
 
 #include "physics/PhysicsRigidBody.h"

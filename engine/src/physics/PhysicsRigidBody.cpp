@@ -1,3 +1,7 @@
+// Rigid bodies, in this order: parameter checks; HeightWatch, which wakes and lifts what stands where a
+// height-field body's height changes; construction and creation from a definition; forces, impulses and
+// torques (refused where they would make the body NaN or too fast); kinematic, enabled, height queries
+// and node moves; the simple parameter setters and getters; constraints.
 #include "physics/PhysicsRigidBody.h"
 
 #include "core/Logger.h"

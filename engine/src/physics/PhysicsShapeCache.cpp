@@ -1,3 +1,4 @@
+// The shape cache: live shapes, with boxes, spheres and capsules indexed by the sizes Bullet reports.
 #include "physics/PhysicsShapeCache.h"
 
 #include "physics/bullet.h"

@@ -1,3 +1,4 @@
+// The ball-socket constraint.
 #include "physics/PhysicsSocketConstraint.h"
 
 #include "physics/PhysicsRigidBody.h"

@@ -1,3 +1,4 @@
+// The spring constraint: per-axis strength and damping.
 #include "physics/PhysicsSpringConstraint.h"
 
 #include "core/Logger.h"

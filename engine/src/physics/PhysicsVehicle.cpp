@@ -1,3 +1,5 @@
+// The ray-cast vehicle: its chassis body, wheels, per-frame controls with the speed-dependent
+// tuning and downforce, and the tuning setters.
 #include "physics/PhysicsVehicle.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,5 @@
+// A vehicle wheel on its own node: finding and binding its vehicle, the wheel's Bullet settings,
+// and placing its node at the simulated wheel.
 #include "physics/PhysicsVehicleWheel.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,4 @@
+// Lets go of what a failed load built, models first so skins holding each other's trees go too.
 #include "scene/AbandonedNodes.h"
 
 #include "scene/Joint.h"

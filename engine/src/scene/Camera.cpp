@@ -1,3 +1,5 @@
+// Cameras: projection parameters, the cached view and projection matrices and frustum, projecting
+// and unprojecting points, pick rays, and listeners told of every change.
 #include "scene/Camera.h"
 
 #include "app/Game.h"

@@ -1,3 +1,4 @@
+// Children added to a node being built, told to the node once when the batch closes.
 #include "scene/ChildBatch.h"
 
 #include "scene/Node.h"

@@ -1,3 +1,4 @@
+// findNode answers for the joints of the skins one clone copied, from one walk over the skeletons.
 #include "scene/CopiedSkeletons.h"
 
 #include "scene/MeshSkin.h"

@@ -1,3 +1,4 @@
+// Height grids: made empty or read from an image or RAW file (sizes checked), sampled and changed.
 #include "scene/HeightField.h"
 
 #include "core/FileSystem.h"

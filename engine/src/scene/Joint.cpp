@@ -1,3 +1,4 @@
+// Joints: the inverse bind pose, a joint's rows of its skins' matrix palettes, and the skins that list it.
 #include "scene/Joint.h"
 
 #include "math/Vector4.h"

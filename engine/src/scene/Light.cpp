@@ -1,3 +1,4 @@
+// Directional, point and spot lights, with what a type lacks refused.
 #include "scene/Light.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,5 @@
+// Mesh skins: joints by slot and the references held on them and the root node (none on what holds
+// the model), watching the root's moves, the matrix palette, and binding the joints of a clone.
 #include "scene/MeshSkin.h"
 
 #include "core/Logger.h"

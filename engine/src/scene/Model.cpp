@@ -1,3 +1,4 @@
+// Models: the mesh and its shared or per-part materials bound to the node, the skin, and drawing.
 #include "scene/Model.h"
 
 #include "core/Logger.h"

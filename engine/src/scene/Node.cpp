@@ -1,3 +1,7 @@
+// Scene nodes, in this order: construction, attachment and destruction (children released without deep
+// recursion); the child list; findNode and findNodes, through skeletons too; tags, user object and
+// activity; the world matrix and its dirty marks; the camera-relative matrices and vectors auto-bindings
+// read; the attached objects; the collision object and the vehicle sites; bounds; animation and cloning.
 #include "scene/Node.h"
 
 #include "ai/AIAgent.h"

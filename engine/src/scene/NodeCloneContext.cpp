@@ -1,3 +1,4 @@
+// What one clone copied, original to copy, with references held on both.
 #include "scene/NodeCloneContext.h"
 
 #include "animation/Animation.h"

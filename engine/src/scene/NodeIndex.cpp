@@ -1,3 +1,5 @@
+// The index answering findNode by id for loads: built in one walk, then kept in step with the
+// changes it is told of, answering with the node findNode would meet first, skeletons included.
 #include "scene/NodeIndex.h"
 
 #include "scene/MeshSkin.h"

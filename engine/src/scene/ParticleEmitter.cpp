@@ -1,3 +1,6 @@
+// Particle emitters, in this order: random helpers; construction and reading a particle file; start,
+// stop, emitting, the per-frame update and sprite animation; drawing as camera-facing quads; cloning;
+// texture and blending; sprite frames; the emission settings' setters and getters; the node.
 #include "scene/ParticleEmitter.h"
 
 #include "core/Logger.h"

@@ -1,3 +1,4 @@
+// The bundles one load reads, held until it ends, with only the latest few files kept open.
 #include "scene/RecentBundles.h"
 
 #include "scene/Bundle.h"

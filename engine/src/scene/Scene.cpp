@@ -1,3 +1,5 @@
+// Scenes: the program-wide list, loading, top-level nodes, the active camera and audio listener,
+// and the visits over the tree.
 #include "scene/Scene.h"
 
 #include "audio/AudioListener.h"

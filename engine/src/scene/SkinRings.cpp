@@ -1,3 +1,4 @@
+// Finds and breaks rings of skeletons holding each other's models that only the given nodes hold.
 #include "scene/SkinRings.h"
 
 #include "scene/AbandonedNodes.h"

@@ -1,3 +1,5 @@
+// Terrains: reading a terrain definition (height map, size, patches, layers), the patches and their
+// materials, height queries and drawing.
 #include "scene/Terrain.h"
 
 #include "core/FileSystem.h"

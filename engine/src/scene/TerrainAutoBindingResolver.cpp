@@ -1,3 +1,4 @@
+// The terrain's auto-binding names resolved for the patch being bound.
 #include "scene/TerrainAutoBindingResolver.h"
 
 #include "graphics/MaterialParameter.h"

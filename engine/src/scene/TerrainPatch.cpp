@@ -1,3 +1,4 @@
+// A terrain patch: its levels of detail with skirts, its layers and materials, culling and level choice.
 #include "scene/TerrainPatch.h"
 
 #include "app/Game.h"

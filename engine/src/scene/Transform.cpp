@@ -1,3 +1,5 @@
+// Transforms: scale, rotation and translation with a lazy matrix, the mutators, and change reports
+// to listeners and scripts, gathered between suspend and resume.
 #include "scene/Transform.h"
 
 #include "animation/AnimationValue.h"

@@ -1,3 +1,4 @@
+// Transform notifications held for the batch's life.
 #include "scene/TransformBatch.h"
 
 #include "scene/Transform.h"

@@ -1,3 +1,4 @@
+// Record trees loads read but their nodes do not reach, held until the caller lets go.
 #include "scene/UnreachedRecords.h"
 
 #include "scene/AbandonedNodes.h"

@@ -1,3 +1,4 @@
+// The places among a node's children whose subtrees carry a vehicle.
 #include "scene/VehicleSites.h"
 
 #include "scene/Node.h"

@@ -1,3 +1,4 @@
+// The script state's allocator, keeping what script objects freed without their collector still held.
 #include "script/ScriptAllocator.h"
 
 #include <lua.hpp>

@@ -1,3 +1,8 @@
+// The script controller, in this order: error text and protected running; life (initialize with the
+// script state and its definitions, finalize, close); loading scripts and urls; the callbacks of the
+// engine's events; globals read and written by dotted path; calling script functions: signatures and
+// their cached plans, pushing arguments (plain values, objects, spare script objects), the call,
+// errors and results.
 #include "script/ScriptController.h"
 #include "app/Game.h"
 #include "app/Platform.h"

@@ -1,3 +1,4 @@
+// Script objects handed out, kept by object in a weak table so a repeated call reuses them.
 #include "script/ScriptHandedOut.h"
 #include "script/ScriptObjectAt.h"
 #include "script/ScriptUtil.h"

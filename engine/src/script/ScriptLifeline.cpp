@@ -1,3 +1,5 @@
+// Lifelines of objects inside an owner that may free them: cut by the owner, emptying every script
+// object and watched value that pointed at them.
 #include "script/ScriptLifeline.h"
 
 #include <algorithm>

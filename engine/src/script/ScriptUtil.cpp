@@ -1,3 +1,5 @@
+// What the bindings build on: registering classes, constants and functions, the class hierarchy, and
+// reading arguments (texts, booleans, numbers, engine objects, arrays) with their checks.
 #include "script/ScriptUtil.h"
 #include "app/Game.h"
 #include "core/Logger.h"

@@ -1,3 +1,4 @@
+// The bindings' error raising: messages with the calling line's position, argument counts and ranges.
 #include "script/ScriptWrapper.h"
 #include "app/Game.h"
 #include "core/Logger.h"

@@ -1,3 +1,4 @@
+// The shared absolute layout: children stay where they were put.
 #include "ui/AbsoluteLayout.h"
 
 namespace gameplay

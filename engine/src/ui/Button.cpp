@@ -1,3 +1,4 @@
+// Buttons: a label that takes the focus, maps to a gamepad button and may show an image before its text.
 #include "ui/Button.h"
 #include "core/Properties.h"
 #include "graphics/SpriteBatch.h"

@@ -1,3 +1,4 @@
+// Check boxes: toggled by click or Return, drawn with their checked or unchecked image.
 #include "ui/CheckBox.h"
 #include "core/Logger.h"
 #include "core/Properties.h"

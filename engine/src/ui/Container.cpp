@@ -1,3 +1,7 @@
+// Containers, in this order: layout and scrolling helpers; construction and reading a description;
+// the child list (add, insert, remove, take from a former parent, z order); focus moves among children,
+// in order and spatially; update, measuring to the children and layout; drawing; the scroll animation
+// property; scrolling (settings, scroll bars, drag and throw, wheel, clamping, the per-frame update).
 #include "ui/Container.h"
 #include "animation/AnimationClip.h"
 #include "animation/AnimationValue.h"

@@ -1,3 +1,8 @@
+// Controls, in this order: description helpers; construction; bounds in pixels or fractions, alignment
+// and auto size; visibility, focus, enabled and state, z and focus index; style and look (the style
+// copied at the first change, the per-state setters and getters, margin, padding); dirty bits and sizing
+// helpers; listeners and input hooks; animation properties; the frame's update, layout and drawing;
+// initialising from a description.
 #include "ui/Control.h"
 #include "animation/AnimationValue.h"
 #include "app/Game.h"

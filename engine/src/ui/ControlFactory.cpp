@@ -1,3 +1,4 @@
+// The table that makes controls by type name, standard and registered.
 #include "ui/ControlFactory.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"

@@ -1,3 +1,4 @@
+// The shared flow layout: rows filled left to right, wrapping at the content's edge.
 #include "ui/FlowLayout.h"
 #include "ui/Container.h"
 

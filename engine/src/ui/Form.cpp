@@ -1,3 +1,7 @@
+// Forms, in this order: hit helpers; construction, the registered list and the frame's update and layout;
+// node attachment and drawing; input state (focus, and what happens when controls are hidden, removed or
+// disposed); pointers (form coordinates, the control under a pointer, the ten contact slots); keys and
+// gamepads (focus dispatch, focus moves and scrolling by stick).
 #include "ui/Form.h"
 #include "app/Game.h"
 #include "app/Platform.h"

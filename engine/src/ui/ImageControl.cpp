@@ -1,3 +1,4 @@
+// Image controls: a picture, or a region of it, drawn through a sprite batch of their own.
 #include "ui/ImageControl.h"
 #include "core/Properties.h"
 #include "graphics/SpriteBatch.h"

@@ -1,3 +1,4 @@
+// On-screen sticks: one touch tracked into a value within a radius, the base and knob drawn.
 #include "ui/JoystickControl.h"
 #include "core/Logger.h"
 #include "core/Properties.h"

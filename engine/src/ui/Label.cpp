@@ -1,3 +1,4 @@
+// Labels: one text in the state's font, size, colour and alignment, measured at the normal size.
 #include "ui/Label.h"
 #include "core/Logger.h"
 #include "core/Properties.h"

@@ -1,3 +1,4 @@
+// Radio buttons and their groups, at most one selected per group, across forms.
 #include "ui/RadioButton.h"
 #include "core/Logger.h"
 #include "core/Properties.h"

@@ -1,3 +1,4 @@
+// Sliders: a value between min and max set by pointer, wheel, arrows and stick, drawn as a track and marker.
 #include "ui/Slider.h"
 #include "core/Logger.h"
 #include "core/Properties.h"

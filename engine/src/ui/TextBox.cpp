@@ -1,3 +1,4 @@
+// Text boxes: editing at the caret, word moves, password masking and the line scrolled to keep the caret in view.
 #include "ui/TextBox.h"
 #include "app/Platform.h"
 #include "core/Logger.h"

@@ -1,3 +1,4 @@
+// Themes: reading a .theme file (texture, images, image lists, skins, styles), the cache and the default theme.
 #include "ui/Theme.h"
 #include "ui/FiniteNumber.h"
 #include "app/Game.h"

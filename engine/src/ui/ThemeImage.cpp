@@ -1,3 +1,4 @@
+// A theme image: a region of the atlas with a colour.
 #include "ui/ThemeImage.h"
 #include "core/Properties.h"
 

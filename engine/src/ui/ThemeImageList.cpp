@@ -1,3 +1,4 @@
+// A theme's named set of images.
 #include "ui/ThemeImageList.h"
 #include "core/Properties.h"
 #include "ui/ThemeImage.h"

@@ -1,3 +1,4 @@
+// A nine-part skin cut from the theme's atlas.
 #include "ui/ThemeSkin.h"
 
 namespace gameplay

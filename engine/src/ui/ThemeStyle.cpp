@@ -1,3 +1,4 @@
+// Theme styles: margin, padding and one overlay per state, read from a style namespace.
 #include "ui/ThemeStyle.h"
 #include "core/Properties.h"
 #include "ui/FiniteNumber.h"

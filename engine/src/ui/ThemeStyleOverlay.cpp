@@ -1,3 +1,4 @@
+// A style's per-state overlay: skin, cursor, images, font and text settings, opacity, with non-finite numbers refused.
 #include "ui/ThemeStyleOverlay.h"
 #include "animation/AnimationValue.h"
 #include "core/Logger.h"

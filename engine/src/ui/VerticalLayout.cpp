@@ -1,3 +1,4 @@
+// The vertical layout: children stacked downwards, or upwards.
 #include "ui/VerticalLayout.h"
 #include "ui/Container.h"
 
