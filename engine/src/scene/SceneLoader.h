@@ -3,6 +3,7 @@
 
 #include "core/PropertyFiles.h"
 #include "core/Ref.h"
+#include "physics/PhysicsSceneReader.h"
 #include "scene/RecentBundles.h"
 #include "scene/UnreachedRecords.h"
 
@@ -17,7 +18,6 @@ namespace gameplay
 class Bundle;
 class Node;
 class NodeIndex;
-class PhysicsRigidBody;
 class Properties;
 class Scene;
 
@@ -160,16 +160,12 @@ private:
     void applyParticleEmitter(Node* node, Properties* properties);
     void applyTerrain(Node* node, Properties* properties);
     void applyTags(SceneNode& entry);
-    // Builds the node's collision object, on another node's model when "rigidBodyModel" or "collisionMesh" names one.
-    bool applyCollisionObject(SceneNode& entry, Node* node, const SceneNodeProperty& property);
-    // The scene's gravity and constraints.
-    bool loadPhysics(Properties* physics);
-    // The rigid body of the node a constraint's key names; null after an error.
-    PhysicsRigidBody* constraintBody(Properties* constraint, const char* key);
 
     // The namespace a url stands for (a file's first namespace for a whole file); null when unresolved.
     Properties* resolveUrl(const std::string& url);
 
+    // Builds the collision objects and reads the "physics" namespace, finding nodes in the scene's index.
+    PhysicsSceneReader _physics;
     // Every property file read, by file path: the urls' files, and the material files of the bundles the
     // load reads models from.
     PropertyFiles _files;
