@@ -368,7 +368,9 @@ class RacerGameOpponents : public RacerGame, public ::testing::WithParamInterfac
 {
 protected:
     // Both opponents reach the finish within the limit and never stand five seconds in one
-    // place; returns their race times (red, then blue; 0 for one that did not finish).
+    // place; returns their race times (red, then blue; 0 for one that did not finish). The run
+    // ends once both are through: what follows is the player waiting on the grid, which the
+    // checks do not look at.
     std::vector<long> race(const Clock& clock)
     {
         SCOPED_TRACE(std::string(clock.frameMs) + " ms frames");
@@ -379,8 +381,8 @@ protected:
                                                                  std::to_string(key + 1) + " keyup 0\n");
         const unsigned int second = clock.frames(1000.0);
         const unsigned int frames = key + clock.frames(3000.0 + OPPONENT_LIMIT_MS) + 2;
-        const GameRun run = play("RACER_OBSERVED_TRACE=" + std::to_string(second) + " GAMEPLAY_RESOURCE_PATH='" +
-                                     levelFolder(level) + "'",
+        const GameRun run = play("RACER_OBSERVED_UNTIL_OPPONENTS=1 RACER_OBSERVED_TRACE=" + std::to_string(second) +
+                                     " GAMEPLAY_RESOURCE_PATH='" + levelFolder(level) + "'",
                                  script, frames, clock);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.errors, std::vector<std::string>());
