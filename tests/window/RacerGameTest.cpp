@@ -412,6 +412,22 @@ protected:
         }
         return times;
     }
+
+    // Races at 20 frames a second, then at each clock: each car's race time within a few percent
+    // of its time at 20.
+    void expectSameRace(const std::vector<Clock>& clocks)
+    {
+        const std::vector<long> slow = race(SLOW);
+        for (const Clock& clock : clocks)
+        {
+            const std::vector<long> times = race(clock);
+            for (size_t car = 0; car < slow.size(); ++car)
+            {
+                EXPECT_NEAR(static_cast<double>(times[car]), static_cast<double>(slow[car]), slow[car] * SAME_RACE)
+                    << (car == 0 ? "red" : "blue") << " with " << clock.frameMs << " ms frames against 50";
+            }
+        }
+    }
 };
 
 // At 20 frames a second alone: the sanitizer pass plays this one, since the race runs the same
@@ -435,16 +451,15 @@ TEST_P(RacerGameOpponents, BothReachTheFinishAtSevenAndFiveFramesASecond)
 TEST_P(RacerGameOpponents, BothReachTheFinishInTheSameTimeAtEveryClock)
 {
     GP_REQUIRE_GL(gl);
-    const std::vector<long> slow = race(SLOW);
-    for (const Clock& clock : {DISPLAY, SEVEN, FIVE})
-    {
-        const std::vector<long> times = race(clock);
-        for (size_t car = 0; car < slow.size(); ++car)
-        {
-            EXPECT_NEAR(static_cast<double>(times[car]), static_cast<double>(slow[car]), slow[car] * SAME_RACE)
-                << (car == 0 ? "red" : "blue") << " with " << clock.frameMs << " ms frames against 50";
-        }
-    }
+    expectSameRace({DISPLAY, SEVEN, FIVE});
+}
+
+// The same at 20, 7 and 5 frames a second: a race at 60 takes three times the frames of one at
+// 20 and most of a level's time, so the optimised pass races 60 on one level only.
+TEST_P(RacerGameOpponents, BothReachTheFinishInTheSameTimeAtTwentySevenAndFive)
+{
+    GP_REQUIRE_GL(gl);
+    expectSameRace({SEVEN, FIVE});
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RacerGameOpponents, ::testing::Range(0, LEVELS),
