@@ -37,6 +37,16 @@ public:
     /** "L2_60fps" for a test run on level index 1 with frames of 1000 / 60 ms. */
     static std::string levelClockName(const ::testing::TestParamInfo<std::tuple<int, double>>& info);
 
+    /** The display's frame, 1000 / 60 ms. */
+    static constexpr double DISPLAY_FRAME_MS = 1000.0 / 60.0;
+
+    /**
+     * The frame lengths (ms) a race test runs at: all of frameMs, but in a sanitizer build
+     * without DISPLAY_FRAME_MS. The race runs the same code at every clock, and one at 60 frames
+     * a second takes three times the frames of one at 20; the optimised pass races it.
+     */
+    static std::vector<double> raceClocks(const std::vector<double>& frameMs);
+
 protected:
     RacerFixture();
     ~RacerFixture() override;

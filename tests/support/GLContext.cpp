@@ -196,10 +196,17 @@ std::vector<unsigned char> GLContext::readPixels() const
 GLContext::Pixel GLContext::pixel(unsigned int x, unsigned int y) const
 {
     Pixel p{0, 0, 0, 0};
-    if (x >= _width || y >= _height)
+    if (x >= _width || y >= _height || !_context)
         return p;
-    std::vector<unsigned char> pixels = readPixels();
-    const unsigned char* at = &pixels[(static_cast<size_t>(y) * _width + x) * 4];
+    // That pixel alone: tests call this for every pixel of a picture, and a read of the whole
+    // frame buffer each time made their time grow with the square of its size.
+    unsigned char at[4] = {0, 0, 0, 0};
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, at);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
     p = Pixel{at[0], at[1], at[2], at[3]};
     return p;
 }

@@ -368,7 +368,9 @@ class RacerGameOpponents : public RacerGame, public ::testing::WithParamInterfac
 {
 protected:
     // Both opponents reach the finish within the limit and never stand five seconds in one
-    // place; returns their race times (red, then blue; 0 for one that did not finish).
+    // place; returns their race times (red, then blue; 0 for one that did not finish). The run
+    // ends once both are through: what follows is the player waiting on the grid, which the
+    // checks do not look at.
     std::vector<long> race(const Clock& clock)
     {
         SCOPED_TRACE(std::string(clock.frameMs) + " ms frames");
@@ -379,8 +381,8 @@ protected:
                                                                  std::to_string(key + 1) + " keyup 0\n");
         const unsigned int second = clock.frames(1000.0);
         const unsigned int frames = key + clock.frames(3000.0 + OPPONENT_LIMIT_MS) + 2;
-        const GameRun run = play("RACER_OBSERVED_TRACE=" + std::to_string(second) + " GAMEPLAY_RESOURCE_PATH='" +
-                                     levelFolder(level) + "'",
+        const GameRun run = play("RACER_OBSERVED_UNTIL_OPPONENTS=1 RACER_OBSERVED_TRACE=" + std::to_string(second) +
+                                     " GAMEPLAY_RESOURCE_PATH='" + levelFolder(level) + "'",
                                  script, frames, clock);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.errors, std::vector<std::string>());
@@ -410,6 +412,22 @@ protected:
         }
         return times;
     }
+
+    // Races at 20 frames a second, then at each clock: each car's race time within a few percent
+    // of its time at 20.
+    void expectSameRace(const std::vector<Clock>& clocks)
+    {
+        const std::vector<long> slow = race(SLOW);
+        for (const Clock& clock : clocks)
+        {
+            const std::vector<long> times = race(clock);
+            for (size_t car = 0; car < slow.size(); ++car)
+            {
+                EXPECT_NEAR(static_cast<double>(times[car]), static_cast<double>(slow[car]), slow[car] * SAME_RACE)
+                    << (car == 0 ? "red" : "blue") << " with " << clock.frameMs << " ms frames against 50";
+            }
+        }
+    }
 };
 
 // At 20 frames a second alone: the sanitizer pass plays this one, since the race runs the same
@@ -433,16 +451,15 @@ TEST_P(RacerGameOpponents, BothReachTheFinishAtSevenAndFiveFramesASecond)
 TEST_P(RacerGameOpponents, BothReachTheFinishInTheSameTimeAtEveryClock)
 {
     GP_REQUIRE_GL(gl);
-    const std::vector<long> slow = race(SLOW);
-    for (const Clock& clock : {DISPLAY, SEVEN, FIVE})
-    {
-        const std::vector<long> times = race(clock);
-        for (size_t car = 0; car < slow.size(); ++car)
-        {
-            EXPECT_NEAR(static_cast<double>(times[car]), static_cast<double>(slow[car]), slow[car] * SAME_RACE)
-                << (car == 0 ? "red" : "blue") << " with " << clock.frameMs << " ms frames against 50";
-        }
-    }
+    expectSameRace({DISPLAY, SEVEN, FIVE});
+}
+
+// The same at 20, 7 and 5 frames a second: a race at 60 takes three times the frames of one at
+// 20 and most of a level's time, so the optimised pass races 60 on one level only.
+TEST_P(RacerGameOpponents, BothReachTheFinishInTheSameTimeAtTwentySevenAndFive)
+{
+    GP_REQUIRE_GL(gl);
+    expectSameRace({SEVEN, FIVE});
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RacerGameOpponents, ::testing::Range(0, LEVELS),

@@ -5,7 +5,8 @@
 // Each run is a small world cut from the level, so that finishing takes seconds: the level's
 // map, its scenery within 50 units of the piece, its line up to the point past the piece's
 // stretch with the finish gate there, no ground and no road; the player waits on the grid, the
-// other opponent outside the map.
+// other opponent outside the map. At 60, 20, 5 and 1 frames a second; the sanitizer pass
+// leaves out 60 (RacerFixture::raceClocks).
 #include "Bot.h"
 #include "Geometry.h"
 #include "LevelBase.h"
@@ -199,5 +200,6 @@ TEST_P(OpponentEscape, AnOpponentBehindScenerySteersBackToItsLineAndFinishes)
 
 INSTANTIATE_TEST_SUITE_P(Levels, OpponentEscape,
                          ::testing::Combine(::testing::Range(0, MainGame::LEVEL_COUNT),
-                                            ::testing::Values(1000.0 / 60.0, 50.0, 200.0, 1000.0)),
+                                            ::testing::ValuesIn(RacerFixture::raceClocks(
+                                                {RacerFixture::DISPLAY_FRAME_MS, 50.0, 200.0, 1000.0}))),
                          RacerFixture::levelClockName);

@@ -1,7 +1,7 @@
 // The shipped levels raced by a player who ignores the track: straight across the fields at
 // the finish gate, around whatever stands in the way, at 60 frames a second (the display's) and
-// at 20. Off the track a car crawls, at any frame rate, so the opponents following the line
-// must always get there first.
+// at 20 (the sanitizer pass at 20 alone: RacerFixture::raceClocks). Off the track a car crawls,
+// at any frame rate, so the opponents following the line must always get there first.
 #include "Bot.h"
 #include "Geometry.h"
 #include "LevelBase.h"
@@ -161,5 +161,6 @@ TEST_P(Shortcut, CrossingTheFieldsToTheGateNeverWins)
 
 INSTANTIATE_TEST_SUITE_P(Levels, Shortcut,
                          ::testing::Combine(::testing::Range(0, MainGame::LEVEL_COUNT),
-                                            ::testing::Values(1000.0 / 60.0, 50.0)),
+                                            ::testing::ValuesIn(
+                                                RacerFixture::raceClocks({RacerFixture::DISPLAY_FRAME_MS, 50.0}))),
                          RacerFixture::levelClockName);

@@ -11,6 +11,8 @@
 //
 // Environment, for the tests only:
 //   RACER_OBSERVED_TRACE=n    every n frames, where the cars are and how fast they go
+//   RACER_OBSERVED_UNTIL_OPPONENTS=1  the run ends, as the frame limit ends it, once both opponents
+//                             are through the finish: nothing is raced after that
 //   RACER_OBSERVED_SHOTS=dir  the first racing frame of each level as dir/level-<k>.png (k from 1),
 //                             the first frame of each other screen as dir/screen-<kind>.png
 //   RACER_AUTOPILOT=file      the game drives the player itself and writes the keys it
@@ -24,6 +26,7 @@
 #include "StaticObject.h"
 #include "Track.h"
 
+#include "app/Platform.h"
 #include "app/TestHooks.h"
 
 #include <cstdio>
@@ -110,6 +113,7 @@ protected:
         });
         if (const char* trace = environment("RACER_OBSERVED_TRACE"))
             _trace = static_cast<unsigned int>(std::atoi(trace));
+        _untilOpponents = environment("RACER_OBSERVED_UNTIL_OPPONENTS") != nullptr;
         if (const char* shots = environment("RACER_OBSERVED_SHOTS"))
             _shots = std::string(shots) + "/";
         if (const char* script = environment("RACER_AUTOPILOT"))
@@ -180,6 +184,11 @@ private:
             report("racing level " + std::to_string(level->getLevelIndex()));
         }
         reportFinishes(*level);
+        if (_untilOpponents && !_ending && opponentsThrough(*level))
+        {
+            _ending = true;
+            Platform::signalShutdown();
+        }
         if (_trace > 0 && _frame % _trace == 0)
         {
             std::vector<Bot*> cars{level->getPlayer()};
@@ -207,6 +216,16 @@ private:
                        std::to_string(car->getIndex()) + " place " + std::to_string(place) + " time " +
                        std::to_string(static_cast<long>(level.getRaceTime())));
         }
+    }
+
+    bool opponentsThrough(const LevelBase& level) const
+    {
+        for (const Bot* car : level.getOpponents())
+        {
+            if (!_finished.count(car->getIndex()))
+                return false;
+        }
+        return !level.getOpponents().empty();
     }
 
     void reportBuilt(const LevelBase& level)
@@ -316,6 +335,8 @@ private:
 
     unsigned int _frame = 0;
     unsigned int _trace = 0;
+    bool _untilOpponents = false;
+    bool _ending = false;
     GameScreen* _screen = nullptr;
     unsigned int _screenEntered = 0;
     double _screenEnteredTime = 0.0;
