@@ -1,5 +1,7 @@
-// The scene-file loader: the file's node entries and their urls, the nodes stitched from bundles or the main
-// scene, their properties and tags, and the animations; a file's physics goes to PhysicsSceneReader.
+// The scene-file loader, in this order: loading a file (the scene, its node entries, the reference tables,
+// the animations); parsing node entries; the referenced files and the main scene's data; placing and
+// finding nodes through the load's index; urls, with nodes stitched from bundles or the main scene; the
+// node properties, particle emitters and terrain; tags. A file's physics goes to PhysicsSceneReader.
 #include "scene/SceneLoader.h"
 
 #include "audio/AudioSource.h"
