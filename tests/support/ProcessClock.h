@@ -41,9 +41,12 @@ inline double cpuSecondsOf(pid_t pid)
 /**
  * How long a child process may run before it counts as hung: a limit on its
  * CPU time, so that a busy machine, which slows the child down, does not
- * end it early. A child that waits without working (a deadlock, a pipe no
- * one reads) uses no CPU time: the wall clock ends it at WALL_FACTOR times
- * its limit, which a machine at a load of 30 on 8 cores still passes.
+ * end it early. The limit counts from the deadline's making, not the
+ * child's start: a wait for a reply to the next input gets its full time
+ * however long the child ran before. A child that waits without working (a
+ * deadlock, a pipe no one reads) uses no CPU time: the wall clock ends it
+ * at WALL_FACTOR times its limit, which a machine at a load of 30 on 8 cores
+ * still passes.
  */
 class ChildDeadline
 {
@@ -52,14 +55,17 @@ public:
 
     ChildDeadline() = default;
     ChildDeadline(pid_t pid, double cpuSeconds)
-        : _pid(pid), _cpuSeconds(cpuSeconds), _start(std::chrono::steady_clock::now())
+        : _pid(pid), _cpuSeconds(cpuSeconds), _cpuAtStart(cpuSecondsOf(pid)), _start(std::chrono::steady_clock::now())
     {
+        if (_cpuAtStart < 0.0)
+            _cpuAtStart = 0.0;
     }
 
-    /** Whether the child has used its CPU time, or waited ten times as long. */
+    /** Whether the child has used its CPU time since then, or waited ten times as long. */
     bool passed() const
     {
-        if (cpuSecondsOf(_pid) > _cpuSeconds)
+        const double used = cpuSecondsOf(_pid);
+        if (used >= 0.0 && used - _cpuAtStart > _cpuSeconds)
             return true;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count() >
                _cpuSeconds * WALL_FACTOR;
@@ -68,6 +74,7 @@ public:
 private:
     pid_t _pid = -1;
     double _cpuSeconds = 0.0;
+    double _cpuAtStart = 0.0;
     std::chrono::steady_clock::time_point _start;
 };
 
