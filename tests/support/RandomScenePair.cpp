@@ -302,7 +302,9 @@ BNode rigSkinned(Dice& dice, const std::vector<std::string>& joints)
     return node;
 }
 
-// The joint of a rig tree that a walk from its root meets at index (of count), depth first.
+// The joint of a rig tree that a walk from its root meets at index (of count), depth first. A model hung in
+// the rig before is passed over: one hung below a model of its own id would be a record that holds itself,
+// which the reader rightly refuses.
 BNode& rigJointAt(BNode& root, unsigned int index)
 {
     std::vector<BNode*> pending = {&root};
@@ -310,6 +312,8 @@ BNode& rigJointAt(BNode& root, unsigned int index)
     {
         BNode* node = pending.back();
         pending.pop_back();
+        if (node->model.skinned)
+            continue;
         if (index-- == 0)
             return *node;
         for (BNode& child : node->children)
