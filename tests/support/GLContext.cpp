@@ -178,37 +178,33 @@ GLContext::~GLContext()
     eglDestroyContext(display, static_cast<EGLContext>(_context));
 }
 
-std::vector<unsigned char> GLContext::readPixels() const
+void GLContext::readRectangle(int x, int y, int width, int height, unsigned char* to) const
 {
-    std::vector<unsigned char> pixels(static_cast<size_t>(_width) * _height * 4);
-    if (!_context)
-        return pixels;
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, static_cast<GLsizei>(_width), static_cast<GLsizei>(_height), GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, to);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+std::vector<unsigned char> GLContext::readPixels() const
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(_width) * _height * 4);
+    if (_context)
+        readRectangle(0, 0, static_cast<GLsizei>(_width), static_cast<GLsizei>(_height), pixels.data());
     return pixels;
 }
 
 GLContext::Pixel GLContext::pixel(unsigned int x, unsigned int y) const
 {
-    Pixel p{0, 0, 0, 0};
     if (x >= _width || y >= _height || !_context)
-        return p;
+        return Pixel{0, 0, 0, 0};
     // That pixel alone: tests call this for every pixel of a picture, and a read of the whole
     // frame buffer each time made their time grow with the square of its size.
     unsigned char at[4] = {0, 0, 0, 0};
-    GLint previous = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, at);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-    p = Pixel{at[0], at[1], at[2], at[3]};
-    return p;
+    readRectangle(static_cast<GLint>(x), static_cast<GLint>(y), 1, 1, at);
+    return Pixel{at[0], at[1], at[2], at[3]};
 }
 
 std::string GLContext::savePicture(const std::string& name) const

@@ -85,6 +85,10 @@ public:
     static bool required();
 
 private:
+    // RGBA of the framebuffer object's rectangle at (x, y), bottom row first, into to; the read
+    // framebuffer binding is left as it was.
+    void readRectangle(int x, int y, int width, int height, unsigned char* to) const;
+
     GLContext(const GLContext&) = delete;
     GLContext& operator=(const GLContext&) = delete;
 
