@@ -11,7 +11,7 @@
 
 // Storage, cloning and animation of material parameters, observed without GL
 // through the animation interface, which reads and writes the stored values.
-// What reaches a program is tested under tests/gl.
+// What reaches a program is tested in MaterialGLTest.cpp.
 
 using gameplay::AnimationValue;
 using gameplay::MaterialParameter;

@@ -11,7 +11,7 @@
 #include <vector>
 
 // State blocks without GL: their change bits and the text parser material
-// files go through. Binding, which needs GL, is tested under tests/gl.
+// files go through. Binding, which needs GL, is tested in RenderStateGLTest.cpp.
 
 using gameplay::RenderState;
 using gameplay::test::LogCapture;
