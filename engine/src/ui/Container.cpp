@@ -454,6 +454,8 @@ void Container::setLayout(Layout::Type type)
         _layout->release();
     _layout = createLayout(type);
     setDirty(DIRTY_BOUNDS);
+    // What the children are offered follows the layout (a flow keeps their margins out of it): they measure again.
+    setChildrenDirty(DIRTY_BOUNDS, false);
 }
 
 Layout* Container::getLayout()

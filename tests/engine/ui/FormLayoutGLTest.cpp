@@ -874,6 +874,85 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
          {{"autoSize checkBox2 BOTH"}, {"font checkBox2 0"}},
          // Without a font the check image is the content: 20 pixels inside a padding of 2 above and below.
          [](Form* f) { EXPECT_EQ(bounds(f, "checkBox2").height, 24); }},
+        // A container's layout decides what it offers its children (a flow keeps their margins out of it), so a
+        // flow container sized to its children measures again when its parent's layout changes.
+        {"a flow container sized to its children, with a fraction-wide child, when the form's layout turns absolute",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 41%, 9%
+    layout = LAYOUT_FLOW
+    container box1
+    {
+        margin
+        {
+            top = 4
+            bottom = 2
+            left = 5
+            right = 7
+        }
+        layout = LAYOUT_FLOW
+        slider slider2
+        {
+        }
+        slider slider3
+        {
+        }
+        button button5
+        {
+            size = 146, 1
+        }
+    }
+}
+)",
+         {{"add box1 label label7 size=65%,21 text=Score:1", "add box1 textBox textBox8 size=29,41% text=Added"},
+          {"layout form ABSOLUTE"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "box1").width, 294);
+             EXPECT_EQ(bounds(f, "textBox8").x, 245);
+         }},
+        {"a flow container sized to its children, with a fraction-high image, when the form's flow turns absolute",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 492, 410
+    layout
+    {
+        type = LAYOUT_FLOW
+        spacing = 6
+        horizontalSpacing = 6
+        verticalSpacing = 1
+    }
+    container box3
+    {
+        margin
+        {
+            top = 4
+            bottom = 9
+            left = 1
+            right = 2
+        }
+        layout = LAYOUT_FLOW
+        container box4
+        {
+            label label7
+            {
+                position = 122, 111
+                size = 246, 56
+            }
+        }
+        image image16
+        {
+            size = 48, 62%
+        }
+    }
+}
+)",
+         {{"layout form ABSOLUTE"}},
+         [](Form* f) {
+             EXPECT_EQ(bounds(f, "box3").width, 462);
+             EXPECT_EQ(bounds(f, "image16").x, 394);
+         }},
     };
     LayoutCheck check(files);
     for (const Row& row : rows)
