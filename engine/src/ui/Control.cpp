@@ -1285,6 +1285,14 @@ void Control::align()
         _bounds.x = width * 0.5f - _bounds.width * 0.5f;
     else if (_alignment & ALIGN_LEFT)
         _bounds.x = margin.left;
+
+    // Scrolling reaches from the content's start on: on an axis its parent scrolls, a control larger than the
+    // view starts there, so that scrolling brings all of it into view.
+    const int scroll = _parent ? _parent->_scroll : Container::SCROLL_NONE;
+    if ((scroll & Container::SCROLL_HORIZONTAL) && alignedAcross())
+        _bounds.x = std::max(0.0f, _bounds.x);
+    if ((scroll & Container::SCROLL_VERTICAL) && alignedDown())
+        _bounds.y = std::max(0.0f, _bounds.y);
 }
 
 void Control::updateAbsoluteBounds(const Vector2& offset)

@@ -596,7 +596,7 @@ private:
     bool place(const Vector2& offset);
 
     // Unless the alignment is ALIGN_TOP_LEFT, moves the measured bounds to their place inside the parent's area,
-    // with the style's margin.
+    // with the style's margin; on an axis the parent scrolls, never before the content's start.
     void align();
 
     // Once the content is measured, an axis sized in fractions whose content was measured keeps what the content

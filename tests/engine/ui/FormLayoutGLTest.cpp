@@ -831,6 +831,25 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
              EXPECT_EQ(f->getControl("box")->getClip().right(), f->getClip().right());
              EXPECT_EQ(f->getControl("box")->getClip().bottom(), f->getClip().bottom());
          }},
+        {"an image aligned bottom right, wider than a form that scrolls across",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    scroll = SCROLL_HORIZONTAL
+    image image2
+    {
+        alignment = ALIGN_BOTTOM_RIGHT
+        path = res/ui/default.png
+    }
+}
+)",
+         {{"size form 12% 423"}},
+         [](Form* f) {
+             // Scrolling reaches from the content's start on: the image starts there, not before it. Down, where
+             // the form does not scroll, it stands on the bottom as aligned.
+             EXPECT_EQ(bounds(f, "image2").x, 0);
+             EXPECT_EQ(bottomEdge(f, "image2"), 423 - FORM_FRAME * 2 - 6);
+         }},
         {"a form that stops scrolling after scrolling to a focus",
          R"(form form
 {
