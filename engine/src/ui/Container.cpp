@@ -979,7 +979,8 @@ unsigned int Container::draw(Form* form, const Rectangle& clip)
     if (!batch)
         return count;
 
-    Rectangle barClip = _absoluteClipBounds;
+    // The bars lie inside the container's own rectangle: what its parent's clip leaves of that cuts them too.
+    const Rectangle& barClip = _absoluteClipBounds;
     const float alpha = _scrollBarOpacity * _opacity;
     auto sprite = [&](const Theme::ThemeImage* image, float x, float y, float width, float height) {
         Vector4 color = image->getColor();
@@ -992,7 +993,6 @@ unsigned int Container::draw(Form* form, const Rectangle& clip)
     if ((_scroll & SCROLL_VERTICAL) && _scrollBarBounds.height > 0.0f && _scrollBarTopCap && _scrollBarVertical &&
         _scrollBarBottomCap)
     {
-        barClip.width += regionWidth(_scrollBarVertical);
         const Rectangle& top = _scrollBarTopCap->getRegion();
         const Rectangle& bottom = _scrollBarBottomCap->getRegion();
         const float x = _contentBounds.right() + (_absoluteBounds.right() - _contentBounds.right()) * 0.5f -
@@ -1007,7 +1007,6 @@ unsigned int Container::draw(Form* form, const Rectangle& clip)
     if ((_scroll & SCROLL_HORIZONTAL) && _scrollBarBounds.width > 0.0f && _scrollBarLeftCap &&
         _scrollBarHorizontal && _scrollBarRightCap)
     {
-        barClip.height += regionHeight(_scrollBarHorizontal);
         const Rectangle& left = _scrollBarLeftCap->getRegion();
         const Rectangle& right = _scrollBarRightCap->getRegion();
         const float x = _contentBounds.x + _scrollBarBounds.x;
