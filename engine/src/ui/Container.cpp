@@ -813,7 +813,7 @@ void Container::measure()
     else if (_rowsFit)
         _rowWidth = _bounds.width - frameAcross;
     else
-        _rowWidth = _bounds.width - border.left - border.right - padding.left - padding.right;
+        _rowWidth = _bounds.width - frameAcross;
 
     if (_sizedByChildren & AUTO_SIZE_HEIGHT)
         setHeightInternal(frameDown + childrenHeight());

@@ -850,6 +850,52 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
              EXPECT_EQ(bounds(f, "image2").x, 0);
              EXPECT_EQ(bottomEdge(f, "image2"), 423 - FORM_FRAME * 2 - 6);
          }},
+        {"a flow container sized across after two controls in a flow form of given width that scrolls down",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 518, 71%
+    layout = LAYOUT_FLOW
+    scroll = SCROLL_VERTICAL
+    textBox textBox1
+    {
+        text = OK
+    }
+    checkBox checkBox2
+    {
+        size = 124, 93
+        margin
+        {
+            top = 3
+            bottom = 2
+            left = 10
+            right = 1
+        }
+    }
+    container box4
+    {
+        layout = LAYOUT_FLOW
+        joystick joystick5
+        {
+            size = 30, 117
+        }
+        radioButton radioButton6
+        {
+            height = 50
+            text = A longer line of text
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             // The form's rows end where its vertical bar's band begins: the container that would reach under
+             // the band starts the next row.
+             const float content = 518 - FORM_FRAME * 2 - 6;
+             EXPECT_EQ(bounds(f, "box4").x, 0);
+             EXPECT_LE(rightEdge(f, "box4"), content);
+             expectDrawnWhole(f, {"box4", "radioButton6"});
+         }},
         {"a form that stops scrolling after scrolling to a focus",
          R"(form form
 {
