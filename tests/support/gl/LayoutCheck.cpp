@@ -306,19 +306,6 @@ struct Axis
         }
         return false;
     }
-    // It holds its children with their own sizes there: sized to them, or a whole (or more) of a container that
-    // holds its children, which counts what this one's children ask for and so leaves it at least that.
-    bool holdsChildren(const Control* control) const
-    {
-        for (; control; control = control->getParent())
-        {
-            if (sizedByChildren(control))
-                return true;
-            if (!fractionSized(control) || !(size(Inside::relative(control)) >= 1.0f))
-                return false;
-        }
-        return false;
-    }
     bool scrolls(const Container* container) const
     {
         return (container->getScroll() & (across ? Container::SCROLL_HORIZONTAL : Container::SCROLL_VERTICAL)) != 0;
@@ -362,6 +349,22 @@ bool placedOutside(const Control* control, const Container* parent, const Axis& 
         return false;
     const float given = axis.position(Inside::relative(control));
     return given < 0.0f || (axis.fractionPlaced(control) && given >= 1.0f);
+}
+
+// Whether the control holds its children with their own sizes on that axis: sized to them, or a whole (or more)
+// of a container that holds its children and counts it (it is not placed outside), which counts what this one's
+// children ask for and so leaves it at least that.
+bool holdsChildren(const Control* control, const Axis& axis)
+{
+    for (; control; control = control->getParent())
+    {
+        if (axis.sizedByChildren(control))
+            return true;
+        if (!axis.fractionSized(control) || !(axis.size(Inside::relative(control)) >= 1.0f) ||
+            !control->getParent() || placedOutside(control, control->getParent(), axis))
+            return false;
+    }
+    return false;
 }
 
 // The room the control's own keys ask for on that axis besides its size: a place given in pixels or fractions
@@ -428,7 +431,7 @@ std::string unexplainedCut(const Control* control)
             if (axis.scrolls(parent) && size > 0.0f && room > 0.0f)
                 return "";
             const bool sizeGiven = !axis.sizedByChildren(node) && !axis.fractionSized(node);
-            if (!axis.holdsChildren(parent) || placedOutside(node, parent, axis) ||
+            if (!holdsChildren(parent, axis) || placedOutside(node, parent, axis) ||
                 takesFraction(node, parent, axis) || (sizeGiven && !(size > 0.0f)))
                 return "";
         }
@@ -586,7 +589,7 @@ std::string checkSoundness(const Form* form)
             const Rectangle& box = Inside::content(parent);
             for (const Axis axis : {Axis{true}, Axis{false}})
             {
-                if (!axis.holdsChildren(parent) || placedOutside(child, parent, axis))
+                if (!holdsChildren(parent, axis) || placedOutside(child, parent, axis))
                     continue;
                 const float room = axis.size(box);
                 const float low = axis.position(p.bounds);
