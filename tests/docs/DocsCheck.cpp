@@ -715,6 +715,12 @@ bool globMatchesAny(const std::string& glob, const std::set<std::string>& names)
     return false;
 }
 
+// A name that says it is a suite's: something, then "Test" or "Tests" (`Test` alone is a word).
+bool looksLikeASuite(const std::string& name)
+{
+    return (endsWith(name, "Test") && name.size() > 4) || (endsWith(name, "Tests") && name.size() > 5);
+}
+
 void checkTest(const Tests& tests, const Page& page, int line, const std::string& word, Report* report)
 {
     std::vector<std::string> parts;
@@ -748,7 +754,7 @@ void checkTest(const Tests& tests, const Page& page, int line, const std::string
         }
         else if (std::regex_match(parts[i], suiteName) &&
                  ((i > 0 && endsWith(parts[i - 1], "_tests")) ||
-                  (parts.size() == 1 && (endsWith(parts[i], "Test") || endsWith(parts[i], "Tests")))))
+                  (parts.size() == 1 && looksLikeASuite(parts[i]))))
             suite = parts[i];
         else
             continue;
@@ -756,7 +762,7 @@ void checkTest(const Tests& tests, const Page& page, int line, const std::string
         for (const auto& entry : tests.cases)
             if (matches(suite, entry.first))
                 suites.insert(entry.first);
-        if (suites.empty() && !endsWith(suite, "Test") && !endsWith(suite, "Tests"))
+        if (suites.empty() && !looksLikeASuite(suite))
             return;
         ++report->tests;
         if (suites.empty())
