@@ -644,6 +644,9 @@ void checkPath(const Tree& tree, const Page& page, int line, std::string word, R
         word.pop_back();
     if (startsWith(word, "$PWD/"))
         word.erase(0, 5);
+    // "file.cpp:120" names a line of the file.
+    static const std::regex lineNumber(R"((:[0-9]+)+$)");
+    word = std::regex_replace(word, lineNumber, "");
     if (word.empty() || word.find("://") != std::string::npos || word[0] == '/' || word[0] == '~' ||
         word[0] == '$' || word[0] == '-' || startsWith(word, "./"))
         return;
