@@ -6,22 +6,24 @@
 // Only code spans, code blocks and link targets are read; prose is not. What counts as a citation:
 // - A path: a word with a '/' whose first folder is one at the top of the tree (`tests/support`),
 //   one of engine/src's (`core/Ref.h`), or, for a link, one beside the page. "../" leads from docs/
-//   (or from the build folder, where some commands run) to the top. It must name a file or folder of
-//   the tree (a folder where it ends in '/'), or a class's pair (`tests/support/RandomScenePair` for
-//   RandomScenePair.h). `<name>`, '*' and a word in capitals (NAME, SEED) stand for any name, "..."
-//   for anything below. "$PWD/" is the top. Under res/, a file the build writes there counts
-//   ("${GAMEPLAY_RESOURCE_DIR}/..." in a CMake file). Not checked: what the tree's .gitignore names
-//   (build folders, a run's output), absolute paths, "~/", "./" (relative to where a command runs),
-//   other "$VAR/" and urls.
+//   (or from the build folder, where some commands run) to the top, and so does "$PWD/". It must
+//   name a file or folder of the tree (a folder where it ends in '/'), or a class's pair
+//   (`tests/support/RandomScenePair` for RandomScenePair.h); under res/, a file the build writes
+//   there counts ("${GAMEPLAY_RESOURCE_DIR}/..." in a CMake file). `<name>`, '*' and a word in
+//   capitals (NAME, SEED) stand for any name, "..." for anything below; "file.cpp:120" names a
+//   line of the file; '|' separates words (`colored.vert|frag`). Not checked: what the tree's
+//   .gitignore names (build folders, a run's output), absolute paths, "~/", "./" (relative to
+//   where a command runs), other "$VAR/" and urls.
 // - A file name alone with a source file's extension (`Logger.h`): some file of the tree has it.
 // - A link's "#anchor": a heading of the page it names.
-// - A test: Suite.Name, with a program or an instantiation's prefix before it and a parameter after
-//   it (`engine_tests/MatrixTest.X`, `Levels/RacerGameOpponents.X/L1`), or a suite's CTest entry
-//   (`engine_tests/MatrixTest`), where Suite is one the tests define or its name ends in "Test":
-//   the suite and the case must be defined (TEST, TEST_F, TEST_P, TYPED_TEST, TYPED_TEST_P; a
-//   prefix by INSTANTIATE_TEST_SUITE_P); '*' stands for any part of a name.
+// - A test: Suite.Name, with a program or an instantiation's prefix before it and a parameter or a
+//   typed test's index around it (`engine_tests/MatrixTest.X`, `Levels/RacerGameOpponents.X/L1`,
+//   `Suite/0.X`), a suite's CTest entry (`engine_tests/MatrixTest`) or a suite alone, where Suite
+//   is one the tests define or its name ends in "Test" after something (`SceneFileRandomTest`):
+//   the suite, the case and the prefix must be defined (TEST, TEST_F, TEST_P, TYPED_TEST,
+//   TYPED_TEST_P outside line comments; INSTANTIATE_TEST_SUITE_P); '*' stands for any part.
 // - A call of a CMake function or macro the tree defines: its number of arguments must be one the
-//   function takes ("..." stands for any more).
+//   function takes ("..." stands for any more; one that reads ARGN takes at least its parameters).
 // The check's own faulty tree (tests/docs/fixture) holds no tests or functions of the tree it is in.
 
 #include <fnmatch.h>
