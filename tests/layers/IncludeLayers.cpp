@@ -11,6 +11,12 @@
 // allows, on a row that no include needs (or that allows an include of a
 // folder below, which needs none), and on a folder the order does not list.
 // Files directly in the source folder (gameplay.h) belong to no layer.
+//
+// An include is read for the file it names, found as the compiler finds it
+// with the source folder as an include root, so "../ui/Form.h" and
+// <ui/Form.h> count as includes of `ui`; each is a problem of its own too
+// (include lines name the folder: "ui/Form.h"), and so is an include of a file
+// directly in the source folder from a folder (gameplay.h includes them all).
 
 #include <algorithm>
 #include <cstdio>
@@ -82,10 +88,33 @@ struct Include
     std::string to;
 };
 
-// Every '#include "<folder>/..."' line of the tree's files whose folder is one of the tree's folders.
-std::vector<Include> readIncludes(const fs::path& root, const std::set<std::string>& folders)
+// What an include line names, resolved as the compiler does with the source folder as an include
+// root: "name" beside the including file first, then under the root; <name> under the root. Empty
+// when it names no file of the tree (a system or platform header).
+std::string resolve(const fs::path& root, const fs::path& file, bool quoted, const std::string& name)
 {
-    const std::regex include(R"(^\s*#\s*include\s*"([a-z]+)/)");
+    std::error_code error;
+    std::vector<fs::path> candidates;
+    if (quoted)
+        candidates.push_back(file.parent_path() / name);
+    candidates.push_back(root / name);
+    for (const fs::path& candidate : candidates)
+    {
+        if (!fs::is_regular_file(candidate, error))
+            continue;
+        const fs::path relative = fs::relative(candidate, root, error).lexically_normal();
+        if (!error && !relative.empty() && *relative.begin() != "..")
+            return relative.generic_string();
+    }
+    return "";
+}
+
+// Every include line of the tree's files that names a file of one of the tree's folders, however it
+// is spelled ("ui/Form.h", <ui/Form.h>, "../ui/Form.h"); one spelled otherwise than "<folder>/...",
+// and one of a file directly in the tree (gameplay.h, which includes every folder), is a problem.
+std::vector<Include> readIncludes(const fs::path& root, const std::set<std::string>& folders, int* problems)
+{
+    const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<Include> found;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
     {
@@ -103,8 +132,34 @@ std::vector<Include> readIncludes(const fs::path& root, const std::set<std::stri
         {
             ++number;
             std::smatch match;
-            if (std::regex_search(text, match, include) && folders.count(match[1]) && match[1] != from)
-                found.push_back({relative.string(), number, from, match[1]});
+            if (!std::regex_search(text, match, include))
+                continue;
+            const bool quoted = match[1] == "\"";
+            const std::string name = match[2];
+            std::string target = resolve(root, path, quoted, name);
+            if (target.empty() && quoted && folders.count(name.substr(0, name.find('/'))))
+                target = name;
+            if (target.empty())
+                continue;
+            const std::string spelled = (quoted ? "\"" : "<") + name + (quoted ? "\"" : ">");
+            const size_t slash = target.find('/');
+            if (slash == std::string::npos)
+            {
+                std::printf("%s:%d includes %s, which lies in no folder and so in no layer: include the headers "
+                            "the file needs by their folders.\n",
+                            relative.generic_string().c_str(), number, spelled.c_str());
+                ++*problems;
+                continue;
+            }
+            if (!quoted || name != target)
+            {
+                std::printf("%s:%d includes %s: name it \"%s\", by its folder.\n", relative.generic_string().c_str(),
+                            number, spelled.c_str(), target.c_str());
+                ++*problems;
+            }
+            const std::string to = target.substr(0, slash);
+            if (folders.count(to) && to != from)
+                found.push_back({relative.generic_string(), number, from, to});
         }
     }
     std::sort(found.begin(), found.end(),
@@ -166,7 +221,7 @@ int main(int argc, char** argv)
         }
     }
 
-    const std::vector<Include> includes = readIncludes(root, folders);
+    const std::vector<Include> includes = readIncludes(root, folders, &problems);
     std::map<std::pair<std::string, std::string>, int> upward;
     for (const Include& include : includes)
     {
