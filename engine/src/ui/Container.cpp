@@ -21,10 +21,10 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace gameplay
@@ -776,9 +776,11 @@ void Container::measure()
         _sizedByChildren |= AUTO_SIZE_WIDTH;
     if (measuresContent(AUTO_SIZE_HEIGHT))
         _sizedByChildren |= AUTO_SIZE_HEIGHT;
-    if ((_autoSize & AUTO_SIZE_WIDTH) && type == Layout::LAYOUT_FLOW)
+    // Where the size follows the children, whether the container's own auto size names the axis or it is a
+    // fraction of a container sized to its children, the stack holds each child at the size it counted.
+    if ((_sizedByChildren & AUTO_SIZE_WIDTH) && type == Layout::LAYOUT_FLOW)
         _stacksToContent |= AUTO_SIZE_WIDTH;
-    if ((_autoSize & AUTO_SIZE_HEIGHT) && type != Layout::LAYOUT_ABSOLUTE)
+    if ((_sizedByChildren & AUTO_SIZE_HEIGHT) && type != Layout::LAYOUT_ABSOLUTE)
         _stacksToContent |= AUTO_SIZE_HEIGHT;
 
     // The frame around the content area: the normal border, the padding and the bands the bars keep.
@@ -798,15 +800,20 @@ void Container::measure()
         setWidthInternal(frameAcross + children);
     }
     takeFraction(AUTO_SIZE_WIDTH);
-    // Where the width follows the children, theirs is what this one offers them, which does not follow them.
-    _room = (_sizedByChildren & AUTO_SIZE_WIDTH) ? offered : std::max(0.0f, _bounds.width - frameAcross);
+    // Where the width follows the children, theirs is what this one offers them, which does not follow them. A
+    // container that scrolls across sets no limit: rows wrapped at its view would lie below it, where it may not
+    // scroll, and across it reaches them all.
+    if (_scroll & SCROLL_HORIZONTAL)
+        _room = std::numeric_limits<float>::infinity();
+    else
+        _room = (_sizedByChildren & AUTO_SIZE_WIDTH) ? offered : std::max(0.0f, _bounds.width - frameAcross);
     _rowsFit = (_sizedByChildren & AUTO_SIZE_WIDTH) != 0;
     if (_rowsFit && _bounds.width == frameAcross + children)
         _rowWidth = children;
     else if (_rowsFit)
         _rowWidth = _bounds.width - frameAcross;
     else
-        _rowWidth = _bounds.width - border.left - border.right - padding.left - padding.right;
+        _rowWidth = _bounds.width - frameAcross;
 
     if (_sizedByChildren & AUTO_SIZE_HEIGHT)
         setHeightInternal(frameDown + childrenHeight());
@@ -864,9 +871,16 @@ float Container::childrenWidth(float room) const
     {
         if (!control->isVisible())
             continue;
-        // The vertical layout places each child at its left margin.
-        const float left = control->getMargin().left;
-        extent = std::max(extent, childEnd(control, true, type == Layout::LAYOUT_VERTICAL ? &left : nullptr));
+        if (type != Layout::LAYOUT_VERTICAL)
+        {
+            extent = std::max(extent, childEnd(control, true, nullptr));
+            continue;
+        }
+        // The vertical layout places each child at its left margin. A fraction of the width is taken of the
+        // content area less both margins, so one whose right margin is held too holds what its content asks for.
+        const Theme::SideRegions& margin = control->getMargin();
+        const float right = control->isWidthPercentage() && !control->alignedAcross() ? margin.right : 0.0f;
+        extent = std::max(extent, childEnd(control, true, &margin.left) + right);
     }
     return extent;
 }
@@ -936,17 +950,13 @@ void Container::updateAbsoluteBounds(const Vector2& offset)
     // The bands of the normal state's bars, as the border is the normal one: the content does not move when
     // another state shows other bars.
     if (_scroll & SCROLL_HORIZONTAL)
-    {
-        const float height = regionHeight(getImage("horizontalScrollBar", NORMAL));
-        _contentBounds.height -= height;
-        _clip.height -= height;
-    }
+        _contentBounds.height -= regionHeight(getImage("horizontalScrollBar", NORMAL));
     if (_scroll & SCROLL_VERTICAL)
-    {
-        const float width = regionWidth(getImage("verticalScrollBar", NORMAL));
-        _contentBounds.width -= width;
-        _clip.width -= width;
-    }
+        _contentBounds.width -= regionWidth(getImage("verticalScrollBar", NORMAL));
+    // The bands are cut from the container's own area, not from what its parent's clip left of it: where the
+    // parent's edge cuts the container first, the content shows up to that edge.
+    if (_scroll != SCROLL_NONE)
+        Rectangle::intersect(_contentBounds, _clip, &_clip);
     updateScroll();
 }
 
@@ -969,7 +979,8 @@ unsigned int Container::draw(Form* form, const Rectangle& clip)
     if (!batch)
         return count;
 
-    Rectangle barClip = _absoluteClipBounds;
+    // The bars lie inside the container's own rectangle: what its parent's clip leaves of that cuts them too.
+    const Rectangle& barClip = _absoluteClipBounds;
     const float alpha = _scrollBarOpacity * _opacity;
     auto sprite = [&](const Theme::ThemeImage* image, float x, float y, float width, float height) {
         Vector4 color = image->getColor();
@@ -982,7 +993,6 @@ unsigned int Container::draw(Form* form, const Rectangle& clip)
     if ((_scroll & SCROLL_VERTICAL) && _scrollBarBounds.height > 0.0f && _scrollBarTopCap && _scrollBarVertical &&
         _scrollBarBottomCap)
     {
-        barClip.width += regionWidth(_scrollBarVertical);
         const Rectangle& top = _scrollBarTopCap->getRegion();
         const Rectangle& bottom = _scrollBarBottomCap->getRegion();
         const float x = _contentBounds.right() + (_absoluteBounds.right() - _contentBounds.right()) * 0.5f -
@@ -997,7 +1007,6 @@ unsigned int Container::draw(Form* form, const Rectangle& clip)
     if ((_scroll & SCROLL_HORIZONTAL) && _scrollBarBounds.width > 0.0f && _scrollBarLeftCap &&
         _scrollBarHorizontal && _scrollBarRightCap)
     {
-        barClip.height += regionHeight(_scrollBarHorizontal);
         const Rectangle& left = _scrollBarLeftCap->getRegion();
         const Rectangle& right = _scrollBarRightCap->getRegion();
         const float x = _contentBounds.x + _scrollBarBounds.x;

@@ -269,15 +269,20 @@ protected:
      * 1 / (1 - p) times as large (none from p = 1 on), one sized in
      * fractions of it with the size its content asks for, which it then
      * takes its fraction of (or, on an axis its layout stacks the children,
-     * keeps). A flow container's width is that of its rows wrapped at the
+     * keeps; under the vertical layout, such a child's right margin counts
+     * too). A flow container's width is that of its rows wrapped at the
      * width its parent offers, each row holding at least one child; the
      * height then holds the rows. Nothing a child counts follows the
      * container's own size, so none feeds back into it. Then the layout
-     * places the children.
+     * places the children. A container that scrolls across offers its
+     * children no width limit.
      */
     void measure() override;
 
-    /** The control's rectangles less the scroll bars, then the scroll step. */
+    /**
+     * The control's rectangles less the bands of the scroll bars, cut from
+     * the content area before the parent's clip, then the scroll step.
+     */
     void updateAbsoluteBounds(const Vector2& offset) override;
 
     /** Skin, the children that touch the container's visible area, the scroll bars. */
@@ -340,8 +345,9 @@ protected:
     bool _scrollWheelRequiresFocus;
     // As the last measure found them, for the children's measures: the axes (AutoSize bits) whose size follows
     // the children, those of them on which the layout stacks the children, the width the children may reach
-    // (the content area's, or where the width follows them, what the parent offers less the frame), and the
-    // width of a flow layout's rows, with whether a child ending on their edge stays in its row.
+    // (the content area's, or where the width follows them, what the parent offers less the frame; infinite
+    // where the container scrolls across), and the width of a flow layout's rows, with whether a child ending
+    // on their edge stays in its row.
     unsigned char _sizedByChildren;
     unsigned char _stacksToContent;
     float _room;

@@ -930,18 +930,36 @@ void Control::takeFraction(AutoSize axis)
     if (_parent && (_parent->_stacksToContent & axis))
         return;
     const Rectangle reference = _parent ? _parent->_contentBounds : rootRectangle();
-    size = std::max(0.0f, across ? _relativeBounds.width * reference.width : _relativeBounds.height * reference.height);
+    size = std::max(0.0f, across ? _relativeBounds.width * fractionArea(true, reference.width)
+                                 : _relativeBounds.height * fractionArea(false, reference.height));
+}
+
+bool Control::keepsMargins(bool across) const
+{
+    if (across ? alignedAcross() : alignedDown())
+        return true;
+    return _parent && _parent->_layout && _parent->_layout->getType() != Layout::LAYOUT_ABSOLUTE;
+}
+
+float Control::fractionArea(bool across, float area) const
+{
+    const Theme::SideRegions& margin = getMargin();
+    if (keepsMargins(across))
+        area -= across ? margin.left + margin.right : margin.top + margin.bottom;
+    return std::max(0.0f, area);
 }
 
 float Control::offeredWidth() const
 {
     const float room = _parent ? _parent->_room : rootRectangle().width;
-    if (isWidthPercentage())
-        return room * _relativeBounds.width;
+    // No limit (a parent that scrolls across) stays none, whatever the place.
+    if (std::isinf(room))
+        return room;
     // Where the parent's layout or the alignment places the control, its margins are room it keeps.
-    const Theme::SideRegions& margin = getMargin();
-    if (alignedAcross() || (_parent && _parent->_layout && _parent->_layout->getType() != Layout::LAYOUT_ABSOLUTE))
-        return room - margin.left - margin.right;
+    if (isWidthPercentage())
+        return _relativeBounds.width * fractionArea(true, room);
+    if (keepsMargins(true))
+        return fractionArea(true, room);
     if (isXPercentage())
         return room * (1.0f - _relativeBounds.x);
     return room - std::max(0.0f, _relativeBounds.x);
@@ -1229,14 +1247,14 @@ void Control::measure()
     if (isWidthPercentage())
     {
         const bool content = measuresContent(AUTO_SIZE_WIDTH);
-        _bounds.width = content ? 0.0f : std::max(0.0f, _bounds.width * reference.width);
+        _bounds.width = content ? 0.0f : std::max(0.0f, _bounds.width * fractionArea(true, reference.width));
         if (content)
             _fractionPending |= AUTO_SIZE_WIDTH;
     }
     if (isHeightPercentage())
     {
         const bool content = measuresContent(AUTO_SIZE_HEIGHT);
-        _bounds.height = content ? 0.0f : std::max(0.0f, _bounds.height * reference.height);
+        _bounds.height = content ? 0.0f : std::max(0.0f, _bounds.height * fractionArea(false, reference.height));
         if (content)
             _fractionPending |= AUTO_SIZE_HEIGHT;
     }
@@ -1267,6 +1285,14 @@ void Control::align()
         _bounds.x = width * 0.5f - _bounds.width * 0.5f;
     else if (_alignment & ALIGN_LEFT)
         _bounds.x = margin.left;
+
+    // Scrolling reaches from the content's start on: on an axis its parent scrolls, a control larger than the
+    // view starts there, so that scrolling brings all of it into view.
+    const int scroll = _parent ? _parent->_scroll : Container::SCROLL_NONE;
+    if ((scroll & Container::SCROLL_HORIZONTAL) && alignedAcross())
+        _bounds.x = std::max(0.0f, _bounds.x);
+    if ((scroll & Container::SCROLL_VERTICAL) && alignedDown())
+        _bounds.y = std::max(0.0f, _bounds.y);
 }
 
 void Control::updateAbsoluteBounds(const Vector2& offset)

@@ -426,8 +426,10 @@ protected:
 
     /**
      * The local pixel bounds from the relative bounds, against the parent's
-     * content area (the game's viewport without a parent); a fraction of an
-     * area smaller than nothing is 0. Auto-size is left to the derived
+     * content area (the game's viewport without a parent); a size in
+     * fractions is taken of that area less the margins the control keeps
+     * there (keepsMargins), and a fraction of an area smaller than nothing
+     * is 0. Auto-size is left to the derived
      * controls; the alignment follows their measure. A size in fractions
      * whose content is measured (measuresContent) starts at 0 for the
      * derived measure to size, and takes its fraction after it.
@@ -594,14 +596,23 @@ private:
     bool place(const Vector2& offset);
 
     // Unless the alignment is ALIGN_TOP_LEFT, moves the measured bounds to their place inside the parent's area,
-    // with the style's margin.
+    // with the style's margin; on an axis the parent scrolls, never before the content's start.
     void align();
 
     // Once the content is measured, an axis sized in fractions whose content was measured keeps what the content
-    // asked for as the natural size, then takes its fraction of the parent's content area; it keeps the content's
-    // size instead where that size follows the content, or where a parent sized to its children stacks them on
-    // that axis. Nothing for other axes, or a second time in one measure.
+    // asked for as the natural size, then takes its fraction of the parent's content area (less the margins it
+    // keeps there); it keeps the content's size instead where that size follows the content, or where a parent
+    // whose size follows its children stacks them on that axis. Nothing for other axes, or a second time in one
+    // measure.
     void takeFraction(AutoSize axis);
+
+    // Whether the alignment or the parent's layout places the control by its margins on that axis: then they are
+    // room it keeps, and a fraction of the parent is taken of its content area less them.
+    bool keepsMargins(bool across) const;
+
+    // The area, across or down, that a size given as a fraction of one area wide or high is taken of: less the
+    // margins the control keeps there (keepsMargins), never below 0.
+    float fractionArea(bool across, float area) const;
 
     // The width the parent leaves the control from where it stands (the game's viewport without a parent): what a
     // flow container whose width follows its children may take at most.

@@ -186,6 +186,27 @@ TEST_F(ContainerScrollBarTest, AlignmentInsideAScrollerKeepsClearOfTheBars)
     }
 }
 
+// A scroller reaching 8 pixels past its parent's content area, whose right edge (x 100) cuts it: its bar, 5 to 11
+// pixels in from its own right edge (x 97 to 103), shows up to the parent's edge and not past it.
+TEST_F(ContainerScrollBarTest, BarsAreCutWhereTheParentCutsTheScroller)
+{
+    TestContainer* parent = adopt(form.get(), new TestContainer());
+    parent->initialize("Container", theme->getStyle("Container"), nullptr);
+    parent->setBounds(Rectangle(10, 10, 100, 100));
+    TestContainer* box = adopt(parent, new TestContainer());
+    box->initialize("Container", theme->getStyle("Container"), nullptr);
+    box->setBounds(Rectangle(28, 0, 60, 60));
+    fill(box);
+    draw();
+    const GLContext::Pixel inside = at(98, 32);
+    const GLContext::Pixel past = at(101, 32);
+    box->setScroll(Container::SCROLL_VERTICAL);
+    draw();
+    const std::string picture = savePicture("ContainerScroll_CutByParent");
+    EXPECT_NE(at(98, 32), inside) << picture;
+    EXPECT_EQ(at(101, 32), past) << picture;
+}
+
 TEST_F(ContainerScrollBarTest, BarsAreDrawnOnlyWhileTheContentIsLarger)
 {
     TestContainer* box = scroller(Container::SCROLL_NONE);

@@ -105,6 +105,18 @@ std::string toolbarForm(bool inBar)
     return text;
 }
 
+// A strip 300 x 80 in a 500 x 400 form that scrolls across only, holding a flow toolbar sized to its children
+// of ten buttons of 90 x 30.
+std::string stripForm()
+{
+    std::string text = "form form\n{\n    theme = res/ui/default.theme\n    size = 500, 400\n"
+                       "container strip\n{\n    size = 300, 80\n    scroll = SCROLL_HORIZONTAL\n"
+                       "container toolbar\n{\n    layout = LAYOUT_FLOW\n";
+    for (int i = 1; i <= 10; ++i)
+        text += "    button b" + std::to_string(i) + "\n    {\n        size = 90, 30\n        text = Tool\n    }\n";
+    return text + "}\n}\n}\n";
+}
+
 // Small forms, each checked after loading and after each step's frame against a complete layout of it and
 // for a sound one, then against the places the rules give. The last rows are forms the random check below
 // found and shrank.
@@ -449,6 +461,41 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
              EXPECT_EQ(bounds(f, "column").height, CONTAINER_FRAME * 2 + bounds(f, "b").bottom());
              expectDrawnWhole(f, {"a", "half", "b"});
          }},
+        {"a vertical container a whole of the height of a container sized to its children, a child half its height "
+         "among them",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 400
+    container outer
+    {
+        container column
+        {
+            width = 200
+            height = 100%
+            layout = LAYOUT_VERTICAL
+            label a
+            {
+                size = 100, 50%
+                text = Top
+            }
+            label b
+            {
+                size = 100, 100
+                text = Bottom
+            }
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             // The column's height follows its children, so it stacks them as one sized to them does.
+             EXPECT_EQ(bounds(f, "a").height, 16);
+             EXPECT_EQ(bounds(f, "b").y, 16);
+             EXPECT_EQ(bounds(f, "column").height, 116 + CONTAINER_FRAME * 2);
+             expectDrawnWhole(f, {"column", "a", "b"});
+         }},
         {"a container sized to its children, one of them aligned bottom right",
          R"(form form
 {
@@ -534,17 +581,13 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
                   "    button longest\n    {\n        position = 20, 300\n        text = Play the game\n    }\n"),
          {{"text play Play the game"}},
          [](Form* f) {
+             // The menu holds the longest text with both margins; a whole of its width less the margins is that.
              const float content = bounds(f, "menu").width - CONTAINER_FRAME * 2;
-             EXPECT_EQ(content, BUTTON_MARGIN + bounds(f, "longest").width);
-             EXPECT_EQ(bounds(f, "play").width, content);
-             EXPECT_EQ(bounds(f, "options").width, content);
-             // A whole of the width from its left margin on: all but that margin shows.
-             for (const char* id : {"play", "options"})
-             {
-                 const gameplay::Control* button = f->getControl(id);
-                 ASSERT_NE(button, nullptr);
-                 EXPECT_EQ(button->getClipBounds(), Rectangle(0, 0, content - BUTTON_MARGIN, 40)) << id;
-             }
+             EXPECT_EQ(content, BUTTON_MARGIN * 2 + bounds(f, "longest").width);
+             EXPECT_EQ(bounds(f, "play").width, bounds(f, "longest").width);
+             EXPECT_EQ(bounds(f, "options").width, bounds(f, "longest").width);
+             EXPECT_EQ(rightEdge(f, "play"), content);
+             expectDrawnWhole(f, {"menu", "play", "options"});
          }},
         {"a child placed at half the width of a container sized to its children",
          R"(form form
@@ -595,6 +638,27 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
              EXPECT_EQ(bounds(f, "toolbar").width, 2 * (90 + BUTTON_MARGIN * 2) - BUTTON_MARGIN + CONTAINER_FRAME * 2);
              EXPECT_GT(bounds(f, "b3").y, bounds(f, "b2").y);
              expectDrawnWhole(f, {"bar", "toolbar", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8"});
+         }},
+        // A parent that scrolls across offers no width to wrap at: the rows it would wrap could lie below it,
+        // where it cannot scroll.
+        {"a toolbar sized to its children in a strip that scrolls across only", stripForm(), {},
+         [](Form* f) {
+             for (int i = 1; i <= 10; ++i)
+             {
+                 const std::string id = "b" + std::to_string(i);
+                 EXPECT_EQ(bounds(f, id.c_str()).y, BUTTON_MARGIN) << id;
+             }
+             EXPECT_EQ(bounds(f, "toolbar").width, 10 * (90 + BUTTON_MARGIN * 2) - BUTTON_MARGIN + CONTAINER_FRAME * 2);
+             // Scrolled to each button, the button shows whole.
+             auto* strip = static_cast<gameplay::Container*>(f->getControl("strip"));
+             ASSERT_NE(strip, nullptr);
+             for (int i = 1; i <= 10; ++i)
+             {
+                 const std::string id = "b" + std::to_string(i);
+                 strip->setScrollPosition(gameplay::Vector2(-(bounds(f, id.c_str()).x + CONTAINER_FRAME), 0));
+                 f->update(0.0f);
+                 expectDrawnWhole(f, {id.c_str()});
+             }
          }},
         {"a flow container sized to its children that fit in one row",
          R"(form form
@@ -736,6 +800,101 @@ TEST_F(FormLayoutTest, OneFrameAfterAChangeEveryControlStandsWhereACompleteLayou
          [](Form* f) {
              EXPECT_EQ(static_cast<gameplay::Container*>(f->getControl("box2"))->getScrollPosition(),
                        gameplay::Vector2::zero());
+         }},
+        // A scrolling container's bars keep a band of its own area: where the container reaches past its parent,
+        // the parent's edge cuts it, not the band.
+        {"a container that scrolls both ways reaching past its parent's right and bottom edges",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 400, 300
+    container box
+    {
+        position = 250, 150
+        size = 200, 200
+        scroll = SCROLL_BOTH
+        label a
+        {
+            size = 170, 160
+            text = Wide
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             // The form's content area ends at 14 + 372 across and 14 + 272 down; the label starts at the box's
+             // content, 10 pixels inside it.
+             const gameplay::Control* a = f->getControl("a");
+             ASSERT_NE(a, nullptr);
+             EXPECT_EQ(a->getClipBounds(), Rectangle(0, 0, 372 - 250 - CONTAINER_FRAME, 272 - 150 - CONTAINER_FRAME));
+             EXPECT_EQ(f->getControl("box")->getClip().right(), f->getClip().right());
+             EXPECT_EQ(f->getControl("box")->getClip().bottom(), f->getClip().bottom());
+         }},
+        {"an image aligned bottom right, wider than a form that scrolls across",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    scroll = SCROLL_HORIZONTAL
+    image image2
+    {
+        alignment = ALIGN_BOTTOM_RIGHT
+        path = res/ui/default.png
+    }
+}
+)",
+         {{"size form 12% 423"}},
+         [](Form* f) {
+             // Scrolling reaches from the content's start on: the image starts there, not before it. Down, where
+             // the form does not scroll, it stands on the bottom as aligned.
+             EXPECT_EQ(bounds(f, "image2").x, 0);
+             EXPECT_EQ(bottomEdge(f, "image2"), 423 - FORM_FRAME * 2 - 6);
+         }},
+        {"a flow container sized across after two controls in a flow form of given width that scrolls down",
+         R"(form form
+{
+    theme = res/ui/default.theme
+    size = 518, 71%
+    layout = LAYOUT_FLOW
+    scroll = SCROLL_VERTICAL
+    textBox textBox1
+    {
+        text = OK
+    }
+    checkBox checkBox2
+    {
+        size = 124, 93
+        margin
+        {
+            top = 3
+            bottom = 2
+            left = 10
+            right = 1
+        }
+    }
+    container box4
+    {
+        layout = LAYOUT_FLOW
+        joystick joystick5
+        {
+            size = 30, 117
+        }
+        radioButton radioButton6
+        {
+            height = 50
+            text = A longer line of text
+        }
+    }
+}
+)",
+         {},
+         [](Form* f) {
+             // The form's rows end where its vertical bar's band begins: the container that would reach under
+             // the band starts the next row.
+             const float content = 518 - FORM_FRAME * 2 - 6;
+             EXPECT_EQ(bounds(f, "box4").x, 0);
+             EXPECT_LE(rightEdge(f, "box4"), content);
+             expectDrawnWhole(f, {"box4", "radioButton6"});
          }},
         {"a form that stops scrolling after scrolling to a focus",
          R"(form form

@@ -4,6 +4,7 @@
 #include "app/Platform.h"
 #include "ui/CheckBox.h"
 #include "ui/ControlFactory.h"
+#include "ui/FlowLayout.h"
 #include "ui/ImageControl.h"
 #include "ui/Label.h"
 #include "ui/RadioButton.h"
@@ -275,6 +276,14 @@ public:
     static bool hasImage(const ImageControl* control) { return control->*(&Inside::_batch) != nullptr; }
 };
 
+// How far a container's content reaches, as its last scroll step measured it: what scrolling may bring into view.
+class ContainerInside : public Container
+{
+public:
+    static float totalWidth(const Container* container) { return container->*(&ContainerInside::_totalWidth); }
+    static float totalHeight(const Container* container) { return container->*(&ContainerInside::_totalHeight); }
+};
+
 // One axis of a control's rectangles and keys: across (x, width) or down (y, height).
 struct Axis
 {
@@ -285,6 +294,30 @@ struct Axis
     float position(const Rectangle& r) const { return across ? r.x : r.y; }
     float size(const Rectangle& r) const { return across ? r.width : r.height; }
     bool sizedByChildren(const Control* control) const { return (control->getAutoSize() & autoSize()) != 0; }
+    // Its size there follows its children: sized to them, or a fraction of a container whose size follows them.
+    bool followsChildren(const Control* control) const
+    {
+        for (; control; control = control->getParent())
+        {
+            if (sizedByChildren(control))
+                return true;
+            if (!fractionSized(control))
+                return false;
+        }
+        return false;
+    }
+    bool scrolls(const Container* container) const
+    {
+        return (container->getScroll() & (across ? Container::SCROLL_HORIZONTAL : Container::SCROLL_VERTICAL)) != 0;
+    }
+    float scrollPosition(const Container* container) const
+    {
+        return across ? container->getScrollPosition().x : container->getScrollPosition().y;
+    }
+    float reach(const Container* container) const
+    {
+        return across ? ContainerInside::totalWidth(container) : ContainerInside::totalHeight(container);
+    }
     bool fractionSized(const Control* control) const
     {
         return across ? control->isWidthPercentage() : control->isHeightPercentage();
@@ -318,30 +351,43 @@ bool placedOutside(const Control* control, const Container* parent, const Axis& 
     return given < 0.0f || (axis.fractionPlaced(control) && given >= 1.0f);
 }
 
-// The room the control's own keys ask for on that axis besides its size: its margins, and a place given in
-// pixels or fractions of room under the absolute layout.
+// Whether the control holds its children with their own sizes on that axis: sized to them, or a whole (or more)
+// of a container that holds its children and counts it (it is not placed outside), which counts what this one's
+// children ask for and so leaves it at least that.
+bool holdsChildren(const Control* control, const Axis& axis)
+{
+    for (; control; control = control->getParent())
+    {
+        if (axis.sizedByChildren(control))
+            return true;
+        if (!axis.fractionSized(control) || !(axis.size(Inside::relative(control)) >= 1.0f) ||
+            !control->getParent() || placedOutside(control, control->getParent(), axis))
+            return false;
+    }
+    return false;
+}
+
+// The room the control's own keys ask for on that axis besides its size: a place given in pixels or fractions
+// of room under the absolute layout. (Where a layout or the alignment places it by its margins, a fraction is
+// taken of the area less them, and fits.)
 float offsetGiven(const Control* control, const Container* parent, const Axis& axis, float room)
 {
-    const Theme::SideRegions& margin = control->getMargin();
-    float offset = axis.across ? margin.left + margin.right : margin.top + margin.bottom;
-    if (!axis.aligned(control) && layoutOf(parent) == Layout::LAYOUT_ABSOLUTE)
-    {
-        const float given = axis.position(Inside::relative(control));
-        offset += axis.fractionPlaced(control) ? given * room : std::max(0.0f, given);
-    }
-    return offset;
+    if (axis.aligned(control) || layoutOf(parent) != Layout::LAYOUT_ABSOLUTE)
+        return 0.0f;
+    const float given = axis.position(Inside::relative(control));
+    return axis.fractionPlaced(control) ? given * room : std::max(0.0f, given);
 }
 
 // Whether the control's size on that axis is a fraction it takes of the parent's content, rather than the size
-// of its own content: not where that size follows the content, nor where a parent sized to its children stacks
-// them on that axis.
+// of its own content: not where that size follows the content, nor where a parent whose size follows its
+// children stacks them on that axis.
 bool takesFraction(const Control* control, const Container* parent, const Axis& axis)
 {
     if (!axis.fractionSized(control) || (axis.sizedByChildren(control) && control->isContainer()))
         return false;
     const Layout::Type type = layoutOf(parent);
     const bool stacks = type == Layout::LAYOUT_FLOW || (!axis.across && type == Layout::LAYOUT_VERTICAL);
-    return !(stacks && axis.sizedByChildren(parent));
+    return !(stacks && axis.followsChildren(parent));
 }
 
 // Text with a font to draw it in, or an image: what a layout must leave room to show.
@@ -362,27 +408,30 @@ bool empty(const Rectangle& r)
 }
 
 // Why the control shows nothing although it has content, when nothing the form says asks for it: a link of its
-// chain of parents where the child is cut by a parent whose size on that axis is given (or that scrolls), or
-// where its own keys put it outside or make it empty. "" when such a link exists.
+// chain of parents where the child is cut by a parent whose size on that axis is given, or that scrolls that
+// way (scrolling brings it into view: checkReach sees that it can), or where its own keys put it outside or make
+// it empty. "" when such a link exists.
 std::string unexplainedCut(const Control* control)
 {
     for (const Control* node = control; node->getParent(); node = node->getParent())
     {
         const Container* parent = node->getParent();
-        if (parent->getScroll() != Container::SCROLL_NONE)
-            return "";
         const Rectangle& box = Inside::content(parent);
         for (const Axis axis : {Axis{true}, Axis{false}})
         {
-            const float low = axis.position(node->getBounds());
+            // Where it shows in the view, on an axis the parent scrolls.
+            const float shift = axis.scrolls(parent) ? axis.scrollPosition(parent) : 0.0f;
+            const float low = axis.position(node->getBounds()) + shift;
             const float size = axis.size(node->getBounds());
             const float room = axis.size(box);
             const float slack = 1e-3f * std::max(1.0f, std::fabs(room));
             const bool cut = !(size > 0.0f) || !(room > 0.0f) || low < -slack || low + size > room + slack;
             if (!cut)
                 continue;
+            if (axis.scrolls(parent) && size > 0.0f && room > 0.0f)
+                return "";
             const bool sizeGiven = !axis.sizedByChildren(node) && !axis.fractionSized(node);
-            if (!axis.sizedByChildren(parent) || placedOutside(node, parent, axis) ||
+            if (!holdsChildren(parent, axis) || placedOutside(node, parent, axis) ||
                 takesFraction(node, parent, axis) || (sizeGiven && !(size > 0.0f)))
                 return "";
         }
@@ -401,11 +450,130 @@ std::string unexplainedCut(const Control* control)
            text(control->getBounds()) + ", absolute clip " + text(control->getClipBounds());
 }
 
-// "" when a complete layout is sound as well: every visible child of a container sized to its children on an
+// Where scrolling can bring a child of a scrolling container: on each axis the container scrolls, every part of
+// it from the content's start to as far as the content reaches, unless its own keys put it before the start (a
+// container smaller than its frame there has no view to bring anything into).
+void checkReach(const Placed& p, const Container* parent, Notes* notes)
+{
+    for (const Axis axis : {Axis{true}, Axis{false}})
+    {
+        if (!axis.scrolls(parent) || placedOutside(p.control, parent, axis) ||
+            !(axis.size(Inside::content(parent)) > 0.0f))
+            continue;
+        const float low = axis.position(p.bounds);
+        const float high = low + axis.size(p.bounds);
+        const float reach = std::max(axis.reach(parent), axis.size(Inside::content(parent)));
+        const float slack = 1e-3f * std::max(1.0f, std::fabs(reach));
+        if (low < -slack || high > reach + slack)
+            notes->add(describe(p) + " in " + parent->getType() + " '" + parent->getId() + "', which scrolls " +
+                       axis.name() + ", cannot be scrolled into view there: bounds " + text(p.bounds) +
+                       ", the content reaches " + std::to_string(reach));
+    }
+}
+
+// A visible control shows where it lies inside the content area of each of its ancestors (the window's for
+// the form), less the bands of their scroll bars, and nowhere else; so does its own content.
+void checkClip(const Placed& p, Notes* notes)
+{
+    const Container* parent = p.control->getParent();
+    const Rectangle& window = Game::getInstance()->getViewport();
+    Rectangle shown(0.0f, 0.0f, window.width, window.height);
+    for (const Container* a = parent; a; a = a->getParent())
+        Rectangle::intersect(shown, Inside::content(a), &shown);
+    Rectangle absoluteClip;
+    Rectangle clip;
+    Rectangle::intersect(p.absolute, shown, &absoluteClip);
+    Rectangle::intersect(Inside::content(p.control), shown, &clip);
+    const auto near = [](const Rectangle& a, const Rectangle& b) {
+        if (empty(a) || empty(b))
+            return empty(a) && empty(b);
+        const float slack = 1e-3f * std::max(1.0f, std::max(std::fabs(a.right()), std::fabs(a.bottom())));
+        return std::fabs(a.x - b.x) <= slack && std::fabs(a.y - b.y) <= slack &&
+               std::fabs(a.right() - b.right()) <= slack && std::fabs(a.bottom() - b.bottom()) <= slack;
+    };
+    const Rectangle clipped(p.absolute.x + p.clipBounds.x, p.absolute.y + p.clipBounds.y, p.clipBounds.width,
+                            p.clipBounds.height);
+    if (!near(clipped, absoluteClip))
+        notes->add(describe(p) + " shows " + text(clipped) + ", where it lies inside its ancestors' content areas " +
+                   text(absoluteClip));
+    if (!near(p.clip, clip))
+        notes->add(describe(p) + " cuts its content to " + text(p.clip) + ", where its content area lies inside its "
+                   "ancestors' " + text(clip));
+}
+
+// Whether a parent of a flow container sized across, or a container up the chain that offers it the room its
+// own parent offered it (its width follows its children), scrolls across: then nothing limits the rows.
+bool offersNoLimit(const Container* parent)
+{
+    const Axis across{true};
+    for (const Container* p = parent; p; p = p->getParent())
+    {
+        if (across.scrolls(p))
+            return true;
+        if (!across.followsChildren(p))
+            return false;
+    }
+    return false;
+}
+
+// Where a flow container sized across stands against what its parent offers: no wider than a parent whose
+// width is given offers (its content area, or the window's), unless one of its children alone is wider; in one
+// row where a parent that scrolls across offers no limit.
+void checkFlowOffer(const Placed& p, Notes* notes)
+{
+    const Control* child = p.control;
+    const Container* parent = child->getParent();
+    const Container* flow = static_cast<const Container*>(child);
+    if (parent && offersNoLimit(parent))
+    {
+        // As wide as one row holding all its children: each after its left margin, then its width, its right
+        // margin and the spacing (one aligned across counts there too, though its alignment places it).
+        const Layout* layout = const_cast<Container*>(flow)->getLayout();
+        const float spacing = static_cast<float>(static_cast<const FlowLayout*>(layout)->getHorizontalSpacing());
+        float x = 0.0f;
+        float row = 0.0f;
+        for (const Control* grandchild : flow->getControls())
+        {
+            if (!grandchild->isVisible())
+                continue;
+            const Theme::SideRegions& margin = grandchild->getMargin();
+            x += margin.left;
+            if (!Axis{true}.aligned(grandchild))
+                row = std::max(row, x + grandchild->getWidth());
+            x += grandchild->getWidth() + margin.right + spacing;
+        }
+        const float width = Inside::content(child).width;
+        if (width < row - 1e-3f * std::max(1.0f, row))
+            notes->add(describe(p) + ", a flow sized across in a parent that scrolls across, is " +
+                       std::to_string(width) + " pixels wide inside, less than the " + std::to_string(row) +
+                       " of one row of its children: it wraps them");
+        return;
+    }
+    const bool given = !parent || (!(parent->getAutoSize() & Control::AUTO_SIZE_WIDTH) && !parent->isWidthPercentage());
+    if (!given)
+        return;
+    const float offer = parent ? Inside::content(parent).width : Game::getInstance()->getViewport().width;
+    float widest = 0.0f;
+    for (const Control* grandchild : flow->getControls())
+    {
+        if (!grandchild->isVisible())
+            continue;
+        const Theme::SideRegions& margin = grandchild->getMargin();
+        widest = std::max(widest, margin.left + grandchild->getWidth() + margin.right);
+    }
+    const float slack = 1e-3f * std::max(1.0f, offer);
+    if (p.bounds.right() > offer + slack && Inside::content(child).width > widest + slack)
+        notes->add(describe(p) + ", a flow sized across, reaches " + text(p.bounds) + " past the " +
+                   std::to_string(offer) + " pixels its parent offers");
+}
+
+// "" when a complete layout is sound as well: every visible child of a container that holds its children on an
 // axis lies inside its content area there with its own size (not zero where it has content), unless its own
-// keys put it outside or its size is a fraction it takes of the container; no control with content is cut to
-// nothing unless a container whose size is given or that scrolls cuts it, or its own keys do; and a flow
-// container sized across is no wider than its parent offers, unless one child alone is wider.
+// keys put it outside or its size is a fraction it takes of the container; every child of a scrolling
+// container can be scrolled into view on the axes it scrolls; each control shows where it lies inside its
+// ancestors' content areas; no control with content is cut to nothing unless a container whose size is given,
+// or that scrolls that way, cuts it, or its own keys do; and a flow container sized across is no wider than its
+// parent offers, unless one child alone is wider, and in one row where a parent scrolling across offers no limit.
 std::string checkSoundness(const Form* form)
 {
     std::vector<Placed> placed;
@@ -421,22 +589,25 @@ std::string checkSoundness(const Form* form)
             const Rectangle& box = Inside::content(parent);
             for (const Axis axis : {Axis{true}, Axis{false}})
             {
-                if (!axis.sizedByChildren(parent) || placedOutside(child, parent, axis))
+                if (!holdsChildren(parent, axis) || placedOutside(child, parent, axis))
                     continue;
                 const float room = axis.size(box);
                 const float low = axis.position(p.bounds);
                 const float size = axis.size(p.bounds);
                 const float slack = 1e-3f * std::max(1.0f, std::fabs(room));
                 const std::string where = describe(p) + " in " + parent->getType() + " '" + parent->getId() +
-                                          "', sized to its children " + axis.name() + ": ";
-                // A fraction of the container from a margin or a given place on reaches past it by those.
+                                          "', which holds its children " + axis.name() + ": ";
+                // A fraction of the container from a given place on reaches past it by that place.
                 const float over = takesFraction(child, parent, axis) ? offsetGiven(child, parent, axis, room) : 0.0f;
                 if (low < -slack - over || low + size > room + slack + over)
                     note(where + "bounds " + text(p.bounds) + " reach outside its content area " + text(box));
                 if (hasContent(child) && !(size > 0.0f) && (axis.sizedByChildren(child) || axis.fractionSized(child)))
                     note(where + "it has content and no size: bounds " + text(p.bounds));
             }
+            if (parent->getScroll() != Container::SCROLL_NONE)
+                checkReach(p, parent, &notes);
         }
+        checkClip(p, &notes);
         if (hasContent(child) && empty(p.clipBounds))
         {
             const std::string why = unexplainedCut(child);
@@ -445,25 +616,7 @@ std::string checkSoundness(const Form* form)
         }
         if (child->isContainer() && (child->getAutoSize() & Control::AUTO_SIZE_WIDTH) &&
             layoutOf(static_cast<const Container*>(child)) == Layout::LAYOUT_FLOW && !child->isWidthPercentage())
-        {
-            // What the parent offers, where its own width is given: its content area, or the window's.
-            const bool given = !parent || (!(parent->getAutoSize() & Control::AUTO_SIZE_WIDTH) &&
-                                           !parent->isWidthPercentage() &&
-                                           parent->getScroll() == Container::SCROLL_NONE);
-            const float offer = parent ? Inside::content(parent).width : Game::getInstance()->getViewport().width;
-            float widest = 0.0f;
-            for (const Control* grandchild : static_cast<const Container*>(child)->getControls())
-            {
-                if (!grandchild->isVisible())
-                    continue;
-                const Theme::SideRegions& margin = grandchild->getMargin();
-                widest = std::max(widest, margin.left + grandchild->getWidth() + margin.right);
-            }
-            const float slack = 1e-3f * std::max(1.0f, offer);
-            if (given && p.bounds.right() > offer + slack && Inside::content(child).width > widest + slack)
-                note(describe(p) + ", a flow sized across, reaches " + text(p.bounds) + " past the " +
-                     std::to_string(offer) + " pixels its parent offers");
-        }
+            checkFlowOffer(p, &notes);
     }
     return notes.text();
 }

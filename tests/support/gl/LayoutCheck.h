@@ -55,14 +55,18 @@ struct FormCase
  * finite and equal those of a complete layout of the same form: every control
  * marked dirty, as a window resize does, and laid out frame after frame until
  * nothing moves. The complete layout must be sound too: every visible child
- * of a container sized to its children on an axis lies inside its content
- * area there with its own size (not zero where it has text or an image),
- * unless its own keys put it outside or it is a fraction of the container
- * reaching past by its margins and place; nothing with text or an image is
- * cut to nothing unless a container whose size there is given, or that
- * scrolls, or the control's own keys cut it; and a flow container sized
- * across is no wider than a parent whose width is given offers, unless one
- * of its children alone is wider.
+ * of a container that holds its children on an axis (sized to them, or a
+ * whole of one that holds them) lies inside its content area there with
+ * its own size (not zero where it has text or an image), unless its own
+ * keys put it outside or it is a fraction of the container reaching past
+ * by its given place; every child of a scrolling container can be scrolled
+ * into view on the axes it scrolls; each control shows where it lies
+ * inside its ancestors' content areas, and nowhere else; nothing with text
+ * or an image is cut to nothing unless a container whose size there is
+ * given, or that scrolls that way, or the control's own keys cut it; and a
+ * flow container sized across is no wider than a parent whose width is
+ * given offers, unless one of its children alone is wider, and holds its
+ * children in one row where a parent that scrolls across offers no limit.
  */
 class LayoutCheck
 {
